@@ -1,0 +1,44 @@
+#include "core/app_engine.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace varnek {
+
+AppEngine::AppEngine(EngineProject project) : m_project(std::move(project)) {}
+
+AppEngine::~AppEngine()
+{
+    if (!m_viewTaken)
+        delete m_view.data();
+}
+
+std::unique_ptr<AppEngine> AppEngine::start(EngineProject project)
+{
+    return start(std::move(project), &buildRootView);
+}
+
+std::unique_ptr<AppEngine> AppEngine::start(EngineProject project, const RootViewFactory& factory)
+{
+    std::unique_ptr<AppEngine> engine(new AppEngine(std::move(project)));
+    try {
+        engine->m_view = factory ? factory(*engine) : nullptr;
+    } catch (const std::exception& e) {
+        qCritical().noquote() << "Varnek POS could not build its root view:" << e.what();
+        return nullptr;
+    }
+    if (!engine->m_view) {
+        qCritical().noquote() << "Varnek POS could not build its root view";
+        return nullptr;
+    }
+    return engine;
+}
+
+QWidget* AppEngine::takeView()
+{
+    m_viewTaken = true;
+    return m_view;
+}
+
+} // namespace varnek

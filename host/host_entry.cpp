@@ -1,0 +1,96 @@
+#include "host_entry.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "command_line.h"
+#include "engine_window.h"
+
+namespace varnek::host {
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+int g_signalPipe[2] = {-1, -1};
+
+// Qt ends the process with an abort when it cannot reach a display; the program instead
+// says why and exits with 1, like any other failure to open its window.
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "varnek-pos: %s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// A session that ends, or a terminal's Ctrl+C, closes the window through its normal path
+// instead of killing the program mid-write.
+void installTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+int runHost(int argc, char** argv)
+{
+    g_previousHandler = qInstallMessageHandler(messageHandler);
+    installTerminationSignals();
+    // Read before Qt takes its own options out of argv: the app gets the whole line.
+    QStringList arguments = readCommandLineArguments(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("com.varnek.pos"));
+    QApplication::setApplicationName(QStringLiteral("Varnek pos"));
+    QApplication::setApplicationVersion(QStringLiteral(VARNEK_VERSION_TEXT));
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnek POS"));
+    QApplication::setDesktopFileName(QStringLiteral("varnek-pos"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/host/varnek-pos.png")));
+
+    auto window = std::make_unique<EngineWindow>(EngineProject{std::move(arguments)});
+    if (!window->create(QStringLiteral("Varnek POS"), QPoint(10, 10), QSize(1280, 720))) {
+        window.reset();
+        return 1;
+    }
+    window->setQuitWhenDestroyed(true);
+
+    std::unique_ptr<QSocketNotifier> signals;
+    if (g_signalPipe[1] >= 0) {
+        signals = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(signals.get(), &QSocketNotifier::activated, window.get(), [&window] {
+            char byte = 0;
+            [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
+            window->close();
+        });
+    }
+
+    window->showMaximized();
+    const int code = QApplication::exec();
+    signals.reset();
+    window.reset();
+    return code;
+}
+
+} // namespace varnek::host
