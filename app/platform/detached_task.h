@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace varnek {
+
+// Where failures of background work go. The app's error log installs itself here once the
+// database is open; until then they go to the debug output.
+using BackgroundErrorSink = std::function<void(const QString& source, const QString& message)>;
+void setBackgroundErrorSink(BackgroundErrorSink sink);
+void reportBackgroundError(const QString& source, const QString& message);
+
+// Starts work that nobody awaits. Whatever it throws is caught and reported under `source`
+// ("boot/backupScheduler", "checkout/postCommit", ...): a background failure never ends
+// the program. The task keeps running after this returns.
+void runDetached(QString source, QCoro::Task<> task);
+
+template <class T>
+void runDetached(QString source, QCoro::Task<T> task)
+{
+    runDetached(std::move(source), [](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task)));
+}
+
+} // namespace varnek

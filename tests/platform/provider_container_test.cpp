@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include "platform/async_providers.h"
+#include "platform/provider_container.h"
+#include "support/wait.h"
+
+namespace varnek {
+namespace {
+
+struct Counter
+{
+    int value = 0;
+    bool operator==(const Counter&) const = default;
+};
+
+class CounterNotifier : public Notifier<Counter>
+{
+public:
+    void increment() { update([](Counter c) { ++c.value; return c; }); }
+    void set(int v) { setState(Counter{v}); }
+};
+
+// A small graph: a notifier, a value derived from it, and a value derived from that.
+// Every recipe counts its builds and disposals so tests can see what was rebuilt.
+struct Graph
+{
+    int derivedBuilds = 0;
+    int derivedDisposals = 0;
+    int labelBuilds = 0;
+    std::vector<QString> disposalOrder;
+
+    NotifierProvider<CounterNotifier> counterProvider{
+        "counterProvider", [this](Ref& ref) {
+            ref.onDispose([this] { disposalOrder.push_back("counter"); });
+            return std::make_shared<CounterNotifier>();
+        }};
+    Provider<int> doubledProvider{"doubledProvider", [this](Ref& ref) {
+                                      ++derivedBuilds;
+                                      ref.onDispose([this] {
+                                          ++derivedDisposals;
+                                          disposalOrder.push_back("doubled");
+                                      });
+                                      return ref.watch(counterProvider).value * 2;
+                                  }};
+    Provider<QString> labelProvider{"labelProvider", [this](Ref& ref) {
+                                        ++labelBuilds;
+                                        ref.onDispose([this] { disposalOrder.push_back("label"); });
+                                        return QStringLiteral("x%1").arg(ref.watch(doubledProvider));
+                                    }};
+};
+
+TEST(ProviderContainerTest, BuildsLazilyOnceAndRebuildsWatchersAfterAChange)
+{
+    Graph g;
+    ProviderContainer container;
+    EXPECT_EQ(g.derivedBuilds, 0);
+    EXPECT_FALSE(container.exists(g.doubledProvider));
+
+    EXPECT_EQ(container.read(g.labelProvider), QStringLiteral("x0"));
+    EXPECT_EQ(container.read(g.labelProvider), QStringLiteral("x0"));
+    EXPECT_EQ(g.derivedBuilds, 1);
+    EXPECT_EQ(g.labelBuilds, 1);
+
+    container.notifier(g.counterProvider)->increment();
+    // Both watchers down the chain were thrown away, with their dispose hooks run once...
+    EXPECT_EQ(g.derivedDisposals, 1);
+    EXPECT_FALSE(container.exists(g.labelProvider));
+    // ...and come back with the new state when read.
+    EXPECT_EQ(container.read(g.labelProvider), QStringLiteral("x2"));
+    EXPECT_EQ(g.derivedBuilds, 2);
+    EXPECT_EQ(g.labelBuilds, 2);
+}
+
+TEST(ProviderContainerTest, EqualStateDoesNotDisturbWatchers)
+{
+    Graph g;
+    ProviderContainer container;
+    container.read(g.doubledProvider);
+    container.notifier(g.counterProvider)->set(0);
+    EXPECT_TRUE(container.exists(g.doubledProvider));
+    EXPECT_EQ(g.derivedBuilds, 1);
+}
+
+TEST(ProviderContainerTest, ReadDoesNotMakeADependency)
+{
+    CounterNotifier* seen = nullptr;
+    NotifierProvider<CounterNotifier> counter("counter", [&](Ref&) {
+        auto n = std::make_shared<CounterNotifier>();
+        seen = n.get();
+        return n;
+    });
+    int builds = 0;
+    Provider<int> snapshot("snapshot", [&](Ref& ref) { ++builds; return ref.read(counter).value; });
+    ProviderContainer container;
+    container.read(snapshot);
+    seen->increment();
+    EXPECT_EQ(container.read(snapshot), 0);
+    EXPECT_EQ(builds, 1);
+}
+
+TEST(ProviderContainerTest, InvalidateRebuildsTheProviderAndItsWatchers)
+{
+    Graph g;
+    ProviderContainer container;
+    container.read(g.labelProvider);
+    container.invalidate(g.doubledProvider);
+    EXPECT_EQ(g.derivedDisposals, 1);
+    EXPECT_FALSE(container.exists(g.labelProvider));
+    EXPECT_TRUE(container.exists(g.counterProvider)); // what it watched stays
+    container.read(g.labelProvider);
+    EXPECT_EQ(g.derivedBuilds, 2);
+}
+
+TEST(ProviderContainerTest, ListenersHearChangesAndRebuildsUntilCancelled)
+{
+    Graph g;
+    ProviderContainer container;
+    std::vector<QString> heard;
+    auto subscription = container.listen(g.labelProvider, [&](const QString& v) { heard.push_back(v); }, true);
+    container.notifier(g.counterProvider)->increment();
+    container.notifier(g.counterProvider)->increment();
+    // A listened provider is rebuilt at once, not when next read.
+    EXPECT_TRUE(container.exists(g.labelProvider));
+    subscription.cancel();
+    container.notifier(g.counterProvider)->increment();
+    EXPECT_EQ(heard, (std::vector<QString>{"x0", "x2", "x4"}));
+}
+
+TEST(ProviderContainerTest, ListeningToANotifierGivesItsState)
+{
+    Graph g;
+    ProviderContainer container;
+    std::vector<int> heard;
+    auto subscription = container.listen(g.counterProvider, [&](const Counter& c) { heard.push_back(c.value); });
+    container.notifier(g.counterProvider)->set(5);
+    container.notifier(g.counterProvider)->set(5);
+    container.notifier(g.counterProvider)->set(7);
+    EXPECT_EQ(heard, (std::vector<int>{5, 7}));
+}
+
+TEST(ProviderContainerTest, SubscriptionMayOutliveItsContainer)
+{
+    Graph g;
+    ProviderSubscription subscription;
+    {
+        ProviderContainer container;
+        subscription = container.listen(g.labelProvider, [](const QString&) {});
+    }
+    subscription.cancel(); // must not touch the dead container
+    SUCCEED();
+}
+
+TEST(ProviderContainerTest, OverridesReplaceTheRecipe)
+{
+    Graph g;
+    ProviderContainer container({g.doubledProvider.overrideWithValue(42)});
+    EXPECT_EQ(container.read(g.labelProvider), QStringLiteral("x42"));
+    EXPECT_EQ(g.derivedBuilds, 0);
+
+    ProviderContainer withNotifier({g.counterProvider.overrideWith([](Ref&) {
+        auto n = std::make_shared<CounterNotifier>();
+        n->set(10);
+        return n;
+    })});
+    EXPECT_EQ(withNotifier.read(g.doubledProvider), 20);
+}
+
+TEST(ProviderContainerTest, EndOfContainerDisposesWatchersFirst)
+{
+    Graph g;
+    {
+        ProviderContainer container;
+        container.read(g.labelProvider);
+    }
+    EXPECT_EQ(g.disposalOrder, (std::vector<QString>{"label", "doubled", "counter"}));
+}
+
+TEST(ProviderContainerTest, FailedBuildLeavesNothingBehindAndIsRetried)
+{
+    int attempts = 0;
+    int disposals = 0;
+    Provider<int> flaky("flaky", [&](Ref& ref) {
+        ref.onDispose([&] { ++disposals; });
+        if (++attempts == 1)
+            throw std::runtime_error("database not ready");
+        return 7;
+    });
+    ProviderContainer container;
+    EXPECT_THROW(container.read(flaky), std::runtime_error);
+    EXPECT_EQ(disposals, 1);
+    EXPECT_FALSE(container.exists(flaky));
+    EXPECT_EQ(container.read(flaky), 7);
+}
+
+TEST(ProviderContainerTest, CycleIsRefusedInsteadOfRecursingForever)
+{
+    const Provider<int>* second = nullptr;
+    Provider<int> first("first", [&](Ref& ref) { return ref.watch(*second) + 1; });
+    Provider<int> back("back", [&](Ref& ref) { return ref.watch(first) + 1; });
+    second = &back;
+    ProviderContainer container;
+    EXPECT_THROW(container.read(first), std::logic_error);
+}
+
+TEST(ProviderContainerTest, InvalidateSelfFromAKeptRef)
+{
+    int builds = 0;
+    std::function<void()> expire;
+    Provider<int> token("token", [&](Ref& ref) {
+        expire = [ref]() mutable { ref.invalidateSelf(); };
+        return ++builds;
+    });
+    ProviderContainer container;
+    EXPECT_EQ(container.read(token), 1);
+    expire();
+    EXPECT_EQ(container.read(token), 2);
+}
+
+TEST(ProviderFamilyTest, OneProviderPerArgument)
+{
+    int builds = 0;
+    ProviderFamily<Provider<QString>, qint64> orderLabel("orderLabelProvider", [&](Ref&, qint64 id) {
+        ++builds;
+        return QStringLiteral("order %1").arg(id);
+    });
+    EXPECT_EQ(&orderLabel(3), &orderLabel(3));
+    EXPECT_NE(&orderLabel(3), &orderLabel(4));
+    EXPECT_EQ(orderLabel(3).name(), QStringLiteral("orderLabelProvider(3)"));
+
+    ProviderContainer container;
+    EXPECT_EQ(container.read(orderLabel(3)), QStringLiteral("order 3"));
+    EXPECT_EQ(container.read(orderLabel(4)), QStringLiteral("order 4"));
+    container.read(orderLabel(3));
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(StreamProviderTest, ValuesArriveAndTheSourceStopsWithTheProvider)
+{
+    std::optional<StreamEmitter<int>> source;
+    int stops = 0;
+    StreamProvider<int> ticks("ticksProvider", [&](Ref& ref, StreamEmitter<int> emit) {
+        source = emit;
+        ref.onDispose([&] { ++stops; });
+    });
+    ProviderContainer container;
+    std::vector<int> heard;
+    auto subscription = container.listen(ticks, [&](const AsyncValue<int>& v) { heard.push_back(v.valueOr(-1)); });
+    EXPECT_TRUE(container.read(ticks).isLoading());
+
+    source->data(1);
+    source->error(QStringLiteral("disk full"));
+    const AsyncValue<int> failed = container.read(ticks);
+    EXPECT_TRUE(failed.hasError());
+    EXPECT_EQ(failed.value, 1); // the last value stays visible beside the error
+    source->data(2);
+    EXPECT_EQ(heard, (std::vector<int>{1, 1, 2}));
+
+    auto stale = *source;
+    container.invalidate(ticks);
+    EXPECT_EQ(stops, 1);
+    stale.data(99); // a value from the old source goes nowhere
+    EXPECT_TRUE(container.read(ticks).isLoading());
+}
+
+QCoro::Task<int> answerLater(int value, bool fail)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    if (fail)
+        throw std::runtime_error("service unavailable");
+    co_return value;
+}
+
+TEST(FutureProviderTest, SettlesToDataOrError)
+{
+    FutureProvider<int> good("good", [](Ref&) { return answerLater(5, false); });
+    FutureProvider<int> bad("bad", [](Ref&) { return answerLater(0, true); });
+    ProviderContainer container;
+    EXPECT_TRUE(container.read(good).isLoading());
+    EXPECT_TRUE(container.read(bad).isLoading());
+    ASSERT_TRUE(testing::waitUntil([&] { return !container.read(good).isLoading() && !container.read(bad).isLoading(); }));
+    EXPECT_EQ(container.read(good).value, 5);
+    EXPECT_TRUE(container.read(bad).hasError());
+    EXPECT_EQ(container.read(bad).error, QStringLiteral("service unavailable"));
+}
+
+TEST(FutureProviderTest, ResultAfterDisposalIsDropped)
+{
+    FutureProvider<int> slow("slow", [](Ref&) { return answerLater(5, false); });
+    {
+        ProviderContainer container;
+        container.read(slow);
+    }
+    testing::pumpEvents(50);
+    SUCCEED(); // reaching here without touching the freed notifier is the point
+}
+
+} // namespace
+
+} // namespace varnek
