@@ -25,6 +25,8 @@ class MethodResult
 public:
     enum class Kind { Success, Error, NotImplemented };
 
+    MethodResult() : m_kind(Kind::NotImplemented) {}
+
     static MethodResult success(QVariant value = {}) { return MethodResult(Kind::Success, std::move(value)); }
     static MethodResult error(QString code, QString message = {}, QVariant details = {});
     static MethodResult notImplemented() { return MethodResult(Kind::NotImplemented, {}); }

@@ -1,0 +1,62 @@
+// The program as a user starts it: a child process, its exit code and its window.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include "support/wait.h"
+
+namespace {
+
+QProcessEnvironment environment(const QString& platform)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnek.host.info=true"));
+    return env;
+}
+
+TEST(ProgramTest, ShowsItsWindowAndEndsWithZeroWhenClosed)
+{
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = environment(QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VARNEK_HOST_BINARY), {QStringLiteral("--anything"), QStringLiteral("a b")});
+    ASSERT_TRUE(program.waitForStarted());
+
+    QByteArray log;
+    const bool shown = varnek::testing::waitUntil([&] {
+        program.waitForReadyRead(20);
+        log += program.readAllStandardError();
+        return log.contains("first frame shown") || program.state() == QProcess::NotRunning;
+    }, 30000);
+    ASSERT_TRUE(shown) << log.constData();
+    ASSERT_EQ(program.state(), QProcess::Running) << log.constData();
+
+    // A session that ends closes the window the normal way.
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(ProgramTest, WithoutADisplayEndsWithOneAndSaysWhy)
+{
+    QProcess program;
+    QProcessEnvironment env = environment(QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VARNEK_HOST_BINARY), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains("varnek-pos:"));
+}
+
+} // namespace
