@@ -26,13 +26,14 @@ TEST(ProgramTest, ShowsItsWindowAndEndsWithZeroWhenClosed)
     QProcessEnvironment env = environment(QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(VARNEK_HOST_BINARY), {QStringLiteral("--anything"), QStringLiteral("a b")});
     ASSERT_TRUE(program.waitForStarted());
 
     QByteArray log;
     const bool shown = varnek::testing::waitUntil([&] {
         program.waitForReadyRead(20);
-        log += program.readAllStandardError();
+        log += program.readAll();
         return log.contains("first frame shown") || program.state() == QProcess::NotRunning;
     }, 30000);
     ASSERT_TRUE(shown) << log.constData();
