@@ -1,11 +1,18 @@
 // One QApplication for the whole runner, offscreen unless the caller chose a platform.
+// The desktop folders point into a temporary tree, so no test touches the real home.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, (home.path() + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("varnek-tests"));
     QApplication::setApplicationName(QStringLiteral("varnek-tests"));
