@@ -87,10 +87,10 @@ int runHost(int argc, char** argv)
     }
 
     window->showMaximized();
-    const int code = QApplication::exec();
+    QApplication::exec();
     signals.reset();
     window.reset();
-    return code;
+    return 0;
 }
 
 } // namespace varnek::host
