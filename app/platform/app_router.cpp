@@ -155,14 +155,6 @@ private:
     RouteMatch& m_out;
 };
 
-qsizetype pageCount(const RouteMatch& match)
-{
-    if (match.isError())
-        return 1;
-    return std::count_if(match.routes.cbegin(), match.routes.cend(),
-                         [](const Route* r) { return !r->isShell(); });
-}
-
 // The index of the page route under the innermost one, or -1 when there is none.
 qsizetype parentPageIndex(const RouteMatch& match)
 {
@@ -404,7 +396,7 @@ bool AppRouter::pop()
         return false;
     QList<Entry> stack = m_stack;
     Entry& top = stack.last();
-    if (const qsizetype parent = parentPageIndex(top.match); parent >= 0)
+    if (const qsizetype parent = parentPageIndex(top.match); !top.pushed() && parent >= 0)
         top.match = levelMatch(top.match, parent);
     else
         stack.removeLast();
@@ -414,10 +406,7 @@ bool AppRouter::pop()
 
 bool AppRouter::canPop() const
 {
-    qsizetype pages = 0;
-    for (const Entry& e : m_stack)
-        pages += pageCount(e.match);
-    return pages > 1;
+    return m_stack.size() > 1 || (!m_stack.isEmpty() && parentPageIndex(m_stack.last().match) >= 0);
 }
 
 void AppRouter::refresh()
@@ -455,7 +444,9 @@ QList<RoutePage> AppRouter::pages() const
             open.clear();
             continue;
         }
-        for (qsizetype i = 0; i < e.match.routes.size(); ++i) {
+        // go() opens a child route's page over its parents'; a pushed location stacks
+        // its own page only, so popping it returns to where the push came from.
+        for (qsizetype i = e.pushed() ? e.match.routes.size() - 1 : 0; i < e.match.routes.size(); ++i) {
             const Route* r = e.match.routes[i];
             if (r->isShell())
                 continue;

@@ -173,8 +173,9 @@ public:
 
     // Replaces the whole stack with the pages of `location`.
     void go(const QString& location);
-    // Stacks the pages of `location` over the current ones. A location that cannot be
-    // opened replaces the stack with the error page, as go() would.
+    // Stacks the page of `location` (its innermost route's only) over the current ones.
+    // A location that cannot be opened replaces the stack with the error page, as go()
+    // would.
     void push(const QString& location);
     // Puts `location` in place of the topmost pushed location.
     void replace(const QString& location);
@@ -184,8 +185,9 @@ public:
     bool pushNamed(const QString& name, const QMap<QString, QString>& params = {},
                    const QMap<QString, QString>& query = {});
 
-    // Removes the topmost page: a child route's page reveals its parent's, a pushed
-    // location the one beneath. False, and nothing changes, on the last page.
+    // Removes the topmost page: a pushed location reveals the page it was pushed over; on
+    // a location opened with go(), a child route's page reveals its parent's. False, and
+    // nothing changes, on the last page.
     bool pop();
     bool canPop() const;
 
@@ -221,6 +223,8 @@ private:
         // of one path stay two pages.
         quint64 id = 0;
         RouteMatch match;
+
+        bool pushed() const { return id != 0; }
     };
 
     bool navigationAllowed(const char* what) const;
