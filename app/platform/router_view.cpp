@@ -172,6 +172,11 @@ QWidget* RouterView::defaultErrorPage(const RouteMatch& match)
     const QString title = match.error == RouteError::NotFound ? tr("Page Not Found")
                                                               : tr("Navigation Error");
     QWidget* page = centredTexts(QStringLiteral("routerErrorPage"), {title, match.errorText});
+    auto* heading = page->findChild<QLabel*>();
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    font.setBold(true);
+    heading->setFont(font);
     auto* home = new QPushButton(tr("Home"), page);
     connect(home, &QPushButton::clicked, this, [router = m_router] {
         if (router)
