@@ -186,7 +186,8 @@ RouteMatch levelMatch(const RouteMatch& match, qsizetype index)
         for (const QString& segment : patternSegments(r->path))
             if (isParameter(segment))
                 names.append(segment.mid(1));
-    level.pathParameters.removeIf([&](QMap<QString, QString>::iterator it) { return !names.contains(it.key()); });
+    level.pathParameters.removeIf(
+        [&](QMap<QString, QString>::iterator it) { return !names.contains(it.key()); });
     return level;
 }
 
@@ -207,7 +208,8 @@ void collectNames(const std::vector<Route>& routes, const QString& prefix, bool 
                 pattern += QLatin1Char('/') + segments.join(QLatin1Char('/'));
             if (!r.name.isEmpty()) {
                 if (names.contains(r.name))
-                    qWarning() << "AppRouter: route name" << r.name << "is taken; keeping the first";
+                    qWarning() << "AppRouter: route name" << r.name
+                               << "is taken; keeping the first";
                 else
                     names.insert(r.name, pattern.isEmpty() ? QStringLiteral("/") : pattern);
             }
@@ -216,11 +218,14 @@ void collectNames(const std::vector<Route>& routes, const QString& prefix, bool 
     }
 }
 
+// Routes are told apart in page keys by where they live in the fixed table.
+QString routeId(const Route* r) { return QString::number(quintptr(r), 16); }
+
 RouteMatch errorMatch(const QString& location, RouteError error, QString text)
 {
     const SplitLocation where = splitLocation(location);
     RouteMatch m;
-    m.location = canonicalLocation(location);
+    m.location = where.path + where.tail;
     m.matchedLocation = where.path;
     m.queryParameters = parseQuery(where.query);
     m.error = error;
@@ -337,7 +342,8 @@ QString AppRouter::namedLocation(const QString& name, const QMap<QString, QStrin
 bool AppRouter::navigationAllowed(const char* what) const
 {
     if (m_redirecting)
-        qWarning("AppRouter: %s from inside a redirect is ignored; answer a location instead", what);
+        qWarning("AppRouter: %s from inside a redirect is ignored; answer a location instead",
+                 what);
     return !m_redirecting;
 }
 
@@ -446,7 +452,8 @@ QList<RoutePage> AppRouter::pages() const
         }
         // go() opens a child route's page over its parents'; a pushed location stacks
         // its own page only, so popping it returns to where the push came from.
-        for (qsizetype i = e.pushed() ? e.match.routes.size() - 1 : 0; i < e.match.routes.size(); ++i) {
+        const qsizetype first = e.pushed() ? e.match.routes.size() - 1 : 0;
+        for (qsizetype i = first; i < e.match.routes.size(); ++i) {
             const Route* r = e.match.routes[i];
             if (r->isShell())
                 continue;
@@ -462,15 +469,18 @@ QList<RoutePage> AppRouter::pages() const
                     continue;
                 const qsizetype depth = page.shells.size();
                 sharing = sharing && depth < open.size() && open[depth].route == shell;
-                page.shells.append(sharing ? open[depth]
-                                           : RoutePage::Shell{QStringLiteral("shell:%1:%2:%3")
-                                                                  .arg(e.id)
-                                                                  .arg(quintptr(shell), 0, 16)
-                                                                  .arg(depth),
-                                                              shell});
+                if (sharing)
+                    page.shells.append(open[depth]);
+                else
+                    page.shells.append({QStringLiteral("shell:%1:%2:%3")
+                                            .arg(e.id)
+                                            .arg(routeId(shell))
+                                            .arg(depth),
+                                        shell});
             }
             open = page.shells;
-            page.key = QStringLiteral("%1:%2:%3").arg(e.id).arg(quintptr(r), 0, 16).arg(page.match.location);
+            page.key =
+                QStringLiteral("%1:%2:%3").arg(e.id).arg(routeId(r)).arg(page.match.location);
             pages.append(page);
         }
     }

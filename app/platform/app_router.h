@@ -142,6 +142,8 @@ struct RoutePage
 // of the matched routes from the outermost in. Whenever one answers a new location the
 // whole round starts again on it, until all let it stand. A location seen twice in one
 // round, or more redirects than the limit, ends in an error page instead of a hang.
+//
+// Nothing is open until the first go(); the app sets its redirect and then goes to "/".
 class AppRouter : public QObject
 {
     Q_OBJECT
@@ -192,7 +194,8 @@ public:
     bool canPop() const;
 
     // Runs the redirects again for the current location, for when what they read has
-    // changed (signing in or out). The stack stays unless they move the user.
+    // changed (signing in or out). The stack stays unless they move the user, who then
+    // lands on the new location alone, as with go().
     void refresh();
 
     // Refreshes whenever `sender` emits `signal`.

@@ -147,7 +147,8 @@ QWidget* RouterView::buildPage(const RoutePage& page)
     }
     // A route may be in the table before its page is written.
     if (!widget)
-        widget = centredTexts(QStringLiteral("routerPlaceholderPage"), {page.match.matchedLocation});
+        widget = centredTexts(QStringLiteral("routerPlaceholderPage"),
+                              {page.match.matchedLocation});
     return widget;
 }
 

@@ -21,7 +21,8 @@ std::vector<Route> shopRoutes()
                        route("/pos").named("pos"),
                        route("/orders", {},
                              {
-                                 route(":id", {}, {route("edit").named("order_edit")}).named("order"),
+                                 route(":id", {}, {route("edit").named("order_edit")})
+                                     .named("order"),
                                  // Declared after ":id", which takes "new" first.
                                  route("new"),
                              })
@@ -175,7 +176,8 @@ protected:
                            // A parent's redirect sees its children's parameters.
                            route("/archive", {}, {route(":id")})
                                .withRedirect([](const RouteMatch& m) -> std::optional<QString> {
-                                   return QStringLiteral("/orders/") + m.param(QStringLiteral("id"));
+                                   return QStringLiteral("/orders/")
+                                          + m.param(QStringLiteral("id"));
                                }),
                            route("/gone").withRedirect(redirectTo("/nowhere")),
                            route("/ping").withRedirect(redirectTo("/ping/")), // the same place
@@ -215,7 +217,8 @@ TEST_P(RedirectTest, EndsAt)
     session.signedIn = c.signedIn;
     router.go(QString::fromUtf8(c.from));
     EXPECT_EQ(router.currentLocation(), QString::fromUtf8(c.to));
-    EXPECT_EQ(router.currentMatch().error, c.error) << router.currentMatch().errorText.toStdString();
+    EXPECT_EQ(router.currentMatch().error, c.error)
+        << router.currentMatch().errorText.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -488,7 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"plain", "pos", {}, {}, "/pos"},
         NamedCase{"childOfUnnamedParent", "product_edit", {{kId, QStringLiteral("7")}}, {},
                   "/products/edit/7"},
-        NamedCase{"grandchild", "order_edit", {{kId, QStringLiteral("A-1")}}, {}, "/orders/A-1/edit"},
+        NamedCase{"grandchild", "order_edit", {{kId, QStringLiteral("A-1")}}, {},
+                  "/orders/A-1/edit"},
         NamedCase{"reservedCharacters", "order", {{kId, QStringLiteral("a b/c+d?e#f")}}, {},
                   "/orders/a%20b%2Fc%2Bd%3Fe%23f"},
         NamedCase{"arabic", "search", {{QStringLiteral("term"), QStringLiteral("شاي")}}, {},

@@ -107,7 +107,10 @@ protected:
         return page;
     }
 
-    QString shown() const { return view.currentPage() ? view.currentPage()->objectName() : QString(); }
+    QString shown() const
+    {
+        return view.currentPage() ? view.currentPage()->objectName() : QString();
+    }
 
     int pagesBuilt = 0;
     int shellsBuilt = 0;
@@ -225,7 +228,8 @@ TEST_F(RouterViewTest, FallbackPages)
     });
     router.go(QStringLiteral("/still-nowhere"));
     EXPECT_EQ(shown(), QStringLiteral("shopErrorPage"));
-    EXPECT_TRUE(static_cast<QLabel*>(view.currentPage())->text().contains(QStringLiteral("/still-nowhere")));
+    const auto* custom = static_cast<QLabel*>(view.currentPage());
+    EXPECT_TRUE(custom->text().contains(QStringLiteral("/still-nowhere")));
 }
 
 TEST_F(RouterViewTest, FocusGoesToThePageOnTop)
@@ -257,7 +261,8 @@ TEST_F(RouterViewTest, RendersShellAndPage)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const QImage picture = view.grab().toImage();
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/router_view.png");
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/router_view.png");
     ASSERT_TRUE(picture.save(path)) << path.toStdString();
     const FakeShell* shell = shellOf(view.currentPage());
     ASSERT_TRUE(shell);
