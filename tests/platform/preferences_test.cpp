@@ -10,13 +10,12 @@
 #include "platform/app_folders.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folders.h"
 
-#include <csignal>
 #include <functional>
 #include <limits>
 #include <map>
-#include <sys/resource.h>
 #include <variant>
 
 namespace varnek {
@@ -44,31 +43,6 @@ std::map<std::string, std::string> textValues(const Preferences& prefs)
         values[key.toStdString()] = prefs.getString(key).value_or(QStringLiteral("<not text>")).toStdString();
     return values;
 }
-
-// Makes writes past `bytes` fail with EFBIG, the way a full disk fails them half way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 class PreferencesTest : public ::testing::Test
 {
@@ -284,7 +258,7 @@ TEST_P(PreferencesDamagedTest, KeepsReadableEntriesAndACopyOfTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Files, PreferencesDamagedTest,
     ::testing::Values(
-        DamagedCase{"garbage", [](const QByteArray&) { return QByteArray("\x00\xff not json {{", 17); }, {}},
+        DamagedCase{"garbage", [](const QByteArray&) { return QByteArrayLiteral("\x00\xff not json {{"); }, {}},
         DamagedCase{"emptyFile", [](const QByteArray&) { return QByteArray(); }, {}},
         DamagedCase{"listAtTheTop", [](const QByteArray&) { return QByteArray("[1, 2, 3]"); }, {}},
         DamagedCase{"cutInTheLastEntry",
@@ -364,7 +338,7 @@ TEST_F(PreferencesTest, DiskFullMidWriteKeepsTheOldFileWhole)
     const QStringList filesBefore = filesInFolder();
     QSignalSpy spy(&prefs, &Preferences::changed);
     {
-        FileSizeLimit limit(rlim_t(before.size()) + 64);
+        testing::FileSizeLimit limit(rlim_t(before.size()) + 64);
         EXPECT_FALSE(prefs.setString(QStringLiteral("note"), QString(8192, QLatin1Char('x'))));
     }
     EXPECT_EQ(readBytes(path()), before);
@@ -389,7 +363,7 @@ TEST_F(PreferencesTest, DamagedFileIsNotReplacedWhenItsCopyCannotBeKept)
     Preferences prefs(path());
     ASSERT_EQ(prefs.getString(QStringLiteral("till")), QStringLiteral("Caisse 1"));
     {
-        FileSizeLimit limit(1024);
+        testing::FileSizeLimit limit(1024);
         EXPECT_FALSE(prefs.setInt(QStringLiteral("count"), 1));
     }
     EXPECT_EQ(readBytes(path()), damaged);
