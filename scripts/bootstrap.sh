@@ -9,7 +9,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core dbus-daemon
 )
 
 missing=()
