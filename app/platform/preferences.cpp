@@ -294,6 +294,13 @@ bool Preferences::store(const QString& key, std::optional<QJsonObject> entry)
 {
     {
         QMutexLocker lock(&m_mutex);
+        // Saving what is already stored costs a disk write and wakes every listener for
+        // nothing (carts are saved after each change, often unchanged).
+        if (entry) {
+            const auto current = m_entries.constFind(key);
+            if (current != m_entries.cend() && *current == *entry)
+                return true;
+        }
         Entries next = m_entries;
         if (entry)
             next.insert(key, *entry);

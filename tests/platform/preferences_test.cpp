@@ -185,6 +185,8 @@ TEST_F(PreferencesTest, SetRemoveAndClearAreStoredAndSignalled)
     ASSERT_TRUE(prefs.setString(QStringLiteral("a"), QStringLiteral("1")));
     ASSERT_TRUE(prefs.setString(QStringLiteral("b"), QStringLiteral("2")));
     ASSERT_TRUE(prefs.setString(QStringLiteral("c"), QStringLiteral("3")));
+    // The same value again is neither written nor signalled.
+    ASSERT_TRUE(prefs.setString(QStringLiteral("c"), QStringLiteral("3")));
 
     EXPECT_TRUE(prefs.remove(QStringLiteral("a")));
     EXPECT_TRUE(prefs.remove(QStringLiteral("never-set")));
