@@ -957,6 +957,104 @@ TEST_F(HttpClientTest, RedirectNotFollowedWhenAskedIsTheAnswer)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// ---- https ----
+
+// Two self-signed identities: the server's, and a stranger's that signs nothing we meet.
+class HttpsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = testing::makeSelfSignedIdentity(&s_whyNot);
+        if (s_server)
+            s_stranger = testing::makeSelfSignedIdentity(&s_whyNot);
+    }
+
+    void SetUp() override
+    {
+        if (!s_server || !s_stranger)
+            GTEST_SKIP() << "no TLS identity: " << s_whyNot.toStdString();
+    }
+
+    static HttpClientOptions trusting(const QUrl& base, QList<QSslCertificate> extra)
+    {
+        HttpClientOptions options;
+        options.baseUrl = base;
+        options.transferTimeout = 5s;
+        options.extraCaCertificates = std::move(extra);
+        return options;
+    }
+
+    static inline std::optional<testing::TlsIdentity> s_server;
+    static inline std::optional<testing::TlsIdentity> s_stranger;
+    static inline QString s_whyNot;
+};
+
+enum class Trust { SystemOnly, Stranger, ServerAuthority };
+
+struct TrustCase
+{
+    const char* name;
+    Trust trust;
+    bool connects;
+};
+
+void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpsTrustTest : public HttpsTest, public ::testing::WithParamInterface<TrustCase>
+{
+};
+
+TEST_P(HttpsTrustTest, ConnectsOnlyWhenTheServerIsTrusted)
+{
+    const TrustCase& c = GetParam();
+    LoopbackHttpServer server(s_server);
+    server.onAny(echoReply);
+    QList<QSslCertificate> extra;
+    if (c.trust == Trust::Stranger)
+        extra << s_stranger->certificate;
+    if (c.trust == Trust::ServerAuthority)
+        extra << s_server->certificate;
+    HttpClient client(trusting(server.url(QStringLiteral("/api/v1")), extra));
+    const HttpResult result = run(client.get(QStringLiteral("/health")));
+    if (c.connects) {
+        ASSERT_TRUE(result.isSuccess()) << describe(result);
+        EXPECT_EQ(server.requests().size(), 1);
+    } else {
+        EXPECT_TRUE(result.isError(Kind::Tls)) << describe(result);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpsTrustTest,
+                         ::testing::Values(TrustCase{"systemOnly", Trust::SystemOnly, false},
+                                           TrustCase{"strangerAuthority", Trust::Stranger, false},
+                                           TrustCase{"serverAuthority", Trust::ServerAuthority, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(HttpsTest, RedirectMayUpgradeToHttpsButNeverDowngrade)
+{
+    LoopbackHttpServer secure(s_server);
+    LoopbackHttpServer plain;
+    secure.on("GET", "/landing", [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
+    plain.on("GET", "/landing", [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
+    secure.on("GET", "/down", [&](const ReceivedRequest&) {
+        return CannedReply::redirect(302, plain.url(QStringLiteral("/landing")).toEncoded());
+    });
+    plain.on("GET", "/up", [&](const ReceivedRequest&) {
+        return CannedReply::redirect(302, secure.url(QStringLiteral("/landing")).toEncoded());
+    });
+    HttpClient client(trusting({}, {s_server->certificate}));
+
+    const HttpResult down = run(client.get(secure.url(QStringLiteral("/down")).toString()));
+    EXPECT_TRUE(down.isError(Kind::Redirect)) << describe(down);
+    EXPECT_TRUE(plain.requests().isEmpty());
+
+    const HttpResult up = run(client.get(plain.url(QStringLiteral("/up")).toString()));
+    ASSERT_TRUE(up.isSuccess()) << describe(up);
+    EXPECT_EQ(up.response().body, "landed");
+}
+
 // ---- secrets ----
 
 QMutex g_logMutex;
