@@ -213,11 +213,7 @@ public:
                                      .arg(label(), redactedUrl(m_plan.url))));
             return;
         }
-        m_cancelId = m_plan.token.addCallback([this] {
-            abortWith(makeError(HttpError::Kind::Cancelled,
-                                QStringLiteral("%1 %2: cancelled")
-                                    .arg(label(), redactedUrl(m_plan.url))));
-        });
+        m_cancelId = m_plan.token.addCallback([this] { cancel(QStringLiteral("cancelled")); });
         if (m_plan.deadlineMs > 0)
             m_deadline.start(m_plan.deadlineMs);
         issue();
@@ -235,6 +231,12 @@ public:
         finishWith(HttpResult(std::move(error)));
     }
 
+    void cancel(const QString& why)
+    {
+        abortWith(makeError(HttpError::Kind::Cancelled,
+                            QStringLiteral("%1 %2: %3").arg(label(), redactedUrl(m_plan.url), why)));
+    }
+
     bool isDone() const { return m_done; }
     void setWaiter(std::coroutine_handle<> waiter) { m_waiter = waiter; }
     HttpResult takeResult() { return std::move(m_result); }
@@ -243,9 +245,7 @@ public:
     {
         m_waiter = {};
         if (!m_done)
-            abortWith(makeError(HttpError::Kind::Cancelled,
-                                QStringLiteral("%1 %2: abandoned by its caller")
-                                    .arg(label(), redactedUrl(m_plan.url))));
+            cancel(QStringLiteral("abandoned by its caller"));
     }
 
 private:
@@ -254,9 +254,7 @@ private:
     void issue()
     {
         if (!m_nam) {
-            abortWith(makeError(HttpError::Kind::Cancelled,
-                                QStringLiteral("%1 %2: the client was closed")
-                                    .arg(label(), redactedUrl(m_plan.url))));
+            cancel(QStringLiteral("the client was closed"));
             return;
         }
         QNetworkRequest request(m_plan.url);
@@ -985,7 +983,7 @@ struct HttpClient::Private
         const QList<QPointer<Exchange>> running = live;
         for (const QPointer<Exchange>& exchange : running) {
             if (exchange && !exchange->isDone())
-                exchange->abortWith(makeError(HttpError::Kind::Cancelled, why));
+                exchange->cancel(why);
         }
         live.clear();
     }

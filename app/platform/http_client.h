@@ -109,8 +109,8 @@ public:
     void cancel();
     bool isCancelled() const;
 
-    // Runs `callback` when the token is cancelled (at once if it already is); returns an id
-    // for removeCallback.
+    // Runs `callback` when the token is cancelled; returns an id for removeCallback, or 0
+    // when the token already was cancelled and the callback ran at once.
     quint64 addCallback(std::function<void()> callback) const;
     void removeCallback(quint64 id) const;
 
@@ -237,7 +237,8 @@ struct HttpDownloadOptions
     // holds either the whole answer or whatever it held before.
     QString targetPath;
     qint64 maxBytes = 0; // required: above it the download fails as TooLarge
-    // Received and total bytes; total is -1 when the server did not say.
+    // Received and total bytes (total is -1 when the server did not say), called as data is
+    // written. It may cancel the download's token; it must not destroy the client.
     std::function<void(qint64 received, qint64 total)> onProgress;
 };
 
