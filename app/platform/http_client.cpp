@@ -324,8 +324,9 @@ private:
         // With a content coding the length counts compressed bytes; the cap then applies to
         // what arrives decoded.
         const bool coded = !m_reply->rawHeader("Content-Encoding").isEmpty();
+        const bool chunked = m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        m_total = (!coded && length.isValid()) ? length.toLongLong() : -1;
+        m_total = (!coded && !chunked && length.isValid()) ? length.toLongLong() : -1;
         if (m_plan.maxBytes && m_total > *m_plan.maxBytes) {
             abortWith(tooLarge());
             return;
@@ -375,6 +376,18 @@ private:
             onReadyRead();
             if (m_done)
                 return;
+            // Qt can report an answer cut short by the server closing the connection as
+            // complete; where the length was announced we can tell.
+            const bool bodyless = m_plan.method == HttpMethod::Head || status == 204 || status == 304;
+            if (!bodyless && m_total >= 0 && m_received < m_total) {
+                abortWith(makeError(HttpError::Kind::Connection,
+                                    QStringLiteral("%1 %2: the server closed the connection after %3 "
+                                                   "of %4 bytes")
+                                        .arg(label(), redactedUrl(m_plan.url))
+                                        .arg(m_received)
+                                        .arg(m_total)));
+                return;
+            }
             HttpResponse response;
             response.statusCode = status;
             response.url = reply->url();

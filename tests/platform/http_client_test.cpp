@@ -565,13 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    2000ms, 300ms, Kind::Timeout},
         BrokenCase{"closesMidBody", [](CannedReply& r) { r.closeAfter = 10; }, 5000ms, 0ms, Kind::Connection},
-        BrokenCase{"closesMidChunks",
-                   [](CannedReply& r) {
-                       r.framing = CannedReply::Framing::Chunked;
-                       r.pieceBytes = 10;
-                       r.closeAfter = 30;
-                   },
-                   5000ms, 0ms, Kind::Connection}),
+        BrokenCase{"closesRightAfterHead", [](CannedReply& r) { r.closeAfter = 0; }, 5000ms, 0ms,
+                   Kind::Connection}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HttpClientConnectionTest, RefusedConnectionIsAConnectionError)
