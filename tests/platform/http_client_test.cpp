@@ -470,6 +470,26 @@ TEST_F(HttpClientTest, JsonHelpersAnswerOnlyForTheirShape)
     EXPECT_FALSE(html.jsonObject().has_value());
 }
 
+TEST_F(HttpClientTest, ConcurrentRequestsEachGetTheirOwnAnswer)
+{
+    // Later requests are answered sooner, so answers come back out of order.
+    constexpr int count = 12;
+    server.onAny([](const ReceivedRequest& request) {
+        const int n = request.queryItems().value(0).second.toInt();
+        CannedReply reply = CannedReply::text(200, "answer-" + QByteArray::number(n));
+        reply.delayMs = (count - n) * 5;
+        return reply;
+    });
+    std::vector<QCoro::Task<HttpResult>> tasks;
+    for (int n = 0; n < count; ++n)
+        tasks.push_back(client().get(QStringLiteral("/n"), {{QStringLiteral("n"), QString::number(n)}}));
+    for (int n = 0; n < count; ++n) {
+        const HttpResult result = run(std::move(tasks[size_t(n)]));
+        ASSERT_TRUE(result.isSuccess()) << describe(result);
+        EXPECT_EQ(result.response().body, "answer-" + QByteArray::number(n));
+    }
+}
+
 struct FramingCase
 {
     const char* name;
