@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
   libsqlite3-dev
+  # authorities that https verifies against; the openssl tool signs the test servers' certificates
+  ca-certificates openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core dbus-daemon
 )
