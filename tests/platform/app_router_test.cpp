@@ -209,9 +209,9 @@ struct RedirectCase
 
 void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
 
-class RedirectTest : public RedirectFixture, public ::testing::WithParamInterface<RedirectCase> {};
+class RouterRedirectTest : public RedirectFixture, public ::testing::WithParamInterface<RedirectCase> {};
 
-TEST_P(RedirectTest, EndsAt)
+TEST_P(RouterRedirectTest, EndsAt)
 {
     const RedirectCase& c = GetParam();
     session.signedIn = c.signedIn;
@@ -222,7 +222,7 @@ TEST_P(RedirectTest, EndsAt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RedirectTest,
+    Cases, RouterRedirectTest,
     ::testing::Values(
         RedirectCase{"signedOutGoesToLogin", false, "/orders/5?x=1", "/login"},
         RedirectCase{"signedOutStaysOnLogin", false, "/login", "/login"},

@@ -881,13 +881,13 @@ struct RedirectCase
 
 void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
 
-class RedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RedirectCase>
+class HttpRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RedirectCase>
 {
 protected:
     LoopbackHttpServer other;
 };
 
-TEST_P(RedirectTest, FollowsWithTheRightMethodAndCredentials)
+TEST_P(HttpRedirectTest, FollowsWithTheRightMethodAndCredentials)
 {
     const RedirectCase& c = GetParam();
     LoopbackHttpServer& landing = c.toOtherOrigin ? other : server;
@@ -922,7 +922,7 @@ TEST_P(RedirectTest, FollowsWithTheRightMethodAndCredentials)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RedirectTest,
+    Cases, HttpRedirectTest,
     ::testing::Values(RedirectCase{"getFound", HttpMethod::Get, 302, false, "GET", false},
                       RedirectCase{"postSeeOther", HttpMethod::Post, 303, false, "GET", false},
                       RedirectCase{"postFound", HttpMethod::Post, 302, false, "GET", false},
@@ -941,11 +941,11 @@ struct RefusedRedirectCase
 
 void PrintTo(const RefusedRedirectCase& c, std::ostream* os) { *os << c.name; }
 
-class RefusedRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RefusedRedirectCase>
+class HttpRefusedRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RefusedRedirectCase>
 {
 };
 
-TEST_P(RefusedRedirectTest, IsARedirectError)
+TEST_P(HttpRefusedRedirectTest, IsARedirectError)
 {
     server.on("GET", "/api/v1/old", [&](const ReceivedRequest&) {
         return CannedReply::redirect(302, GetParam().location);
@@ -954,7 +954,7 @@ TEST_P(RefusedRedirectTest, IsARedirectError)
     EXPECT_TRUE(result.isError(Kind::Redirect)) << describe(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedRedirectTest,
+INSTANTIATE_TEST_SUITE_P(Cases, HttpRefusedRedirectTest,
                          ::testing::Values(RefusedRedirectCase{"loop", "/api/v1/old"},
                                            RefusedRedirectCase{"ftp", "ftp://127.0.0.1/file"},
                                            RefusedRedirectCase{"mailto", "mailto:shop@example.com"}),
