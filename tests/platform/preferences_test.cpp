@@ -12,6 +12,7 @@
 #include "platform/preferences.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folders.h"
+#include "support/file_bytes.h"
 
 #include <functional>
 #include <limits>
@@ -21,18 +22,8 @@
 namespace varnek {
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using testing::readBytes;
+using testing::writeBytes;
 
 // Every text value of the store, printable by GoogleTest.
 std::map<std::string, std::string> textValues(const Preferences& prefs)

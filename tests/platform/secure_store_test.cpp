@@ -14,6 +14,7 @@
 #include "platform/secure_store.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folders.h"
+#include "support/file_bytes.h"
 
 #include <csignal>
 #include <functional>
@@ -46,18 +47,8 @@ mode_t permissionsOf(const QString& path)
     return info.st_mode & 0777;
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using testing::readBytes;
+using testing::writeBytes;
 
 // Sets an environment variable for the life of a scope.
 class ScopedEnvironment
