@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace varnek {
+
+// An error of SQLite or of our layer over it, with SQLite's result code when there is one.
+// Its text is SQLite's message (for instance "no such table: app_errors"), so callers can
+// match on it.
+class SqlError : public std::runtime_error
+{
+public:
+    SqlError(const QString& message, int code = 0, QString sql = {});
+    int code() const { return m_code; }
+    // The statement that failed; never shown to users, never holds bound values.
+    const QString& sql() const { return m_sql; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int m_code;
+    QString m_sql;
+};
+
+// Arguments bound to a statement's "?" parameters in order: null (an invalid QVariant),
+// bool (as 0 or 1), any integer, double, QString, QByteArray (as a blob).
+using SqlArgs = QVariantList;
+
+// One result row while the statement is on it. Only valid inside the row callback.
+class SqlCursor
+{
+public:
+    enum class Type { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+
+    explicit SqlCursor(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    int columnCount() const;
+    QString columnName(int index) const;
+    // Index of the column with this result name, or -1.
+    int indexOf(const QString& name) const;
+
+    Type type(int index) const;
+    bool isNull(int index) const { return type(index) == Type::Null; }
+    qint64 int64(int index) const;
+    double real(int index) const;
+    QString text(int index) const;
+    QByteArray blob(int index) const;
+    // The stored value as it is: qint64, double, QString, QByteArray or an invalid QVariant.
+    QVariant value(int index) const;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+// A result read whole: column names once, then rows of values as SQLite stored them.
+struct SqlRows
+{
+    QStringList columns;
+    std::vector<QVariantList> rows;
+
+    int indexOf(const QString& column) const { return int(columns.indexOf(column)); }
+    QVariant value(std::size_t row, const QString& column) const;
+    bool isEmpty() const { return rows.empty(); }
+    std::size_t size() const { return rows.size(); }
+};
+
+// One SQLite connection, used by one thread at a time. Statements are prepared once per
+// text and kept.
+class SqlConnection
+{
+public:
+    // Opens (and creates) the file; throws SqlError when it cannot.
+    explicit SqlConnection(const QString& path);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    const QString& path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    // Runs a statement that returns no rows we want; returns the number of rows changed.
+    int execute(const QString& sql, const SqlArgs& args = {});
+    // Runs one or more statements separated by ";" without arguments.
+    void executeScript(const QString& sql);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // Calls onRow for every result row, in order.
+    template <class OnRow>
+    void query(const QString& sql, const SqlArgs& args, OnRow&& onRow)
+    {
+        Statement statement(*this, sql, args);
+        SqlCursor cursor(statement.handle());
+        while (statement.step())
+            onRow(cursor);
+    }
+
+    SqlRows select(const QString& sql, const SqlArgs& args = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const SqlArgs& args = {});
+
+    bool inTransaction() const;
+
+    // A prepared statement borrowed from the cache, reset and unbound when released.
+    class Statement
+    {
+    public:
+        Statement(SqlConnection& connection, const QString& sql, const SqlArgs& args);
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+        // True while there is a row; false when done. Throws on an error.
+        bool step();
+        sqlite3_stmt* handle() const { return m_statement; }
+
+    private:
+        SqlConnection& m_connection;
+        QString m_sql;
+        sqlite3_stmt* m_statement = nullptr;
+        bool m_cached = false;
+    };
+
+private:
+    sqlite3_stmt* prepare(const QString& sql, bool* cached);
+    void release(const QString& sql, sqlite3_stmt* statement, bool cached);
+    [[noreturn]] void fail(const QString& sql, int code) const;
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_cache;
+};
+
+} // namespace varnek
