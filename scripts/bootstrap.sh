@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
   libsqlite3-dev

@@ -1,0 +1,27 @@
+# One configured printer: how it is reached, what it prints, copies and filters. The key is
+# a text id that stays the same on every device.
+TABLE = table("printer_profiles", row="PrinterProfile", companion="PrinterProfilesCompanion", key=["id"], columns=[
+    column("id", TEXT),
+    column("name", TEXT),
+    column("type", TEXT),
+    column("connection", TEXT),
+    column("device_id", TEXT, nullable=True),
+    column("device_name", TEXT, nullable=True),
+    column("template", TEXT, default="standard"),
+    column("is_default", BOOLEAN, default=False),
+    column("auto_print", BOOLEAN, default=False),
+    column("copies", INTEGER, default=1),
+    column("sort_order", INTEGER, default=0),
+    column("print_on_sale", BOOLEAN, default=True),
+    column("print_on_purchase", BOOLEAN, default=False),
+    column("print_on_quote", BOOLEAN, default=False),
+    column("print_on_return", BOOLEAN, default=False),
+    column("category_filter", TEXT, nullable=True),
+    column("min_total_filter", REAL, nullable=True),
+    column("created_at", DATETIME, default=NOW),
+    column("updated_at", DATETIME, default=NOW),
+    column("sync_uuid", TEXT, nullable=True),
+    column("tenant_id", TEXT, default="default"),
+    column("updated_at_sync", DATETIME, nullable=True),
+    column("deleted_at", DATETIME, nullable=True),
+])

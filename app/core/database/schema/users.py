@@ -1,0 +1,26 @@
+# The people who log in on this store. The hashes and the salt are secret: they never
+# appear in text forms, JSON or error messages.
+TABLE = table("users", row="User", companion="UsersCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("username", TEXT, constraint="UNIQUE"),
+    column("password_hash", TEXT, secret=True),
+    column("default_warehouse_id", INTEGER, nullable=True),
+    column("allowed_warehouse_ids", TEXT, nullable=True),
+    column("password_salt", TEXT, nullable=True, secret=True),
+    column("role", TEXT, default="admin"),
+    column("allowed_pages", TEXT, default="all"),
+    column("active", BOOLEAN, default=True),
+    column("created_at", DATETIME, default=NOW),
+    column("pin_hash", TEXT, nullable=True, secret=True),
+    column("login_mode", TEXT, default="pin"),
+    column("display_name", TEXT, nullable=True),
+    column("avatar_preset", TEXT, default="cashier"),
+    column("avatar_color", TEXT, default="blue"),
+    column("sort_order", INTEGER, default=0),
+    column("last_login_at", DATETIME, nullable=True),
+    column("recovery_pin_hash", TEXT, nullable=True, secret=True),
+    column("kitchen_station_id", INTEGER, nullable=True, constraint="REFERENCES kitchen_stations (id)"),
+    column("assigned_table_ids", TEXT, default=""),
+    column("email", TEXT, nullable=True),
+    column("updated_at_sync", DATETIME, nullable=True),
+])
