@@ -81,6 +81,11 @@ QString SqlCursor::columnName(int index) const
     return QString::fromUtf8(sqlite3_column_name(m_statement, index));
 }
 
+const char* SqlCursor::columnNameUtf8(int index) const
+{
+    return sqlite3_column_name(m_statement, index);
+}
+
 int SqlCursor::indexOf(const QString& name) const
 {
     const QByteArray wanted = name.toUtf8();
@@ -154,8 +159,8 @@ SqlConnection::SqlConnection(const QString& path) : m_path(path)
 
 SqlConnection::~SqlConnection()
 {
-    for (sqlite3_stmt* statement : std::as_const(m_cache))
-        sqlite3_finalize(statement);
+    for (auto& [sql, cached] : m_cache)
+        sqlite3_finalize(cached.statement);
     sqlite3_close_v2(m_db);
 }
 
@@ -164,12 +169,8 @@ void SqlConnection::fail(const QString& sql, int code) const
     throw SqlError(QString::fromUtf8(sqlite3_errmsg(m_db)), code, sql);
 }
 
-sqlite3_stmt* SqlConnection::prepare(const QString& sql, bool* cached)
+sqlite3_stmt* SqlConnection::prepareNew(const QString& sql)
 {
-    if (sqlite3_stmt* statement = m_cache.take(sql)) {
-        *cached = true;
-        return statement;
-    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
@@ -178,35 +179,47 @@ sqlite3_stmt* SqlConnection::prepare(const QString& sql, bool* cached)
         fail(sql, rc);
     if (!statement) // only white space or a comment
         throw SqlError(QStringLiteral("empty statement"), SQLITE_MISUSE, sql);
-    *cached = m_cache.size() < kStatementCacheLimit;
     return statement;
-}
-
-void SqlConnection::release(const QString& sql, sqlite3_stmt* statement, bool cached)
-{
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (cached && !m_cache.contains(sql))
-        m_cache.insert(sql, statement);
-    else
-        sqlite3_finalize(statement);
 }
 
 SqlConnection::Statement::Statement(SqlConnection& connection, const QString& sql, const SqlArgs& args)
     : m_connection(connection), m_sql(sql)
 {
-    m_statement = connection.prepare(sql, &m_cached);
+    auto& cache = connection.m_cache;
+    auto it = cache.find(sql);
+    if (it != cache.end() && !it->second.lent) {
+        m_statement = it->second.statement;
+    } else {
+        m_statement = connection.prepareNew(sql);
+        if (it == cache.end() && int(cache.size()) < kStatementCacheLimit)
+            it = cache.emplace(sql, CachedStatement{m_statement, false}).first;
+        else
+            it = cache.end();
+    }
+    if (it != cache.end()) {
+        it->second.lent = true;
+        m_lent = &it->second.lent;
+    }
     try {
         bindAll(connection.m_db, m_statement, args, sql);
     } catch (...) {
-        connection.release(m_sql, m_statement, m_cached);
+        sqlite3_reset(m_statement);
+        if (m_lent)
+            *m_lent = false;
+        else
+            sqlite3_finalize(m_statement);
         throw;
     }
 }
 
 SqlConnection::Statement::~Statement()
 {
-    m_connection.release(m_sql, m_statement, m_cached);
+    // Every parameter is bound again on the next use, so resetting is enough.
+    sqlite3_reset(m_statement);
+    if (m_lent)
+        *m_lent = false;
+    else
+        sqlite3_finalize(m_statement);
 }
 
 bool SqlConnection::Statement::step()

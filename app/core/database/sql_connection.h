@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -45,6 +46,8 @@ public:
 
     int columnCount() const;
     QString columnName(int index) const;
+    // The same without a copy, valid while the statement is on this row.
+    const char* columnNameUtf8(int index) const;
     // Index of the column with this result name, or -1.
     int indexOf(const QString& name) const;
 
@@ -125,19 +128,26 @@ public:
 
     private:
         SqlConnection& m_connection;
-        QString m_sql;
+        const QString& m_sql;
         sqlite3_stmt* m_statement = nullptr;
-        bool m_cached = false;
+        // The cache entry lent to this statement, or nullptr for a one-use statement.
+        bool* m_lent = nullptr;
     };
 
 private:
-    sqlite3_stmt* prepare(const QString& sql, bool* cached);
-    void release(const QString& sql, sqlite3_stmt* statement, bool cached);
+    struct CachedStatement
+    {
+        sqlite3_stmt* statement = nullptr;
+        bool lent = false; // in use by a running query (a nested query prepares its own)
+    };
+
     [[noreturn]] void fail(const QString& sql, int code) const;
+    sqlite3_stmt* prepareNew(const QString& sql);
 
     QString m_path;
     sqlite3* m_db = nullptr;
-    QHash<QString, sqlite3_stmt*> m_cache;
+    // Node-based, so an entry's address stays put while a statement holds it.
+    std::unordered_map<QString, CachedStatement> m_cache;
 };
 
 } // namespace varnek

@@ -27,7 +27,7 @@ void addClientDefaults(const TableSchema& schema, ColumnValues& values)
     }
 }
 
-QString insertSql(const TableSchema& schema, const ColumnValues& values, SqlArgs& args)
+QString buildInsertSql(const TableSchema& schema, const ColumnValues& values)
 {
     if (values.empty())
         return QStringLiteral("INSERT INTO ") + quoted(schema.sqlName) + QStringLiteral(" DEFAULT VALUES");
@@ -36,10 +36,29 @@ QString insertSql(const TableSchema& schema, const ColumnValues& values, SqlArgs
     for (const ColumnValue& value : values) {
         names.append(columnName(schema, value.column));
         marks.append(QStringLiteral("?"));
-        args.append(value.value);
     }
     return QStringLiteral("INSERT INTO ") + quoted(schema.sqlName) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
         + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// Bulk inserts repeat the same set of columns: their text is built once per table and
+// column set, per worker thread.
+QString insertSql(const TableSchema& schema, const ColumnValues& values, SqlArgs& args)
+{
+    QByteArray key(reinterpret_cast<const char*>(&schema), sizeof(&schema));
+    args.reserve(qsizetype(values.size()));
+    for (const ColumnValue& value : values) {
+        key.append(char(value.column + 1));
+        args.append(value.value);
+    }
+    thread_local QHash<QByteArray, QString> cache;
+    auto it = cache.constFind(key);
+    if (it == cache.cend()) {
+        if (cache.size() > 1024)
+            cache.clear();
+        it = cache.insert(key, buildInsertSql(schema, values));
+    }
+    return *it;
 }
 
 bool isKey(const TableSchema& schema, int column)

@@ -90,29 +90,33 @@ QString TableSchema::addColumnSql(int column) const
 
 std::vector<IntegrityFailure> verifyIntegrity(const TableSchema& schema, const ColumnValues& values, bool inserting)
 {
+    // Value sets list their columns in declaration order, so one pass over both suffices;
+    // names are only built for failures (this runs for every row written).
+    std::vector<IntegrityFailure> failures;
+    auto fail = [&](const ColumnSchema& column, QString message) {
+        failures.push_back({QString::fromLatin1(column.fieldName), std::move(message)});
+    };
     std::vector<const QVariant*> present(schema.columns.size(), nullptr);
     for (const ColumnValue& value : values) {
         if (value.column >= 0)
             present[std::size_t(value.column)] = &value.value;
     }
-    std::vector<IntegrityFailure> failures;
     for (std::size_t i = 0; i < schema.columns.size(); ++i) {
         const ColumnSchema& column = schema.columns[i];
-        const QString field = QString::fromLatin1(column.fieldName);
         if (const QVariant* value = present[i]) {
             const bool isNull = !value->isValid() || value->isNull();
             if (isNull && !column.nullable) {
-                failures.push_back({field, QStringLiteral("This column is not nullable and doesn't have a default "
-                                                          "value. Null fields thus can't be inserted.")});
+                fail(column, QStringLiteral("This column is not nullable and doesn't have a default "
+                                            "value. Null fields thus can't be inserted."));
             } else if (!isNull && (column.minLength >= 0 || column.maxLength >= 0)) {
                 const qsizetype length = value->toString().size(); // UTF-16 code units
                 if (column.minLength >= 0 && length < column.minLength)
-                    failures.push_back({field, QStringLiteral("Must at least be %1 characters long.").arg(column.minLength)});
+                    fail(column, QStringLiteral("Must at least be %1 characters long.").arg(column.minLength));
                 else if (column.maxLength >= 0 && length > column.maxLength)
-                    failures.push_back({field, QStringLiteral("Must at most be %1 characters long.").arg(column.maxLength)});
+                    fail(column, QStringLiteral("Must at most be %1 characters long.").arg(column.maxLength));
             }
         } else if (inserting && column.isRequired()) {
-            failures.push_back({field, QStringLiteral("This value was required, but isn't present")});
+            fail(column, QStringLiteral("This value was required, but isn't present"));
         }
     }
     return failures;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -315,17 +316,41 @@ size_t hashValue(size_t seed, const std::optional<T>& value)
     return value ? hashValue(seed ^ 0x9e3779b9u, *value) : hashValue(seed, qint64(0x5bd1e995));
 }
 
+namespace detail {
+inline bool columnNamed(const SqlCursor& source, int index, const char* name)
+{
+    return std::strcmp(source.columnNameUtf8(index), name) == 0;
+}
+inline bool columnNamed(const SqlRowView& source, int index, const char* name)
+{
+    return source.columnName(index) == QLatin1String(name);
+}
+} // namespace detail
+
 template <class Source>
 ColumnIndexes::ColumnIndexes(const TableSchema& schema, const Source& source, const QString& prefix)
     : m_schema(&schema)
 {
-    m_indexes.assign(schema.columns.size(), -1);
+    const std::size_t columns = schema.columns.size();
+    m_indexes.assign(columns, -1);
     const int count = source.columnCount();
+    // "SELECT *" of a table made from its declaration lists the columns in order: take
+    // them by position without building names.
+    if (prefix.isEmpty() && std::size_t(count) >= columns) {
+        std::size_t matched = 0;
+        while (matched < columns && detail::columnNamed(source, int(matched), schema.columns[matched].sqlName))
+            ++matched;
+        if (matched == columns) {
+            for (std::size_t c = 0; c < columns; ++c)
+                m_indexes[c] = int(c);
+            return;
+        }
+    }
     QHash<QString, int> byName;
     byName.reserve(count);
     for (int i = 0; i < count; ++i)
         byName.insert(source.columnName(i), i);
-    for (std::size_t c = 0; c < schema.columns.size(); ++c) {
+    for (std::size_t c = 0; c < columns; ++c) {
         const QString name = QString::fromLatin1(schema.columns[c].sqlName);
         m_indexes[c] = byName.value(prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name, -1);
     }

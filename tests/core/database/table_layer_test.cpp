@@ -342,7 +342,11 @@ TEST_F(TableLayerWriteTest, StoredFormsAreReadByKind)
     // A result without a NOT NULL column (or with NULL in it) gives no record.
     db.connection().execute(QStringLiteral("UPDATE users SET sort_order = 0 WHERE id = ?"), {id});
     EXPECT_THROW(selectRows<User>(db.connection(), QStringLiteral("SELECT id, username FROM users")), SqlError);
-    EXPECT_THROW(selectRows<User>(db.connection(), QStringLiteral("SELECT *, NULL AS role FROM users"), {}), SqlError);
+    EXPECT_THROW(selectRows<User>(db.connection(),
+                                  QStringLiteral("SELECT id, username, NULL AS password_hash, role, allowed_pages, active, "
+                                                 "created_at, login_mode, avatar_preset, avatar_color, sort_order, "
+                                                 "assigned_table_ids FROM users")),
+                 SqlError);
 }
 
 TEST_F(TableLayerWriteTest, PrefixedReadTakesTheTablesOwnColumns)
