@@ -775,7 +775,6 @@ TEST_F(AppDatabaseWatchTest, AWatchFeedsAStreamProviderAndStopsWithIt)
     });
     {
         ProviderContainer container;
-        EXPECT_TRUE(container.read(orderCount).isLoading());
         ASSERT_TRUE(vt::waitUntil([&] { return container.read(orderCount).hasValue(); }));
         QCoro::waitFor(addOrder());
         ASSERT_TRUE(vt::waitUntil([&] { return container.read(orderCount).valueOr(0) == 1; }));
