@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/app_database.h"
 #include "core/database/sql_connection.h"
 #include "core/database/table_schema.h"
 
@@ -58,6 +59,42 @@ qint64 insertOrUpdateRow(SqlConnection& connection, const Entry& entry)
 {
     return table_ops::insertOrUpdate(connection, Entry::schema(), entry.toColumns(),
                                      [&entry] { return entry.toString(); });
+}
+
+// The same writes inside a transaction, which also wake the table's watches once the
+// outermost transaction commits.
+template <class Entry>
+qint64 insertRow(Transaction& transaction, const Entry& entry)
+{
+    const qint64 id = insertRow(transaction.connection(), entry);
+    transaction.markChanged({Entry::schema().name()});
+    return id;
+}
+
+template <class Entry>
+int updateRows(Transaction& transaction, const Entry& entry, const QString& where, const SqlArgs& whereArgs)
+{
+    const int changed = updateRows(transaction.connection(), entry, where, whereArgs);
+    if (changed > 0)
+        transaction.markChanged({Entry::schema().name()});
+    return changed;
+}
+
+template <class Entry>
+bool replaceRow(Transaction& transaction, const Entry& entry)
+{
+    const bool changed = replaceRow(transaction.connection(), entry);
+    if (changed)
+        transaction.markChanged({Entry::schema().name()});
+    return changed;
+}
+
+template <class Entry>
+qint64 insertOrUpdateRow(Transaction& transaction, const Entry& entry)
+{
+    const qint64 id = insertOrUpdateRow(transaction.connection(), entry);
+    transaction.markChanged({Entry::schema().name()});
+    return id;
 }
 
 // Reads every result row of `sql` as a Row record; with a prefix the columns are looked up

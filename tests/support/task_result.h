@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+
+namespace varnek::testing {
+
+// QCoro::waitFor loses an exception (its loop never ends), so failures are caught inside
+// a coroutine of our own first.
+struct Failure
+{
+    std::exception_ptr error; // a task's own result cannot be an exception_ptr
+};
+
+template <class T>
+QCoro::Task<Failure> captureFailure(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        co_return Failure{std::current_exception()};
+    }
+    co_return Failure{};
+}
+
+// What a task failed with, rethrown here; nothing when it succeeded.
+template <class T>
+void rethrowFailure(QCoro::Task<T> task)
+{
+    if (const Failure failure = QCoro::waitFor(captureFailure(std::move(task))); failure.error)
+        std::rethrow_exception(failure.error);
+}
+
+// The error text a task ends with, or empty when it succeeds.
+template <class T>
+QString errorOf(QCoro::Task<T> task)
+{
+    try {
+        rethrowFailure(std::move(task));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace varnek::testing
