@@ -736,7 +736,7 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
              updateRows(sql(), e, QStringLiteral("id = ?"), {id});
          },
          true},
-        // Here an insert trigger of the schema evolution fills the UUID, or the writer does.
+        // These get their UUID from their writer or an insert trigger, never from the program on insert.
         {"stock_movements",
          [&](const std::optional<QString>& uuid) {
              StockMovementsCompanion e = StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1, 1, 0);
