@@ -1,0 +1,21 @@
+# The goods asked for in a purchase request, and whether the approver keeps each.
+TABLE = table("purchase_request_items", row="PurchaseRequestItem", companion="PurchaseRequestItemsCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("request_id", INTEGER, custom="NOT NULL REFERENCES purchase_requests(id)"),
+    column("item_type", TEXT, default="ingredient"),
+    column("ref_id", INTEGER, nullable=True),
+    column("name", TEXT),
+    column("quantity", REAL),
+    column("unit", TEXT, default="piece"),
+    column("estimated_cost_per_unit", REAL, default=0.0),
+    column("actual_cost_per_unit", REAL, nullable=True),
+    column("is_approved", BOOLEAN, default=True),
+    column("stock_at_request", REAL, nullable=True),
+    column("notes", TEXT, nullable=True),
+    column("sort_order", INTEGER, default=0),
+    column("created_at", DATETIME, default=NOW),
+    column("sync_uuid", TEXT, nullable=True, client_default=UUID_V4),
+    column("tenant_id", TEXT, default="default"),
+    column("updated_at_sync", DATETIME, nullable=True),
+    column("deleted_at", DATETIME, nullable=True),
+])
