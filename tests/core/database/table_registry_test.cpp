@@ -12,9 +12,15 @@ TEST(TableRegistryTest, DeclaredTablesFollowTheFixedOrder)
     QStringList names;
     for (const TableSchema* table : declaredTables())
         names.append(table->name());
-    EXPECT_EQ(names, (QStringList{"users", "business_settings", "sync_queue", "sync_state",
-                                  "employee_task_completions", "printer_profiles", "scale_settings", "app_settings"}));
-    EXPECT_EQ(declaredTable(QStringLiteral("users")), declaredTables().front());
+    EXPECT_EQ(names, (QStringList{"categories", "products", "product_barcodes", "customers", "orders", "order_items",
+                                  "expenses", "users", "wallet_entries", "business_settings", "sync_queue",
+                                  "sync_state", "merchant_thresholds", "employee_task_completions",
+                                  "loyalty_settings", "loyalty_rewards", "stamp_rewards", "cash_closures",
+                                  "recurring_expenses", "currencies", "printer_profiles", "warranties",
+                                  "warranty_claims", "document_sequences", "scale_settings", "app_settings",
+                                  "product_modifiers", "product86s", "ingredients", "ingredient_movements",
+                                  "recipe_items", "addons", "product_addons", "product_variants"}));
+    EXPECT_EQ(declaredTable(QStringLiteral("users")), declaredTables()[7]);
     EXPECT_EQ(declaredTable(QStringLiteral("Users")), nullptr);
 }
 
