@@ -7,25 +7,95 @@
 namespace varnek {
 namespace {
 
+// The store's declared tables in their fixed order, by accessor.
+const QStringList kFixedOrder{
+        "warehouses",
+        "stockLedger",
+        "warehouseBalances",
+        "categories",
+        "suppliers",
+        "products",
+        "productBarcodes",
+        "customers",
+        "branches",
+        "orders",
+        "productBatches",
+        "orderItems",
+        "expenses",
+        "kitchenStations",
+        "users",
+        "stockMovements",
+        "walletEntries",
+        "businessSettings",
+        "syncQueue",
+        "syncState",
+        "merchantThresholds",
+        "employeeTaskCompletions",
+        "loyaltySettings",
+        "loyaltyRewards",
+        "stampRewards",
+        "purchases",
+        "purchaseItems",
+        "inventoryCounts",
+        "inventoryCountLines",
+        "cashClosures",
+        "recurringExpenses",
+        "currencies",
+        "printerProfiles",
+        "deliveryDrivers",
+        "deliveryOrders",
+        "deliveryProviderConfigs",
+        "warranties",
+        "warrantyClaims",
+        "documentSequences",
+        "scaleSettings",
+        "batchMovements",
+        "appSettings",
+        "floors",
+        "restaurantTables",
+        "kitchenTickets",
+        "kitchenTicketItems",
+        "productModifiers",
+        "product86s",
+        "quickNotes",
+        "floorDecorations",
+        "ingredients",
+        "ingredientMovements",
+        "recipeItems",
+        "addons",
+        "productAddons",
+        "productVariants",
+        "purchaseRequests",
+        "purchaseRequestItems",
+        "purchaseRequestEvents",
+        "marketingCampaigns",
+        "marketingCampaignAttributions",
+        "hrEmployees",
+        "hrContracts",
+        "hrEmployeeDocuments",
+        "hrAttendance",
+        "hrLeaves",
+        "hrPublicHolidays",
+        "hrPayrolls",
+        "hrPayrollLines",
+        "hrAdvances",
+        "hrBonuses",
+        "hrCommissions",
+        "hrCnssDeclarations",
+        "hrPerformanceReviews",
+        "hrTimesheets",
+        "hrAlerts"};
+
 TEST(TableRegistryTest, DeclaredTablesFollowTheFixedOrder)
 {
-    QStringList names;
-    for (const TableSchema* table : declaredTables())
-        names.append(table->name());
-    // More tables join the list as they are declared; these keep their places relative to
-    // each other, and no table is listed twice.
-    const QStringList ordered{"users", "business_settings", "sync_queue", "sync_state",
-                              "employee_task_completions", "printer_profiles", "scale_settings", "app_settings"};
-    QStringList seen;
-    for (const QString& name : names) {
-        if (ordered.contains(name))
-            seen.append(name);
+    qsizetype last = -1;
+    for (const TableSchema* table : declaredTables()) {
+        const qsizetype position = kFixedOrder.indexOf(QLatin1String(table->accessor));
+        ASSERT_GE(position, 0) << table->accessor;
+        EXPECT_GT(position, last) << table->accessor << " is out of order";
+        last = position;
+        EXPECT_EQ(declaredTable(table->name()), table);
     }
-    EXPECT_EQ(seen, ordered);
-    EXPECT_EQ(QStringList(names).removeDuplicates(), 0);
-    ASSERT_FALSE(names.isEmpty());
-    EXPECT_EQ(declaredTable(names.front()), declaredTables().front());
-    EXPECT_NE(declaredTable(QStringLiteral("users")), nullptr);
     EXPECT_EQ(declaredTable(QStringLiteral("Users")), nullptr);
 }
 

@@ -1,0 +1,26 @@
+# The shop's customers: contact and identity details, price level, lifetime totals, the
+# cashback wallet and the stamp card.
+TABLE = table("customers", row="Customer", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("name", TEXT, length=(1, 200)),
+    column("phone", TEXT, nullable=True),
+    column("email", TEXT, nullable=True),
+    column("company_id", TEXT, nullable=True),
+    column("national_id", TEXT, nullable=True),
+    column("address", TEXT, nullable=True),
+    column("id_card_image_path", TEXT, nullable=True),
+    column("id_card_image_hash", TEXT, nullable=True),
+    column("total_purchases", REAL, default=0.0),
+    column("total_paid", REAL, default=0.0),
+    column("last_purchase_at", DATETIME, nullable=True),
+    column("created_at", DATETIME, default=NOW),
+    column("sync_uuid", TEXT, nullable=True),
+    column("tenant_id", TEXT, default="default"),
+    column("updated_at_sync", DATETIME, nullable=True),
+    column("deleted_at", DATETIME, nullable=True),
+    column("loyalty_wallet", REAL, default=0.0),
+    column("price_level", TEXT, default="normal"),
+    column("loyalty_card_barcode", TEXT, nullable=True),
+    column("stamp_count", INTEGER, default=0),
+    column("stamp_earned", INTEGER, default=0),
+])

@@ -1,0 +1,25 @@
+# The lines of the documents in orders: product, name, price and cost as they were, the
+# quantities sold and refunded, the weight of a weighed line and the edit bookkeeping.
+TABLE = table("order_items", row="OrderItem", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("order_id", INTEGER, constraint="REFERENCES orders (id)"),
+    column("product_id", INTEGER, custom="NULL REFERENCES products(id)"),
+    column("product_name", TEXT),
+    column("unit_price", REAL),
+    column("unit_cost", REAL),
+    column("quantity", INTEGER),
+    column("refunded_quantity", INTEGER, default=0),
+    column("subtotal", REAL),
+    column("is_manual", BOOLEAN, default=False),
+    column("sold", BOOLEAN, default=True),
+    column("weight_kg", REAL, nullable=True),
+    column("unit_code", TEXT, nullable=True),
+    column("batch_id", INTEGER, nullable=True, constraint="REFERENCES product_batches (id)"),
+    column("sync_uuid", TEXT, nullable=True),
+    column("tenant_id", TEXT, default="default"),
+    column("updated_at_sync", DATETIME, nullable=True),
+    column("deleted_at", DATETIME, nullable=True),
+    column("edit_seq", INTEGER, default=0),
+    column("edit_uuid", TEXT, nullable=True),
+    column("tax_rate", REAL, default=0.0),
+])

@@ -1,0 +1,27 @@
+# Warranty certificates: what they cover (a sale line or a product sold on its own), the
+# customer, the kind and length of cover with its start and end, status and terms.
+TABLE = table("warranties", row="Warranty", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("warranty_number", TEXT, constraint="UNIQUE"),
+    column("order_id", INTEGER, custom="NULL REFERENCES orders(id)"),
+    column("order_item_id", INTEGER, custom="NULL REFERENCES order_items(id)"),
+    column("customer_id", INTEGER, nullable=True, constraint="REFERENCES customers (id)"),
+    column("product_id", INTEGER, nullable=True, constraint="REFERENCES products (id)"),
+    column("product_name", TEXT, nullable=True),
+    column("product_price", REAL, nullable=True),
+    column("customer_phone_snapshot", TEXT, nullable=True),
+    column("customer_name_snapshot", TEXT, nullable=True),
+    column("serial_number", TEXT, nullable=True),
+    column("warranty_type", TEXT),
+    column("warranty_duration", INTEGER, nullable=True),
+    column("start_date", DATETIME),
+    column("end_date", DATETIME, nullable=True),
+    column("status", TEXT, default="active"),
+    column("terms", TEXT, nullable=True),
+    column("notes", TEXT, nullable=True),
+    column("created_at", DATETIME, default=NOW),
+    column("sync_uuid", TEXT, nullable=True),
+    column("tenant_id", TEXT, default="default"),
+    column("updated_at_sync", DATETIME, nullable=True),
+    column("deleted_at", DATETIME, nullable=True),
+])
