@@ -12,9 +12,13 @@ TEST(TableRegistryTest, DeclaredTablesFollowTheFixedOrder)
     QStringList names;
     for (const TableSchema* table : declaredTables())
         names.append(table->name());
-    EXPECT_EQ(names, (QStringList{"users", "business_settings", "sync_queue", "sync_state",
-                                  "employee_task_completions", "printer_profiles", "scale_settings", "app_settings"}));
-    EXPECT_EQ(declaredTable(QStringLiteral("users")), declaredTables().front());
+    EXPECT_EQ(names, (QStringList{"kitchen_stations", "users", "business_settings", "sync_queue", "sync_state",
+                                  "employee_task_completions", "printer_profiles", "delivery_drivers",
+                                  "delivery_orders", "delivery_provider_configs", "scale_settings", "app_settings",
+                                  "floors", "restaurant_tables", "kitchen_tickets", "kitchen_ticket_items",
+                                  "quick_notes", "floor_decorations", "marketing_campaigns",
+                                  "marketing_campaign_attributions"}));
+    EXPECT_EQ(declaredTable(QStringLiteral("users")), declaredTables().at(1));
     EXPECT_EQ(declaredTable(QStringLiteral("Users")), nullptr);
 }
 
