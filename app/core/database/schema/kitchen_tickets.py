@@ -1,0 +1,25 @@
+# What one station must prepare from one sending of a table's order or a delivery order:
+# its number, status and the moment of each step.
+TABLE = table("kitchen_tickets", row="KitchenTicketRow", companion="KitchenTicketsCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("sync_uuid", TEXT, nullable=True, client_default=UUID_V4),
+    column("order_id", INTEGER),
+    column("delivery_order_id", TEXT, nullable=True),
+    column("station_id", INTEGER, constraint="REFERENCES kitchen_stations (id)"),
+    column("table_id", INTEGER, nullable=True),
+    column("waiter_id", INTEGER, nullable=True),
+    column("ticket_number", TEXT),
+    column("status", TEXT, default="pending"),
+    column("course_type", TEXT, default="main"),
+    column("promised_minutes", INTEGER, default=15),
+    column("is_on_hold", BOOLEAN, default=False),
+    column("created_at", DATETIME, default=NOW),
+    column("fired_at", DATETIME, nullable=True),
+    column("started_at", DATETIME, nullable=True),
+    column("ready_at", DATETIME, nullable=True),
+    column("served_at", DATETIME, nullable=True),
+    column("cancelled_at", DATETIME, nullable=True),
+    column("paid_at", DATETIME, nullable=True),
+    column("special_notes", TEXT, nullable=True),
+    column("priority", INTEGER, default=0),
+])
