@@ -13,7 +13,11 @@ TEST(TableRegistryTest, DeclaredTablesFollowTheFixedOrder)
     for (const TableSchema* table : declaredTables())
         names.append(table->name());
     EXPECT_EQ(names, (QStringList{"users", "business_settings", "sync_queue", "sync_state",
-                                  "employee_task_completions", "printer_profiles", "scale_settings", "app_settings"}));
+                                  "employee_task_completions", "printer_profiles", "scale_settings", "app_settings",
+                                  "hr_employees", "hr_contracts", "hr_employee_documents", "hr_attendance",
+                                  "hr_leaves", "hr_public_holidays", "hr_payrolls", "hr_payroll_lines",
+                                  "hr_advances", "hr_bonuses", "hr_commissions", "hr_cnss_declarations",
+                                  "hr_performance_reviews", "hr_timesheets", "hr_alerts"}));
     EXPECT_EQ(declaredTable(QStringLiteral("users")), declaredTables().front());
     EXPECT_EQ(declaredTable(QStringLiteral("Users")), nullptr);
 }
