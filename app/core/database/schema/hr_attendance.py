@@ -1,0 +1,22 @@
+# One employee's attendance on one day: check-in and check-out, minute counts, status and method.
+TABLE = table("hr_attendance", row="HrAttendanceData", companion="HrAttendanceCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("employee_id", INTEGER, constraint="REFERENCES hr_employees (id)"),
+    column("branch_id", INTEGER, nullable=True),
+    column("date", DATETIME),
+    column("check_in", DATETIME, nullable=True),
+    column("check_out", DATETIME, nullable=True),
+    column("worked_minutes", INTEGER, default=0),
+    column("overtime_minutes", INTEGER, default=0),
+    column("late_minutes", INTEGER, default=0),
+    column("early_departure_minutes", INTEGER, default=0),
+    column("status", TEXT, default="present"),
+    column("check_in_method", TEXT, nullable=True),
+    column("check_in_location", TEXT, nullable=True),
+    column("notes", TEXT, nullable=True),
+    column("approved_by", INTEGER, nullable=True),
+    column("created_at", DATETIME, default=NOW),
+    column("updated_at", DATETIME, default=NOW),
+    column("sync_status", TEXT, default="pending"),
+    column("sync_uuid", TEXT, nullable=True, client_default=UUID_V4),
+])

@@ -1,0 +1,22 @@
+# The shop's monthly CNSS declarations and their contribution totals, as received from the cloud.
+TABLE = table("hr_cnss_declarations", row="HrCnssDeclaration", companion="HrCnssDeclarationsCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("year", INTEGER),
+    column("month", INTEGER),
+    column("employees_count", INTEGER, default=0),
+    column("total_gross_salary", REAL, default=0.0),
+    column("total_employee_contribution", REAL, default=0.0),
+    column("total_employer_contribution", REAL, default=0.0),
+    column("total_amo_employee", REAL, default=0.0),
+    column("total_amo_employer", REAL, default=0.0),
+    column("declaration_file_path", TEXT, nullable=True),
+    column("generated_at", DATETIME, nullable=True),
+    column("submitted_at", DATETIME, nullable=True),
+    column("submission_reference", TEXT, nullable=True),
+    column("status", TEXT, default="draft"),
+    column("notes", TEXT, nullable=True),
+    column("created_at", DATETIME, default=NOW),
+    column("updated_at", DATETIME, default=NOW),
+    column("sync_status", TEXT, default="pending"),
+    column("sync_uuid", TEXT, nullable=True, client_default=UUID_V4),
+])

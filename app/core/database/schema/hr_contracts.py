@@ -1,0 +1,23 @@
+# Employment contracts of an employee: dates, salary and allowances, terms, status and termination.
+TABLE = table("hr_contracts", row="HrContract", companion="HrContractsCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("employee_id", INTEGER, constraint="REFERENCES hr_employees (id)"),
+    column("contract_code", TEXT),
+    column("start_date", DATETIME),
+    column("end_date", DATETIME, nullable=True),
+    column("base_salary", REAL),
+    column("housing_allowance", REAL, default=0.0),
+    column("transport_allowance", REAL, default=0.0),
+    column("position", TEXT, nullable=True),
+    column("terms", TEXT, nullable=True),
+    column("signed_pdf_path", TEXT, nullable=True),
+    column("status", TEXT, default="active"),
+    column("renewal_of", INTEGER, nullable=True),
+    column("termination_reason", TEXT, nullable=True),
+    column("termination_date", DATETIME, nullable=True),
+    column("created_at", DATETIME, default=NOW),
+    column("updated_at", DATETIME, default=NOW),
+    column("sync_status", TEXT, default="pending"),
+    column("sync_uuid", TEXT, nullable=True, client_default=UUID_V4),
+    column("deleted_at", DATETIME, nullable=True),
+])

@@ -1,0 +1,20 @@
+# Leave requests of an employee: kind, days, paid or not, and where the approval stands.
+TABLE = table("hr_leaves", row="HrLeave", companion="HrLeavesCompanion", columns=[
+    column("id", INTEGER, autoincrement=True),
+    column("employee_id", INTEGER, constraint="REFERENCES hr_employees (id)"),
+    column("type", TEXT),
+    column("start_date", DATETIME),
+    column("end_date", DATETIME),
+    column("days", REAL),
+    column("reason", TEXT, nullable=True),
+    column("status", TEXT, default="pending"),
+    column("approver_id", INTEGER, nullable=True),
+    column("approved_at", DATETIME, nullable=True),
+    column("attachment_path", TEXT, nullable=True),
+    column("paid", BOOLEAN, default=True),
+    column("created_at", DATETIME, default=NOW),
+    column("updated_at", DATETIME, default=NOW),
+    column("sync_status", TEXT, default="pending"),
+    column("sync_uuid", TEXT, nullable=True, client_default=UUID_V4),
+    column("deleted_at", DATETIME, nullable=True),
+])
