@@ -55,8 +55,11 @@ TEST_F(SchemaCreationTest, NewFileHoldsEveryDeclaredTableExactlyAsDeclared)
             EXPECT_EQ(notNull, !column.nullable) << where.toStdString();
             const QVariant defaultValue = info.value(i, QStringLiteral("dflt_value"));
             if (!column.customConstraint) {
-                EXPECT_EQ(defaultValue.isValid() ? defaultValue.toString() : QString(),
-                          column.sqlDefault ? QString::fromUtf8(column.sqlDefault) : QString())
+                // SQLite reports an expression default without its outer parentheses.
+                QString declaredDefault = column.sqlDefault ? QString::fromUtf8(column.sqlDefault) : QString();
+                if (declaredDefault.startsWith(QLatin1Char('(')) && declaredDefault.endsWith(QLatin1Char(')')))
+                    declaredDefault = declaredDefault.mid(1, declaredDefault.size() - 2);
+                EXPECT_EQ(defaultValue.isValid() ? defaultValue.toString() : QString(), declaredDefault)
                     << where.toStdString();
             }
         }
