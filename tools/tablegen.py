@@ -148,6 +148,9 @@ def member_init(col):
 
 def text_form(col, expr):
     if col.secret:
+        # A secret that is set shows as a mask; an unset one still shows as null.
+        if col.nullable:
+            return '(%s ? field_form::hiddenText() : QStringLiteral("null"))' % expr
         return "field_form::hiddenText()"
     if col.kind == DATETIME:
         return "field_form::dateTimeText(%s)" % expr
@@ -320,7 +323,9 @@ def generate(t, out_dir):
         if c == "rowid":
             s.append('        + %sQStringLiteral("rowid: ") + field_form::slot(rowid, [](const auto& v) { return field_form::text(v); })' % sep)
             continue
-        if c.secret:
+        if c.secret and c.nullable:
+            form = '[](const auto& v) { return v ? field_form::hiddenText() : QStringLiteral("null"); }'
+        elif c.secret:
             form = "[](const auto&) { return field_form::hiddenText(); }"
         elif c.kind == DATETIME:
             form = "[](const auto& v) { return field_form::dateTimeText(v); }"

@@ -392,6 +392,12 @@ TEST(TableLayerFormsTest, SecretsStayOutOfTextAndJson)
     for (const char* secret : {"topsecret", "salty", "pinsecret", "recoverysecret"})
         EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
     EXPECT_TRUE(user.toString().startsWith(QStringLiteral("User(id: 0, username: amina, passwordHash: <hidden>, ")));
+    // An unset secret still reads as unset.
+    user.pinHash.reset();
+    EXPECT_TRUE(user.toString().contains(QStringLiteral(", pinHash: null, ")));
+    UsersCompanion cleared;
+    cleared.pinHash = std::optional<QString>();
+    EXPECT_TRUE(cleared.toString().contains(QStringLiteral("pinHash: Value(null)")));
 }
 
 TEST(TableLayerFormsTest, EqualityAndHashCoverEveryField)

@@ -238,7 +238,7 @@ TEST(TableTickDatabaseTest, AProviderTicksAfterWritesToItsTables)
     ASSERT_TRUE(vt::waitUntil([&] { return ticks == 1; }));
     QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO orders DEFAULT VALUES"), {}, {QStringLiteral("orders")}));
     // Within 2 s of the first tick: the real timer adds 900 ms.
-    EXPECT_TRUE(vt::waitUntil([&] { return ticks == 2; }, 5000));
+    EXPECT_TRUE(vt::waitUntil([&] { return ticks == 2; }));
 }
 
 // ---- Lists with fingerprints ----

@@ -8,8 +8,6 @@ TABLE = table("delivery_drivers", row="DeliveryDriver", companion="DeliveryDrive
     column("vehicle_plate", TEXT, nullable=True),
     column("is_active", BOOLEAN, default=True),
     column("sort_order", INTEGER, default=0),
-    # NEEDS: the text forms should print "null" for an unset token and the mask only for a
-    # set one; the generator masks a secret whether it is set or not.
     column("access_token", TEXT, nullable=True, secret=True),
     column("created_at", DATETIME, default=NOW),
     column("updated_at", DATETIME, default=NOW),

@@ -6,8 +6,6 @@ TABLE = table("delivery_provider_configs", row="DeliveryProviderConfig",
     column("code", TEXT),
     column("display_name", TEXT),
     column("is_enabled", BOOLEAN, default=False),
-    # NEEDS: the text forms should print "null" for an unset credential and the mask only
-    # for a set one; the generator masks a secret whether it is set or not.
     column("api_key", TEXT, nullable=True, secret=True),
     column("api_secret", TEXT, nullable=True, secret=True),
     column("base_url", TEXT, nullable=True),
