@@ -62,7 +62,7 @@ void createStoreSchema(SqlConnection& connection)
 
     for (const char* table : kSingleRowTables) {
         const TableSchema& schema = requireDeclared(table);
-        table_ops::insert(connection, schema, {}, [&schema] { return QString::fromLatin1(schema.companionName) + "()"; });
+        table_ops::insert(connection, schema, {}, [&schema]() -> QString { return QString::fromLatin1(schema.companionName) + "()"; });
     }
 
     const QString seed = QStringLiteral(
