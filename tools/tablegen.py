@@ -180,6 +180,7 @@ def generate(t, out_dir):
     for c in cols:
         h.append("    %s %s%s;" % (field_type(c), member(c.field), member_init(c)))
     h.append("")
+    h.append("    static constexpr const char* typeName = \"%s\";" % t.row)
     h.append("    using Companion = %s;" % t.companion)
     h.append("    static const TableSchema& schema();")
     h.append("    template <class Source>")
@@ -206,6 +207,7 @@ def generate(t, out_dir):
         args = ", ".join("%s %s" % (field_type(c), member(c.field)) for c in required)
         h.append("    // The columns an insert must give, as plain values; every other slot absent.")
         h.append("    static %s insert(%s);" % (t.companion, args))
+    h.append("    static constexpr const char* typeName = \"%s\";" % t.companion)
     h.append("    static const TableSchema& schema();")
     h.append("    ColumnValues toColumns() const;")
     h.append("    QString toString() const;")

@@ -2,7 +2,9 @@
 
 // Writes and reads of declared tables through their value sets and row records, on one
 // SqlConnection (inside a transaction or a writer job). Every write runs the integrity
-// check first; a failure throws InvalidDataError and nothing reaches SQL.
+// check first; a failure throws InvalidDataError and nothing reaches SQL. The error names
+// the entry's type and the failing fields, never the entry's values: it ends up in the
+// error log and in toasts.
 
 #include <optional>
 #include <vector>
@@ -29,9 +31,15 @@ qint64 insertOrUpdate(SqlConnection& connection, const TableSchema& schema, Colu
 
 // Inserts the entry; absent columns take their defaults. Returns the new row id.
 template <class Entry>
+QString describeEntry()
+{
+    return QString::fromLatin1(Entry::typeName);
+}
+
+template <class Entry>
 qint64 insertRow(SqlConnection& connection, const Entry& entry)
 {
-    return table_ops::insert(connection, Entry::schema(), entry.toColumns(), [&entry] { return entry.toString(); });
+    return table_ops::insert(connection, Entry::schema(), entry.toColumns(), &describeEntry<Entry>);
 }
 
 // Writes the entry's present columns into the rows that `where` selects ("id = ?"); absent
@@ -40,7 +48,7 @@ qint64 insertRow(SqlConnection& connection, const Entry& entry)
 template <class Entry>
 int updateRows(SqlConnection& connection, const Entry& entry, const QString& where, const SqlArgs& whereArgs)
 {
-    return table_ops::update(connection, Entry::schema(), entry.toColumns(), [&entry] { return entry.toString(); },
+    return table_ops::update(connection, Entry::schema(), entry.toColumns(), &describeEntry<Entry>,
                              where, whereArgs);
 }
 
@@ -50,7 +58,7 @@ int updateRows(SqlConnection& connection, const Entry& entry, const QString& whe
 template <class Entry>
 bool replaceRow(SqlConnection& connection, const Entry& entry)
 {
-    return table_ops::replace(connection, Entry::schema(), entry.toColumns(), [&entry] { return entry.toString(); });
+    return table_ops::replace(connection, Entry::schema(), entry.toColumns(), &describeEntry<Entry>);
 }
 
 // Inserts the entry, or on a key conflict writes its present columns into the stored row.
@@ -58,7 +66,7 @@ template <class Entry>
 qint64 insertOrUpdateRow(SqlConnection& connection, const Entry& entry)
 {
     return table_ops::insertOrUpdate(connection, Entry::schema(), entry.toColumns(),
-                                     [&entry] { return entry.toString(); });
+                                     &describeEntry<Entry>);
 }
 
 // The same writes inside a transaction, which also wake the table's watches once the

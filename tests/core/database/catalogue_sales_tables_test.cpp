@@ -905,7 +905,7 @@ TEST_F(CatalogueSalesTablesTest, RefusedWriteNamesEveryFailedColumnAndWritesNoth
         insertRow(sql(), entry);
         FAIL() << "a product without price and with an empty name must be refused";
     } catch (const InvalidDataError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sorry, ProductsCompanion(id: Value.absent(), name: Value(), ")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sorry, ProductsCompanion cannot be used for that because: \n")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral(" cannot be used for that because: \n"
                                                         "• name: Must at least be 1 characters long.\n"
                                                         "• price: This value was required, but isn't present\n")));

@@ -631,10 +631,11 @@ TEST(HrTablesIntegrityTest, RefusedInsertNamesTheMissingFieldsInColumnOrder)
         insertRow(db.connection(), entry);
         FAIL() << "a leave without kind and days must be refused";
     } catch (const InvalidDataError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sorry, HrLeavesCompanion(id: Value.absent(), employeeId: Value(1), type: Value.absent(), ")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sorry, HrLeavesCompanion cannot be used for that because: \n")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral(" cannot be used for that because: \n"
                                                         "• type: This value was required, but isn't present\n"
                                                         "• days: This value was required, but isn't present\n")));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("مرض"))); // values stay out of error texts
     }
     EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM hr_leaves")).toInt(), 0);
 }

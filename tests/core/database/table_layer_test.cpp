@@ -137,11 +137,10 @@ TEST(TableLayerIntegrityTest, NullInANotNullColumnFailsWithItsLineAndNothingIsWr
         FAIL() << "an insert without a user name must be refused";
     } catch (const InvalidDataError& e) {
         const QString message = e.message();
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Sorry, UsersCompanion(id: Value.absent(), username: Value.absent(), ")));
-        EXPECT_TRUE(message.endsWith(QStringLiteral(" cannot be used for that because: \n"
-                                                    "• username: This value was required, but isn't present\n")));
-        // A refused save must not carry the secrets into a log or a toast.
-        EXPECT_FALSE(message.contains(QStringLiteral("secret")));
+        // The entry's type and its failures, never its values: a refused save must not carry
+        // a customer's data or a secret into the error log or a toast.
+        EXPECT_EQ(message, QStringLiteral("Sorry, UsersCompanion cannot be used for that because: \n"
+                                          "• username: This value was required, but isn't present\n"));
     }
     EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt(), 0);
 }
