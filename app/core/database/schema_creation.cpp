@@ -1,5 +1,6 @@
 #include "core/database/schema_creation.h"
 
+#include "core/database/migrations/upgrade_runner.h"
 #include "core/database/shared_indexes.h"
 #include "core/database/sql_connection.h"
 #include "core/database/table_ops.h"
@@ -81,6 +82,9 @@ SchemaHooks storeSchemaHooks()
 {
     SchemaHooks hooks;
     hooks.onCreate = &createStoreSchema;
+    hooks.onUpgrade = [](SqlConnection& connection, int from, int /*to: the steps look at `from` only*/) {
+        runUpgrade(connection, from);
+    };
     return hooks;
 }
 
