@@ -23,6 +23,22 @@ const QString kSqlUuidSpaced = QStringLiteral(
 
 const QString kNowSeconds = QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
 
+// The identity of a product's opening ledger row. Built from the product's own sync
+// identity, which every device shares for the same product, so that the opening of one
+// product is still recognised as already applied; a local id alone would make product 5
+// of one till and product 5 of another look like one product and drop one opening. A
+// product that never got a sync identity gets a fresh one for its opening.
+// An old file may not have the products' sync column yet when this runs (older steps come
+// later): then every opening gets a fresh identity.
+QString openingLedgerUuid(UpgradeContext& ctx, const QString& tenantColumn, const QString& productIdColumn)
+{
+    if (!ctx.existingColumns(QStringLiteral("products")).contains(QStringLiteral("sync_uuid")))
+        return QStringLiteral("'opening-' || %1 || '-' || %2").arg(tenantColumn, kSqlUuid);
+    return QStringLiteral("'opening-' || %1 || '-' || COALESCE((SELECT NULLIF(op.sync_uuid, '') FROM products op "
+                          "WHERE op.id = %2), %3)")
+        .arg(tenantColumn, productIdColumn, kSqlUuid);
+}
+
 const TableSchema& declared(const char* name)
 {
     const TableSchema* table = declaredTable(QLatin1String(name));
@@ -132,9 +148,10 @@ void warehousesAndLedgerStart(UpgradeContext& ctx)
         "tenant_id, created_at, sync_uuid) "
         "SELECT (SELECT w.id FROM warehouses w WHERE w.code = 'MAIN' ORDER BY w.id LIMIT 1), p.id, 'opening', "
         "p.stock, 'v84 opening balance (from products.stock)', 'default', %1, "
-        "'opening-' || p.tenant_id || '-' || p.id "
+        "%2 "
         "FROM products p WHERE p.deleted_at IS NULL AND p.stock <> 0 AND NOT EXISTS "
-        "(SELECT 1 FROM stock_ledger l WHERE l.product_id = p.id AND l.movement_type = 'opening')").arg(kNowSeconds));
+        "(SELECT 1 FROM stock_ledger l WHERE l.product_id = p.id AND l.movement_type = 'opening')")
+                     .arg(kNowSeconds, openingLedgerUuid(ctx, QStringLiteral("p.tenant_id"), QStringLiteral("p.id"))));
 
     ctx.stmtSafe(QStringLiteral(
         "INSERT OR REPLACE INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
@@ -264,9 +281,10 @@ std::vector<UpgradeStep> upgradeSteps49To107()
                          addColumnsSafe(ctx, "users", {"default_warehouse_id", "allowed_warehouse_ids"});
                      }});
     steps.push_back({85, [](UpgradeContext& ctx) {
-                         ctx.stmtSafe(QStringLiteral(
-                             "UPDATE stock_ledger SET sync_uuid = 'opening-' || tenant_id || '-' || product_id "
-                             "WHERE movement_type = 'opening' AND (sync_uuid IS NULL OR sync_uuid = '')"));
+                         ctx.stmtSafe(QStringLiteral("UPDATE stock_ledger SET sync_uuid = %1 "
+                                                     "WHERE movement_type = 'opening' AND (sync_uuid IS NULL OR sync_uuid = '')")
+                                          .arg(openingLedgerUuid(ctx, QStringLiteral("stock_ledger.tenant_id"),
+                                                                 QStringLiteral("stock_ledger.product_id"))));
                      }});
     steps.push_back({84, warehousesAndLedgerStart});
     steps.push_back({83, [](UpgradeContext& ctx) {

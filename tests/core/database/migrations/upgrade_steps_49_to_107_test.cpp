@@ -388,9 +388,16 @@ TEST_F(UpgradeSteps49To107Test, WarehousesAndOpeningBalancesStartFromProductStoc
     EXPECT_EQ(ledger.rows[0].value(0).toInt(), 1);
     EXPECT_DOUBLE_EQ(ledger.rows[0].value(1).toDouble(), 5.0);
     EXPECT_EQ(ledger.rows[0].value(2).toString(), QStringLiteral("v84 opening balance (from products.stock)"));
-    EXPECT_EQ(ledger.rows[0].value(3).toString(), QStringLiteral("opening-default-1"));
+    // Openings are named after the product's sync identity, never after its local id alone:
+    // product 1 of this till and product 1 of another are not the same product.
+    static const QRegularExpression openingOf(QStringLiteral("^opening-(\\w+)-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QRegularExpressionMatch first = openingOf.match(ledger.rows[0].value(3).toString());
+    const QRegularExpressionMatch second = openingOf.match(ledger.rows[1].value(3).toString());
+    ASSERT_TRUE(first.hasMatch()) << ledger.rows[0].value(3).toString().toStdString();
+    ASSERT_TRUE(second.hasMatch()) << ledger.rows[1].value(3).toString().toStdString();
+    EXPECT_EQ(first.captured(1), QStringLiteral("default"));
+    EXPECT_EQ(second.captured(1), QStringLiteral("shop2"));
     EXPECT_EQ(ledger.rows[0].value(4).toInt(), 1);
-    EXPECT_EQ(ledger.rows[1].value(3).toString(), QStringLiteral("opening-shop2-3"));
     EXPECT_DOUBLE_EQ(ledger.rows[1].value(1).toDouble(), 3.25);
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(product_id || ':' || quantity) FROM warehouse_balances")).toString(),
               QStringLiteral("1:5.0,3:3.25"));
@@ -412,8 +419,12 @@ TEST_F(UpgradeSteps49To107Test, ExistingMainWarehouseAndOpeningRowsAreNotAddedAg
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM warehouses")).toInt(), 2);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM stock_ledger WHERE movement_type = 'opening'")).toInt(), 2);
     // Existing opening rows without an identity got their fixed one.
-    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(sync_uuid) FROM stock_ledger WHERE movement_type = 'opening'")).toString(),
-              QStringLiteral("opening-default-1,opening-default-3"));
+    const QStringList openings = one(QStringLiteral("SELECT group_concat(sync_uuid) FROM stock_ledger WHERE movement_type = 'opening'"))
+                                     .toString().split(QLatin1Char(','));
+    ASSERT_EQ(openings.size(), 2);
+    EXPECT_NE(openings[0], openings[1]);
+    for (const QString& opening : openings)
+        EXPECT_TRUE(opening.startsWith(QStringLiteral("opening-default-")) && opening.size() > 30) << opening.toStdString();
     // Balances are the ledger sums; a pair without ledger rows keeps its balance.
     EXPECT_EQ(one(QStringLiteral("SELECT group_concat(warehouse_id || '/' || product_id || ':' || quantity) FROM "
                                  "(SELECT * FROM warehouse_balances ORDER BY warehouse_id, product_id)")).toString(),
