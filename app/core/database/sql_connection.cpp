@@ -266,10 +266,13 @@ SqlRows SqlConnection::select(const QString& sql, const SqlArgs& args)
     SqlRows result;
     Statement statement(*this, sql, args);
     SqlCursor cursor(statement.handle());
+    // The first step may prepare the statement again (the schema changed since it was
+    // cached: "SELECT *" after an added column), so the columns are read after it.
+    bool more = statement.step();
     const int count = cursor.columnCount();
     for (int i = 0; i < count; ++i)
         result.columns.append(cursor.columnName(i));
-    while (statement.step()) {
+    for (; more; more = statement.step()) {
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
