@@ -77,6 +77,16 @@ const QString kOldLineColumns = QStringLiteral(
     "id, order_id, product_id, product_name, unit_price, unit_cost, quantity, refunded_quantity, subtotal, "
     "sync_uuid, tenant_id, updated_at_sync, deleted_at, edit_seq, edit_uuid, tax_rate, legacy_note");
 
+const char* const kHrTables[] = {
+    "hr_employees", "hr_contracts", "hr_employee_documents", "hr_attendance", "hr_leaves",
+    "hr_public_holidays", "hr_payrolls", "hr_payroll_lines", "hr_advances", "hr_bonuses",
+    "hr_commissions", "hr_cnss_declarations", "hr_performance_reviews", "hr_timesheets", "hr_alerts",
+};
+const char* const kHrIndexes[] = {
+    "idx_hr_employees_branch", "idx_hr_employees_status", "idx_hr_contracts_employee", "idx_hr_docs_employee",
+    "idx_hr_docs_expires", "idx_hr_att_emp_date", "idx_hr_alerts_due",
+};
+
 // Collects the upgrade's debug lines, where its guards report what they skipped.
 class PrintedLines
 {
@@ -120,7 +130,14 @@ protected:
         db->executeScript(QString::fromUtf8(kVersion25));
     }
 
-    void upgrade(int from = 25) { runUpgrade(*db, from, upgradeSteps26To47()); }
+    // The whole range, steps 26 to 48, in the runner's order.
+    void upgrade(int from = 25)
+    {
+        std::vector<UpgradeStep> steps = upgradeSteps26To47();
+        for (UpgradeStep& step : upgradeStep48())
+            steps.push_back(std::move(step));
+        runUpgrade(*db, from, steps);
+    }
 
     QStringList dump(const QString& sql)
     {
@@ -404,6 +421,8 @@ TEST_F(UpgradeSteps26To48Test, FromVersion25EveryPromisedColumnTableAndIndexExis
           "kitchen_stations", "kitchen_tickets", "kitchen_ticket_items", "product_modifiers", "product86s", "quick_notes",
           "branches"})
         EXPECT_TRUE(tableExists(QLatin1String(table))) << table;
+    for (const char* table : kHrTables)
+        EXPECT_TRUE(tableExists(QLatin1String(table))) << table;
     for (const char* index :
          {"idx_floor_decorations_floor", "idx_kitchen_tickets_station_status", "idx_kitchen_tickets_order",
           "idx_kitchen_ticket_items_ticket", "idx_product_modifiers_product", "idx_product86s_active",
@@ -474,6 +493,106 @@ TEST_F(UpgradeSteps26To48Test, OnlyTheStepsAboveTheStoredVersionRun)
                   c.originalImage)
             << c.from;
     }
+}
+
+
+class UpgradeSteps26To48HrTest : public ::testing::Test
+{
+protected:
+    UpgradeSteps26To48HrTest()
+    {
+        db = std::make_unique<SqlConnection>(dir.filePath(QStringLiteral("store.db")));
+        db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db->executeScript(QString::fromUtf8(kVersion25));
+    }
+    void upgrade() { runUpgrade(*db, 47, upgradeStep48()); }
+    QStringList columnNames(const QString& table)
+    {
+        QStringList names;
+        for (const QVariantList& row : db->select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)).rows)
+            names.append(row.at(1).toString());
+        return names;
+    }
+    QString schemaSql()
+    {
+        QStringList all;
+        for (const QVariantList& row : db->select(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY name")).rows)
+            all.append(row.at(0).toString() + QLatin1Char('=') + row.at(1).toString());
+        return all.join(QLatin1Char('\n'));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SqlConnection> db;
+};
+
+TEST_F(UpgradeSteps26To48HrTest, CreatesTheFifteenTablesAsDeclaredWithoutSyncUuid)
+{
+    upgrade();
+    for (const char* table : kHrTables) {
+        QStringList declared;
+        for (const ColumnSchema& column : declaredTable(QLatin1String(table))->columns) {
+            if (QLatin1String(column.sqlName) != QLatin1String("sync_uuid"))
+                declared.append(QLatin1String(column.sqlName));
+        }
+        EXPECT_EQ(columnNames(QLatin1String(table)), declared) << table;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))).toLongLong(), 0) << table;
+    }
+    for (const char* index : kHrIndexes)
+        EXPECT_TRUE(db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                               {QLatin1String(index)})
+                        .isValid())
+            << index;
+}
+
+TEST_F(UpgradeSteps26To48HrTest, AnEmployeeWithOnlyANameTakesTheDefaults)
+{
+    upgrade();
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    db->execute(QStringLiteral("INSERT INTO hr_employees (full_name) VALUES ('Amina')"));
+    const SqlRows row = db->select(QStringLiteral(
+        "SELECT status, dependants, base_salary, sync_status, created_at, updated_at, typeof(created_at) FROM hr_employees"));
+    EXPECT_EQ(row.value(0, QStringLiteral("status")).toString(), QStringLiteral("active"));
+    EXPECT_EQ(row.value(0, QStringLiteral("dependants")).toInt(), 0);
+    EXPECT_EQ(row.value(0, QStringLiteral("base_salary")).toDouble(), 0.0);
+    EXPECT_EQ(row.value(0, QStringLiteral("sync_status")).toString(), QStringLiteral("pending"));
+    EXPECT_EQ(row.value(0, QStringLiteral("typeof(created_at)")).toString(), QStringLiteral("integer"));
+    EXPECT_GE(row.value(0, QStringLiteral("created_at")).toLongLong(), before);
+    EXPECT_LE(row.value(0, QStringLiteral("created_at")).toLongLong(), QDateTime::currentSecsSinceEpoch());
+    EXPECT_EQ(row.value(0, QStringLiteral("updated_at")), row.value(0, QStringLiteral("created_at")));
+}
+
+TEST_F(UpgradeSteps26To48HrTest, RunningTwiceChangesNothing)
+{
+    upgrade();
+    const QString once = schemaSql();
+    upgrade();
+    EXPECT_EQ(schemaSql(), once);
+}
+
+TEST_F(UpgradeSteps26To48HrTest, AnEarlierEmployeesTableKeepsItsFormAndRowsAndTheUpgradeFinishes)
+{
+    // Without branch_id and status, two of its indexes cannot be made: they are skipped
+    // and printed rather than shutting the file for good.
+    db->executeScript(QStringLiteral("CREATE TABLE hr_employees (id INTEGER PRIMARY KEY, full_name TEXT NOT NULL);"
+                                     "INSERT INTO hr_employees (id, full_name) VALUES (7, 'Youssef');"));
+    PrintedLines printed;
+    upgrade();
+    EXPECT_EQ(columnNames(QStringLiteral("hr_employees")), (QStringList{QStringLiteral("id"), QStringLiteral("full_name")}));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT full_name FROM hr_employees WHERE id = 7")).toString(), QStringLiteral("Youssef"));
+    EXPECT_TRUE(printed.anyStartsWith(QStringLiteral("migration stmtSafe skipped: ")));
+    for (const char* table : kHrTables)
+        EXPECT_FALSE(columnNames(QLatin1String(table)).isEmpty()) << table;
+}
+
+TEST_F(UpgradeSteps26To48HrTest, AFailingTableStatementEndsTheUpgradeAndLeavesNothingHalfMade)
+{
+    // An index already named like a table the step makes: that CREATE TABLE fails.
+    db->execute(QStringLiteral("CREATE INDEX hr_leaves ON orders(created_at)"));
+    EXPECT_THROW(upgrade(), SqlError);
+    EXPECT_TRUE(columnNames(QStringLiteral("hr_employees")).isEmpty());
+    db->execute(QStringLiteral("DROP INDEX hr_leaves"));
+    upgrade();
+    EXPECT_FALSE(columnNames(QStringLiteral("hr_leaves")).isEmpty());
 }
 
 } // namespace
