@@ -1,0 +1,33 @@
+#pragma once
+
+// The identity of synced rows in the local file: stamping and touch triggers, the merge of
+// master-table rows that share a sync UUID, the adoption of products without one, and the
+// unique indexes that keep new duplicates out.
+
+#include <QString>
+
+#include "core/database/open_time/auto_write_hooks.h"
+#include "core/database/sql_connection.h"
+
+namespace varnek::open_time {
+
+// Creates the stamping triggers (and the touch triggers of the master tables) where the
+// table has the columns; drops a stale stamping trigger of a table without sync_uuid.
+void ensureSyncUuidAutostampTriggers(SqlConnection& connection);
+
+// Merges live master rows that share a sync UUID into the oldest, adopts null-UUID products
+// into their single twin, then creates the unique sync UUID indexes.
+void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& record);
+
+// Folds `loserId` of a master table into `keeperId`: every reference is repointed, stock
+// balances are merged, the loser's tombstone is queued unless it shares the keeper's UUID,
+// and the loser is soft-deleted. Throws on failure; the caller guards it.
+void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
+                         const RecordAutoWrite& record);
+
+// Moves the warehouse balances (or lot quantities) of `loserId` onto `keeperId` without
+// doubling stock. Never throws.
+void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
+                            const RecordAutoWrite& record);
+
+} // namespace varnek::open_time
