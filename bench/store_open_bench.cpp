@@ -1,0 +1,94 @@
+// Opening a shop's store file: an upgrade from version 83 of a store with 20,000
+// products, 100,000 orders and 400,000 order lines, and a plain reopen of a file already at
+// the current version. The version-83 file is today's shape stamped 83, so the steps from
+// 84 on run over real data volumes (their probes find the columns already there).
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/database/schema_creation.h"
+#include "platform/app_folders.h"
+
+using namespace varnek;
+
+namespace {
+
+struct StoreFiles
+{
+    QTemporaryDir root;
+    QString seed; // a filled store file at the current version
+
+    StoreFiles()
+    {
+        AppFolders::overrideRoot(root.path());
+        {
+            AppDatabase db(QStringLiteral("seed.db"), storeSchemaHooks());
+            QCoro::waitFor(db.transaction([](Transaction& tx) {
+                SqlConnection& c = tx.connection();
+                for (int p = 1; p <= 20000; ++p) {
+                    c.execute(QStringLiteral("INSERT INTO products (name, price, stock) VALUES (?, ?, ?)"),
+                              {QStringLiteral("Produit %1").arg(p), 10.0 + p % 50, double(p % 30)});
+                }
+                for (int o = 1; o <= 100000; ++o) {
+                    c.execute(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total, paid_amount) "
+                                             "VALUES (?, ?, ?, ?)"),
+                              {QStringLiteral("INV-%1").arg(o), 40.0, 40.0, 40.0});
+                    for (int l = 0; l < 4; ++l) {
+                        const int product = (o * 4 + l) % 20000 + 1;
+                        c.execute(QStringLiteral("INSERT INTO order_items (order_id, product_id, product_name, unit_price, "
+                                                 "unit_cost, quantity, subtotal) VALUES (?, ?, ?, 10.0, 6.0, 1, 10.0)"),
+                                  {o, product, QStringLiteral("Produit %1").arg(product)});
+                    }
+                }
+                return 0;
+            }));
+            QCoro::waitFor(db.close());
+        }
+        seed = AppFolders::support() + QStringLiteral("/seed.db");
+    }
+    ~StoreFiles() { AppFolders::resetOverride(); }
+
+    // A fresh copy of the seed, stamped with `version`.
+    QString copyAt(const QString& name, int version) const
+    {
+        const QString path = AppFolders::support() + QLatin1Char('/') + name;
+        QFile::remove(path);
+        QFile::copy(seed, path);
+        SqlConnection c(path);
+        c.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        return name;
+    }
+};
+
+StoreFiles& files()
+{
+    static StoreFiles f;
+    return f;
+}
+
+void openAndMeasure(benchmark::State& state, int version)
+{
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = files().copyAt(QStringLiteral("open_%1.db").arg(n++), version);
+        state.ResumeTiming();
+        AppDatabase db(name, storeSchemaHooks());
+        QCoro::waitFor(db.select(QStringLiteral("SELECT 1")));
+        state.PauseTiming();
+        QCoro::waitFor(db.close());
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+static void BM_OpenUpgradeFrom83(benchmark::State& state) { openAndMeasure(state, 83); }
+BENCHMARK(BM_OpenUpgradeFrom83)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_ReopenAtCurrentVersion(benchmark::State& state) { openAndMeasure(state, AppDatabase::schemaVersion); }
+BENCHMARK(BM_ReopenAtCurrentVersion)->Unit(benchmark::kMillisecond)->Iterations(5);
