@@ -77,7 +77,9 @@ public:
                 return false;
             m_queue.push_back({std::move(task), false});
         }
-        m_wake.notify_one();
+        // All, not one: the same condition also wakes whoever waits for the threads to
+        // start, and a wake-up spent on that waiter would leave the job with no worker.
+        m_wake.notify_all();
         return true;
     }
 

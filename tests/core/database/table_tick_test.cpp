@@ -230,10 +230,15 @@ TEST(TableTickDatabaseTest, AProviderTicksAfterWritesToItsTables)
     });
     int ticks = 0;
     ProviderContainer container;
-    auto subscription = container.listen(ordersTick, [&](const AsyncValue<QDateTime>& value) {
-        if (value.hasValue())
-            ++ticks;
-    });
+    // From the current state on: the first tick may land while the provider is being built
+    // (a fast reader answers before the watch awaits it).
+    auto subscription = container.listen(
+        ordersTick,
+        [&](const AsyncValue<QDateTime>& value) {
+            if (value.hasValue())
+                ++ticks;
+        },
+        true);
     container.read(ordersTick);
     ASSERT_TRUE(vt::waitUntil([&] { return ticks == 1; }));
     QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO orders DEFAULT VALUES"), {}, {QStringLiteral("orders")}));

@@ -7,70 +7,11 @@
 
 #include "core/database/migrations/upgrade_runner.h"
 #include "core/database/table_registry.h"
+#include "support/old_store_fixtures.h"
 
 namespace varnek {
 namespace {
 
-// A store file as version 25 left it: sale lines whose product_id is NOT NULL, no lots,
-// no branches, no restaurant tables. Only what these steps read or change is here.
-const char* const kVersion25 = R"SQL(
-CREATE TABLE products (
-  id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
-  name TEXT NOT NULL,
-  price REAL NOT NULL DEFAULT 0,
-  cost_price REAL NOT NULL DEFAULT 0,
-  stock REAL NOT NULL DEFAULT 0,
-  expiration_date INTEGER,
-  created_at INTEGER,
-  deleted_at INTEGER,
-  tenant_id TEXT NOT NULL DEFAULT 'default');
-CREATE TABLE categories (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);
-CREATE TABLE customers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);
-CREATE TABLE users (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL);
-CREATE TABLE suppliers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);
-CREATE TABLE business_settings (id INTEGER NOT NULL PRIMARY KEY, name TEXT NOT NULL DEFAULT 'Mon Commerce');
-CREATE TABLE orders (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, total REAL NOT NULL, created_at INTEGER);
-CREATE TABLE order_items (
-  id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
-  order_id INTEGER NOT NULL REFERENCES orders (id),
-  product_id INTEGER NOT NULL REFERENCES products (id),
-  product_name TEXT NOT NULL,
-  unit_price REAL NOT NULL,
-  unit_cost REAL NOT NULL,
-  quantity INTEGER NOT NULL,
-  refunded_quantity INTEGER NOT NULL DEFAULT 0,
-  subtotal REAL NOT NULL,
-  sync_uuid TEXT,
-  tenant_id TEXT NOT NULL DEFAULT 'default',
-  updated_at_sync INTEGER,
-  deleted_at INTEGER,
-  edit_seq INTEGER NOT NULL DEFAULT 0,
-  edit_uuid TEXT,
-  tax_rate REAL NOT NULL DEFAULT 0,
-  legacy_note TEXT);
-CREATE INDEX idx_order_items_order_id ON order_items(order_id);
-CREATE TABLE warranties (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, order_id INTEGER, product_id INTEGER);
-
-INSERT INTO business_settings (id, name) VALUES (1, 'Mon Commerce');
-INSERT INTO products (id, name, cost_price, stock, expiration_date, created_at, deleted_at, tenant_id) VALUES
-  (1, 'Bread', 1.5, 5, NULL, 1700000000, NULL, 'shop-a'),
-  (2, 'Olives (kg)', 20, 2.5, 1800000000, NULL, NULL, 'default'),
-  (3, 'Empty', 3, 0, NULL, 1700000000, NULL, 'default'),
-  (4, 'Gone', 3, 7, NULL, 1700000000, 1710000000, 'default'),
-  (5, 'Negative', 3, -2, NULL, 1700000000, NULL, 'default');
-INSERT INTO orders (id, total, created_at)
-  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)
-  SELECT i, i * 10.25, 1700000000 + i FROM n;
-INSERT INTO order_items (id, order_id, product_id, product_name, unit_price, unit_cost, quantity,
-                         refunded_quantity, subtotal, sync_uuid, tenant_id, updated_at_sync, deleted_at,
-                         edit_seq, edit_uuid, tax_rate, legacy_note)
-  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)
-  SELECT i * 3, 1 + i % 50, 1 + i % 2, 'Line ' || i, i * 0.5, i * 0.25, i % 7 + 1,
-         i % 2, i * 1.75, CASE WHEN i % 3 = 0 THEN NULL ELSE 'uuid-' || i END, 'shop-' || (i % 4),
-         CASE WHEN i % 5 = 0 THEN NULL ELSE 1700000000 + i END, CASE WHEN i % 11 = 0 THEN 1700005000 END,
-         i % 9, CASE WHEN i % 2 = 0 THEN 'edit-' || i END, (i % 3) * 0.1, 'note ' || i
-  FROM n;
-)SQL";
 
 // Columns of the version-25 sale lines, all of which must come through the rebuild.
 const QString kOldLineColumns = QStringLiteral(
@@ -127,7 +68,7 @@ protected:
     {
         db = std::make_unique<SqlConnection>(dir.filePath(QStringLiteral("store.db")));
         db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        db->executeScript(QString::fromUtf8(kVersion25));
+        db->executeScript(QString::fromUtf8(testing::storeShapesAtVersion25()));
     }
 
     // The whole range, steps 26 to 48, in the runner's order.
@@ -324,7 +265,7 @@ TEST_F(UpgradeSteps26To48Test, QuickNotesSeedOnlyAnEmptyTable)
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
         SqlConnection file(caseDir.filePath(QStringLiteral("store.db")));
-        file.executeScript(QString::fromUtf8(kVersion25));
+        file.executeScript(QString::fromUtf8(testing::storeShapesAtVersion25()));
         if (c.existing) {
             UpgradeContext ctx(file);
             ctx.createTable(*declaredTable(QStringLiteral("quick_notes")));
@@ -360,7 +301,7 @@ TEST_F(UpgradeSteps26To48Test, MainBranchOnlyWhenNoLiveBranch)
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
         SqlConnection file(caseDir.filePath(QStringLiteral("store.db")));
-        file.executeScript(QString::fromUtf8(kVersion25));
+        file.executeScript(QString::fromUtf8(testing::storeShapesAtVersion25()));
         UpgradeContext ctx(file);
         ctx.createTable(*declaredTable(QStringLiteral("branches")));
         file.executeScript(QStringLiteral("ALTER TABLE orders ADD COLUMN branch_id INTEGER;"
@@ -483,7 +424,7 @@ TEST_F(UpgradeSteps26To48Test, OnlyTheStepsAboveTheStoredVersionRun)
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
         SqlConnection file(caseDir.filePath(QStringLiteral("store.db")));
-        file.executeScript(QString::fromUtf8(kVersion25));
+        file.executeScript(QString::fromUtf8(testing::storeShapesAtVersion25()));
         runUpgrade(file, c.from, upgradeSteps26To47());
         UpgradeContext ctx(file);
         EXPECT_EQ(ctx.productIdIsNullable(), c.rebuilt) << c.from;
@@ -503,7 +444,7 @@ protected:
     {
         db = std::make_unique<SqlConnection>(dir.filePath(QStringLiteral("store.db")));
         db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        db->executeScript(QString::fromUtf8(kVersion25));
+        db->executeScript(QString::fromUtf8(testing::storeShapesAtVersion25()));
     }
     void upgrade() { runUpgrade(*db, 47, upgradeStep48()); }
     QStringList columnNames(const QString& table)

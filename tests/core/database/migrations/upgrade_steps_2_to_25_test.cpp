@@ -8,39 +8,11 @@
 #include "core/database/schema_creation.h"
 #include "platform/clock.h"
 #include "support/scratch_database.h"
+#include "support/old_store_fixtures.h"
 
 namespace varnek {
 namespace {
 
-// The early business tables as the first released version wrote them, with a few rows.
-const char* const kVersionOneShapes = R"SQL(
-CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, created_at INTEGER);
-CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, barcode TEXT,
-  price REAL NOT NULL DEFAULT 0, cost REAL NOT NULL DEFAULT 0, stock INTEGER NOT NULL DEFAULT 0,
-  category_id INTEGER REFERENCES categories(id), last_sale_at INTEGER, created_at INTEGER);
-CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT,
-  balance REAL NOT NULL DEFAULT 0);
-CREATE TABLE orders (id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INTEGER REFERENCES customers(id),
-  total REAL NOT NULL, status TEXT NOT NULL DEFAULT 'completed', created_at INTEGER NOT NULL);
-CREATE TABLE order_items (id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL REFERENCES orders(id),
-  product_id INTEGER REFERENCES products(id), quantity INTEGER NOT NULL, unit_price REAL NOT NULL);
-CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT NOT NULL, amount REAL NOT NULL,
-  created_at INTEGER NOT NULL);
-CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL UNIQUE,
-  password_hash TEXT NOT NULL, role TEXT NOT NULL DEFAULT 'cashier');
-INSERT INTO categories (id, name, created_at) VALUES (1, 'Boissons', 1600000000), (2, 'Épicerie', 1600000100);
-INSERT INTO products (id, name, barcode, price, cost, stock, category_id, created_at) VALUES
-  (1, 'Eau 1.5L', '6111000000011', 6.5, 4.0, 48, 1, 1600000200),
-  (2, 'Thé vert', NULL, 12.0, 8.25, 0, 2, 1600000300);
-INSERT INTO customers (id, name, phone, balance) VALUES (1, 'Fatima', '0600000001', 35.5);
-INSERT INTO orders (id, customer_id, total, status, created_at) VALUES
-  (1, 1, 25.0, 'completed', 1600001000), (2, NULL, 6.5, 'refunded', 1600002000);
-INSERT INTO order_items (id, order_id, product_id, quantity, unit_price) VALUES
-  (1, 1, 1, 2, 6.5), (2, 1, 2, 1, 12.0), (3, 2, 1, 1, 6.5);
-INSERT INTO expenses (id, label, amount, created_at) VALUES (1, 'Loyer', 3000.0, 1600003000);
-INSERT INTO users (id, username, password_hash, role) VALUES
-  (1, 'admin', 'h1', 'admin'), (2, 'samir', 'h2', 'cashier');
-)SQL";
 
 QStringList g_printed;
 
@@ -80,7 +52,7 @@ class UpgradeSteps2To25Test : public ::testing::Test
 protected:
     UpgradeSteps2To25Test() : clock(QDateTime(QDate(2024, 3, 1), QTime(10, 0), QTimeZone::utc())), scoped(clock)
     {
-        sql().executeScript(QString::fromUtf8(kVersionOneShapes));
+        sql().executeScript(QString::fromUtf8(testing::storeShapesAtVersion1()));
     }
 
     SqlConnection& sql() { return scratch.connection(); }
@@ -285,7 +257,7 @@ TEST_F(UpgradeSteps2To25Test, SyncStateGetsItsRowOneOnlyWhenItHasNone)
     };
     for (const Case& c : cases) {
         testing::ScratchDatabase file;
-        file.connection().executeScript(QString::fromUtf8(kVersionOneShapes));
+        file.connection().executeScript(QString::fromUtf8(testing::storeShapesAtVersion1()));
         runUpgrade(file.connection(), 1, stepsUpTo(5));
         if (*c.existing)
             file.connection().executeScript(QString::fromUtf8(c.existing));
@@ -341,7 +313,7 @@ TEST_F(UpgradeSteps2To25Test, OnlyTheAdminUserStillOnTheCashierAvatarBecomesAdmi
     };
     for (const Case& c : cases) {
         testing::ScratchDatabase file;
-        file.connection().executeScript(QString::fromUtf8(kVersionOneShapes));
+        file.connection().executeScript(QString::fromUtf8(testing::storeShapesAtVersion1()));
         runUpgrade(file.connection(), 1, stepsUpTo(19));
         file.connection().executeScript(QString::fromUtf8(c.before));
         runUpgrade(file.connection(), 18, upgradeSteps2To25());
@@ -369,7 +341,7 @@ TEST_F(UpgradeSteps2To25Test, LegacyReceiptPrinterBecomesOneProfile)
     };
     for (const Case& c : cases) {
         testing::ScratchDatabase file;
-        file.connection().executeScript(QString::fromUtf8(kVersionOneShapes));
+        file.connection().executeScript(QString::fromUtf8(testing::storeShapesAtVersion1()));
         runUpgrade(file.connection(), 1, stepsUpTo(20));
         // An old file whose width column still allows null.
         file.connection().executeScript(QStringLiteral("ALTER TABLE business_settings DROP COLUMN thermal_paper_width; "
@@ -412,7 +384,7 @@ TEST_F(UpgradeSteps2To25Test, SaleLinesTakeTheShopVatRateOnceWhenVatIsOn)
     };
     for (const Case& c : cases) {
         testing::ScratchDatabase file;
-        file.connection().executeScript(QString::fromUtf8(kVersionOneShapes));
+        file.connection().executeScript(QString::fromUtf8(testing::storeShapesAtVersion1()));
         runUpgrade(file.connection(), 1, stepsUpTo(23));
         // Old files kept these loosely typed.
         file.connection().executeScript(QStringLiteral(

@@ -9,61 +9,11 @@
 #include "core/database/migrations/upgrade_runner.h"
 #include "core/database/shared_indexes.h"
 #include "core/database/table_registry.h"
+#include "support/old_store_fixtures.h"
 
 namespace varnek {
 namespace {
 
-// The tables that steps 49 to 107 read or change, as a shop's file at version 48 holds them:
-// without any of the columns those steps add.
-const char* const kShapesAt48 = R"SQL(
-CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, price REAL NOT NULL,
-  stock REAL NOT NULL DEFAULT 0.0, min_stock INTEGER NOT NULL DEFAULT 5,
-  sell_by_weight INTEGER NOT NULL DEFAULT 0, sync_uuid TEXT, tenant_id TEXT NOT NULL DEFAULT 'default',
-  updated_at_sync INTEGER, deleted_at INTEGER);
-CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, sync_uuid TEXT, deleted_at INTEGER);
-CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, phone TEXT, sync_uuid TEXT,
-  tenant_id TEXT NOT NULL DEFAULT 'default', deleted_at INTEGER);
-CREATE TABLE orders (id INTEGER PRIMARY KEY AUTOINCREMENT, subtotal REAL NOT NULL, discount REAL NOT NULL DEFAULT 0.0,
-  total REAL NOT NULL, refunded_amount REAL NOT NULL DEFAULT 0.0, sync_uuid TEXT, updated_at_sync INTEGER);
-CREATE TABLE order_items (id INTEGER PRIMARY KEY AUTOINCREMENT, order_id INTEGER NOT NULL, product_id INTEGER,
-  unit_price REAL NOT NULL, quantity INTEGER NOT NULL, refunded_quantity INTEGER NOT NULL DEFAULT 0,
-  weight_kg REAL, unit_code TEXT);
-CREATE TABLE delivery_orders (id INTEGER PRIMARY KEY AUTOINCREMENT, status TEXT NOT NULL, created_at INTEGER);
-CREATE TABLE delivery_drivers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);
-CREATE TABLE business_settings (id INTEGER NOT NULL DEFAULT 1 PRIMARY KEY, store_name TEXT);
-CREATE TABLE loyalty_settings (id INTEGER NOT NULL DEFAULT 1 PRIMARY KEY, enabled INTEGER NOT NULL DEFAULT 1);
-CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL);
-CREATE TABLE wallet_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, amount REAL NOT NULL, created_at INTEGER,
-  sync_uuid TEXT, deleted_at INTEGER);
-CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, amount REAL NOT NULL, date INTEGER NOT NULL);
-CREATE TABLE recurring_expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, amount REAL NOT NULL);
-CREATE TABLE cash_closures (id INTEGER PRIMARY KEY AUTOINCREMENT, closed_at INTEGER);
-CREATE TABLE inventory_counts (id INTEGER PRIMARY KEY AUTOINCREMENT, created_at INTEGER);
-CREATE TABLE inventory_count_lines (id INTEGER PRIMARY KEY AUTOINCREMENT, count_id INTEGER NOT NULL,
-  product_id INTEGER NOT NULL, expected_stock REAL NOT NULL, counted_stock REAL NOT NULL);
-CREATE TABLE stock_movements (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, type TEXT NOT NULL,
-  quantity REAL NOT NULL, stock_before REAL NOT NULL, stock_after REAL NOT NULL, created_at INTEGER);
-CREATE TABLE product_batches (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL,
-  quantity INTEGER NOT NULL, updated_at INTEGER NOT NULL DEFAULT 0, sync_uuid TEXT, deleted_at INTEGER);
-CREATE TABLE addons (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, price REAL NOT NULL DEFAULT 0, sync_uuid TEXT);
-CREATE TABLE product_addons (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, addon_id INTEGER NOT NULL, sync_uuid TEXT);
-CREATE TABLE product_variants (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, name TEXT NOT NULL,
-  price REAL NOT NULL, sync_uuid TEXT);
-CREATE TABLE ingredients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, sync_uuid TEXT);
-CREATE TABLE recipe_items (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, ingredient_id INTEGER NOT NULL,
-  quantity REAL NOT NULL, sync_uuid TEXT);
-CREATE TABLE product_modifiers (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, name TEXT NOT NULL);
-CREATE TABLE product86s (id INTEGER PRIMARY KEY AUTOINCREMENT, product_id INTEGER NOT NULL, cleared_at INTEGER);
-CREATE TABLE purchase_requests (id INTEGER PRIMARY KEY AUTOINCREMENT, requested_by INTEGER NOT NULL, sync_uuid TEXT);
-CREATE TABLE purchase_request_items (id INTEGER PRIMARY KEY AUTOINCREMENT, request_id INTEGER NOT NULL, name TEXT NOT NULL, sync_uuid TEXT);
-CREATE TABLE purchase_request_events (id INTEGER PRIMARY KEY AUTOINCREMENT, request_id INTEGER NOT NULL, event_type TEXT NOT NULL, sync_uuid TEXT);
-CREATE TABLE floor_decorations (id INTEGER PRIMARY KEY AUTOINCREMENT, floor_id INTEGER NOT NULL, kind TEXT NOT NULL);
-CREATE TABLE floors (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);
-CREATE TABLE restaurant_tables (id INTEGER PRIMARY KEY AUTOINCREMENT, floor_id INTEGER NOT NULL, name TEXT NOT NULL);
-CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);
-CREATE TABLE kitchen_tickets (id INTEGER PRIMARY KEY AUTOINCREMENT, status TEXT NOT NULL);
-CREATE TABLE kitchen_ticket_items (id INTEGER PRIMARY KEY AUTOINCREMENT, ticket_id INTEGER NOT NULL, name TEXT NOT NULL);
-)SQL";
 
 const QStringList kHrTables = {
     QStringLiteral("hr_employees"), QStringLiteral("hr_contracts"), QStringLiteral("hr_attendance"),
@@ -73,37 +23,6 @@ const QStringList kHrTables = {
     QStringLiteral("hr_performance_reviews"), QStringLiteral("hr_employee_documents"),
     QStringLiteral("hr_timesheets"), QStringLiteral("hr_alerts")};
 
-// A shop's rows: products of every kind the repairs tell apart, refunds, batches, restaurant
-// rows with and without identities.
-const char* const kRowsAt48 = R"SQL(
-INSERT INTO products (id, name, price, stock, min_stock, sell_by_weight, tenant_id, deleted_at) VALUES
-  (1, 'Tea', 12.5, 7, 2, 0, 'default', NULL),
-  (2, 'Sugar', 8, 0, 5, 0, 'default', NULL),
-  (3, 'Olives', 40, 3.25, 1, 1, 'shop2', NULL),
-  (4, 'Old soap', 5, 9, 5, 0, 'default', 1700000000);
-INSERT INTO categories (id, name) VALUES (1, 'Drinks');
-INSERT INTO customers (id, name, phone) VALUES (1, 'Amina', '0600000000'), (2, 'Youssef', NULL);
-INSERT INTO orders (id, subtotal, discount, total, refunded_amount) VALUES (1, 100, 0, 100, 0), (2, 50, 5, 45, 20);
-INSERT INTO order_items (order_id, product_id, unit_price, quantity, refunded_quantity) VALUES
-  (1, 1, 12.5, 4, 2), (2, 1, 12.5, 4, 1);
-INSERT INTO delivery_orders (id, status, created_at) VALUES (1, 'new', 1700000000);
-INSERT INTO delivery_drivers (id, name) VALUES (1, 'Karim');
-INSERT INTO business_settings (id, store_name) VALUES (1, 'Hanout');
-INSERT INTO loyalty_settings (id) VALUES (1);
-INSERT INTO users (id, username) VALUES (1, 'owner');
-INSERT INTO wallet_entries (amount, created_at) VALUES (150, 1700000000);
-INSERT INTO expenses (amount, date) VALUES (30, 1700000000);
-INSERT INTO recurring_expenses (amount) VALUES (200);
-INSERT INTO cash_closures (closed_at) VALUES (1700000000);
-INSERT INTO product_batches (product_id, quantity, sync_uuid) VALUES (1, 5, 'kept-batch-uuid'), (1, -2, NULL);
-INSERT INTO addons (name) VALUES ('Cheese');
-INSERT INTO product_modifiers (product_id, name) VALUES (1, 'No sugar');
-INSERT INTO product86s (product_id) VALUES (2);
-INSERT INTO purchase_requests (requested_by) VALUES (1);
-INSERT INTO floor_decorations (floor_id, kind) VALUES (1, 'plant');
-INSERT INTO floors (name) VALUES ('Terrace');
-INSERT INTO kitchen_tickets (status) VALUES ('open');
-)SQL";
 
 QStringList& printed()
 {
@@ -130,11 +49,11 @@ protected:
 
     void makeShopAt48()
     {
-        db->executeScript(QString::fromUtf8(kShapesAt48));
+        db->executeScript(QString::fromUtf8(testing::storeShapesAtVersion48()));
         for (const QString& table : kHrTables)
             db->execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)").arg(table));
         db->execute(QStringLiteral("INSERT INTO hr_employees (name) VALUES ('Sara')"));
-        db->executeScript(QString::fromUtf8(kRowsAt48));
+        db->executeScript(QString::fromUtf8(testing::storeRowsAtVersion48()));
     }
 
     void upgrade(int from) { runUpgrade(*db, from, upgradeSteps49To107()); }
