@@ -21,7 +21,8 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
 
 // Folds `loserId` of a master table into `keeperId`: every reference is repointed, stock
 // balances are merged, the loser's tombstone is queued unless it shares the keeper's UUID,
-// and the loser is soft-deleted. Throws on failure; the caller guards it.
+// and the loser is soft-deleted (a shared UUID is set apart on it, so the unique index can
+// hold). Throws on failure; the caller guards it.
 void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
                          const RecordAutoWrite& record);
 
