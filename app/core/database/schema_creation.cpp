@@ -78,12 +78,15 @@ void createStoreSchema(SqlConnection& connection)
     shared_indexes::createIndexes(connection);
 }
 
-SchemaHooks storeSchemaHooks()
+SchemaHooks storeSchemaHooks(open_time::OpenTimeOptions options)
 {
     SchemaHooks hooks;
     hooks.onCreate = &createStoreSchema;
     hooks.onUpgrade = [](SqlConnection& connection, int from, int /*to: the steps look at `from` only*/) {
         runUpgrade(connection, from);
+    };
+    hooks.onOpen = [options = std::move(options)](SqlConnection& connection, std::optional<int> from, int to) {
+        open_time::runOpenTimeSequence(connection, from, to, options);
     };
     return hooks;
 }

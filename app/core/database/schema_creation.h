@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/app_database.h"
+#include "core/database/open_time/open_time_sequence.h"
 
 namespace varnek {
 
@@ -13,7 +14,8 @@ class SqlConnection;
 // empty file that the next opening creates again.
 void createStoreSchema(SqlConnection& connection);
 
-// The schema hooks of a store database handle.
-SchemaHooks storeSchemaHooks();
+// The schema hooks of a store database handle: creation, upgrade, and on every opening the
+// open-time sequence with the repairs handed in `options`.
+SchemaHooks storeSchemaHooks(open_time::OpenTimeOptions options = {});
 
 } // namespace varnek

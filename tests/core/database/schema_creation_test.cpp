@@ -13,6 +13,15 @@
 namespace varnek {
 namespace {
 
+// The creation alone, without the repairs of every opening (which add their own tables,
+// columns and indexes on top).
+SchemaHooks creationHooks()
+{
+    SchemaHooks hooks = storeSchemaHooks();
+    hooks.onOpen = nullptr;
+    return hooks;
+}
+
 SqlRows selectNow(AppDatabase& db, const QString& sql)
 {
     return QCoro::waitFor(db.select(sql));
@@ -28,7 +37,7 @@ protected:
 
 TEST_F(SchemaCreationTest, NewFileHoldsEveryDeclaredTableExactlyAsDeclared)
 {
-    AppDatabase db(QString(), storeSchemaHooks());
+    AppDatabase db(QString(), creationHooks());
     EXPECT_EQ(selectNow(db, QStringLiteral("PRAGMA user_version")).rows.at(0).at(0).toInt(), 107);
     EXPECT_EQ(declaredTables().size(), 76u);
 
@@ -69,7 +78,7 @@ TEST_F(SchemaCreationTest, NewFileHoldsEveryDeclaredTableExactlyAsDeclared)
 
 TEST_F(SchemaCreationTest, NewFileHoldsTheSingleRowsAndTheCurrencyCatalogue)
 {
-    AppDatabase db(QString(), storeSchemaHooks());
+    AppDatabase db(QString(), creationHooks());
     for (const char* table : {"business_settings", "sync_state", "merchant_thresholds", "loyalty_settings"}) {
         const SqlRows rows = selectNow(db, QStringLiteral("SELECT id FROM %1").arg(QLatin1String(table)));
         ASSERT_EQ(rows.size(), 1u) << table;
