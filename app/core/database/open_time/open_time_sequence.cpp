@@ -304,12 +304,11 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
             c.execute(QStringLiteral("ALTER TABLE products ADD COLUMN warehouse_id INTEGER NULL"));
     });
 
-    // 7. Duplicate lots: the lowest id of each sync UUID survives.
+    // 7. Duplicate lots: the lowest id of each sync UUID stays the lot. The copies are folded
+    // into it, never deleted: deleting would take their movements with them (cascade) and
+    // lose a quantity that may be the right one.
     pass.printed(QStringLiteral("beforeOpen: product_batches dedup heal failed: "), [&] {
-        c.execute(QStringLiteral(
-            "DELETE FROM product_batches WHERE sync_uuid IS NOT NULL AND sync_uuid != '' "
-            "AND id NOT IN (SELECT MIN(id) FROM product_batches WHERE sync_uuid IS NOT NULL AND sync_uuid != '' "
-            "GROUP BY sync_uuid)"));
+        mergeDuplicateLots(c, record);
     });
 
     // 8. Text dates to unix seconds; each column on its own.

@@ -1,5 +1,7 @@
 #include "core/database/open_time/sync_uuids.h"
 
+#include <optional>
+
 #include <QDebug>
 #include <QStringList>
 
@@ -194,13 +196,13 @@ void mergeBalanceRows(SqlConnection& connection, const QString& keyColumn, const
 // same lot UUID). The oldest lot stays; each copy hands it its movements and sales lines,
 // gives it its quantity only when the copy was written more recently, and is then
 // soft-deleted with its quantity left in place and its UUID set apart.
-void mergeTwinLots(SqlConnection& connection, qint64 productId, const RecordAutoWrite& record)
+void mergeTwinLots(SqlConnection& connection, std::optional<qint64> productId, const RecordAutoWrite& record)
 {
     const SqlRows groups = connection.select(
         QStringLiteral("SELECT MIN(id) AS keeper, GROUP_CONCAT(id) AS ids FROM product_batches "
-                       "WHERE product_id = ? AND deleted_at IS NULL AND sync_uuid IS NOT NULL AND trim(sync_uuid) <> '' "
-                       "GROUP BY sync_uuid HAVING COUNT(*) > 1"),
-        {productId});
+                       "WHERE (?1 IS NULL OR product_id = ?1) AND deleted_at IS NULL AND sync_uuid IS NOT NULL "
+                       "AND trim(sync_uuid) <> '' GROUP BY sync_uuid HAVING COUNT(*) > 1"),
+        {productId ? QVariant(*productId) : QVariant()});
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const qint64 keeperLot = groups.value(g, QStringLiteral("keeper")).toLongLong();
         for (const qint64 lot : splitIds(groups.value(g, QStringLiteral("ids")))) {
@@ -454,6 +456,11 @@ void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qin
             // Lots left as twins keep both quantities; a later pass can merge them.
         }
     }
+}
+
+void mergeDuplicateLots(SqlConnection& connection, const RecordAutoWrite& record)
+{
+    mergeTwinLots(connection, std::nullopt, record);
 }
 
 } // namespace varnek::open_time

@@ -26,6 +26,11 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
 void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
                          const RecordAutoWrite& record);
 
+// Folds live lots that share a sync UUID into the oldest: movements and sale lines move to
+// it, it takes the copy's quantity only when the copy was written more recently, and the
+// copy is soft-deleted with its quantity kept and its UUID set apart. Nothing is deleted.
+void mergeDuplicateLots(SqlConnection& connection, const RecordAutoWrite& record);
+
 // Moves the warehouse balances (or lot quantities) of `loserId` onto `keeperId` without
 // doubling stock. Never throws.
 void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,

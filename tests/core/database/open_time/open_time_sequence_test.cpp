@@ -303,16 +303,16 @@ TEST_F(OpenTimeSequenceOldFileTest, RunningThePassAgainChangesNothing)
 {
     SqlConnection connection(supportPath(name));
     // Rows the repairs act on, so that a second pass has something it could double.
-    const QString blankLots = QStringLiteral("SELECT COUNT(*) FROM product_batches WHERE COALESCE(sync_uuid, '') = ''");
-    const int blankBefore = connection.scalar(blankLots).toInt();
     connection.executeScript(QStringLiteral(
         "INSERT INTO product_batches (product_id, quantity, initial_quantity, sync_uuid) VALUES (1, 3, 3, 'lot-a'), (1, 4, 4, 'lot-a'), (2, 1, 1, NULL), (2, 1, 1, '');"
         "INSERT INTO users (username) VALUES ('__deleted_1');"));
     ASSERT_TRUE(open_time::runEnsureAndHealPass(connection, 107));
     const QString once = dump(connection);
+    // The twin lot is folded into the older one and kept, soft-deleted, with its quantity.
     EXPECT_EQ(connection.scalar(QStringLiteral("SELECT group_concat(quantity) FROM product_batches WHERE sync_uuid = 'lot-a'")).toString(),
               QStringLiteral("3"));
-    EXPECT_EQ(connection.scalar(blankLots).toInt(), blankBefore + 2);
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT quantity FROM product_batches WHERE sync_uuid LIKE 'lot-a-dup-%' "
+                                               "AND deleted_at IS NOT NULL")).toInt(), 4);
     ASSERT_TRUE(open_time::runEnsureAndHealPass(connection, 107));
     EXPECT_EQ(dump(connection), once);
 }
