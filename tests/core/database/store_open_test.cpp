@@ -1,0 +1,131 @@
+// Store files of every age opened the way the app opens them: whatever version a shop's
+// file is at, it ends at the current version with every declared table and column, the
+// indexes and triggers, and every row it had.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/database/schema_creation.h"
+#include "core/database/table_registry.h"
+#include "support/old_store_fixtures.h"
+#include "support/task_result.h"
+#include "support/temp_folders.h"
+
+namespace varnek {
+namespace {
+
+struct OldFile
+{
+    const char* name;
+    std::function<void(SqlConnection&)> make; // leaves the file at its version
+};
+void PrintTo(const OldFile& f, std::ostream* os) { *os << f.name; }
+
+void stamp(SqlConnection& c, int version)
+{
+    c.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+// Today's shape with a sale in it, stamped as an older version: the steps above it must
+// leave it whole.
+std::function<void(SqlConnection&)> currentShapeAt(int version)
+{
+    return [version](SqlConnection& c) {
+        c.executeScript(QStringLiteral("BEGIN;"));
+        createStoreSchema(c);
+        c.executeScript(QStringLiteral(
+            "INSERT INTO products (name, price, stock) VALUES ('Thé vert', 12.5, 7), ('زيت الزيتون', 60, 2.5);"
+            "INSERT INTO orders (invoice_number, subtotal, total, paid_amount) VALUES ('INV-1', 75, 75, 75);"
+            "INSERT INTO order_items (order_id, product_id, product_name, unit_price, unit_cost, quantity, subtotal) "
+            "VALUES (1, 1, 'Thé vert', 12.5, 8, 2, 25), (1, 2, 'زيت الزيتون', 60, 40, 1, 50);"
+            "COMMIT;"));
+        stamp(c, version);
+    };
+}
+
+class StoreOpenTest : public ::testing::TestWithParam<OldFile>
+{
+protected:
+    QString path() const { return AppFolders::support() + QStringLiteral("/pos_tarvel.db"); }
+
+    testing::TempFolders folders;
+};
+
+// Row counts of every table the old file had, to compare after the opening.
+std::map<QString, qint64> rowCounts(SqlConnection& c)
+{
+    std::map<QString, qint64> counts;
+    for (const QVariantList& row :
+         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")).rows) {
+        const QString table = row.at(0).toString();
+        counts[table] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    }
+    return counts;
+}
+
+TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
+{
+    std::map<QString, qint64> before;
+    {
+        SqlConnection old(path());
+        GetParam().make(old);
+        before = rowCounts(old);
+    }
+
+    AppDatabase db(QString(), storeSchemaHooks());
+    const QString error = testing::errorOf(db.select(QStringLiteral("SELECT 1")));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QCoro::waitFor(db.close());
+
+    SqlConnection after(path());
+    EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 107);
+    for (const TableSchema* table : declaredTables()) {
+        QSet<QString> columns;
+        for (const QVariantList& row : after.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name())).rows)
+            columns.insert(row.at(1).toString());
+        ASSERT_FALSE(columns.isEmpty()) << table->sqlName << " is missing";
+        for (const ColumnSchema& column : table->columns)
+            EXPECT_TRUE(columns.contains(QLatin1String(column.sqlName))) << table->sqlName << "." << column.sqlName;
+    }
+    for (const char* index : {"idx_orders_created_at", "idx_order_items_order_id", "idx_products_deleted_at",
+                              "idx_sl_batch_uuid", "idx_wallet_entries_related_order_uuid", "idx_products_sync_uuid",
+                              "idx_customers_sync_uuid"}) {
+        EXPECT_TRUE(after.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                 {QString::fromLatin1(index)}).isValid())
+            << index;
+    }
+    for (const char* trigger : {"trg_products_stamp_uuid", "trg_orders_stamp_uuid", "trg_products_touch_uas"}) {
+        EXPECT_TRUE(after.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                                 {QString::fromLatin1(trigger)}).isValid())
+            << trigger;
+    }
+    // Nothing the shop had is gone.
+    const std::map<QString, qint64> now = rowCounts(after);
+    for (const auto& [table, count] : before) {
+        const auto found = now.find(table);
+        if (found == now.end())
+            continue; // tables an old version kept and a later one folded elsewhere
+        EXPECT_GE(found->second, count) << table.toStdString();
+    }
+    EXPECT_EQ(after.scalar(QStringLiteral("SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'")).toString(),
+              QStringLiteral("107"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreOpenTest,
+    ::testing::Values(
+        OldFile{"emptyFile", [](SqlConnection&) {}},
+        OldFile{"halfCreated",
+                [](SqlConnection& c) {
+                    // A creation that stopped part-way in an older version: some tables, version 0.
+                    for (const char* table : {"warehouses", "stock_ledger", "categories"})
+                        c.executeScript(declaredTable(QString::fromLatin1(table))->createTableSql());
+                }},
+        OldFile{"version83", currentShapeAt(83)},
+        OldFile{"version88", currentShapeAt(88)},
+        OldFile{"version106", currentShapeAt(106)},
+        OldFile{"version107WithoutMarker", currentShapeAt(107)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace varnek
