@@ -5,43 +5,11 @@
 #include "core/database/sql_connection.h"
 #include "core/database/table_ops.h"
 #include "core/database/table_registry.h"
+#include "core/database/seed_data.h"
 
 namespace varnek {
 namespace {
 
-struct SeedCurrency
-{
-    const char* code;
-    const char* nameEn;
-    const char* nameAr;
-    const char* symbol;
-    const char* symbolAr;
-    int decimalDigits;
-    const char* position;
-};
-
-constexpr SeedCurrency kCurrencies[] = {
-    {"MAD", "Moroccan Dirham", "درهم مغربي", "DH", "د.م", 2, "after"},
-    {"DZD", "Algerian Dinar", "دينار جزائري", "DA", "د.ج", 2, "after"},
-    {"TND", "Tunisian Dinar", "دينار تونسي", "DT", "د.ت", 3, "after"},
-    {"LYD", "Libyan Dinar", "دينار ليبي", "LD", "د.ل", 3, "after"},
-    {"EGP", "Egyptian Pound", "جنيه مصري", "EGP", "ج.م", 2, "after"},
-    {"SDG", "Sudanese Pound", "جنيه سوداني", "SDG", "ج.س", 2, "after"},
-    {"MRU", "Mauritanian Ouguiya", "أوقية موريتانية", "UM", "أ.م", 2, "after"},
-    {"JOD", "Jordanian Dinar", "دينار أردني", "JD", "د.أ", 3, "after"},
-    {"LBP", "Lebanese Pound", "ليرة لبنانية", "LL", "ل.ل", 2, "after"},
-    {"SYP", "Syrian Pound", "ليرة سورية", "SP", "ل.س", 2, "after"},
-    {"IQD", "Iraqi Dinar", "دينار عراقي", "ID", "د.ع", 3, "after"},
-    {"YER", "Yemeni Rial", "ريال يمني", "YR", "ر.ي", 2, "after"},
-    {"SAR", "Saudi Riyal", "ريال سعودي", "SR", "ر.س", 2, "after"},
-    {"AED", "UAE Dirham", "درهم إماراتي", "AED", "د.إ", 2, "after"},
-    {"QAR", "Qatari Riyal", "ريال قطري", "QR", "ر.ق", 2, "after"},
-    {"KWD", "Kuwaiti Dinar", "دينار كويتي", "KD", "د.ك", 3, "after"},
-    {"BHD", "Bahraini Dinar", "دينار بحريني", "BD", "د.ب", 3, "after"},
-    {"OMR", "Omani Riyal", "ريال عماني", "OR", "ر.ع", 3, "after"},
-    {"USD", "US Dollar", "دولار أمريكي", "$", "$", 2, "before"},
-    {"EUR", "Euro", "يورو", "€", "€", 2, "before"},
-};
 
 // The single rows of the settings tables, every column at its default.
 constexpr const char* kSingleRowTables[] = {"business_settings", "sync_state", "merchant_thresholds", "loyalty_settings"};
@@ -66,14 +34,7 @@ void createStoreSchema(SqlConnection& connection)
         table_ops::insert(connection, schema, {}, [&schema]() -> QString { return QString::fromLatin1(schema.companionName) + "()"; });
     }
 
-    const QString seed = QStringLiteral(
-        "INSERT OR IGNORE INTO currencies (code, name_en, name_ar, symbol, symbol_ar, decimal_digits, position, tenant_id) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const SeedCurrency& c : kCurrencies) {
-        connection.execute(seed, {QString::fromUtf8(c.code), QString::fromUtf8(c.nameEn), QString::fromUtf8(c.nameAr),
-                                  QString::fromUtf8(c.symbol), QString::fromUtf8(c.symbolAr), c.decimalDigits,
-                                  QString::fromUtf8(c.position), QStringLiteral("default")});
-    }
+    insertSeedCurrencies(connection);
 
     shared_indexes::createIndexes(connection);
 }

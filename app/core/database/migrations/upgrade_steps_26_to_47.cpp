@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/database/table_registry.h"
+#include "core/database/seed_data.h"
 
 namespace varnek {
 namespace {
@@ -42,28 +43,6 @@ void createWhenMissing(UpgradeContext& ctx, const char* table)
         ctx.createTable(declared(table));
 }
 
-// The quick notes every kitchen starts with: Arabic, French, English, category.
-struct QuickNote
-{
-    const char* ar;
-    const char* fr;
-    const char* en;
-    const char* category;
-};
-
-const QuickNote kQuickNotes[] = {
-    {"بدون بصل", "Sans oignon", "No onion", "exclude"},
-    {"بدون ثوم", "Sans ail", "No garlic", "exclude"},
-    {"بدون فلفل", "Sans piment", "No pepper", "exclude"},
-    {"حار جداً", "Très épicé", "Extra spicy", "spice"},
-    {"حار قليلاً", "Peu épicé", "Mild spicy", "spice"},
-    {"نصف مطهو", "Mi-cuit", "Medium rare", "cook"},
-    {"مطهو جيداً", "Bien cuit", "Well done", "cook"},
-    {"بدون سكر", "Sans sucre", "No sugar", "general"},
-    {"إضافة جبن", "Plus de fromage", "Extra cheese", "general"},
-    {"بدون ثلج", "Sans glace", "No ice", "general"},
-    {"حساسية مكسرات", "Allergie noix", "Nut allergy", "general"},
-};
 
 // A rebuild of order_items that an older version of the app left half done (it ran without
 // a transaction): when the old table is gone, the new one holds every line and only lacks
@@ -364,7 +343,7 @@ void step35(UpgradeContext& ctx)
         if (count.isValid() && count.toLongLong() != 0)
             return;
         int position = 0;
-        for (const QuickNote& note : kQuickNotes) {
+        for (const SeedQuickNote& note : seedQuickNotes()) {
             ctx.run(QStringLiteral("INSERT INTO quick_notes (text_ar, text_fr, text_en, category, display_order, is_active) "
                                    "VALUES (?, ?, ?, ?, ?, 1)"),
                     {QString::fromUtf8(note.ar), QString::fromUtf8(note.fr), QString::fromUtf8(note.en),

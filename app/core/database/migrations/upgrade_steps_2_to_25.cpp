@@ -4,6 +4,7 @@
 #include "core/database/table_ops.h"
 #include "core/database/table_registry.h"
 #include "platform/clock.h"
+#include "core/database/seed_data.h"
 
 namespace varnek {
 namespace {
@@ -67,51 +68,7 @@ void runAll(UpgradeContext& ctx, std::initializer_list<const char*> statements)
         ctx.run(QString::fromUtf8(sql));
 }
 
-struct SeedCurrency
-{
-    const char* code;
-    const char* nameEn;
-    const char* nameAr;
-    const char* symbol;
-    const char* symbolAr;
-    int decimalDigits;
-    const char* position;
-};
 
-// The catalogue a new file is seeded with, in the same order.
-constexpr SeedCurrency kCurrencies[] = {
-    {"MAD", "Moroccan Dirham", "درهم مغربي", "DH", "د.م", 2, "after"},
-    {"DZD", "Algerian Dinar", "دينار جزائري", "DA", "د.ج", 2, "after"},
-    {"TND", "Tunisian Dinar", "دينار تونسي", "DT", "د.ت", 3, "after"},
-    {"LYD", "Libyan Dinar", "دينار ليبي", "LD", "د.ل", 3, "after"},
-    {"EGP", "Egyptian Pound", "جنيه مصري", "EGP", "ج.م", 2, "after"},
-    {"SDG", "Sudanese Pound", "جنيه سوداني", "SDG", "ج.س", 2, "after"},
-    {"MRU", "Mauritanian Ouguiya", "أوقية موريتانية", "UM", "أ.م", 2, "after"},
-    {"JOD", "Jordanian Dinar", "دينار أردني", "JD", "د.أ", 3, "after"},
-    {"LBP", "Lebanese Pound", "ليرة لبنانية", "LL", "ل.ل", 2, "after"},
-    {"SYP", "Syrian Pound", "ليرة سورية", "SP", "ل.س", 2, "after"},
-    {"IQD", "Iraqi Dinar", "دينار عراقي", "ID", "د.ع", 3, "after"},
-    {"YER", "Yemeni Rial", "ريال يمني", "YR", "ر.ي", 2, "after"},
-    {"SAR", "Saudi Riyal", "ريال سعودي", "SR", "ر.س", 2, "after"},
-    {"AED", "UAE Dirham", "درهم إماراتي", "AED", "د.إ", 2, "after"},
-    {"QAR", "Qatari Riyal", "ريال قطري", "QR", "ر.ق", 2, "after"},
-    {"KWD", "Kuwaiti Dinar", "دينار كويتي", "KD", "د.ك", 3, "after"},
-    {"BHD", "Bahraini Dinar", "دينار بحريني", "BD", "د.ب", 3, "after"},
-    {"OMR", "Omani Riyal", "ريال عماني", "OR", "ر.ع", 3, "after"},
-    {"USD", "US Dollar", "دولار أمريكي", "$", "$", 2, "before"},
-    {"EUR", "Euro", "يورو", "€", "€", 2, "before"},
-};
-
-struct Provider
-{
-    const char* code;
-    const char* displayName;
-};
-
-constexpr Provider kDeliveryProviders[] = {
-    {"glovo", "Glovo"},           {"jumia", "Jumia Food"},     {"yassir", "Yassir Express"},
-    {"ameex", "AMEEX"},           {"olivraison", "Olivraison"}, {"custom", "Custom Webhook"},
-};
 
 // The early business tables that sync; each gets the four bookkeeping columns.
 constexpr const char* kSyncedEarlyTables[] = {"categories", "products",        "customers",
@@ -273,14 +230,7 @@ void step18(UpgradeContext& ctx)
         ctx.silently([&] { ctx.run(QStringLiteral("ALTER TABLE business_settings DROP COLUMN ") + QLatin1String(column)); });
     }
 
-    const QString seed = QStringLiteral(
-        "INSERT OR IGNORE INTO currencies (code, name_en, name_ar, symbol, symbol_ar, decimal_digits, position, tenant_id) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const SeedCurrency& c : kCurrencies) {
-        ctx.run(seed, {QString::fromUtf8(c.code), QString::fromUtf8(c.nameEn), QString::fromUtf8(c.nameAr),
-                       QString::fromUtf8(c.symbol), QString::fromUtf8(c.symbolAr), c.decimalDigits,
-                       QString::fromUtf8(c.position), QStringLiteral("default")});
-    }
+    insertSeedCurrencies(ctx.connection());
 }
 
 void step19(UpgradeContext& ctx)
@@ -354,11 +304,11 @@ void step22(UpgradeContext& ctx)
         createDeclared(ctx, "delivery_drivers");
         createDeclared(ctx, "delivery_provider_configs");
         const qint64 startedAt = Clock::current().nowSeconds();
-        for (const Provider& provider : kDeliveryProviders) {
+        for (const SeedDeliveryProvider& provider : seedDeliveryProviders()) {
             ctx.run(QStringLiteral("INSERT OR IGNORE INTO delivery_provider_configs (code, display_name, is_enabled, "
                                    "poll_interval_sec, tenant_id, created_at, updated_at) "
                                    "VALUES (?, ?, 0, 60, 'default', ?, ?)"),
-                    {QString::fromUtf8(provider.code), QString::fromUtf8(provider.displayName), startedAt, startedAt});
+                    {QString::fromUtf8(provider.code), QString::fromUtf8(provider.name), startedAt, startedAt});
         }
         runAll(ctx, {"CREATE INDEX IF NOT EXISTS idx_delivery_orders_status ON delivery_orders(status)",
                      "CREATE INDEX IF NOT EXISTS idx_delivery_orders_status_created ON delivery_orders(status, created_at)",

@@ -4,16 +4,12 @@
 
 #include "core/database/shared_indexes.h"
 #include "core/database/table_registry.h"
+#include "core/database/open_time/raw_sql_tables.h"
+#include "core/database/seed_data.h"
 
 namespace varnek {
 namespace {
 
-// A random lower-case UUID v4 made inside SQLite, evaluated once per row, so that rows
-// written before a table was synced get an identity of their own in one statement.
-const QString kSqlUuid = QStringLiteral(
-    "(lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
-    "substr(lower(hex(randomblob(2))),2) || '-' || substr('89ab',abs(random())%4+1,1) || "
-    "substr(lower(hex(randomblob(2))),2) || '-' || lower(hex(randomblob(6))))");
 
 // The same expression as the restaurant step has always written it.
 const QString kSqlUuidSpaced = QStringLiteral(
@@ -33,10 +29,10 @@ const QString kNowSeconds = QStringLiteral("CAST(strftime('%s','now') AS INTEGER
 QString openingLedgerUuid(UpgradeContext& ctx, const QString& tenantColumn, const QString& productIdColumn)
 {
     if (!ctx.existingColumns(QStringLiteral("products")).contains(QStringLiteral("sync_uuid")))
-        return QStringLiteral("'opening-' || %1 || '-' || %2").arg(tenantColumn, kSqlUuid);
+        return QStringLiteral("'opening-' || %1 || '-' || %2").arg(tenantColumn, sqlUuidExpression());
     return QStringLiteral("'opening-' || %1 || '-' || COALESCE((SELECT NULLIF(op.sync_uuid, '') FROM products op "
                           "WHERE op.id = %2), %3)")
-        .arg(tenantColumn, productIdColumn, kSqlUuid);
+        .arg(tenantColumn, productIdColumn, sqlUuidExpression());
 }
 
 const TableSchema& declared(const char* name)
@@ -84,7 +80,7 @@ void probeAndAdd(UpgradeContext& ctx, const char* table, const char* column)
 
 QString stampNullUuids(const QString& table)
 {
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET sync_uuid = ") + kSqlUuid
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET sync_uuid = ") + sqlUuidExpression()
         + QStringLiteral(" WHERE sync_uuid IS NULL");
 }
 
@@ -194,25 +190,8 @@ std::vector<UpgradeStep> upgradeSteps49To107()
                          ctx.stmtSafe(QStringLiteral("ALTER TABLE inventory_counts ADD COLUMN warehouse_uuid TEXT"));
                      }});
     steps.push_back({103, [](UpgradeContext& ctx) {
-                         ctx.stmtSafe(QStringLiteral(
-                             "CREATE TABLE IF NOT EXISTS refund_operations ("
-                             "refund_uuid TEXT PRIMARY KEY, "
-                             "order_uuid TEXT NOT NULL, "
-                             "fingerprint TEXT NOT NULL, "
-                             "status TEXT NOT NULL DEFAULT 'applied', "
-                             "reason TEXT, "
-                             "created_at TEXT NOT NULL, "
-                             "completed_at TEXT, "
-                             "tenant_id TEXT NOT NULL DEFAULT 'default')"));
-                         ctx.stmtSafe(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_refund_ops_order ON refund_operations(order_uuid)"));
-                         ctx.stmtSafe(QStringLiteral(
-                             "CREATE TABLE IF NOT EXISTS refund_lines ("
-                             "refund_uuid TEXT NOT NULL, "
-                             "order_item_uuid TEXT NOT NULL, "
-                             "quantity REAL NOT NULL, "
-                             "applied_amount REAL NOT NULL, "
-                             "PRIMARY KEY (refund_uuid, order_item_uuid))"));
-                         ctx.stmtSafe(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_refund_lines_item ON refund_lines(order_item_uuid)"));
+                         for (const QString& sql : open_time::refundTablesSql())
+                             ctx.stmtSafe(sql);
                      }});
     steps.push_back({102, [](UpgradeContext& ctx) {
                          addColumnsSafe(ctx, "stock_ledger", {"edit_uuid", "order_item_uuid"});
@@ -263,19 +242,8 @@ std::vector<UpgradeStep> upgradeSteps49To107()
                      }});
     steps.push_back({88, [](UpgradeContext& ctx) { addColumnsSafe(ctx, "products", {"unit_kind", "stock_precise"}); }});
     steps.push_back({87, [](UpgradeContext& ctx) {
-                         ctx.stmtSafe(QStringLiteral(
-                             "CREATE TABLE IF NOT EXISTS customer_prices ("
-                             "uuid TEXT PRIMARY KEY, "
-                             "customer_id INTEGER NOT NULL, "
-                             "product_id INTEGER NOT NULL, "
-                             "price REAL NOT NULL, "
-                             "tenant_id TEXT NOT NULL DEFAULT 'default', "
-                             "updated_at TEXT, "
-                             "updated_at_sync TEXT, "
-                             "deleted_at TEXT)"));
-                         ctx.stmtSafe(QStringLiteral(
-                             "CREATE UNIQUE INDEX IF NOT EXISTS idx_customer_prices_cust_prod "
-                             "ON customer_prices(customer_id, product_id)"));
+                         for (const QString& sql : open_time::customerPricesSql())
+                             ctx.stmtSafe(sql);
                      }});
     steps.push_back({86, [](UpgradeContext& ctx) {
                          addColumnsSafe(ctx, "users", {"default_warehouse_id", "allowed_warehouse_ids"});

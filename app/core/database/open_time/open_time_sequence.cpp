@@ -16,6 +16,7 @@
 #include "core/database/sql_connection.h"
 #include "core/database/table_ops.h"
 #include "core/database/table_registry.h"
+#include "core/database/seed_data.h"
 
 namespace varnek::open_time {
 namespace {
@@ -144,38 +145,7 @@ QString dateRepairSql(const QString& table, const QString& column)
         + QStringLiteral(" WHERE typeof(") + q + QStringLiteral(") = 'text'");
 }
 
-struct QuickNote
-{
-    const char* ar;
-    const char* fr;
-    const char* en;
-    const char* category;
-};
 
-const QuickNote kQuickNotes[] = {
-    {"بدون بصل", "Sans oignon", "No onion", "exclude"},
-    {"بدون ثوم", "Sans ail", "No garlic", "exclude"},
-    {"بدون فلفل", "Sans piment", "No pepper", "exclude"},
-    {"حار جداً", "Très épicé", "Extra spicy", "spice"},
-    {"حار قليلاً", "Peu épicé", "Mild spicy", "spice"},
-    {"نصف مطهو", "Mi-cuit", "Medium rare", "cook"},
-    {"مطهو جيداً", "Bien cuit", "Well done", "cook"},
-    {"بدون سكر", "Sans sucre", "No sugar", "general"},
-    {"إضافة جبن", "Plus de fromage", "Extra cheese", "general"},
-    {"بدون ثلج", "Sans glace", "No ice", "general"},
-    {"حساسية مكسرات", "Allergie noix", "Nut allergy", "general"},
-};
-
-struct Provider
-{
-    const char* code;
-    const char* name;
-};
-
-const Provider kProviders[] = {
-    {"glovo", "Glovo"},           {"jumia", "Jumia Food"},  {"yassir", "Yassir Express"},
-    {"ameex", "AMEEX"},           {"olivraison", "Olivraison"}, {"custom", "Custom Webhook"},
-};
 
 // The human-resources tables. The upgrade gives them their sync_uuid (versions 62 to 67)
 // before it creates them (version 48), so a file older than 48 reaches the current version
@@ -186,10 +156,6 @@ const char* const kHrTables[] = {
     "hr_commissions", "hr_cnss_declarations", "hr_performance_reviews", "hr_timesheets", "hr_alerts",
 };
 
-const QString kSqlUuid = QStringLiteral(
-    "(lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
-    "substr(lower(hex(randomblob(2))),2) || '-' || substr('89ab',abs(random())%4+1,1) || "
-    "substr(lower(hex(randomblob(2))),2) || '-' || lower(hex(randomblob(6))))");
 
 void ensureHrSyncUuids(Pass& pass)
 {
@@ -204,7 +170,7 @@ void ensureHrSyncUuids(Pass& pass)
             if (!pass.columns(QString::fromLatin1(table)).contains(QStringLiteral("sync_uuid")))
                 ctx.addColumn(*schema, "sync_uuid");
             pass.c.execute(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET sync_uuid = ")
-                           + kSqlUuid + QStringLiteral(" WHERE sync_uuid IS NULL"));
+                           + sqlUuidExpression() + QStringLiteral(" WHERE sync_uuid IS NULL"));
         });
     }
 }
@@ -468,7 +434,7 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
             c.execute(QStringLiteral("UPDATE delivery_provider_configs SET updated_at = ? WHERE typeof(updated_at) = 'text'"), {now});
             c.execute(QStringLiteral("UPDATE delivery_provider_configs SET last_polled_at = NULL WHERE typeof(last_polled_at) = 'text'"));
         });
-        for (const Provider& provider : kProviders) {
+        for (const SeedDeliveryProvider& provider : seedDeliveryProviders()) {
             c.execute(QStringLiteral("INSERT OR IGNORE INTO delivery_provider_configs (code, display_name, is_enabled, "
                                      "poll_interval_sec, tenant_id, created_at, updated_at) VALUES (?, ?, 0, 60, 'default', ?, ?)"),
                       {QString::fromLatin1(provider.code), QString::fromLatin1(provider.name), now, now});
@@ -541,7 +507,7 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
         if (c.scalar(QStringLiteral("SELECT COUNT(*) AS c FROM quick_notes")).toLongLong() != 0)
             return;
         int order = 0;
-        for (const QuickNote& note : kQuickNotes) {
+        for (const SeedQuickNote& note : seedQuickNotes()) {
             c.execute(QStringLiteral("INSERT INTO quick_notes (text_ar, text_fr, text_en, category, display_order, is_active) "
                                      "VALUES (?, ?, ?, ?, ?, 1)"),
                       {QString::fromUtf8(note.ar), QString::fromUtf8(note.fr), QString::fromUtf8(note.en),

@@ -407,4 +407,14 @@ QString fallbackCreateSql(const QString& table)
     return {};
 }
 
+QStringList refundTablesSql()
+{
+    return {kCreateRefundOperations, kIndexRefundOperations, kCreateRefundLines, kIndexRefundLines};
+}
+
+QStringList customerPricesSql()
+{
+    return {kCreateCustomerPrices, kIndexCustomerPrices};
+}
+
 } // namespace varnek::open_time

@@ -60,5 +60,10 @@ const std::vector<AddedColumn>& shipmentsAddList();
 // probe found the table missing) of one of the eight tables; empty for any other name.
 QString fallbackCreateSql(const QString& table);
 
+// The statements that make the refund tables and the customer prices table with their
+// indexes, in order; the upgrade steps that introduced them run the same ones.
+QStringList refundTablesSql();
+QStringList customerPricesSql();
+
 } // namespace open_time
 } // namespace varnek

@@ -11,6 +11,7 @@
 
 #include "core/database/open_time/open_time_print.h"
 #include "core/database/open_time/tombstone_queue.h"
+#include "core/database/seed_data.h"
 
 namespace varnek::open_time {
 
@@ -37,11 +38,6 @@ const QStringList kStampOnlyTables = {
     QStringLiteral("printer_profiles"),
 };
 
-// A random UUID v4 computed by SQLite itself, so a trigger can stamp it.
-const QString kUuidExpression = QStringLiteral(
-    "(lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
-    "substr(lower(hex(randomblob(2))),2) || '-' || substr('89ab',abs(random())%4+1,1) || "
-    "substr(lower(hex(randomblob(2))),2) || '-' || lower(hex(randomblob(6))))");
 
 const QString kNow = QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
 
@@ -121,7 +117,7 @@ QString stampTriggerSql(const QString& table)
 {
     return QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_stamp_uuid AFTER INSERT ON %1 FOR EACH ROW "
                           "WHEN NEW.sync_uuid IS NULL BEGIN UPDATE %1 SET sync_uuid = %2 WHERE id = NEW.id; END")
-        .arg(table, kUuidExpression);
+        .arg(table, sqlUuidExpression());
 }
 
 QString touchTriggerSql(const QString& table)
@@ -270,7 +266,7 @@ void releaseBlockedUuids(SqlConnection& connection, const QString& table)
                                           "AND (o.deleted_at IS NULL OR o.id < %1.id))")
                                .arg(table));
         if (connection.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sync_uuid = ''").arg(table)).toLongLong() > 1)
-            connection.execute(QStringLiteral("UPDATE %1 SET sync_uuid = %2 WHERE sync_uuid = ''").arg(table, kUuidExpression));
+            connection.execute(QStringLiteral("UPDATE %1 SET sync_uuid = %2 WHERE sync_uuid = ''").arg(table, sqlUuidExpression()));
     } catch (const std::exception& e) {
         printFailure(QStringLiteral("🔴 [Dedupe] %1 stray uuid release failed: ").arg(table), e);
     }
