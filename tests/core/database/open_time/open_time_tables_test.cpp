@@ -11,6 +11,7 @@
 #include "core/database/open_time/tombstone_queue.h"
 #include "core/database/table_registry.h"
 #include "support/scratch_database.h"
+#include "support/printed_lines.h"
 
 namespace varnek {
 namespace {
@@ -19,32 +20,7 @@ using namespace varnek::open_time;
 
 // ---- helpers -----------------------------------------------------------------------
 
-QStringList* s_printed = nullptr;
-
-// Collects what the steps print on the debug output.
-class PrintedLines
-{
-public:
-    PrintedLines()
-    {
-        s_printed = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            if (s_printed)
-                s_printed->append(message);
-        });
-    }
-    ~PrintedLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_printed = nullptr;
-    }
-    QStringList startingWith(const QString& prefix) const { return lines.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix))); }
-
-    QStringList lines;
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
+using testing::PrintedLines;
 
 QStringList columnsOf(SqlConnection& connection, const QString& table)
 {
