@@ -3,6 +3,10 @@
 // SQL scripts of store files as older versions of the app left them, written from the
 // shapes those versions had. Each script makes the tables (and, where named, the rows).
 
+namespace varnek {
+class SqlConnection;
+}
+
 namespace varnek::testing {
 
 // The early business tables as the first released version wrote them, with a few rows.
@@ -19,5 +23,13 @@ const char* storeRowsAtVersion48();
 // A store file as version 25 left it: sale lines whose product_id is NOT NULL, no lots,
 // no branches, no restaurant tables. Only what these steps read or change is here.
 const char* storeShapesAtVersion25();
+
+// Whole store files as a shop's device holds them at versions 1, 25 and 48: every table
+// that version had, each with today's declared columns less those that the upgrade steps
+// above that version add, the standard indexes the file already had, and a shop's rows in
+// the main tables (products, orders and their lines, customers, users, ...).
+void completeStoreAtVersion1(SqlConnection& connection);
+void completeStoreAtVersion25(SqlConnection& connection);
+void completeStoreAtVersion48(SqlConnection& connection);
 
 } // namespace varnek::testing
