@@ -125,18 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         OldFile{"version88", currentShapeAt(88)},
         OldFile{"version106", currentShapeAt(106)},
         OldFile{"version107WithoutMarker", currentShapeAt(107)},
+        OldFile{"version1Complete", testing::completeStoreAtVersion1},
+        // Files from before version 27 rebuild their sale lines, which drops every index of
+        // the table: the opening must make them again.
+        OldFile{"version25Complete", testing::completeStoreAtVersion25},
         OldFile{"version48Complete", testing::completeStoreAtVersion48}),
-    [](const auto& p) { return std::string(p.param.name); });
-
-// Files from before version 27, whose sale lines still refuse a null product. The line
-// rebuild that lifts that drops every index of order_items and makes again only the one on
-// product_id; nothing afterwards makes idx_order_items_order_id again, so these files end
-// without it. Kept apart until the upgrade restores that index; run them with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_FilesLosingTheOrderLineIndex, StoreOpenTest,
-    ::testing::Values(OldFile{"version1Complete", testing::completeStoreAtVersion1},
-                      OldFile{"version25Complete", testing::completeStoreAtVersion25}),
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

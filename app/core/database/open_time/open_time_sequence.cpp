@@ -195,6 +195,9 @@ void ensureDeclaredSchema(Pass& pass)
             }
         });
     }
+    // The standard indexes too: a table rebuilt by an older step (the sale lines) loses every
+    // index it had, and nothing else makes them again.
+    shared_indexes::createIndexesGuarded(pass.c);
 }
 
 void applyPerOpenSettings(SqlConnection& c)
