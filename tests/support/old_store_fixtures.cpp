@@ -461,33 +461,33 @@ void addStandardIndexes(SqlConnection& connection)
 
 } // namespace
 
-void completeStoreAtVersion1(SqlConnection& connection)
+void completeStoreAt(SqlConnection& connection, int version)
 {
     connection.executeScript(QStringLiteral("BEGIN;"));
-    createTablesAt(connection, 1);
+    createTablesAt(connection, version);
+    if (version >= 11)
+        addStandardIndexes(connection);
     connection.executeScript(QString::fromUtf8(kFirstVersionRows));
-    connection.executeScript(QStringLiteral("COMMIT; PRAGMA user_version = 1;"));
+    if (version >= 25)
+        connection.executeScript(QString::fromUtf8(kVersion25Rows));
+    if (version >= 48)
+        connection.executeScript(QString::fromUtf8(kVersion48Rows));
+    connection.executeScript(QStringLiteral("COMMIT; PRAGMA user_version = %1;").arg(version));
+}
+
+void completeStoreAtVersion1(SqlConnection& connection)
+{
+    completeStoreAt(connection, 1);
 }
 
 void completeStoreAtVersion25(SqlConnection& connection)
 {
-    connection.executeScript(QStringLiteral("BEGIN;"));
-    createTablesAt(connection, 25);
-    addStandardIndexes(connection);
-    connection.executeScript(QString::fromUtf8(kFirstVersionRows));
-    connection.executeScript(QString::fromUtf8(kVersion25Rows));
-    connection.executeScript(QStringLiteral("COMMIT; PRAGMA user_version = 25;"));
+    completeStoreAt(connection, 25);
 }
 
 void completeStoreAtVersion48(SqlConnection& connection)
 {
-    connection.executeScript(QStringLiteral("BEGIN;"));
-    createTablesAt(connection, 48);
-    addStandardIndexes(connection);
-    connection.executeScript(QString::fromUtf8(kFirstVersionRows));
-    connection.executeScript(QString::fromUtf8(kVersion25Rows));
-    connection.executeScript(QString::fromUtf8(kVersion48Rows));
-    connection.executeScript(QStringLiteral("COMMIT; PRAGMA user_version = 48;"));
+    completeStoreAt(connection, 48);
 }
 
 } // namespace varnek::testing

@@ -28,6 +28,9 @@ const char* storeShapesAtVersion25();
 // that version had, each with today's declared columns less those that the upgrade steps
 // above that version add, the standard indexes the file already had, and a shop's rows in
 // the main tables (products, orders and their lines, customers, users, ...).
+// A whole store file as version `version` left it: its tables with the columns they had
+// then, the shared indexes from version 11 on, and a shop's rows.
+void completeStoreAt(SqlConnection& connection, int version);
 void completeStoreAtVersion1(SqlConnection& connection);
 void completeStoreAtVersion25(SqlConnection& connection);
 void completeStoreAtVersion48(SqlConnection& connection);

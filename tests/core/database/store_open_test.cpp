@@ -18,6 +18,10 @@ struct OldFile
 {
     const char* name;
     std::function<void(SqlConnection&)> make; // leaves the file at its version
+    // Older than the stock ledger, and new enough that the ledger's first step finds the
+    // products' bookkeeping columns. A file from before those columns keeps its card stock
+    // and gets its opening rows from the start-up stock seeding instead.
+    bool switchesToLedger = true;
 };
 void PrintTo(const OldFile& f, std::ostream* os) { *os << f.name; }
 
@@ -109,12 +113,22 @@ TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
     }
     EXPECT_EQ(after.scalar(QStringLiteral("SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'")).toString(),
               QStringLiteral("107"));
+    // The switch to the stock ledger, for files that make it in this opening: every live
+    // product's card stock is what its ledger rows add up to, so no stock appeared or
+    // vanished on the way.
+    if (GetParam().switchesToLedger) {
+        EXPECT_EQ(after.scalar(QStringLiteral(
+                               "SELECT COUNT(*) FROM products p WHERE p.deleted_at IS NULL AND abs(p.stock - COALESCE("
+                               "(SELECT SUM(l.quantity_delta) FROM stock_ledger l WHERE l.product_id = p.id), 0)) > 0.0001"))
+                      .toInt(),
+                  0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StoreOpenTest,
     ::testing::Values(
-        OldFile{"emptyFile", [](SqlConnection&) {}},
+        OldFile{"emptyFile", [](SqlConnection&) {}, false},
         OldFile{"halfCreated",
                 [](SqlConnection& c) {
                     // A creation that stopped part-way in an older version: some tables, version 0.
@@ -122,15 +136,35 @@ INSTANTIATE_TEST_SUITE_P(
                         c.executeScript(declaredTable(QString::fromLatin1(table))->createTableSql());
                 }},
         OldFile{"version83", currentShapeAt(83)},
-        OldFile{"version88", currentShapeAt(88)},
-        OldFile{"version106", currentShapeAt(106)},
-        OldFile{"version107WithoutMarker", currentShapeAt(107)},
-        OldFile{"version1Complete", testing::completeStoreAtVersion1},
+        OldFile{"version88", currentShapeAt(88), false},
+        OldFile{"version106", currentShapeAt(106), false},
+        OldFile{"version107WithoutMarker", currentShapeAt(107), false},
+        OldFile{"version1Complete", testing::completeStoreAtVersion1, false},
         // Files from before version 27 rebuild their sale lines, which drops every index of
         // the table: the opening must make them again.
         OldFile{"version25Complete", testing::completeStoreAtVersion25},
         OldFile{"version48Complete", testing::completeStoreAtVersion48}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Whole files of the other versions shops still run, each through the whole opening.
+std::vector<OldFile> filesOfVersions()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (int v : {20, 23, 26, 27, 28, 29, 30, 33, 47, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61})
+            n.push_back("version" + std::to_string(v));
+        return n;
+    }();
+    std::vector<OldFile> files;
+    for (const std::string& name : names) {
+        const int version = std::stoi(name.substr(7));
+        files.push_back(OldFile{name.c_str(), [version](SqlConnection& c) { testing::completeStoreAt(c, version); }});
+    }
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, StoreOpenTest, ::testing::ValuesIn(filesOfVersions()),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace varnek
