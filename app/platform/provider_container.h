@@ -275,7 +275,9 @@ public:
 
     // Calls `onChange` with the new value after every change or rebuild of the provider,
     // and builds it again right away when it is invalidated. With `fireImmediately` the
-    // current value is delivered at once.
+    // current value is delivered at once. Without it, a value that arrived while the
+    // provider was being built (a fast first result) is part of the current state, not a
+    // change: listeners that need it ask for `fireImmediately`.
     template <class P>
     [[nodiscard]] ProviderSubscription listen(const P& provider,
                                               std::function<void(const typename P::ValueType&)> onChange,
