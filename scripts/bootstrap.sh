@@ -12,6 +12,8 @@ packages=(
   ca-certificates openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core dbus-daemon
+  # the shops' time zone (Africa/Casablanca) for date tests
+  tzdata
 )
 
 missing=()
