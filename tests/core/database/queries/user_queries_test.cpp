@@ -159,6 +159,25 @@ TEST_F(UserQueriesTest, TextDateIsRepairedAndTheLoginListGoesOnWithoutAnError)
     watch->cancel();
 }
 
+// Damage the repair cannot mend (a text where a number belongs, no date involved): the
+// login list still gets the tolerant list, once, and does not spin through the repair.
+TEST_F(UserQueriesTest, DamageOutsideTheDatesEndsInOneFallbackList)
+{
+    testing::PrintedLines printed;
+    const qint64 id = addUser(QStringLiteral("youssef"));
+    run(QStringLiteral("UPDATE users SET sort_order = 'first' WHERE id = ?"), {id});
+    Seen seen;
+    auto watch = queries.watchActiveUsersForLogin(seen.listener());
+    ASSERT_TRUE(testing::waitUntil([&] { return !seen.lists.empty(); }));
+    testing::pumpEvents(300);
+    ASSERT_EQ(seen.lists.size(), 1u);
+    ASSERT_EQ(seen.lists[0].size(), 1u);
+    EXPECT_EQ(seen.lists[0][0].id, id);
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: ")).size(), 1);
+    watch->cancel();
+}
+
 // The repair's rules, on a file of its own so the clock is fixed.
 TEST(UserQueriesRepairTest, TextDatesBecomeSecondsAndOtherRowsStayUntouched)
 {
