@@ -310,6 +310,9 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
     // 16. Indexes.
     for (const char* sql : {
              "CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)",
+             // Made by the old step that created the extra barcodes, but never on a new file,
+             // where every scan of an extra barcode would read the whole table.
+             "CREATE INDEX IF NOT EXISTS idx_product_barcodes_barcode ON product_barcodes(barcode)",
              "CREATE INDEX IF NOT EXISTS idx_ledger_product ON stock_ledger(product_id)",
              "CREATE INDEX IF NOT EXISTS idx_warehouse_balances_product ON warehouse_balances(product_id)",
              "CREATE INDEX IF NOT EXISTS idx_stock_ledger_sync_uuid ON stock_ledger(sync_uuid)",
