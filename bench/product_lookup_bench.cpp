@@ -15,6 +15,7 @@
 #include "core/database/queries/product_lookup_queries.h"
 #include "core/database/schema_creation.h"
 #include "core/database/table_ops.h"
+#include "core/database/open_time/open_time_sequence.h"
 
 using namespace varnek;
 
@@ -44,6 +45,8 @@ struct Fixture
         connection = std::make_unique<SqlConnection>(dir.filePath(QStringLiteral("bench.db")));
         connection->executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
         createStoreSchema(*connection);
+        // The opening's own pass too: it makes the indexes the scans rely on.
+        open_time::runOpenTimeSequence(*connection, std::nullopt, AppDatabase::schemaVersion);
         connection->executeScript(QStringLiteral("BEGIN"));
         for (int i = 1; i <= kProducts; ++i) {
             ProductsCompanion p = ProductsCompanion::insert(QStringLiteral("Produit %1").arg(i), 10.0);
