@@ -55,26 +55,22 @@ std::vector<Order> OrderQueries::ordersForCustomer(SqlConnection& connection, qi
 
 QCoro::Task<std::optional<Order>> OrderQueries::getOrderById(qint64 id)
 {
-    auto task = m_db->read([id](SqlConnection& c) { return getOrderById(c, id); });
-    co_return co_await std::move(task);
+    return m_db->read([id](SqlConnection& c) { return getOrderById(c, id); });
 }
 
 QCoro::Task<std::vector<OrderItem>> OrderQueries::getOrderItems(qint64 orderId)
 {
-    auto task = m_db->read([orderId](SqlConnection& c) { return getOrderItems(c, orderId); });
-    co_return co_await std::move(task);
+    return m_db->read([orderId](SqlConnection& c) { return getOrderItems(c, orderId); });
 }
 
 QCoro::Task<std::optional<Order>> OrderQueries::getOrderByInvoiceNumber(QString invoiceNumber)
 {
-    auto task = m_db->read([invoiceNumber](SqlConnection& c) { return getOrderByInvoiceNumber(c, invoiceNumber); });
-    co_return co_await std::move(task);
+    return m_db->read([invoiceNumber](SqlConnection& c) { return getOrderByInvoiceNumber(c, invoiceNumber); });
 }
 
 QCoro::Task<std::vector<Order>> OrderQueries::getRecentOrdersOnce()
 {
-    auto task = m_db->read([](SqlConnection& c) { return getRecentOrdersOnce(c); });
-    co_return co_await std::move(task);
+    return m_db->read([](SqlConnection& c) { return getRecentOrdersOnce(c); });
 }
 
 std::shared_ptr<Subscription> OrderQueries::watchOrdersForCustomer(qint64 customerId,

@@ -101,8 +101,7 @@ QStringList ProductLookupQueries::barcodeVariants(const QString& code)
 
 QCoro::Task<std::optional<Product>> ProductLookupQueries::getProductByBarcode(QString code)
 {
-    auto task = m_db->read([code = std::move(code)](SqlConnection& c) { return getProductByBarcode(c, code); });
-    co_return co_await std::move(task);
+    return m_db->read([code = std::move(code)](SqlConnection& c) { return getProductByBarcode(c, code); });
 }
 
 std::optional<Product> ProductLookupQueries::getProductByBarcode(SqlConnection& connection, const QString& code)
@@ -208,10 +207,9 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
 
 QCoro::Task<int> ProductLookupQueries::setProductBarcode(qint64 productId, std::optional<QString> barcode)
 {
-    auto task = m_db->write([productId, barcode = std::move(barcode)](SqlConnection& c) {
+    return m_db->write([productId, barcode = std::move(barcode)](SqlConnection& c) {
         return setProductBarcode(c, productId, barcode);
     }, {QStringLiteral("products")});
-    co_return co_await std::move(task);
 }
 
 int ProductLookupQueries::setProductBarcode(SqlConnection& connection, qint64 productId,
@@ -227,9 +225,8 @@ int ProductLookupQueries::setProductBarcode(SqlConnection& connection, qint64 pr
 
 QCoro::Task<int> ProductLookupQueries::softDeleteProductBarcode(qint64 id)
 {
-    auto task = m_db->write([id](SqlConnection& c) { return softDeleteProductBarcode(c, id); },
-                            {QStringLiteral("product_barcodes")});
-    co_return co_await std::move(task);
+    return m_db->write([id](SqlConnection& c) { return softDeleteProductBarcode(c, id); },
+                       {QStringLiteral("product_barcodes")});
 }
 
 int ProductLookupQueries::softDeleteProductBarcode(SqlConnection& connection, qint64 id)
@@ -243,8 +240,7 @@ int ProductLookupQueries::softDeleteProductBarcode(SqlConnection& connection, qi
 
 QCoro::Task<std::vector<ProductBarcode>> ProductLookupQueries::getBarcodesForProduct(qint64 productId)
 {
-    auto task = m_db->read([productId](SqlConnection& c) { return getBarcodesForProduct(c, productId); });
-    co_return co_await std::move(task);
+    return m_db->read([productId](SqlConnection& c) { return getBarcodesForProduct(c, productId); });
 }
 
 std::vector<ProductBarcode> ProductLookupQueries::getBarcodesForProduct(SqlConnection& connection, qint64 productId)
@@ -279,8 +275,7 @@ ExtraBarcodeMap ProductLookupQueries::allExtraBarcodes(SqlConnection& connection
 
 QCoro::Task<std::vector<BarcodeStockConflict>> ProductLookupQueries::barcodeStockConflicts()
 {
-    auto task = m_db->read([](SqlConnection& c) { return barcodeStockConflicts(c); });
-    co_return co_await std::move(task);
+    return m_db->read([](SqlConnection& c) { return barcodeStockConflicts(c); });
 }
 
 std::vector<BarcodeStockConflict> ProductLookupQueries::barcodeStockConflicts(SqlConnection& connection)

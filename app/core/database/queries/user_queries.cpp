@@ -220,32 +220,27 @@ int UserQueries::healUsersTable(SqlConnection& connection)
 
 QCoro::Task<std::optional<User>> UserQueries::getUserByUsername(QString username)
 {
-    auto task = m_db->read([username](SqlConnection& c) { return getUserByUsername(c, username); });
-    co_return co_await std::move(task);
+    return m_db->read([username](SqlConnection& c) { return getUserByUsername(c, username); });
 }
 
 QCoro::Task<std::optional<User>> UserQueries::getUserById(qint64 id)
 {
-    auto task = m_db->read([id](SqlConnection& c) { return getUserById(c, id); });
-    co_return co_await std::move(task);
+    return m_db->read([id](SqlConnection& c) { return getUserById(c, id); });
 }
 
 QCoro::Task<qint64> UserQueries::addUser(UsersCompanion entry)
 {
-    auto task = m_db->write([entry](SqlConnection& c) { return addUser(c, entry); }, {kUsers});
-    co_return co_await std::move(task);
+    return m_db->write([entry](SqlConnection& c) { return addUser(c, entry); }, {kUsers});
 }
 
 QCoro::Task<int> UserQueries::userCount()
 {
-    auto task = m_db->read([](SqlConnection& c) { return userCount(c); });
-    co_return co_await std::move(task);
+    return m_db->read([](SqlConnection& c) { return userCount(c); });
 }
 
 QCoro::Task<std::vector<User>> UserQueries::getAllUsers()
 {
-    auto task = m_db->read([](SqlConnection& c) { return getAllUsers(c); });
-    co_return co_await std::move(task);
+    return m_db->read([](SqlConnection& c) { return getAllUsers(c); });
 }
 
 std::shared_ptr<Subscription> UserQueries::watchUsers(StreamListener<std::vector<User>> listener)
@@ -255,8 +250,7 @@ std::shared_ptr<Subscription> UserQueries::watchUsers(StreamListener<std::vector
 
 QCoro::Task<bool> UserQueries::updateUser(UsersCompanion entry)
 {
-    auto task = m_db->write([entry](SqlConnection& c) { return updateUser(c, entry); }, {kUsers});
-    co_return co_await std::move(task);
+    return m_db->write([entry](SqlConnection& c) { return updateUser(c, entry); }, {kUsers});
 }
 
 std::shared_ptr<Subscription> UserQueries::watchActiveUsersForLogin(StreamListener<std::vector<User>> listener)
