@@ -318,5 +318,22 @@ TEST_F(StockHealQueriesTest, MainWarehouseRuleFitsTheOpeningHook)
     EXPECT_EQ(count(QStringLiteral("warehouses"), QStringLiteral("is_main = 1 AND code = 'SHOP'")), 1);
 }
 
+TEST_F(StockHealQueriesTest, HealsWakeTheWatchersOfWhatTheyTouch)
+{
+    const qint64 id = product(4);
+    ledger(id, 1, "purchase", 2);
+    QSet<QString> woken;
+    QObject::connect(&db, &AppDatabase::tablesChanged, [&woken](const QSet<QString>& tables) { woken += tables; });
+
+    testing::rethrowFailure(queries.healCardStockFromLedgerFor({id}));
+    EXPECT_EQ(woken, QSet<QString>{QStringLiteral("products")});
+    woken.clear();
+    testing::rethrowFailure(queries.healWarehouseBalances());
+    EXPECT_EQ(woken, (QSet<QString>{QStringLiteral("products"), QStringLiteral("warehouse_balances")}));
+    woken.clear();
+    testing::rethrowFailure(queries.ensureMainWarehouseRule());
+    EXPECT_EQ(woken, QSet<QString>{QStringLiteral("warehouses")});
+}
+
 } // namespace
 } // namespace varnek

@@ -239,5 +239,24 @@ TEST_F(WalletQueriesTest, OnAConnectionTheCheckRunsInItsOwnTransaction)
     EXPECT_FALSE(after.error);
 }
 
+TEST_F(WalletQueriesTest, WritesWakeTheWatchersOfTheirTable)
+{
+    QSet<QString> woken;
+    QObject::connect(&db, &AppDatabase::tablesChanged, [&woken](const QSet<QString>& tables) { woken += tables; });
+    add(entry(10.0, std::nullopt, QStringLiteral("sale")));
+    EXPECT_EQ(woken, QSet<QString>{QStringLiteral("wallet_entries")});
+    woken.clear();
+    add(entry(-5.0, std::nullopt));
+    EXPECT_EQ(woken, QSet<QString>{QStringLiteral("wallet_entries")});
+    woken.clear();
+    EXPECT_TRUE(refusal(entry(-50.0, std::nullopt)).has_value());
+    EXPECT_TRUE(woken.isEmpty());
+    ExpensesCompanion expense;
+    expense.name = QStringLiteral("eau");
+    expense.amount = 30.0;
+    QCoro::waitFor(queries.addExpense(expense));
+    EXPECT_EQ(woken, QSet<QString>{QStringLiteral("expenses")});
+}
+
 } // namespace
 } // namespace varnek
