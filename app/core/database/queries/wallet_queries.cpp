@@ -13,11 +13,11 @@ constexpr double kOverdrawTolerance = 0.001;
 const QString kShop = QStringLiteral("shop");
 const QString kRegister = QStringLiteral("register");
 
-// The account text an entry draws on: "shop", "register" for the till (no account or
-// "register"), or the entry's own text.
+// The account text an entry draws on: "shop", "register" for the till (no account, an
+// empty one or "register", as the money accounts count the till), or the entry's own text.
 QString accountOf(const WalletEntriesCompanion& entry)
 {
-    if (!entry.account.present() || !entry.account.value().has_value())
+    if (!entry.account.present() || !entry.account.value().has_value() || entry.account.value()->isEmpty())
         return kRegister;
     return *entry.account.value();
 }
@@ -74,7 +74,7 @@ double WalletQueries::accountBalance(SqlConnection& connection, const WalletEntr
         QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS bal FROM wallet_entries WHERE deleted_at IS NULL AND ");
     const QVariant balance =
         account == kRegister
-        ? connection.scalar(head + QStringLiteral("(account IS NULL OR account = 'register')"))
+        ? connection.scalar(head + QStringLiteral("(account IS NULL OR account = '' OR account = 'register')"))
         // The account text is the caller's: bound, never pasted into the statement.
         : connection.scalar(head + QStringLiteral("account = ?"), {account});
     return balance.toDouble();

@@ -67,6 +67,8 @@ TEST_F(WalletQueriesTest, WithdrawalsFitTheirOwnAccountWithinTheTolerance)
     const std::vector<Account> accounts = {
         {std::nullopt, QStringLiteral("register"), QStringLiteral("الصندوق")},
         {QStringLiteral("register"), QStringLiteral("register"), QStringLiteral("الصندوق")},
+        // The money accounts count an empty account as the till.
+        {QString(""), QStringLiteral("register"), QStringLiteral("الصندوق")},
         {QStringLiteral("shop"), QStringLiteral("shop"), QStringLiteral("محفظة المالك")},
         {QStringLiteral("bank"), QStringLiteral("bank"), QStringLiteral("bank")},
     };
