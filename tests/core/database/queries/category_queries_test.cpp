@@ -300,6 +300,22 @@ TEST_F(CategoryQueriesTest, AFailedSaveLeavesNoPartOfTheNewOrder)
     EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()), (CategorySortOrderMap{{2, 0}, {1, 1}}));
 }
 
+TEST_F(CategoryQueriesTest, AFailedCreationOfTheOrderTableIsTriedAgainAtTheNextUse)
+{
+    add({QStringLiteral("b"), 1});
+    add({QStringLiteral("A"), 2});
+    // An index holding the table's name makes the creation fail.
+    QCoro::waitFor(db.execute(QStringLiteral("CREATE INDEX category_sort_order ON categories (name)")));
+    EXPECT_TRUE(QCoro::waitFor(queries.getCategorySortOrderMap()).isEmpty());
+    EXPECT_EQ(listed(), (QStringList{"A", "b"}));
+    EXPECT_FALSE(testing::errorOf(queries.saveCategorySortOrder({1, 2})).isEmpty());
+    EXPECT_FALSE(testing::errorOf(queries.resetCategorySortOrder()).isEmpty());
+
+    QCoro::waitFor(db.execute(QStringLiteral("DROP INDEX category_sort_order")));
+    testing::rethrowFailure(queries.saveCategorySortOrder({1, 2}));
+    EXPECT_EQ(listed(), (QStringList{"b", "A"}));
+}
+
 TEST_F(CategoryQueriesTest, TheHandleMakesTheOrderTableOnceAndEachStoreFileGetsItsOwn)
 {
     add({QStringLiteral("Un"), 1});
