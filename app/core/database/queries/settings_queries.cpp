@@ -147,6 +147,21 @@ void SettingsQueries::updateSyncState(SqlConnection& connection, SyncStateCompan
     writeRowOne<SyncStateData>(connection, std::move(values));
 }
 
+std::optional<LoyaltySetting> SettingsQueries::selectLoyaltySettings(SqlConnection& connection)
+{
+    return selectRowOne<LoyaltySetting>(connection);
+}
+
+LoyaltySetting SettingsQueries::getLoyaltySettings(SqlConnection& connection)
+{
+    return readOrCreate<LoyaltySetting>(connection);
+}
+
+void SettingsQueries::updateLoyaltySettings(SqlConnection& connection, LoyaltySettingsCompanion values)
+{
+    writeRowOne<LoyaltySetting>(connection, std::move(values));
+}
+
 QCoro::Task<BusinessSetting> SettingsQueries::getBusinessSettings()
 {
     return readOrCreateAsync<BusinessSetting>(m_db);
@@ -198,6 +213,23 @@ QCoro::Task<> SettingsQueries::updateSyncState(SyncStateCompanion values)
 StreamSource<SyncStateData> SettingsQueries::watchSyncState()
 {
     return watchRowOne<SyncStateData>(m_db);
+}
+
+QCoro::Task<LoyaltySetting> SettingsQueries::getLoyaltySettings()
+{
+    return readOrCreateAsync<LoyaltySetting>(m_db);
+}
+
+QCoro::Task<> SettingsQueries::updateLoyaltySettings(LoyaltySettingsCompanion values)
+{
+    auto done = m_db->write([values = std::move(values)](SqlConnection& c) { updateLoyaltySettings(c, values); },
+                            {tableOf<LoyaltySetting>()});
+    co_await std::move(done);
+}
+
+StreamSource<LoyaltySetting> SettingsQueries::watchLoyaltySettings()
+{
+    return watchRowOne<LoyaltySetting>(m_db);
 }
 
 } // namespace varnek

@@ -1,9 +1,10 @@
 #pragma once
 
-// The single-row tables business_settings, merchant_thresholds and sync_state: one row each,
-// key 1. Reads bring a missing row back with its defaults; writes insert row 1 when it is
-// missing and otherwise write only the values the caller gave. Nothing is cached: the
-// business settings row is read for every receipt and must reflect the last save.
+// The single-row tables business_settings, merchant_thresholds, sync_state and
+// loyalty_settings: one row each, key 1. Reads bring a missing row back with its defaults;
+// writes insert row 1 when it is missing and otherwise write only the values the caller
+// gave. Nothing is cached: the business settings row is read for every receipt and must
+// reflect the last save.
 
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/tables/business_settings_table.h"
+#include "core/database/tables/loyalty_settings_table.h"
 #include "core/database/tables/merchant_thresholds_table.h"
 #include "core/database/tables/sync_state_table.h"
 
@@ -40,6 +42,11 @@ public:
     QCoro::Task<> updateSyncState(SyncStateCompanion values);
     StreamSource<SyncStateData> watchSyncState();
 
+    // No change time is stamped on this row.
+    QCoro::Task<LoyaltySetting> getLoyaltySettings();
+    QCoro::Task<> updateLoyaltySettings(LoyaltySettingsCompanion values);
+    StreamSource<LoyaltySetting> watchLoyaltySettings();
+
     // The same on one connection (a writer job or a transaction). The get* forms insert a
     // missing row, so they need a connection that may write; the select* forms only read.
     static std::optional<BusinessSetting> selectBusinessSettings(SqlConnection& connection);
@@ -55,6 +62,10 @@ public:
     static std::optional<SyncStateData> selectSyncState(SqlConnection& connection);
     static SyncStateData getSyncState(SqlConnection& connection);
     static void updateSyncState(SqlConnection& connection, SyncStateCompanion values);
+
+    static std::optional<LoyaltySetting> selectLoyaltySettings(SqlConnection& connection);
+    static LoyaltySetting getLoyaltySettings(SqlConnection& connection);
+    static void updateLoyaltySettings(SqlConnection& connection, LoyaltySettingsCompanion values);
 
 private:
     AppDatabase* m_db;
