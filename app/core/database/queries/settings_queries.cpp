@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/database/table_ops.h"
+#include "platform/clock.h"
 
 namespace varnek {
 
@@ -107,7 +108,7 @@ void SettingsQueries::updateBusinessSettings(SqlConnection& connection, Business
                                              bool fromSync)
 {
     if (!fromSync)
-        values.updatedAtSync = std::optional<qint64>(QDateTime::currentSecsSinceEpoch());
+        values.updatedAtSync = std::optional<qint64>(Clock::current().nowSeconds());
     writeRowOne<BusinessSetting>(connection, std::move(values));
 }
 
