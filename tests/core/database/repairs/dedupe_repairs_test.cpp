@@ -298,6 +298,37 @@ TEST_F(DedupeRepairsTest, MergeWithoutMovedMoneyRecordsOnlyTheDuplicates)
     EXPECT_EQ(records[1].field, QStringLiteral("deleted_at"));
 }
 
+// A failure ends the repair and reaches the caller; the groups merged before it stay
+// merged, and the failing group keeps its money where it was.
+TEST_F(DedupeRepairsTest, FailingMergeEndsTheRepairWithoutMovingItsMoney)
+{
+    const qint64 firstKept = customer(QStringLiteral("Ali"), QStringLiteral("0611111111"), 10);
+    const qint64 firstTwin = customer(QStringLiteral("Ali"), QStringLiteral("0611111111"), 5);
+    const qint64 secondKept = customer(QStringLiteral("Sara"), QStringLiteral("0622222222"), 20);
+    const qint64 secondTwin = customer(QStringLiteral("Sara"), QStringLiteral("0622222222"), 7);
+    c().execute(QStringLiteral("UPDATE customers SET sync_uuid = 'u' || id"));
+    c().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON customers "
+                               "WHEN NEW.id = %1 BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
+                    .arg(secondTwin));
+    const Totals before = totals();
+
+    EXPECT_THROW(DedupeRepairs::dedupeCustomersByPhone(c(), record, {}), SqlError);
+
+    EXPECT_FALSE(isLive(QStringLiteral("customers"), firstTwin));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {firstKept}), 15);
+    EXPECT_TRUE(isLive(QStringLiteral("customers"), secondTwin));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {secondKept}), 20);
+    expectMoneyKept(before);
+    EXPECT_EQ(records.size(), 2u) << "only the merge that happened is recorded";
+    EXPECT_FALSE(c().inTransaction());
+
+    // Once the cause is gone, the next run finishes the rest.
+    c().execute(QStringLiteral("DROP TRIGGER refuse_delete"));
+    EXPECT_EQ(DedupeRepairs::dedupeCustomersByPhone(c(), record, {}), 1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {secondKept}), 27);
+    expectMoneyKept(before);
+}
+
 // ---- contactless customers ---------------------------------------------------------
 
 TEST_F(DedupeRepairsTest, ContactlessNamesMergeButAContactKeepsARowApart)
