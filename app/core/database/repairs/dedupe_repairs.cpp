@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,21 @@ int foldCustomers(SqlConnection& connection, const RecordAutoWrite& record, cons
     return int(rows.size()) - 1;
 }
 
+// Runs a repair on the handle's writer. Groups merged before a failure stay merged, so the
+// table's watchers are woken whether the repair ended well or not.
+QCoro::Task<int> mergeThroughHandle(AppDatabase* db, std::function<int(SqlConnection&)> repair, QString table)
+{
+    QPointer<AppDatabase> handle(db);
+    auto task = db->write(std::move(repair), {table});
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        if (handle)
+            handle->markTablesUpdated({table});
+        throw;
+    }
+}
+
 } // namespace
 
 DedupeRepairs::DedupeRepairs(AppDatabase& db, RecordAutoWrite record, OwnerAnswerLookup answers)
@@ -186,21 +202,22 @@ DedupeRepairs::DedupeRepairs(AppDatabase& db, RecordAutoWrite record, OwnerAnswe
 
 QCoro::Task<int> DedupeRepairs::dedupeProductsByBarcode()
 {
-    return m_db->write([record = m_record](SqlConnection& c) { return dedupeProductsByBarcode(c, record); },
-                       {kProducts});
+    return mergeThroughHandle(
+        m_db, [record = m_record](SqlConnection& c) { return dedupeProductsByBarcode(c, record); }, kProducts);
 }
 
 QCoro::Task<int> DedupeRepairs::dedupeCustomersByPhone()
 {
-    return m_db->write(
+    return mergeThroughHandle(
+        m_db,
         [record = m_record, answers = m_answers](SqlConnection& c) { return dedupeCustomersByPhone(c, record, answers); },
-        {kCustomers});
+        kCustomers);
 }
 
 QCoro::Task<int> DedupeRepairs::dedupeAnonymousCustomers()
 {
-    return m_db->write([record = m_record](SqlConnection& c) { return dedupeAnonymousCustomers(c, record); },
-                       {kCustomers});
+    return mergeThroughHandle(
+        m_db, [record = m_record](SqlConnection& c) { return dedupeAnonymousCustomers(c, record); }, kCustomers);
 }
 
 QCoro::Task<QList<PhoneMergeQuestion>> DedupeRepairs::phoneMergeQuestions()

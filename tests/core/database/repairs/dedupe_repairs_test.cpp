@@ -549,6 +549,28 @@ TEST_F(DedupeRepairsTest, HandleRunsThePhoneRepairAgainAndWakesCustomerWatchers)
     EXPECT_FALSE(isLive(QStringLiteral("customers"), twin));
 }
 
+TEST_F(DedupeRepairsTest, HandleWakesWatchersEvenWhenTheRepairFails)
+{
+    const qint64 first = customer(QStringLiteral("Ali"), QStringLiteral("0611111111"), 10);
+    const qint64 firstTwin = customer(QStringLiteral("Ali"), QStringLiteral("0611111111"), 5);
+    customer(QStringLiteral("Sara"), QStringLiteral("0622222222"));
+    const qint64 blocked = customer(QStringLiteral("Sara"), QStringLiteral("0622222222"));
+    c().execute(QStringLiteral("UPDATE customers SET sync_uuid = 'u' || id"));
+    c().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON customers "
+                               "WHEN NEW.id = %1 BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
+                    .arg(blocked));
+
+    AppDatabase db(QString(), storeSchemaHooks());
+    DedupeRepairs repairs(db, record);
+    QSignalSpy changed(&db, &AppDatabase::tablesChanged);
+    EXPECT_TRUE(testing::errorOf(repairs.dedupeCustomersByPhone()).contains(QStringLiteral("disk refused")));
+    ASSERT_EQ(changed.size(), 1) << "the group merged before the failure must reach the lists";
+    EXPECT_TRUE(changed[0][0].value<QSet<QString>>().contains(QStringLiteral("customers")));
+    QCoro::waitFor(db.close());
+    EXPECT_FALSE(isLive(QStringLiteral("customers"), firstTwin));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {first}), 15);
+}
+
 TEST_F(DedupeRepairsTest, OpeningPassRunsTheFilledHooks)
 {
     const qint64 keptProduct = product(QStringLiteral("6111234567890"), 5);
