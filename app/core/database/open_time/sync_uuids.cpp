@@ -167,7 +167,10 @@ void atomically(SqlConnection& connection, const QString& name, Block&& block)
 
 // Balances of the same entity held twice are the same stock seen twice: the keeper takes
 // one quantity per place, never the sum. Where both hold one, the more recently written
-// wins (the keeper's on a tie or when equal); where only the loser holds one, it moves.
+// wins (the keeper's on a tie or when equal), except that an empty balance never wipes a
+// stocked one (a twin created empty, such as a barcode duplicate, holds none of the
+// stock) and a stocked one always fills an empty one; where only the loser holds one, it
+// moves.
 // `keyColumn` is the column that names the merged row, `placeColumn` the other half of the
 // key.
 void mergeBalanceRows(SqlConnection& connection, const QString& keyColumn, const QString& placeColumn, qint64 keeperId,
@@ -178,7 +181,11 @@ void mergeBalanceRows(SqlConnection& connection, const QString& keyColumn, const
     connection.execute(QStringLiteral("UPDATE warehouse_balances SET quantity = (SELECT l.quantity %1), "
                                       "updated_at = (SELECT l.updated_at %1) "
                                       "WHERE %2 = ?1 AND EXISTS (SELECT 1 %1 AND l.quantity IS NOT warehouse_balances.quantity "
-                                      "AND COALESCE(l.updated_at, 0) > COALESCE(warehouse_balances.updated_at, 0))")
+                                      "AND ((COALESCE(l.updated_at, 0) > COALESCE(warehouse_balances.updated_at, 0) "
+                                      "AND NOT (ABS(COALESCE(l.quantity, 0)) <= 0.0001 "
+                                      "AND ABS(COALESCE(warehouse_balances.quantity, 0)) > 0.0001)) "
+                                      "OR (ABS(COALESCE(warehouse_balances.quantity, 0)) <= 0.0001 "
+                                      "AND ABS(COALESCE(l.quantity, 0)) > 0.0001)))")
                            .arg(loserMatch, keyColumn),
                        {keeperId, loserId});
     connection.execute(QStringLiteral("INSERT OR IGNORE INTO warehouse_balances (%1, %2, quantity, updated_at) "

@@ -481,6 +481,19 @@ TEST_F(DedupeRepairsTest, BarcodeTwinsMergeOnlyWhenTheirStocksAgree)
     }
 }
 
+TEST_F(DedupeRepairsTest, AnEmptyTwinsNewerBalanceNeverWipesTheKeptStock)
+{
+    const qint64 kept = product(QStringLiteral("6111234567890"), 5);
+    const qint64 twin = product(QStringLiteral("6111234567890"), 0);
+    // The twin was counted empty after the kept row's balance was written.
+    c().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
+                               "VALUES (1, ?, 0, 2000)"),
+                {twin});
+    EXPECT_EQ(DedupeRepairs::dedupeProductsByBarcode(c(), record), 1);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT quantity FROM warehouse_balances WHERE product_id = ?"), {kept}), 5);
+    EXPECT_DOUBLE_EQ(totals().balances, 5);
+}
+
 TEST_F(DedupeRepairsTest, BarcodeTwinWithoutSyncUuidIsNeverKept)
 {
     const qint64 older = product(QStringLiteral("6111234567890"), 5, false);
