@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/database/repairs/dedupe_repairs.h"
+#include "core/database/repairs/store_repair_hooks.h"
 #include "core/database/schema_creation.h"
 #include "support/printed_lines.h"
 #include "support/task_result.h"
@@ -598,7 +599,8 @@ TEST_F(DedupeRepairsTest, OpeningPassRunsTheFilledHooks)
     c().execute(QStringLiteral("DELETE FROM app_settings WHERE app_id = '__schema_ensured_v'"));
 
     open_time::OpenTimeOptions options;
-    fillDedupeHooks(options, record, {});
+    options.recordAutoWrite = record;
+    options = storeRepairHooks(options, {});
     {
         AppDatabase db(QString(), storeSchemaHooks(options));
         const QString error = testing::errorOf(db.select(QStringLiteral("SELECT 1")));
@@ -611,6 +613,8 @@ TEST_F(DedupeRepairsTest, OpeningPassRunsTheFilledHooks)
     // No lookup: nobody answered, so the two names on one phone stay apart.
     EXPECT_TRUE(isLive(QStringLiteral("customers"), ali));
     EXPECT_TRUE(isLive(QStringLiteral("customers"), omar));
+    // A shop with data keeps exactly one live main warehouse.
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM warehouses WHERE is_main = 1 AND deleted_at IS NULL")), 1);
 }
 
 } // namespace
