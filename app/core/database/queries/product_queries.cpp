@@ -26,8 +26,9 @@ const QString& liteColumnList()
 QString newestFirst(const QString& alias = {})
 {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    // The id only breaks ties between rows made in the same second, so the list is stable.
-    return QStringLiteral(" ORDER BY %1created_at DESC, %1id DESC").arg(prefix);
+    // created_at alone: the till's index (deleted_at, visible_in_pos, created_at DESC)
+    // then hands the rows over in order, with no sort.
+    return QStringLiteral(" ORDER BY %1created_at DESC").arg(prefix);
 }
 
 // Runs `select` (ending in "IN (") for the ids, a slice at a time.
@@ -236,7 +237,7 @@ ProductList ProductQueries::getPosProductsLite(SqlConnection& connection, const 
                                                    + newestFirst());
     }
     // One statement with the warehouse written in as a number: the stock per warehouse
-    // costs no extra query per product, and the plan is made for this warehouse.
+    // costs no extra query per product.
     const QString w = QString::number(*options.deviceWarehouseId);
     const bool negativeAllowed = options.negativeStock == PosListOptions::NegativeStock::Allowed;
     const QString ledger =
@@ -244,17 +245,19 @@ ProductList ProductQueries::getPosProductsLite(SqlConnection& connection, const 
                                          "WHERE sl.product_id = p.id AND sl.warehouse_id = %1)")
                               .arg(w)
                         : QString();
+    // The balance in W is joined on the balances' key (at most one row per product), so
+    // it is looked up once for the shown stock and the filter; a product stocked in W
+    // passes on that alone, before the lookups of other warehouses and of the ledger.
     const QString sql =
-        QStringLiteral("SELECT %1, "
-                       "(SELECT wb.quantity FROM warehouse_balances wb "
-                       "WHERE wb.product_id = p.id AND wb.warehouse_id = %2) AS wh_qty, "
-                       "EXISTS (SELECT 1 FROM warehouse_balances wa WHERE wa.product_id = p.id) AS in_wms "
+        QStringLiteral("SELECT %1, wb.quantity AS wh_qty, "
+                       "CASE WHEN wb.product_id IS NOT NULL THEN 1 ELSE "
+                       "EXISTS (SELECT 1 FROM warehouse_balances wa WHERE wa.product_id = p.id) END AS in_wms "
                        "FROM products p "
+                       "LEFT JOIN warehouse_balances wb ON wb.warehouse_id = %2 AND wb.product_id = p.id "
                        "WHERE p.deleted_at IS NULL AND p.visible_in_pos = 1 "
                        "AND (p.warehouse_id IS NULL OR p.warehouse_id = %2) "
-                       "AND (NOT EXISTS (SELECT 1 FROM warehouse_balances wn WHERE wn.product_id = p.id) "
-                       "OR COALESCE((SELECT wq.quantity FROM warehouse_balances wq "
-                       "WHERE wq.product_id = p.id AND wq.warehouse_id = %2), 0) > 0.0001%3)")
+                       "AND (COALESCE(wb.quantity, 0) > 0.0001 "
+                       "OR NOT EXISTS (SELECT 1 FROM warehouse_balances wn WHERE wn.product_id = p.id)%3)")
             .arg(ProductQueries::liteColumns(QStringLiteral("p")), w, ledger)
         + newestFirst(QStringLiteral("p"));
 
