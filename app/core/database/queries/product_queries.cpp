@@ -262,6 +262,13 @@ ProductList ProductQueries::getPosProductsLite(SqlConnection& connection, const 
         + newestFirst(QStringLiteral("p"));
 
     ProductList rows;
+    // Room for every candidate at once (the till's index counts them without touching a
+    // row): growing a list of thousands of products step by step costs more than the
+    // statement's own lookups.
+    rows.reserve(std::size_t(connection
+                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM products "
+                                                        "WHERE deleted_at IS NULL AND visible_in_pos = 1"))
+                                 .toLongLong()));
     std::optional<ColumnIndexes> indexes;
     int quantityAt = -1;
     int trackedAt = -1;
