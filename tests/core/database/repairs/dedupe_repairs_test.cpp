@@ -486,6 +486,7 @@ TEST_F(DedupeRepairsTest, AnEmptyTwinsNewerBalanceNeverWipesTheKeptStock)
 {
     const qint64 kept = product(QStringLiteral("6111234567890"), 5);
     const qint64 twin = product(QStringLiteral("6111234567890"), 0);
+    c().execute(QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {kept});
     // The twin was counted empty after the kept row's balance was written.
     c().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
                                "VALUES (1, ?, 0, 2000)"),
