@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -149,5 +151,35 @@ private:
     // Node-based, so an entry's address stays put while a statement holds it.
     std::unordered_map<QString, CachedStatement> m_cache;
 };
+
+// Runs `body` in a write transaction taken at once (BEGIN IMMEDIATE), so that what it reads
+// cannot be changed by another connection before it writes; commits when it returns and
+// rolls back when it throws, reporting the body's error. Inside a transaction already open
+// on this connection, `body` simply runs as part of it.
+template <class Body>
+decltype(auto) inImmediateTransaction(SqlConnection& connection, Body&& body)
+{
+    if (connection.inTransaction())
+        return body();
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            connection.execute(QStringLiteral("COMMIT"));
+        } else {
+            auto result = body();
+            connection.execute(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        try {
+            if (connection.inTransaction())
+                connection.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // A failed rollback must not hide the error that caused it.
+        }
+        throw;
+    }
+}
 
 } // namespace varnek

@@ -105,22 +105,8 @@ StampReward LoyaltyQueries::mintStampReward(SqlConnection& connection, const std
                                             const std::optional<QString>& phone, double value,
                                             const StampCodeSource& codes)
 {
-    if (connection.inTransaction())
-        return mintOnConnection(connection, customerUuid, phone, value, codes);
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        StampReward reward = mintOnConnection(connection, customerUuid, phone, value, codes);
-        connection.execute(QStringLiteral("COMMIT"));
-        return reward;
-    } catch (...) {
-        try {
-            if (connection.inTransaction())
-                connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // The error that made us roll back is the one worth reporting.
-        }
-        throw;
-    }
+    return inImmediateTransaction(connection,
+                                  [&] { return mintOnConnection(connection, customerUuid, phone, value, codes); });
 }
 
 std::optional<StampReward> LoyaltyQueries::getStampRewardByCode(SqlConnection& connection, const QString& code)

@@ -84,23 +84,9 @@ qint64 WalletQueries::addWalletEntry(SqlConnection& connection, WalletEntriesCom
 {
     if (!needsBalanceCheck(entry))
         return insertEntry(connection, std::move(entry));
-    if (connection.inTransaction())
-        return checkAndInsert(connection, std::move(entry));
     // The read and the insert in one write transaction, so no other write can spend the
     // same money between them.
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        const qint64 id = checkAndInsert(connection, std::move(entry));
-        connection.execute(QStringLiteral("COMMIT"));
-        return id;
-    } catch (...) {
-        try {
-            connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // The first error is the one worth reporting; SQLite may have rolled back itself.
-        }
-        throw;
-    }
+    return inImmediateTransaction(connection, [&] { return checkAndInsert(connection, std::move(entry)); });
 }
 
 qint64 WalletQueries::addWalletEntry(Transaction& transaction, WalletEntriesCompanion entry)
