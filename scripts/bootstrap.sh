@@ -14,6 +14,9 @@ packages=(
   xvfb xauth fonts-dejavu-core dbus-daemon
   # the shops' time zone (Africa/Casablanca) for date tests
   tzdata
+  # locale data and plural rules; fonts copied into the program's resources come from
+  # these, and the PDF tests read documents back with poppler's tools
+  libicu-dev fonts-noto-core fonts-inter poppler-utils
 )
 
 missing=()

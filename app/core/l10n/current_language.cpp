@@ -1,0 +1,26 @@
+#include "core/l10n/current_language.h"
+
+#include <QMutex>
+
+namespace varnek {
+namespace {
+
+QMutex g_mutex;
+// English until the root view reads the chosen locale (its default when none is stored).
+QString g_code = QStringLiteral("en");
+
+} // namespace
+
+QString currentLanguageCode()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_code;
+}
+
+void setCurrentLanguageCode(const QString& code)
+{
+    QMutexLocker lock(&g_mutex);
+    g_code = code;
+}
+
+} // namespace varnek
