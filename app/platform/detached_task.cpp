@@ -9,7 +9,7 @@ namespace varnek {
 namespace {
 
 QMutex g_sinkMutex;
-BackgroundErrorSink g_sink;
+BackgroundErrorKindSink g_sink;
 
 QCoro::Task<> guarded(QString source, QCoro::Task<> task)
 {
@@ -26,26 +26,41 @@ QCoro::Task<> guarded(QString source, QCoro::Task<> task)
 
 void setBackgroundErrorSink(BackgroundErrorSink sink)
 {
+    BackgroundErrorKindSink wrapped;
+    if (sink)
+        wrapped = [sink = std::move(sink)](const QString&, const QString& source, const QString& message) {
+            sink(source, message);
+        };
+    setBackgroundErrorKindSink(std::move(wrapped));
+}
+
+void setBackgroundErrorKindSink(BackgroundErrorKindSink sink)
+{
     QMutexLocker lock(&g_sinkMutex);
     g_sink = std::move(sink);
 }
 
 void reportBackgroundError(const QString& source, const QString& message)
 {
-    BackgroundErrorSink sink;
+    reportBackgroundError(QStringLiteral("background"), source, message);
+}
+
+void reportBackgroundError(const QString& kind, const QString& source, const QString& message)
+{
+    BackgroundErrorKindSink sink;
     {
         QMutexLocker lock(&g_sinkMutex);
         sink = g_sink;
     }
     if (sink) {
         try {
-            sink(source, message);
+            sink(kind, source, message);
             return;
         } catch (...) {
             // A failing sink must not take the program down; fall through to the debug output.
         }
     }
-    qWarning().noquote() << "[Background]" << source << message;
+    qWarning().noquote() << "[Background]" << kind << source << message;
 }
 
 void runDetached(QString source, QCoro::Task<> task)
