@@ -386,6 +386,31 @@ QFont AppTheme::uiFont(const QString& languageCode)
     return font;
 }
 
+QFont AppTheme::textFont(TextRole role, const QString& languageCode)
+{
+    struct Style
+    {
+        int size;
+        QFont::Weight weight;
+        double spacing;
+    };
+    // Size, weight and letter spacing; the display, headline and title rows already carry
+    // the theme's own adjustments.
+    static constexpr Style kStyles[] = {
+        {57, QFont::Normal, -0.5}, {45, QFont::Normal, -0.4}, {36, QFont::Normal, -0.3},
+        {32, QFont::Normal, -0.3}, {28, QFont::Normal, -0.2}, {24, QFont::Normal, -0.1},
+        {22, QFont::Bold, -0.1},   {16, QFont::DemiBold, 0.15}, {14, QFont::DemiBold, 0.1},
+        {16, QFont::Normal, 0.5},  {14, QFont::Normal, 0.25}, {12, QFont::Normal, 0.4},
+        {14, QFont::Medium, 0.1},  {12, QFont::Medium, 0.5},  {11, QFont::Medium, 0.5},
+    };
+    const Style& style = kStyles[static_cast<int>(role)];
+    QFont font = uiFont(languageCode);
+    font.setPixelSize(style.size);
+    font.setWeight(style.weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, style.spacing);
+    return font;
+}
+
 #define VARNEK_ACCESSOR(name, light, dark) \
     QColor AppTheme::name(const QWidget* widget) { return argb(isDarkTheme(widget) ? (dark) : (light)); }
 

@@ -54,6 +54,15 @@ struct Hsl
 Hsl toHsl(const QColor& colour);
 QColor fromHsl(const Hsl& hsl, int alpha = 255);
 
+// The fifteen text styles of the theme, large to small within each group.
+enum class TextRole {
+    displayLarge, displayMedium, displaySmall,
+    headlineLarge, headlineMedium, headlineSmall,
+    titleLarge, titleMedium, titleSmall,
+    bodyLarge, bodyMedium, bodySmall,
+    labelLarge, labelMedium, labelSmall,
+};
+
 class AppTheme
 {
 public:
@@ -92,6 +101,9 @@ public:
     // Cairo (Arabic glyphs) then Inter for Latin, then Noto Sans Arabic for "ar"; Inter
     // otherwise.
     static QFont uiFont(const QString& languageCode);
+    // The stock 2021 type scale in the UI font of the language, with the theme's tighter
+    // display and headline spacing and bolder titles.
+    static QFont textFont(TextRole role, const QString& languageCode);
 
     static QColor bgOf(const QWidget* widget);
     static QColor surfaceOf(const QWidget* widget);

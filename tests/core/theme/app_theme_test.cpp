@@ -87,6 +87,31 @@ TEST(AppThemeTest, ArabicGetsCairoThenInterAndOtherLanguagesInter)
         EXPECT_TRUE(loaded.contains(QLatin1String(family))) << family;
 }
 
+TEST(AppThemeTest, TextStylesCarryTheThemesAdjustments)
+{
+    struct Case
+    {
+        TextRole role;
+        int size;
+        QFont::Weight weight;
+        double spacing;
+    };
+    const Case cases[] = {
+        {TextRole::displayLarge, 57, QFont::Normal, -0.5}, {TextRole::headlineSmall, 24, QFont::Normal, -0.1},
+        {TextRole::titleLarge, 22, QFont::Bold, -0.1},     {TextRole::titleMedium, 16, QFont::DemiBold, 0.15},
+        {TextRole::titleSmall, 14, QFont::DemiBold, 0.1},  {TextRole::bodyMedium, 14, QFont::Normal, 0.25},
+        {TextRole::labelSmall, 11, QFont::Medium, 0.5},
+    };
+    for (const Case& c : cases) {
+        const QFont font = AppTheme::textFont(c.role, QStringLiteral("ar"));
+        EXPECT_EQ(font.pixelSize(), c.size);
+        EXPECT_EQ(font.weight(), c.weight);
+        EXPECT_NEAR(font.letterSpacing(), c.spacing, 1.0 / 64); // Qt keeps 1/64 px steps
+        EXPECT_EQ(font.families().value(0), QStringLiteral("Cairo"));
+    }
+    EXPECT_EQ(AppTheme::textFont(TextRole::bodyLarge, QStringLiteral("fr")).families().value(0), QStringLiteral("Inter"));
+}
+
 TEST(AppThemeTest, ApplyThemeInstallsTokensAndBrightness)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
