@@ -83,6 +83,7 @@ QWidget* gallery(bool arabic)
     label->setProperty("fieldLabel", true);
     formLayout->addWidget(label);
     auto* edit = new QLineEdit;
+    edit->setObjectName(QStringLiteral("focusedField"));
     edit->setPlaceholderText(w.search);
     formLayout->addWidget(edit);
     auto* bad = new QLineEdit(QStringLiteral("12,5"));
@@ -214,6 +215,8 @@ TEST(ThemeGalleryShotsTest, RendersLightDarkAndRightToLeft)
             page->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
             page->resize(1280, 900);
             page->show();
+            QApplication::setActiveWindow(page.get());
+            page->findChild<QLineEdit*>(QStringLiteral("focusedField"))->setFocus();
             QApplication::processEvents();
             const QString name = QStringLiteral("%1/gallery_%2_%3.png")
                                      .arg(folder, dark ? QStringLiteral("dark") : QStringLiteral("light"),
