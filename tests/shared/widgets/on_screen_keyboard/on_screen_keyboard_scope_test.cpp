@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "shared/widgets/on_screen_keyboard/draggable_keyboard.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +275,45 @@ TEST_F(OnScreenKeyboardScopeTest, MovesOffAFieldItWouldCover)
     EXPECT_FALSE(scope->keyboardPosition() && QRectF(*scope->keyboardPosition(), scope->keyboardSize()).intersects(field));
     ASSERT_TRUE(scope->keyboardPosition().has_value());
     EXPECT_EQ(*scope->keyboardPosition(), QPointF(370, 650 - 14 - 275 - 12));
+}
+
+TEST_F(OnScreenKeyboardScopeTest, StaysLeftToRightInArabicAndInsideAShrunkWindow)
+{
+    window->setLayoutDirection(Qt::RightToLeft);
+    tap(name);
+    ASSERT_TRUE(scope->isVisible());
+    DraggableKeyboard* kb = scope->keyboard();
+    KeyboardHeader* header = kb->header();
+    EXPECT_GT(header->hideButton()->x(), header->shrinkButton()->x()) << "buttons stay at the right";
+    EXPECT_EQ(header->hideButton()->geometry().right(), kb->width() - 4 - 1);
+    EXPECT_EQ(kb->grip()->geometry().bottomRight(), kb->rect().bottomRight());
+
+    window->resize(700, 450);
+    settle();
+    EXPECT_EQ(kb->keyboardSize(), QSizeF(540, 275)) << "the size is not reduced";
+    EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(QRect(kb->position().toPoint(), QSize(540, 275))));
+}
+
+TEST_F(OnScreenKeyboardScopeTest, ScrollsTheFieldToThirtyPercentOfTheView)
+{
+    const bool motion = AppTheme::motionEnabled();
+    AppTheme::setMotionEnabled(false);
+    auto* area = new QScrollArea(window.get());
+    area->setGeometry(800, 100, 400, 300);
+    auto* content = new QWidget;
+    content->resize(380, 2000);
+    auto* deep = new QLineEdit(content);
+    deep->setGeometry(10, 1000, 300, 30);
+    area->setWidget(content);
+    area->show();
+    area->verticalScrollBar()->setValue(900);
+    settle();
+    tap(deep);
+    ASSERT_TRUE(scope->isVisible());
+    settle();
+    const int viewport = area->viewport()->height();
+    EXPECT_EQ(area->verticalScrollBar()->value(), int(std::lround(1000 - (viewport - 30) * 0.3)));
+    AppTheme::setMotionEnabled(motion);
 }
 
 TEST_F(OnScreenKeyboardScopeTest, FollowsThePreferencesStore)
