@@ -19,6 +19,10 @@ public:
 
 private:
     void _onFocusChange(QWidget* now);
+
+    // The field that held focus when its window was left; it gets focus back, unmoved, when
+    // the window is active again.
+    QPointer<QWidget> m_parked;
 };
 
 } // namespace varnek

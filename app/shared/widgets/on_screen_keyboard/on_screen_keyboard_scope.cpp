@@ -50,7 +50,13 @@ QEasingCurve standardEase()
 OnScreenKeyboardScope::OnScreenKeyboardScope(QWidget* window) : QObject(window), m_window(window)
 {
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { _onFocusChange(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // Leaving the window for another one takes focus from its widgets; the field keeps
+        // its keyboard for when the user comes back.
+        if (!now && old && old->window() != QApplication::activeWindow())
+            return;
+        _onFocusChange();
+    });
 }
 
 OnScreenKeyboardScope::~OnScreenKeyboardScope()

@@ -107,5 +107,25 @@ TEST_F(CaretToEndOnFocusScopeTest, AClickInAFocusedFieldKeepsItsCaret)
     EXPECT_EQ(line->cursorPosition(), 0) << "the click placed the caret; focus did not change";
 }
 
+TEST_F(CaretToEndOnFocusScopeTest, ComingBackToTheWindowKeepsTheCaret)
+{
+    line->setText(QStringLiteral("abcdef"));
+    line->setFocus();
+    line->setCursorPosition(2);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(line->hasFocus());
+    EXPECT_EQ(line->cursorPosition(), 2);
+
+    // A later focus from elsewhere still applies the rule.
+    button->setFocus();
+    line->setFocus();
+    EXPECT_EQ(line->cursorPosition(), 6);
+}
+
 } // namespace
 } // namespace varnek

@@ -171,6 +171,23 @@ TEST_F(OnScreenKeyboardScopeTest, FocusByCodeDoesNotOpenButATapOnTheFocusedField
     EXPECT_FALSE(scope->isVisible()) << "focus on a read-only field hides it";
 }
 
+TEST_F(OnScreenKeyboardScopeTest, LeavingTheWindowKeepsTheKeyboard)
+{
+    tap(name);
+    ASSERT_TRUE(scope->isVisible());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    settle();
+    EXPECT_TRUE(scope->isVisible());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    EXPECT_TRUE(scope->isVisible());
+    EXPECT_EQ(scope->activeEditor(), name);
+}
+
 TEST_F(OnScreenKeyboardScopeTest, HideKeepsFocusAndATapBringsItBack)
 {
     tap(name);
