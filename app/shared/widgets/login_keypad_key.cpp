@@ -1,0 +1,175 @@
+#include "shared/widgets/login_keypad_key.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace varnek {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QRgb kKeyBlue = 0xFF1E45E0;
+constexpr QRgb kIconBlue = 0xFF5B82FF;
+
+QColor white(double opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
+
+QColor blue(double opacity)
+{
+    QColor c = QColor::fromRgba(kKeyBlue);
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+} // namespace
+
+LoginKeypadKey::LoginKeypadKey(const QString& label, const QIcon& icon, QSizeF size, QWidget* parent)
+    : QAbstractButton(parent), m_size(size)
+{
+    setText(label);
+    setIcon(icon);
+    setFixedSize(size.toSize());
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    m_shownFill = cardFill();
+    m_fade = new QVariantAnimation(this);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shownFill = value.value<QColor>();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_disabled)
+            Q_EMIT tapped();
+    });
+}
+
+void LoginKeypadKey::setDisabledKey(bool disabled)
+{
+    if (disabled == m_disabled)
+        return;
+    m_disabled = disabled;
+    retarget();
+}
+
+void LoginKeypadKey::setAccent(bool accent)
+{
+    if (accent == m_accent)
+        return;
+    m_accent = accent;
+    retarget();
+}
+
+void LoginKeypadKey::retarget()
+{
+    // The card eases into its new fill.
+    const auto duration = AppTheme::animDuration(200ms);
+    m_fade->stop();
+    if (duration.count() == 0) {
+        m_shownFill = cardFill();
+        update();
+        return;
+    }
+    m_fade->setDuration(int(duration.count()));
+    m_fade->setStartValue(m_shownFill);
+    m_fade->setEndValue(cardFill());
+    m_fade->start();
+}
+
+double LoginKeypadKey::labelSizeFor(double height)
+{
+    return std::clamp(0.5 * height, 22.0, 34.0);
+}
+
+double LoginKeypadKey::iconSizeFor(double height)
+{
+    return std::clamp(0.9 * labelSizeFor(height), 18.0, 28.0);
+}
+
+QColor LoginKeypadKey::cardFill() const
+{
+    if (m_accent && !m_disabled)
+        return blue(0.85);
+    return white(m_disabled ? 0.03 : 0.08);
+}
+
+QColor LoginKeypadKey::cardBorder() const
+{
+    return white(m_disabled ? 0.04 : 0.10);
+}
+
+QColor LoginKeypadKey::contentColour() const
+{
+    if (m_disabled)
+        return white(0.25);
+    if (!text().isEmpty() || m_accent)
+        return white(1);
+    return QColor::fromRgba(kIconBlue);
+}
+
+QSize LoginKeypadKey::sizeHint() const
+{
+    return m_size.toSize();
+}
+
+void LoginKeypadKey::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    update();
+}
+
+void LoginKeypadKey::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    update();
+}
+
+void LoginKeypadKey::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath card;
+    card.addRoundedRect(box, 14, 14);
+    p.fillPath(card, m_shownFill);
+    if (!m_disabled) {
+        if (isDown())
+            p.fillPath(card, blue(0.25));
+        else if (underMouse() || hasFocus())
+            p.fillPath(card, blue(0.10));
+    }
+    p.setPen(QPen(cardBorder(), 1));
+    p.drawPath(card);
+
+    const double h = height();
+    if (!text().isEmpty()) {
+        QFont f = font();
+        f.setPixelSize(int(std::lround(labelSizeFor(h))));
+        f.setWeight(QFont::Bold);
+        p.setFont(f);
+        p.setPen(contentColour());
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    if (icon().isNull())
+        return;
+    const int side = int(std::lround(iconSizeFor(h)));
+    const QRect target(QPoint((width() - side) / 2, (height() - side) / 2), QSize(side, side));
+    // The icon is drawn as a mask in the key's content colour.
+    QPixmap mask = icon().pixmap(QSize(side, side), devicePixelRatioF());
+    QPainter tint(&mask);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(mask.rect(), contentColour());
+    tint.end();
+    p.drawPixmap(target, mask);
+}
+
+} // namespace varnek
