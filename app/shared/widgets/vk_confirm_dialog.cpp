@@ -1,5 +1,6 @@
 #include "shared/widgets/vk_confirm_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +55,17 @@ public:
         setObjectName(QStringLiteral("vkConfirmBarrier"));
         setGeometry(window->rect());
         window->installEventFilter(this);
+        // Modal for the keyboard too: focus that wanders to the page below (Tab) comes back.
+        // Focus inside any confirmation (this one, or one opened over it) is left alone.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (!m_dialog || !isVisible() || !now || now->window() != this->window())
+                return;
+            for (const QWidget* w = now; w; w = w->parentWidget()) {
+                if (w->objectName() == QLatin1String("vkConfirmBarrier"))
+                    return;
+            }
+            m_dialog->setFocus(Qt::OtherFocusReason);
+        });
     }
 
     void setDialog(VkConfirmDialog* dialog)

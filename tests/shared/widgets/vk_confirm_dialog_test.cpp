@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +122,44 @@ TEST_F(VkConfirmDialogTest, LooksDestructiveAndStaysWithinItsWidth)
     window.resize(300, 600);
     EXPECT_EQ(dialog->width(), 300 - 48);
     dialog->close(false);
+}
+
+TEST_F(VkConfirmDialogTest, FocusCannotLeaveForThePageBelow)
+{
+    auto* field = new QPushButton(QStringLiteral("below"), &window);
+    field->show();
+    QApplication::setActiveWindow(&window);
+    VkConfirmDialog* dialog = open();
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || dialog->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testing::waitUntil([this] { return answer.has_value(); }, 2000));
+    EXPECT_FALSE(*answer);
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(VkConfirmDialogTest, ADialogOverADialogAnswersOnItsOwn)
+{
+    QApplication::setActiveWindow(&window);
+    VkConfirmDialog* first = open();
+    std::optional<bool> second;
+    [](QWidget* w, std::optional<bool>* out) -> QCoro::Task<> {
+        *out = co_await VkConfirmDialog::show(w, QStringLiteral("Delete store?"), QStringLiteral("m"),
+            QStringLiteral("Delete"), QStringLiteral("Cancel"));
+    }(&window, &second);
+    const auto dialogs = window.findChildren<VkConfirmDialog*>();
+    ASSERT_EQ(dialogs.size(), 2);
+    VkConfirmDialog* top = dialogs.back() == first ? dialogs.front() : dialogs.back();
+    top->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm"))->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(top->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitUntil([&second] { return second.has_value(); }, 2000));
+    EXPECT_TRUE(*second);
+    EXPECT_FALSE(answer.has_value());
+    first->close(false);
+    ASSERT_TRUE(testing::waitUntil([this] { return answer.has_value(); }, 2000));
+    EXPECT_FALSE(*answer);
 }
 
 TEST_F(VkConfirmDialogTest, OpeningRemovesTheToastOnScreen)
