@@ -29,7 +29,7 @@ constexpr int kMaxBox = 520;
 constexpr int kSideSpace = 16;
 constexpr int kBottomGap = 24;
 constexpr double kRadius = 12;
-// Room around the card inside the view for its shadow.
+// Room around the card for its shadow.
 constexpr int kShadowRoom = 20;
 constexpr auto kEntrance = std::chrono::milliseconds(180);
 const char* const kInsetProperty = "vkToastBottomInset";
@@ -56,12 +56,34 @@ private:
     QTimer* m_timer;
 };
 
+// The card's shadow: a sibling under the card that lets every tap through, so the screen
+// around the card stays usable up to the card's very edge.
+class ToastShadow final : public QWidget
+{
+public:
+    explicit ToastShadow(QWidget* window) : QWidget(window)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    void follow(const QRect& card) { setGeometry(card.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom)), kRadius, kRadius);
+        paintSoftShadow(painter, card, QColor(0, 0, 0, 46), QPointF(0, 4), 12);
+    }
+};
+
 class ToastView final : public QWidget
 {
 public:
     ToastView(QWidget* window, const QIcon& icon, const QColor& colour, const QString& message,
         const QString& actionLabel, std::function<void()> onAction)
-        : QWidget(window), m_window(window)
+        : QWidget(window), m_window(window), m_shadow(new ToastShadow(window))
     {
         setObjectName(QStringLiteral("vkToast"));
         setAttribute(Qt::WA_TranslucentBackground);
@@ -93,6 +115,16 @@ public:
         startEntrance();
     }
 
+    ~ToastView() override { delete m_shadow; }
+
+    void showOnTop()
+    {
+        m_shadow->show();
+        m_shadow->raise();
+        show();
+        raise();
+    }
+
     void place()
     {
         const QRect area = m_window->rect();
@@ -111,27 +143,25 @@ public:
 
         const bool rtl = m_window->layoutDirection() == Qt::RightToLeft;
         const auto mirrored = [&](int x, int w) { return rtl ? m_cardWidth - x - w : x; };
-        const int top = kShadowRoom + kPadTop;
+        const int top = kPadTop;
         int x = kPadLeft;
-        m_icon->setGeometry(kShadowRoom + mirrored(x, kIconSize), top + (rowHeight - kIconSize) / 2, kIconSize, kIconSize);
+        m_icon->setGeometry(mirrored(x, kIconSize), top + (rowHeight - kIconSize) / 2, kIconSize, kIconSize);
         x += kIconSize + kIconGap;
-        m_message->setGeometry(kShadowRoom + mirrored(x, textWidth), top + (rowHeight - textHeight) / 2, textWidth, textHeight);
+        m_message->setGeometry(mirrored(x, textWidth), top + (rowHeight - textHeight) / 2, textWidth, textHeight);
         m_message->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         x += textWidth;
         if (m_action) {
             x += 8;
             const int w = m_action->sizeHint().width();
-            m_action->setGeometry(kShadowRoom + mirrored(x, w), top + (rowHeight - buttonHeight) / 2, w, buttonHeight);
+            m_action->setGeometry(mirrored(x, w), top + (rowHeight - buttonHeight) / 2, w, buttonHeight);
         }
 
-        const int viewWidth = m_cardWidth + 2 * kShadowRoom;
-        const int viewHeight = m_cardHeight + 2 * kShadowRoom;
         const int cardBottom = area.height() - inset - kBottomGap;
-        m_restY = cardBottom - m_cardHeight - kShadowRoom;
-        setGeometry((area.width() - viewWidth) / 2, m_restY + slideOffset(), viewWidth, viewHeight);
+        m_restY = cardBottom - m_cardHeight;
+        setGeometry((area.width() - m_cardWidth) / 2, m_restY + slideOffset(), m_cardWidth, m_cardHeight);
+        if (m_shadow)
+            m_shadow->follow(geometry());
     }
-
-    QRect cardRect() const { return QRect(kShadowRoom, kShadowRoom, m_cardWidth, m_cardHeight); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -141,20 +171,30 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
+    void hideEvent(QHideEvent*) override
+    {
+        if (m_shadow)
+            m_shadow->hide();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(cardRect()), kRadius, kRadius);
-        paintSoftShadow(painter, card, QColor(0, 0, 0, 46), QPointF(0, 4), 12);
         const VkThemeTokens tokens = vk(m_window);
         painter.setPen(QPen(tokens.border, 1));
         painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     }
 
 private:
+    void moveTo(int y)
+    {
+        move(x(), y);
+        if (m_shadow)
+            m_shadow->follow(geometry());
+    }
+
     int slideOffset() const { return static_cast<int>(0.4 * m_cardHeight * (1.0 - m_slide)); }
 
     void startEntrance()
@@ -163,29 +203,40 @@ private:
         if (duration.count() == 0)
             return;
         m_slide = 0;
-        move(x(), m_restY + slideOffset());
+        moveTo(m_restY + slideOffset());
         auto* fade = new QGraphicsOpacityEffect(this);
         fade->setOpacity(0);
         setGraphicsEffect(fade);
+        auto* shadowFade = new QGraphicsOpacityEffect(m_shadow);
+        shadowFade->setOpacity(0);
+        m_shadow->setGraphicsEffect(shadowFade);
         auto* animation = new QVariantAnimation(this);
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
         animation->setDuration(static_cast<int>(duration.count()));
-        QObject::connect(animation, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+        QObject::connect(animation, &QVariantAnimation::valueChanged, this, [this, fade, shadowFade](const QVariant& value) {
             const double t = value.toDouble();
-            fade->setOpacity(QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t));
+            const double opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
+            fade->setOpacity(opacity);
+            if (m_shadow)
+                shadowFade->setOpacity(opacity);
             m_slide = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-            move(x(), m_restY + slideOffset());
+            moveTo(m_restY + slideOffset());
         });
         QObject::connect(animation, &QVariantAnimation::finished, this, [this] {
             m_slide = 1;
-            move(x(), m_restY);
-            setGraphicsEffect(nullptr); // the fade is done; later paints go straight to the window
+            moveTo(m_restY);
+            // The fade is done; later paints go straight to the window.
+            setGraphicsEffect(nullptr);
+            if (m_shadow)
+                m_shadow->setGraphicsEffect(nullptr);
         });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
     QWidget* m_window;
+    // A sibling, so the window may have deleted it already while closing.
+    QPointer<ToastShadow> m_shadow;
     QLabel* m_icon = nullptr;
     QLabel* m_message = nullptr;
     QPushButton* m_action = nullptr;
@@ -276,8 +327,7 @@ void Toast::_show(QWidget* context, const QIcon& icon, const QColor& colour, con
     }
     auto* view = new ToastView(window, icon, colour, message, actionLabel, std::move(action));
     g_current = view;
-    view->show();
-    view->raise();
+    view->showOnTop();
     g_timer = makeTimer();
     const QPointer<ToastView> shown = view;
     g_timer->start(duration, [shown] {

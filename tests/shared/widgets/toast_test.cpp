@@ -196,12 +196,12 @@ TEST_F(ToastTest, SitsCentredTwentyFourAboveTheBottomOrAKeyboard)
 {
     Toast::info(&window, QStringLiteral("Hello"));
     QWidget* view = Toast::current();
-    const QRect card = view->geometry().marginsRemoved(QMargins(20, 20, 20, 20));
+    const QRect card = view->geometry();
     EXPECT_EQ(card.bottom() + 1, 600 - 24);
     EXPECT_NEAR(card.center().x(), 400, 1);
 
     Toast::setBottomInset(&window, 250);
-    const QRect raised = Toast::current()->geometry().marginsRemoved(QMargins(20, 20, 20, 20));
+    const QRect raised = Toast::current()->geometry();
     EXPECT_EQ(raised.bottom() + 1, 600 - 250 - 24);
     Toast::setBottomInset(&window, 0);
 }
@@ -211,7 +211,7 @@ TEST_F(ToastTest, ALongMessageWrapsInsideTheWidestCard)
     const QString longText = QStringLiteral("The order could not be saved because the network went away ").repeated(4);
     Toast::error(&window, longText);
     QWidget* view = Toast::current();
-    const QRect card = view->geometry().marginsRemoved(QMargins(20, 20, 20, 20));
+    const QRect card = view->geometry();
     EXPECT_EQ(card.width(), 488);
     auto* message = view->findChild<QLabel*>(QStringLiteral("vkToastMessage"));
     EXPECT_LE(message->geometry().right(), view->width());
@@ -219,7 +219,7 @@ TEST_F(ToastTest, ALongMessageWrapsInsideTheWidestCard)
 
     // A narrow window keeps 16 free on each side.
     window.resize(360, 600);
-    const QRect narrow = Toast::current()->geometry().marginsRemoved(QMargins(20, 20, 20, 20));
+    const QRect narrow = Toast::current()->geometry();
     EXPECT_EQ(narrow.width(), 360 - 32);
     EXPECT_EQ(narrow.left(), 16);
 }
@@ -235,6 +235,35 @@ TEST_F(ToastTest, RightToLeftPutsTheIconOnTheRight)
     EXPECT_GT(icon->x(), message->x());
 }
 
+TEST_F(ToastTest, TapsBesideTheCardReachThePage)
+{
+    auto* page = new QPushButton(&window);
+    page->setGeometry(window.rect());
+    page->show();
+    Toast::info(&window, QStringLiteral("Hello"));
+    QWidget* toast = Toast::current();
+    toast->raise();
+    const QRect card = toast->geometry();
+    // Inside the shadow, just beside and just below the card, the page takes the tap.
+    EXPECT_EQ(window.childAt(QPoint(card.left() - 4, card.center().y())), page);
+    EXPECT_EQ(window.childAt(QPoint(card.center().x(), card.bottom() + 5)), page);
+    QWidget* hit = window.childAt(card.center());
+    EXPECT_TRUE(hit == toast || toast->isAncestorOf(hit));
+}
+
+TEST_F(ToastTest, AWindowClosingTakesItsToastAlong)
+{
+    auto* other = new QWidget;
+    other->resize(400, 300);
+    other->show();
+    Toast::warning(other, QStringLiteral("Low stock"));
+    ASSERT_NE(Toast::current(), nullptr);
+    delete other;
+    EXPECT_EQ(Toast::current(), nullptr);
+    timers.advance(5000);
+    Toast::dismiss();
+}
+
 TEST_F(ToastTest, TheEntranceEndsAtTheCardsPlace)
 {
     AppTheme::setMotionEnabled(true);
@@ -243,7 +272,7 @@ TEST_F(ToastTest, TheEntranceEndsAtTheCardsPlace)
     const int start = view->y();
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->graphicsEffect() == nullptr; }, 5000));
     EXPECT_LT(view->y(), start);
-    const QRect card = view->geometry().marginsRemoved(QMargins(20, 20, 20, 20));
+    const QRect card = view->geometry();
     EXPECT_EQ(card.bottom() + 1, 600 - 24);
 }
 
