@@ -70,15 +70,40 @@ struct PreparedFormatter
 
 const PreparedFormatter& preparedFormatter(const QString& key, const QString& tag, int decimals)
 {
-    static QHash<QString, PreparedFormatter> fmtCache;
+    // Values live behind pointers: the table may grow while a caller holds an entry.
+    static QHash<QString, std::shared_ptr<const PreparedFormatter>> fmtCache;
     auto it = fmtCache.constFind(key);
     if (it == fmtCache.constEnd()) {
         const QLocale locale(tag);
         // A damaged catalogue row with negative digits would otherwise get Qt's default of 6.
-        it = fmtCache.insert(key, PreparedFormatter{locale, locale.groupSeparator(), locale.decimalPoint(),
-                                                    locale.negativeSign(), std::max(0, decimals)});
+        it = fmtCache.insert(key, std::make_shared<const PreparedFormatter>(
+                                      PreparedFormatter{locale, locale.groupSeparator(), locale.decimalPoint(),
+                                                        locale.negativeSign(), std::max(0, decimals)}));
     }
-    return *it;
+    return **it;
+}
+
+// The same entry without building its text key: a list of amounts asks for the same
+// few formatters over and over. Slot 0 of a tag is its integer pattern, slot d + 1 its
+// currency pattern with d decimals.
+const PreparedFormatter& quickFormatter(const QString& tag, int decimals, bool integerPattern)
+{
+    constexpr int kSlots = 8;
+    static const PreparedFormatter* quick[3][kSlots] = {};
+    const int tagIndex = tag == QLatin1String("ar_MA") ? 0 : tag == QLatin1String("fr_MA") ? 1 : 2;
+    const int slot = integerPattern ? 0 : decimals + 1;
+    if (slot < 0 || slot >= kSlots) {
+        return preparedFormatter(QLatin1String("cur|") + tag + QLatin1Char('|') + QString::number(decimals), tag,
+                                 decimals);
+    }
+    const PreparedFormatter*& entry = quick[tagIndex][slot];
+    if (!entry) {
+        const QString key = integerPattern
+                                ? QLatin1String("int|") + tag
+                                : QLatin1String("cur|") + tag + QLatin1Char('|') + QString::number(decimals);
+        entry = &preparedFormatter(key, tag, integerPattern ? 0 : decimals);
+    }
+    return *entry;
 }
 
 // Halves away from zero, as the shop's counts are rounded.
@@ -185,14 +210,12 @@ double CurrencyFormatter::toStorage(double typed)
 
 QString CurrencyFormatter::number(double amount, const QString& tag, int decimals)
 {
-    const QString key = QLatin1String("cur|") + tag + QLatin1Char('|') + QString::number(decimals);
-    return preparedFormatter(key, tag, decimals).format(amount);
+    return quickFormatter(tag, decimals, false).format(amount);
 }
 
 QString CurrencyFormatter::wholeNumber(double amount, const QString& tag)
 {
-    const PreparedFormatter& formatter = preparedFormatter(QLatin1String("int|") + tag, tag, 0);
-    return formatter.format(roundHalfAway(amount));
+    return quickFormatter(tag, 0, true).format(roundHalfAway(amount));
 }
 
 QString CurrencyFormatter::placeSymbol(const CurrencyCacheData& data, const QString& number,

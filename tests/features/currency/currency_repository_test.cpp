@@ -169,6 +169,23 @@ TEST_F(CurrencyRepositoryTest, ActiveCurrencyFollowsTheBusinessSettings)
     EXPECT_FALSE(ActiveCurrency::data()->isRiyalMode());
 }
 
+TEST_F(CurrencyRepositoryTest, AFailedSettingsReadEndsTheStreamAndKeepsTheCache)
+{
+    BusinessSettingsCompanion usd;
+    usd.currencyCode = std::optional<QString>(QStringLiteral("USD"));
+    QCoro::waitFor(SettingsQueries(db).updateBusinessSettings(usd));
+    ProviderContainer container({currencyRepositoryProvider.overrideWithValue(
+        std::make_shared<CurrencyRepository>(db))});
+    auto subscription = container.listen(activeCurrencyProvider, [](const AsyncValue<CurrencyInfo>&) {});
+    container.read(activeCurrencyProvider);
+    ASSERT_TRUE(testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("USD"); }));
+
+    exec(QStringLiteral("DROP TABLE business_settings"), {}, {QStringLiteral("business_settings")});
+    ASSERT_TRUE(testing::waitUntil([&] { return container.read(activeCurrencyProvider).hasError(); }));
+    EXPECT_EQ(container.read(activeCurrencyProvider).value->code, QStringLiteral("USD"));
+    EXPECT_EQ(CurrencyFormatter::format(1, QStringLiteral("en")), QStringLiteral("$1.00"));
+}
+
 TEST(CurrencyRepositoryProviderTest, WithoutADatabaseTheProvidersSaySo)
 {
     ActiveCurrency::reset();
