@@ -135,6 +135,9 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
             painter.drawText(QRectF(100, y, writer.width() - 200, 120), lines.at(i).text, option);
             y += 150;
         }
+        // Cairo is carried as WOFF; the writer embeds it like any TrueType file.
+        painter.setFont(EmbeddedFonts::cairoRegular().font(12));
+        painter.drawText(QPointF(100, y), QStringLiteral("مرحبا بكم"));
         ASSERT_TRUE(painter.end());
     }
     ActiveCurrency::reset();
@@ -152,6 +155,7 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
     const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     bool latin = false;
     bool arabic = false;
+    bool cairo = false;
     for (const QString& row : rows) {
         const QStringList columns = row.simplified().split(QLatin1Char(' '));
         SCOPED_TRACE(row.toStdString());
@@ -160,11 +164,14 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
         EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes"));
         latin = latin || columns.first().contains(QLatin1String("NotoSans-"));
         arabic = arabic || columns.first().contains(QLatin1String("NotoSansArabic"));
-        EXPECT_TRUE(columns.first().contains(QLatin1String("NotoSans")) || columns.first().contains(QLatin1String("Inter")))
+        cairo = cairo || columns.first().contains(QLatin1String("Cairo"));
+        EXPECT_TRUE(columns.first().contains(QLatin1String("NotoSans")) || columns.first().contains(QLatin1String("Inter")) ||
+                    columns.first().contains(QLatin1String("Cairo")))
             << "a font the program does not carry";
     }
     EXPECT_TRUE(latin) << fonts.toStdString();
     EXPECT_TRUE(arabic) << fonts.toStdString();
+    EXPECT_TRUE(cairo) << fonts.toStdString();
 }
 
 } // namespace
