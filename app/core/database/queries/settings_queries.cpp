@@ -92,6 +92,20 @@ StreamSource<Row> watchRowOne(AppDatabase* db)
 
 } // namespace
 
+StreamSource<std::optional<BusinessSetting>> SettingsQueries::watchBusinessSettings()
+{
+    QPointer<AppDatabase> handle(m_db);
+    return [handle](StreamListener<std::optional<BusinessSetting>> listener) -> std::shared_ptr<Subscription> {
+        if (!handle) {
+            if (listener.onError)
+                listener.onError(QStringLiteral("the database handle is gone"));
+            return nullptr;
+        }
+        return handle->watch(QStringList{tableOf<BusinessSetting>()},
+                             [](SqlConnection& c) { return selectRowOne<BusinessSetting>(c); }, std::move(listener));
+    };
+}
+
 SettingsQueries::SettingsQueries(AppDatabase& db) : m_db(&db) {}
 
 std::optional<BusinessSetting> SettingsQueries::selectBusinessSettings(SqlConnection& connection)

@@ -29,6 +29,8 @@ public:
     // `fromSync` only for a row applied from the cloud or the relay: it keeps the change
     // time that came with it. Every other save is stamped with the current time.
     QCoro::Task<> updateBusinessSettings(BusinessSettingsCompanion values, bool fromSync = false);
+    // The row, or its absence, now and after every write to the table; nothing is created.
+    StreamSource<std::optional<BusinessSetting>> watchBusinessSettings();
 
     QCoro::Task<MerchantThreshold> getMerchantThresholds();
     QCoro::Task<> updateMerchantThresholds(MerchantThresholdsCompanion values);
