@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "core/services/window_service.h"
+
 namespace varnek {
 
 AppEngine::AppEngine(EngineProject project) : m_project(std::move(project)) {}
@@ -22,6 +24,8 @@ std::unique_ptr<AppEngine> AppEngine::start(EngineProject project)
 std::unique_ptr<AppEngine> AppEngine::start(EngineProject project, const RootViewFactory& factory)
 {
     std::unique_ptr<AppEngine> engine(new AppEngine(std::move(project)));
+    // The window service speaks to whichever program carries this app.
+    WindowService::install(&engine->messenger());
     try {
         engine->m_view = factory ? factory(*engine) : nullptr;
     } catch (const std::exception& e) {

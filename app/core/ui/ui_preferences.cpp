@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/providers/app_providers.h"
 #include "platform/preferences.h"
 
 namespace varnek {
@@ -45,7 +46,7 @@ std::shared_ptr<N> overStore(Ref& ref)
 } // namespace
 
 const Provider<std::shared_ptr<Preferences>> uiPreferencesStoreProvider(
-    QStringLiteral("uiPreferencesStoreProvider"), [](Ref&) { return std::make_shared<Preferences>(); });
+    QStringLiteral("uiPreferencesStoreProvider"), [](Ref& ref) { return loadedPreferencesOrNull(ref); });
 
 BoolPreferenceNotifier::BoolPreferenceNotifier(std::shared_ptr<Preferences> prefs, QString key, bool defaultValue)
     : Notifier<bool>(readBool(prefs, key, defaultValue)), m_prefs(std::move(prefs)), m_key(std::move(key))

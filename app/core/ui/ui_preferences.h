@@ -15,8 +15,8 @@ namespace varnek {
 
 class Preferences;
 
-// The store the holders read, null while it is not available. Stands in for the root
-// preferences holder until that one exists; the boot overrides it with the loaded store.
+// The store the holders read: the root preferences holder's store once it has loaded,
+// null (the placeholder) before that.
 extern const Provider<std::shared_ptr<Preferences>> uiPreferencesStoreProvider;
 
 // A holder over one boolean key.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/database/queries/settings_queries.h"
+#include "core/providers/app_providers.h"
 #include "core/database/seed_data.h"
 #include "core/database/table_ops.h"
 #include "platform/detached_task.h"
@@ -162,7 +163,13 @@ QCoro::Task<QList<CurrencyInfo>> CurrencyRepository::getAll()
 }
 
 const Provider<std::shared_ptr<CurrencyRepository>> currencyRepositoryProvider(
-    QStringLiteral("currencyRepositoryProvider"), [](Ref&) { return std::shared_ptr<CurrencyRepository>(); });
+    QStringLiteral("currencyRepositoryProvider"), [](Ref& ref) {
+        auto db = ref.watch(databaseProvider);
+        // The repository keeps the handle it reads alive for as long as it is held.
+        return std::shared_ptr<CurrencyRepository>(new CurrencyRepository(*db), [db](CurrencyRepository* repository) {
+            delete repository;
+        });
+    });
 
 const FutureProvider<QList<CurrencyInfo>> allCurrenciesStreamProvider(
     QStringLiteral("allCurrenciesStreamProvider"), [](Ref& ref) -> QCoro::Task<QList<CurrencyInfo>> {

@@ -52,9 +52,9 @@ QString builtInLatinSymbol(const QString& code);
 QString builtInArabicSymbol(const QString& code); // none for the dollar and the euro
 QString builtInArabicName(const QString& code);
 
-// The repository over the open store's database. Until the database holder exists the
-// app's root container overrides it with the open handle; without one it is null and the
-// currency providers report that no store is open.
+// The repository over the active store's database; rebuilt when the store changes. An
+// override may hand a null repository: the currency providers then report that no store
+// is open.
 extern const Provider<std::shared_ptr<CurrencyRepository>> currencyRepositoryProvider;
 // The catalogue, loaded once per subscription.
 extern const FutureProvider<QList<CurrencyInfo>> allCurrenciesStreamProvider;

@@ -189,7 +189,7 @@ TEST_F(CurrencyRepositoryTest, AFailedSettingsReadEndsTheStreamAndKeepsTheCache)
 TEST(CurrencyRepositoryProviderTest, WithoutADatabaseTheProvidersSaySo)
 {
     ActiveCurrency::reset();
-    ProviderContainer container;
+    ProviderContainer container({currencyRepositoryProvider.overrideWithValue(nullptr)});
     EXPECT_TRUE(container.read(activeCurrencyProvider).hasError());
     container.read(allCurrenciesStreamProvider);
     ASSERT_TRUE(testing::waitUntil([&] { return !container.read(allCurrenciesStreamProvider).isLoading(); }));
