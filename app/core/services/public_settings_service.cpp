@@ -80,6 +80,10 @@ QCoro::Task<QJsonObject> PublicSettingsService::getSettings()
         s.fetchedAt.msecsTo(now) < std::chrono::milliseconds(kCacheLifetime).count())
         co_return QJsonObject(*s.settings); // a copy: QCoro moves from an lvalue it is given
 
+    if (!s.options.baseUrl.isValid() || s.options.baseUrl.isEmpty()) {
+        qDebug().noquote() << "⚠️ [PublicSettings] no vendor API address is set";
+        co_return s.settings.value_or(QJsonObject());
+    }
     auto reply = _client().get(QStringLiteral("/settings/public"));
     const HttpResult result = co_await std::move(reply);
     std::optional<QJsonObject> body;

@@ -18,8 +18,9 @@ class HttpClient;
 
 struct VendorApiOptions
 {
-    // The maker's API host; "/api/v1" is added below it.
-    QUrl baseUrl = QUrl(QStringLiteral("https://api.varnek.app"));
+    // The maker's API host; "/api/v1" is added below it. A setting of the installation: with
+    // none, nothing is asked of any server and callers get their neutral results.
+    QUrl baseUrl;
     // Sent as X-App-Version; empty takes the running program's version.
     QString appVersion;
     // For connecting and for every pause while receiving.

@@ -165,6 +165,15 @@ TEST_F(PublicSettingsServiceTest, UnreachableServer)
     EXPECT_EQ(number(), PublicSettingsService::kBuiltInSupportNumber);
 }
 
+TEST_F(PublicSettingsServiceTest, WithoutAnAddressNothingIsAsked)
+{
+    const int before = requests();
+    PublicSettingsService::configure(VendorApiOptions{});
+    EXPECT_EQ(settings(), QJsonObject());
+    EXPECT_EQ(number(), PublicSettingsService::kBuiltInSupportNumber);
+    EXPECT_EQ(requests(), before);
+}
+
 TEST(PublicSettingsServiceVersionTest, TheBuildNumberIsNotSent)
 {
     const QString version = PublicSettingsService::runningAppVersion();
