@@ -137,14 +137,23 @@ TEST_F(PrefsSanitizerTest, OlderFoldersAreCheckedOnlyWithAnOlderRootAndEachFileO
 
 TEST_F(PrefsSanitizerTest, AFileThatCannotBeReadIsNeverWrittenOver)
 {
+    // Something that exists but does not read as a file, even with every right.
+    const QString folderInstead = AppFolders::support() + QStringLiteral("/odd/preferences.json");
+    ASSERT_TRUE(QDir().mkpath(folderInstead));
+    EXPECT_FALSE(PreferencesSanitizer::inspectAndHeal(folderInstead, PreferencesSanitizer::ForceReset::Yes));
+    EXPECT_TRUE(QFileInfo(folderInstead).isDir());
+    EXPECT_TRUE(backupsOf(folderInstead).isEmpty());
+
+    // A file without read rights (only meaningful when the test is not run with rights
+    // that read any file).
     writeAll(file(), QByteArray(16, '\0'));
     ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::WriteOwner));
-    if (QFile(file()).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_FALSE(PreferencesSanitizer::sanitizeOnBoot(locations()));
+    if (!QFile(file()).open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(PreferencesSanitizer::sanitizeOnBoot(locations()));
+        EXPECT_TRUE(backupsOf(file()).isEmpty());
+    }
     QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readAll(file()), QByteArray(16, '\0'));
-    EXPECT_TRUE(backupsOf(file()).isEmpty());
 }
 
 TEST_F(PrefsSanitizerTest, DefaultLocationsFollowTheSupportFolder)
