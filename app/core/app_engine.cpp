@@ -1,5 +1,7 @@
 #include "core/app_engine.h"
 
+#include "core/diagnostics/error_log.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -23,6 +25,9 @@ std::unique_ptr<AppEngine> AppEngine::start(EngineProject project)
 
 std::unique_ptr<AppEngine> AppEngine::start(EngineProject project, const RootViewFactory& factory)
 {
+    // Failures of background work go to the error log from the start; it keeps them until
+    // the first store's database is open.
+    installErrorLogSink();
     std::unique_ptr<AppEngine> engine(new AppEngine(std::move(project)));
     // The window service speaks to whichever program carries this app.
     WindowService::install(&engine->messenger());

@@ -8,8 +8,9 @@
 
 namespace varnek {
 
-// Where failures of background work go. The app's error log installs itself here once the
-// database is open; until then they go to the debug output.
+// Where failures of background work go. The app's error log installs itself here when the
+// app starts (it keeps what comes before a store is open); with no sink they go to the
+// debug output.
 using BackgroundErrorSink = std::function<void(const QString& source, const QString& message)>;
 void setBackgroundErrorSink(BackgroundErrorSink sink);
 void reportBackgroundError(const QString& source, const QString& message);

@@ -159,6 +159,12 @@ Preferences::Preferences(QString filePath, QObject* parent)
     load();
 }
 
+Preferences::Salvage Preferences::salvage(const QByteArray& bytes)
+{
+    const Parsed parsed = parseFile(bytes);
+    return Salvage{fileText(parsed.entries), int(parsed.entries.size()), parsed.damaged};
+}
+
 void Preferences::load()
 {
     const FileContents file = readWholeFile(m_path);

@@ -39,6 +39,17 @@ public:
     // must exist. Loads the file before returning.
     explicit Preferences(QString filePath = {}, QObject* parent = nullptr);
 
+    // What a preferences file's bytes still hold, the way the loader reads them: every
+    // readable entry written back as this class writes its file, and whether anything in
+    // the bytes was damaged (a valid file gives damaged false and the same entries).
+    struct Salvage
+    {
+        QByteArray fileBytes;
+        int keptEntries = 0;
+        bool damaged = false;
+    };
+    static Salvage salvage(const QByteArray& bytes);
+
     const QString& filePath() const { return m_path; }
 
     std::optional<QString> getString(const QString& key) const;
