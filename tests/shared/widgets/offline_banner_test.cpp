@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "support/manual_timers.h"
+#include "platform/provider_container.h"
 #include "shared/widgets/offline_banner.h"
 #include "support/wait.h"
 
@@ -103,6 +104,43 @@ TEST_F(OfflineBannerTest, TextFollowsTheLanguage)
         nextFrame();
         EXPECT_EQ(banner.text(), c.text) << c.code;
     }
+}
+
+// Answers every lookup at once, as told.
+class SwitchResolver final : public HostResolver
+{
+public:
+    bool resolves = true;
+    int lookup(const QString&, std::function<void(bool)> done) override
+    {
+        done(resolves);
+        return 1;
+    }
+    void cancel(int) override {}
+};
+
+TEST_F(OfflineBannerTest, FollowsTheConnectivityServiceOfItsContainer)
+{
+    auto resolver = std::make_shared<SwitchResolver>();
+    ProviderContainer container({
+        serviceTimerFactoryProvider.overrideWithValue(timers.factory()),
+        hostResolverProvider.overrideWithValue(resolver),
+    });
+    OfflineBanner banner(container, timers.factory());
+    nextFrame();
+    EXPECT_FALSE(banner.isShowing()); // online from the start: nothing to announce
+
+    resolver->resolves = false;
+    timers.advance(ConnectivityService::kPollInterval);
+    nextFrame();
+    EXPECT_FALSE(banner.isShowing()); // limited says nothing
+
+    resolver->resolves = true;
+    timers.advance(ConnectivityService::kPollInterval);
+    nextFrame();
+    EXPECT_TRUE(banner.isShowing());
+    timers.advance(OfflineBanner::kShowFor);
+    EXPECT_FALSE(banner.isShowing());
 }
 
 // Renders the banner over a page, and the no-access page, for a look by eye; checks that the
