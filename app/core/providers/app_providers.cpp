@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 #include "core/database/app_database.h"
-#include "core/database/repairs/store_repair_hooks.h"
-#include "core/database/schema_creation.h"
+#include "core/diagnostics/auto_writes.h"
+#include "core/diagnostics/error_log.h"
+#include "core/diagnostics/prefs_sanitizer.h"
 #include "features/warehouses/providers/active_store_provider.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
@@ -62,6 +63,15 @@ QCoro::Task<> closeDatabase(std::shared_ptr<AppDatabase> db)
     // The holder's copy keeps the handle alive until its last statement has finished.
     auto closing = db->close();
     co_await std::move(closing);
+}
+
+// The file is backed up and rewritten from what still reads in it; this run goes on with
+// an empty store whose changes are not kept, and the next start reads the repaired file.
+QCoro::Task<> repairPreferences()
+{
+    PreferencesSanitizer::repairNow();
+    switchAppPreferencesToEmptyInMemory();
+    co_return;
 }
 
 QString canonicalLanguageCode(const QString& locale)
@@ -127,13 +137,28 @@ const Provider<PreferencesObtainer> preferencesObtainerProvider(QStringLiteral("
                                                                 [](Ref&) { return PreferencesObtainer(&obtainNow); });
 
 const Provider<PreferencesRepair> preferencesRepairProvider(QStringLiteral("preferencesRepairProvider"),
-                                                            [](Ref&) { return PreferencesRepair(); });
+                                                            [](Ref&) { return PreferencesRepair(&repairPreferences); });
 
-const Provider<RootErrorLogger> rootErrorLoggerProvider(QStringLiteral("rootErrorLoggerProvider"),
-                                                        [](Ref&) { return RootErrorLogger(); });
+const Provider<RootErrorLogger> rootErrorLoggerProvider(
+    QStringLiteral("rootErrorLoggerProvider"), [](Ref&) {
+        return RootErrorLogger([](const QString& kind, const QString& source, const QString& error,
+                                  const QString& stack) {
+            logError(kind, source, error, stack.isEmpty() ? std::optional<QString>() : std::optional<QString>(stack));
+        });
+    });
 
-const Provider<ErrorLogHooks> errorLogHooksProvider(QStringLiteral("errorLogHooksProvider"),
-                                                    [](Ref&) { return ErrorLogHooks{}; });
+const Provider<ErrorLogHooks> errorLogHooksProvider(QStringLiteral("errorLogHooksProvider"), [](Ref&) {
+    ErrorLogHooks hooks;
+    hooks.current = [] { return currentErrorLog(); };
+    hooks.installOver = [](const std::shared_ptr<AppDatabase>& db) -> std::shared_ptr<ErrorLog> {
+        if (!db)
+            return nullptr;
+        auto log = std::make_shared<ErrorLog>(*db);
+        setCurrentErrorLog(log);
+        return log;
+    };
+    return hooks;
+});
 
 const Provider<OfflineImageInit> offlineImageInitProvider(QStringLiteral("offlineImageInitProvider"),
                                                           [](Ref&) { return OfflineImageInit(); });
@@ -156,8 +181,8 @@ std::shared_ptr<Preferences> loadedPreferencesOrNull(Ref& ref)
 const Provider<std::shared_ptr<AppDatabase>> databaseProvider(QStringLiteral("databaseProvider"), [](Ref& ref) {
     const QString fileName = ref.watch(activeStoreDbFileNameProvider);
     const StoreOpenHooks open = ref.read(storeOpenHooksProvider);
-    auto db = std::make_shared<AppDatabase>(fileName,
-                                            storeSchemaHooks(storeRepairHooks(open.audit, open.ownerAnswers)));
+    // The opening records what it corrects into the store's automatic-writes audit.
+    auto db = std::make_shared<AppDatabase>(fileName, auditedStoreSchemaHooks(open.ownerAnswers, open.audit));
     // From here on failures are written into this store's log.
     if (const ErrorLogHooks logs = ref.read(errorLogHooksProvider); logs.installOver)
         logs.installOver(db);

@@ -7,7 +7,7 @@
 //
 // What other parts of the shell own (the error log, the preferences repair, the offline
 // picture download, the automatic-writes audit) comes in through the hook providers
-// below; each defaults to doing nothing, and the owner overrides it once it is merged.
+// below; each defaults to the real owner, and tests override them.
 
 #include <QString>
 
@@ -37,7 +37,7 @@ std::shared_ptr<Preferences> switchAppPreferencesToEmptyInMemory();
 // Forgets the shared store so the next obtain reads the file again (tests only).
 void resetAppPreferencesForTesting();
 
-// ---- Hooks of neighbouring parts; every default does nothing ----
+// ---- Hooks of neighbouring parts ----
 
 // Obtains the preferences store; the task fails when the store cannot be loaded.
 // Default: obtainAppPreferences.
@@ -45,17 +45,18 @@ using PreferencesObtainer = std::function<QCoro::Task<std::shared_ptr<Preference
 extern const Provider<PreferencesObtainer> preferencesObtainerProvider;
 
 // The preferences repair: backs up and resets the file and switches the store to an empty
-// in-memory one. Never fails.
+// in-memory one. Never fails. Default: PreferencesSanitizer::repairNow, then the switch.
 using PreferencesRepair = std::function<QCoro::Task<>()>;
 extern const Provider<PreferencesRepair> preferencesRepairProvider;
 
 // The error log's entry point: kind, source, error text, stack text. Never throws.
+// Default: logError.
 using RootErrorLogger = std::function<void(const QString& kind, const QString& source, const QString& error,
                                            const QString& stack)>;
 extern const Provider<RootErrorLogger> rootErrorLoggerProvider;
 
 // The error log's hooks: the current log, if any, and making a new log over a database
-// the current one.
+// the current one. Default: currentErrorLog, and a new ErrorLog made current.
 struct ErrorLogHooks
 {
     std::function<std::shared_ptr<ErrorLog>()> current;
@@ -63,12 +64,14 @@ struct ErrorLogHooks
 };
 extern const Provider<ErrorLogHooks> errorLogHooksProvider;
 
-// Hands a freshly opened store database to the offline picture download.
+// Hands a freshly opened store database to the offline picture download; does nothing
+// until that download is part of the app.
 using OfflineImageInit = std::function<void(const std::shared_ptr<AppDatabase>&)>;
 extern const Provider<OfflineImageInit> offlineImageInitProvider;
 
-// What the opening of a store file is handed: the automatic-writes audit and the owner's
-// answers to merge questions.
+// What the opening of a store file is handed: hooks of the automatic-writes audit (those
+// left empty are bound to the audit's own table on the opening connection) and the
+// owner's answers to merge questions.
 struct StoreOpenHooks
 {
     open_time::OpenTimeOptions audit;

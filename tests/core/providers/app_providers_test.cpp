@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/database/app_database.h"
+#include "core/diagnostics/error_log.h"
 #include "core/providers/app_providers.h"
 #include "core/ui/ui_preferences.h"
 #include "features/currency/currency_repository.h"
@@ -239,11 +240,26 @@ TEST_F(AppProvidersTest, StoreSwitchOpensANewDatabaseAndClosesTheOld)
     EXPECT_EQ(container.read(databaseProvider)->fileName(), QStringLiteral("pos_tarvel.db"));
 }
 
-TEST_F(AppProvidersTest, WithoutAnErrorLogTheHolderIsEmpty)
+TEST_F(AppProvidersTest, TheStoreDatabaseGetsTheCurrentErrorLog)
 {
     ProviderContainer container;
-    EXPECT_EQ(container.read(errorLogProvider), nullptr);
-    EXPECT_TRUE(container.read(databaseProvider));
+    const auto db = container.read(databaseProvider);
+    ASSERT_TRUE(db);
+    const auto log = container.read(errorLogProvider);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log, currentErrorLog());
+    EXPECT_EQ(log->database(), db.get());
+
+    // Entries filed through the root logger land in that store's table.
+    container.read(rootErrorLoggerProvider)(QStringLiteral("app"), QStringLiteral("boot/test"),
+                                            QStringLiteral("it broke"), QString());
+    QList<AppErrorEntry> rows;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        rows = QCoro::waitFor(log->recent());
+        return !rows.isEmpty();
+    }));
+    EXPECT_EQ(rows.first().source, QStringLiteral("boot/test"));
+    EXPECT_EQ(rows.first().message, QStringLiteral("it broke"));
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "core/boot/pre_run.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPixmapCache>
+
+#include <exception>
+
+#include "core/boot/app_process.h"
+#include "core/diagnostics/error_log.h"
+#include "core/diagnostics/prefs_sanitizer.h"
+
+namespace varnek {
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+bool g_hooksInstalled = false;
+thread_local bool t_inHook = false;
+
+void errorHook(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    // Whatever logging itself reports must not come back here.
+    if (t_inHook)
+        return;
+    t_inHook = true;
+    QString where;
+    if (context.file)
+        where = QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line);
+    logError(QStringLiteral("platform"), QStringLiteral("uncaught"), message,
+             where.isEmpty() ? std::optional<QString>() : std::optional<QString>(where));
+    t_inHook = false;
+}
+
+// A step that escapes its own handling ends here, as in the entry's guarded zone.
+void guarded(const QString& name, const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "🛑 Uncaught zone error: " << name << e.what();
+    } catch (...) {
+        qDebug().noquote() << "🛑 Uncaught zone error: " << name;
+    }
+}
+
+} // namespace
+
+std::vector<PreRunStep>& beforeRunSteps()
+{
+    static std::vector<PreRunStep> steps;
+    return steps;
+}
+
+void installErrorHooks()
+{
+    if (g_hooksInstalled)
+        return;
+    g_hooksInstalled = true;
+    g_previousHandler = qInstallMessageHandler(&errorHook);
+}
+
+void runPreRunSteps()
+{
+    startBootStopwatch();
+    guarded(QStringLiteral("prefs_sanitizer"), [] { PreferencesSanitizer::sanitizeOnBoot(); });
+    for (const PreRunStep& step : beforeRunSteps())
+        guarded(step.name, step.run);
+    guarded(QStringLiteral("errorHooks"), [] {
+        installErrorLogSink();
+        installErrorHooks();
+    });
+    // The picture cache stays small during the boot; the root view sets its own limit.
+    QPixmapCache::setCacheLimit(48 * 1024);
+    guarded(QStringLiteral("appVersion"), [] {
+        const QString version = QCoreApplication::applicationVersion().trimmed();
+        if (!version.isEmpty())
+            setAppVersion(version);
+    });
+}
+
+} // namespace varnek
