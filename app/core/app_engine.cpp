@@ -1,5 +1,6 @@
 #include "core/app_engine.h"
 
+#include "core/boot/pre_run.h"
 #include "core/diagnostics/error_log.h"
 
 #include <QDebug>
@@ -20,6 +21,9 @@ AppEngine::~AppEngine()
 
 std::unique_ptr<AppEngine> AppEngine::start(EngineProject project)
 {
+    // Before the first screen: the preferences file is checked, the store chosen and the
+    // error hooks installed.
+    runPreRunSteps();
     return start(std::move(project), &buildRootView);
 }
 

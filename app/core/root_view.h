@@ -1,0 +1,64 @@
+#pragma once
+
+// The app's root view: it holds the root state container, hands the themes, language and
+// text direction to the toolkit whenever one of their choices changes, installs the
+// app-wide input scopes once, shows the router's pages and, once after its first frame,
+// runs the start-up steps.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "platform/provider_container.h"
+#include "platform/router_view.h"
+
+namespace varnek {
+
+class BootSequence;
+class CaretToEndOnFocusScope;
+class OnScreenKeyboardScope;
+class RouterView;
+
+class RootView : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        std::vector<ProviderOverride> overrides;
+        // Run once after the first frame; nullptr runs nothing.
+        const BootSequence* afterFirstFrame = nullptr;
+    };
+
+    explicit RootView(Options options, QWidget* parent = nullptr);
+    ~RootView() override;
+
+    ProviderContainer& container() { return *m_container; }
+    RouterView* routerView() const { return m_routerView; }
+    // True once the start-up steps have been started.
+    bool startedBootSteps() const { return m_firstFrameDone; }
+
+    // The language code of a locale choice ("ar_MA" → "ar").
+    static QString canonicalLanguage(const QString& locale);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyLook();
+    void afterFirstFrame();
+
+    std::unique_ptr<ProviderContainer> m_container;
+    const BootSequence* m_afterFirstFrame = nullptr;
+    QPointer<RouterView> m_routerView;
+    QPointer<OnScreenKeyboardScope> m_keyboardScope;
+    QPointer<CaretToEndOnFocusScope> m_caretScope;
+    std::vector<ProviderSubscription> m_subscriptions;
+    bool m_firstFrameDone = false;
+    bool m_firstFrameScheduled = false;
+    bool m_systemDark = false;
+};
+
+} // namespace varnek

@@ -1,0 +1,84 @@
+#pragma once
+
+// The main shell's navigation model: the fixed list of entries, which of them a user sees,
+// which is selected, their labels, rail groups and tile colours. Pure logic, no widgets.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include "platform/provider_container.h"
+
+namespace varnek {
+
+class AppLocalizations;
+struct AuthState;
+
+struct NavDestination
+{
+    // Material Icons code points: shown when not selected / when selected.
+    char32_t icon = 0;
+    char32_t selectedIcon = 0;
+    QString path;
+    QString labelKey;
+    // Drawn mirrored in right-to-left layouts.
+    bool mirrorInRtl = false;
+
+    bool operator==(const NavDestination&) const = default;
+};
+
+namespace MainShellNav {
+
+inline constexpr int kDestinationCount = 26;
+
+// The fixed list, in its order.
+const QList<NavDestination>& destinations();
+
+// The permission key of an entry's path ("/stock_taking" → "inventory_count"); the path's
+// first segment for a path outside the list.
+QString permissionKeyFor(const QString& path);
+
+// The entries, in list order, that the user may open; without the kitchen module the four
+// restaurant entries are left out.
+QList<NavDestination> visibleDestinations(const AuthState& auth, bool kitchenModeEnabled);
+
+// The index of the first visible entry whose path is exactly the location's; 0 otherwise.
+int indexForPath(const QString& location, const QList<NavDestination>& visible);
+
+// "ar" for a name beginning "ar", "fr" for "fr", "en" for anything else.
+QString languageOf(const QString& localeName);
+
+// The entry's label in the language of `localeName`: the catalogue's own entry of that key
+// where the catalogue has it, else the shell's text; a key outside the list as itself.
+QString labelFor(const AppLocalizations* catalogue, const QString& localeName, const QString& labelKey);
+
+// Side rail groups, in their fixed order, with indices into `visible`; "/settings" is in
+// none. Groups without entries are absent.
+struct RailGroup
+{
+    QString key;
+    QList<int> indices;
+};
+QList<RailGroup> railGroups(const QList<NavDestination>& visible);
+// "Daily", "Quotidien", "عمليات يومية", ... for "daily", "stock", "finance", "tools".
+QString groupLabel(const QString& groupKey, const QString& languageCode);
+
+// The collapsed rail tile of a path.
+QColor railColor(const QString& path);
+
+// "99+" from 100 on, else the number.
+QString badgeText(int count);
+
+} // namespace MainShellNav
+
+// Whether the optional module "kitchen_mode" is on. Off until the optional modules hub
+// provides the real flag (it overrides this recipe).
+class KitchenModeNotifier final : public Notifier<bool>
+{
+public:
+    KitchenModeNotifier() : Notifier<bool>(false) {}
+    void set(bool enabled) { setState(enabled); }
+};
+extern const NotifierProvider<KitchenModeNotifier> isKitchenModeEnabledProvider;
+
+} // namespace varnek

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "core/boot/boot_steps.h"
+#include "core/l10n/current_language.h"
+#include "core/providers/app_providers.h"
+#include "core/root_view.h"
+#include "core/router/app_routes.h"
+#include "core/theme/app_theme.h"
+#include "platform/app_router.h"
+#include "platform/preferences.h"
+#include "support/temp_folders.h"
+#include "support/wait.h"
+
+namespace varnek {
+namespace {
+
+class RootViewTest : public ::testing::Test
+{
+protected:
+    RootViewTest() { resetAppPreferencesForTesting(); }
+    ~RootViewTest() override { resetAppPreferencesForTesting(); }
+
+    RootView::Options options(const BootSequence* steps = nullptr)
+    {
+        auto prefs = m_prefs;
+        RootView::Options o;
+        o.overrides.push_back(preferencesObtainerProvider.overrideWithValue(
+            [prefs]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return prefs; }));
+        o.afterFirstFrame = steps;
+        return o;
+    }
+
+    testing::TempFolders m_folders;
+    QTemporaryDir m_dir;
+    std::shared_ptr<Preferences> m_prefs =
+        std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
+};
+
+TEST_F(RootViewTest, TheStoredLanguageSetsTheDirectionAndTheLanguageCode)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* code;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {"ar_MA", "ar", Qt::RightToLeft},
+        {"fr", "fr", Qt::LeftToRight},
+        {"en_US", "en", Qt::LeftToRight},
+        {nullptr, "en", Qt::LeftToRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        resetAppPreferencesForTesting();
+        m_prefs->remove(QStringLiteral("locale"));
+        if (c.stored)
+            m_prefs->setString(QStringLiteral("locale"), QString::fromLatin1(c.stored));
+        // Start from the opposite direction so that a view that sets nothing is caught.
+        QApplication::setLayoutDirection(c.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        setCurrentLanguageCode(QStringLiteral("xx"));
+        RootView view(options());
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return view.container().read(sharedPreferencesProvider).hasValue() &&
+                   currentLanguageCode() == QLatin1String(c.code);
+        }));
+        EXPECT_EQ(QApplication::layoutDirection(), c.direction);
+        EXPECT_EQ(view.locale().name().left(2), QString::fromLatin1(c.code));
+    }
+}
+
+TEST_F(RootViewTest, ChangingTheLanguageOrFastModeAppliesAtOnce)
+{
+    RootView view(options());
+    ASSERT_TRUE(testing::waitUntil([&] { return view.container().read(sharedPreferencesProvider).hasValue(); }));
+    view.container().notifier(localeProvider)->setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(currentLanguageCode(), QStringLiteral("ar"));
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    view.container().notifier(localeProvider)->setLocale(QStringLiteral("fr_MA"));
+    EXPECT_EQ(currentLanguageCode(), QStringLiteral("fr"));
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+
+    EXPECT_TRUE(AppTheme::effectsEnabled());
+    m_prefs->setBool(QStringLiteral("ui_fast_performance_mode_v1"), true);
+    view.container().invalidate(sharedPreferencesProvider);
+    ASSERT_TRUE(testing::waitUntil([] { return !AppTheme::effectsEnabled(); }));
+    EXPECT_FALSE(AppTheme::motionEnabled());
+}
+
+TEST_F(RootViewTest, SignedOutItOpensTheLoginPageAndRunsTheStartUpStepsOnce)
+{
+    int runs = 0;
+    BootSequence steps;
+    steps.add(syncBootStep(1, QStringLiteral("boot/count"), [&runs](ProviderContainer&) { ++runs; }));
+    RootView view(options(&steps));
+    EXPECT_EQ(view.container().read(routerProvider)->currentLocation(), QStringLiteral("/login"));
+    EXPECT_EQ(runs, 0);
+
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return runs == 1; }));
+    view.hide();
+    view.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(view.startedBootSteps());
+}
+
+} // namespace
+} // namespace varnek
