@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <stdexcept>
 
+#include "core/boot/app_process.h"
 #include "core/boot/boot_steps.h"
 #include "core/boot/core_boot_steps.h"
 #include "core/boot/pre_run.h"
 #include "core/diagnostics/error_log.h"
+#include "core/diagnostics/prefs_sanitizer.h"
 #include "platform/provider_container.h"
+#include "support/temp_folders.h"
 
 namespace varnek {
 namespace {
@@ -108,6 +114,38 @@ TEST(BootSequenceTest, CriticalMessagesReachTheErrorLogAsPlatformErrors)
     EXPECT_EQ(pendingErrorCount(), before);
     qCritical("something critical");
     EXPECT_EQ(pendingErrorCount(), before + 1);
+}
+
+TEST(BootSequenceTest, ThePreRunStepsRepairADamagedPreferencesFileBeforeAnyoneReadsIt)
+{
+    testing::TempFolders folders;
+    const QString file = PreferencesSanitizer::defaultLocations().supportFile;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(R"({"locale": {"t":"string","v":"ar"}, "navRailCollapsed": tr)");
+    damaged.close();
+
+    QStringList order;
+    beforeRunSteps().push_back(PreRunStep{QStringLiteral("store"), [&order, file] {
+        // The store is chosen after the file is sound again.
+        QFile f(file);
+        const bool sound = f.open(QIODevice::ReadOnly) && PreferencesSanitizer::damageOf(f.readAll()).isEmpty();
+        order << (sound ? QStringLiteral("store") : QStringLiteral("store-too-early"));
+    }});
+    beforeRunSteps().push_back(PreRunStep{QStringLiteral("throws"), [] { throw std::runtime_error("no store"); }});
+    beforeRunSteps().push_back(PreRunStep{QStringLiteral("after"), [&order] { order << QStringLiteral("after"); }});
+    runPreRunSteps();
+    beforeRunSteps().clear();
+
+    QFile repaired(file);
+    ASSERT_TRUE(repaired.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(PreferencesSanitizer::damageOf(repaired.readAll()).isEmpty());
+    const QStringList backups =
+        QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".corrupt_*.bak")});
+    EXPECT_EQ(backups.size(), 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("store"), QStringLiteral("after")}));
+    EXPECT_EQ(appVersion(), QStringLiteral("1.0.0"));
 }
 
 } // namespace
