@@ -191,13 +191,18 @@ void ProductThumbnail::chooseSource()
         return;
     }
     const auto& ids = InlineWatch::instance().ids();
+    // A read can finish at once and rebuild this thumbnail from inside loadInline, so the
+    // placeholder goes up first and a picture that arrived meanwhile is not covered again.
     if (ids && ids->contains(id)) {
-        loadInline(id);
         showPlaceholder();
+        loadInline(id);
         return;
     }
-    if (!ids && !caches().inlineBytes(id))
+    if (!ids && !caches().inlineBytes(id)) {
         loadInline(id);
+        if (const auto arrived = caches().inlineBytes(id); arrived && !arrived->isEmpty())
+            return;
+    }
 
     const QString hash = m_product.imageHash.value_or(QString());
     if (hash.isEmpty()) {

@@ -183,11 +183,6 @@ TEST_F(ProductThumbnailTest, InlineCacheKeepsTheNewestAndTrimsForFastMode)
 
 TEST_F(ProductThumbnailTest, TwoThumbnailsOfOneProductReadItsInlineBytesOnceAndBothShowThem)
 {
-    // Known fault, not yet found: under load one of the two thumbnails sometimes stays on the
-    // placeholder after the shared read (about one run in eight). Skipped until it is fixed
-    // so the suite stays honest about what passes.
-    if (qEnvironmentVariable("VARNEK_RUN_KNOWN_FAULTS").isEmpty())
-        GTEST_SKIP() << "known race: a thumbnail can miss the shared inline read's result";
     AppDatabase db{QStringLiteral("thumbs.db"), storeSchemaHooks()};
     ProductsCompanion values = ProductsCompanion::insert(QStringLiteral("Inline"), 1.0);
     values.imageBytes = std::optional<QByteArray>(pictureBytes(Qt::darkCyan));
