@@ -184,7 +184,8 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     scroll->setWidget(notes);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(240);
+    // As tall as the notes, up to 240 before it scrolls.
+    scroll->setFixedHeight(std::min(240, notes->heightForWidth(332) + 4));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll);
     column->addSpacing(20);
@@ -195,6 +196,10 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
         m_later = new QPushButton(kLater.in(language), this);
         m_later->setObjectName(QStringLiteral("updateLater"));
         m_later->setFlat(true);
+        // A text button: the app's style fills every push button otherwise.
+        m_later->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                              " padding: 9px 14px; font-weight: 600; }")
+                                   .arg(hex(QColor::fromRgba(kUpdateBlue))));
         connect(m_later, &QPushButton::clicked, this, [this] {
             m_choice = UpdateDialogChoice::later;
             done(QDialog::Rejected);
