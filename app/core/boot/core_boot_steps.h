@@ -5,7 +5,7 @@ namespace varnek {
 class BootSequence;
 
 // Adds the after-first-frame steps of the parts already in the app (the active currency,
-// the window's stored full-screen choice). Adding twice does nothing.
+// the offline picture download, the window's stored full-screen choice). Adding twice does nothing.
 void registerCoreBootSteps(BootSequence& steps);
 
 } // namespace varnek

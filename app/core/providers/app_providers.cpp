@@ -10,6 +10,7 @@
 #include "core/diagnostics/auto_writes.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
+#include "core/services/offline_image_service.h"
 #include "features/warehouses/providers/active_store_provider.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
@@ -160,8 +161,16 @@ const Provider<ErrorLogHooks> errorLogHooksProvider(QStringLiteral("errorLogHook
     return hooks;
 });
 
-const Provider<OfflineImageInit> offlineImageInitProvider(QStringLiteral("offlineImageInitProvider"),
-                                                          [](Ref&) { return OfflineImageInit(); });
+const Provider<OfflineImageInit> offlineImageInitProvider(
+    QStringLiteral("offlineImageInitProvider"), [](Ref&) {
+        return OfflineImageInit([](const std::shared_ptr<AppDatabase>& db) {
+            // The download keeps a plain pointer to its store: the handle stays alive (closed
+            // after a switch, so its late statements fail cleanly) until the next one replaces it.
+            static std::shared_ptr<AppDatabase> held;
+            OfflineImageService::instance().init(db.get());
+            held = db;
+        });
+    });
 
 const Provider<StoreOpenHooks> storeOpenHooksProvider(QStringLiteral("storeOpenHooksProvider"),
                                                       [](Ref&) { return StoreOpenHooks{}; });

@@ -64,8 +64,8 @@ struct ErrorLogHooks
 };
 extern const Provider<ErrorLogHooks> errorLogHooksProvider;
 
-// Hands a freshly opened store database to the offline picture download; does nothing
-// until that download is part of the app.
+// Hands a freshly opened store database to the offline picture download. Default:
+// OfflineImageService::instance().init.
 using OfflineImageInit = std::function<void(const std::shared_ptr<AppDatabase>&)>;
 extern const Provider<OfflineImageInit> offlineImageInitProvider;
 

@@ -101,8 +101,9 @@ TEST(BootSequenceTest, TheCoreStepsAreAddedOnceInTheirPlaces)
         sources << step.source;
         orders << step.order;
     }
-    EXPECT_EQ(sources, (QStringList{QStringLiteral("boot/activeCurrency"), QStringLiteral("boot/windowBoot")}));
-    EXPECT_EQ(orders, (QList<int>{2, 7}));
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("boot/activeCurrency"), QStringLiteral("boot/offlineImageDownload"),
+                                    QStringLiteral("boot/windowBoot")}));
+    EXPECT_EQ(orders, (QList<int>{2, 6, 7}));
 }
 
 TEST(BootSequenceTest, CriticalMessagesReachTheErrorLogAsPlatformErrors)
