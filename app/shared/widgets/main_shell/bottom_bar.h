@@ -44,6 +44,9 @@ public:
     // Rebuilds the pills; re-centres only when the selection moved since the last call.
     void setParams(BottomBarParams params);
 
+    // The next setParams centres the active pill whatever was centred before.
+    void forgetCentring() { m_lastCentredIndex = -1; }
+
     // index × 52 + 70 − half the viewport, clamped to the scroll range.
     static int centredOffset(int index, int viewportWidth, int maximum);
     QScrollArea* scrollArea() const { return m_scroll; }

@@ -144,6 +144,10 @@ void MainShell::rebuild()
     };
 
     if (Responsive::isMobile(this)) {
+        // A bar that comes back from the desktop layout starts with a fresh list, so it
+        // centres its active pill again.
+        if (m_layout != Layout::compact)
+            m_bar->forgetCentring();
         m_layout = Layout::compact;
         if (m_rail)
             delete m_rail.data();
