@@ -237,7 +237,13 @@ TEST_F(AppProvidersTest, StoreSwitchOpensANewDatabaseAndClosesTheOld)
 
     // A blank choice is the default store again.
     container.notifier(activeStoreDbFileNameProvider)->select(QStringLiteral("  "));
-    EXPECT_EQ(container.read(databaseProvider)->fileName(), QStringLiteral("pos_tarvel.db"));
+    const auto third = container.read(databaseProvider);
+    EXPECT_EQ(third->fileName(), QStringLiteral("pos_tarvel.db"));
+
+    // Nothing may still be closing when the test ends: a worker left running at exit
+    // outlives the objects it reports to.
+    EXPECT_TRUE(testing::waitUntil([&] { return second->isClosed(); }));
+    QCoro::waitFor(third->close());
 }
 
 TEST_F(AppProvidersTest, TheStoreDatabaseGetsTheCurrentErrorLog)
