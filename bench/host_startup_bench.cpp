@@ -4,6 +4,7 @@
 // Run: build/bench/host_startup_bench (offscreen unless QT_QPA_PLATFORM says otherwise).
 #include <benchmark/benchmark.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,6 +45,9 @@ void makeStore(const QString& dataHome, int products)
         insertRow(connection, p);
     }
     connection.executeScript(QStringLiteral("COMMIT"));
+    // A shop's file has been through the opening's once-per-version pass already; what is
+    // measured is the start of the program on it, not that pass.
+    open_time::runOpenTimeSequence(connection, AppDatabase::schemaVersion, AppDatabase::schemaVersion);
 }
 
 // Peak resident memory of a running process, in MiB (VmHWM of /proc/<pid>/status).
@@ -89,7 +93,8 @@ void startToFirstFrame(benchmark::State& state, int products)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         peak = std::max(peak, peakMiB(program.processId()));
         ::kill(pid_t(program.processId()), SIGTERM);
-        program.waitForFinished(30000);
+        if (!program.waitForFinished(30000))
+            qWarning() << "not finished:" << program.state() << program.error() << program.errorString();
     }
     state.counters["peak_MiB"] = peak;
 }

@@ -283,24 +283,19 @@ void adoptNullUuidProductLeftovers(SqlConnection& connection, const RecordAutoWr
 {
     int adopted = 0;
     try {
-        const SqlRows leftovers = connection.select(
-            QStringLiteral("SELECT id, name, barcode FROM products WHERE sync_uuid IS NULL AND deleted_at IS NULL"));
+        // One statement for all leftovers: a lookup per leftover read the whole table each
+        // time on a file whose barcode index is not made yet (minutes for 20,000 products).
+        // The join lets SQLite index the twins once.
+        const SqlRows leftovers = connection.select(QStringLiteral(
+            "SELECT l.id AS id, l.name AS name, MIN(t.id) AS twin FROM products l "
+            "JOIN products t ON t.sync_uuid IS NOT NULL AND t.deleted_at IS NULL "
+            "AND t.name = l.name AND t.barcode IS l.barcode "
+            "WHERE l.sync_uuid IS NULL AND l.deleted_at IS NULL AND COALESCE(l.name, '') <> '' "
+            "GROUP BY l.id HAVING COUNT(t.id) = 1 ORDER BY l.id"));
         for (std::size_t i = 0; i < leftovers.size(); ++i) {
             const qint64 id = leftovers.value(i, QStringLiteral("id")).toLongLong();
             const QString name = textOrNull(leftovers.value(i, QStringLiteral("name")));
-            if (name.isEmpty())
-                continue;
-            const QVariant barcode = leftovers.value(i, QStringLiteral("barcode"));
-            const bool hasBarcode = barcode.isValid() && !barcode.isNull();
-            const QString sql = QStringLiteral("SELECT id FROM products WHERE sync_uuid IS NOT NULL AND deleted_at IS NULL "
-                                               "AND name = ? AND ")
-                                + (hasBarcode ? QStringLiteral("barcode = ?") : QStringLiteral("barcode IS NULL"));
-            const SqlRows twins = connection.select(sql, hasBarcode ? SqlArgs{name, barcode} : SqlArgs{name});
-            if (twins.size() != 1)
-                continue;
-            const qint64 twin = twins.rows.front().value(0).toLongLong();
-            if (twin == id)
-                continue;
+            const qint64 twin = leftovers.value(i, QStringLiteral("twin")).toLongLong();
             repointAndTombstone(connection, QStringLiteral("products"), twin, id, record);
             if (record) {
                 AutoWrite write;
