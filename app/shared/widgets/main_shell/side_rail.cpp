@@ -1,3 +1,4 @@
+#include "shared/widgets/main_shell/shell_helpers.h"
 #include "shared/widgets/main_shell/side_rail.h"
 
 #include <QEvent>
@@ -33,28 +34,9 @@ QColor white(double opacity)
     return c;
 }
 
-QColor withAlpha(QColor c, double opacity)
-{
-    c.setAlphaF(opacity);
-    return c;
-}
-
-QString pick(const QString& language, const char16_t* ar, const char16_t* fr, const char16_t* en)
-{
-    if (language == QLatin1String("ar"))
-        return QString::fromUtf16(ar);
-    if (language == QLatin1String("fr"))
-        return QString::fromUtf16(fr);
-    return QString::fromUtf16(en);
-}
-
-QFont pixelFont(const QFont& base, int px, QFont::Weight weight)
-{
-    QFont f(base);
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
+using shell::pick;
+using shell::pixelFont;
+using shell::withAlpha;
 
 // A click target that reacts on release inside itself.
 class Tappable : public QWidget
