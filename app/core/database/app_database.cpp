@@ -668,6 +668,7 @@ QCoro::Task<> AppDatabase::close()
     // The threads have nothing left to do; joining them returns at once.
     d->writer.reset();
     d->readers.reset();
+    m_shutDown = true;
 }
 
 // ---- Watches ----

@@ -199,6 +199,8 @@ public:
     // statement fails. A handle is never opened again.
     QCoro::Task<> close();
     bool isClosed() const { return m_closed; }
+    // True once close() has finished: its opening is over and its threads have stopped.
+    bool isShutDown() const { return m_shutDown; }
 
 Q_SIGNALS:
     // After each committed write that named tables; on the UI thread.
@@ -300,6 +302,7 @@ private:
     QString m_fileName;
     SchemaHooks m_hooks;
     bool m_closed = false;
+    bool m_shutDown = false;
     std::unique_ptr<Private> d;
 };
 

@@ -242,7 +242,7 @@ TEST_F(AppProvidersTest, StoreSwitchOpensANewDatabaseAndClosesTheOld)
 
     // Nothing may still be closing when the test ends: a worker left running at exit
     // outlives the objects it reports to.
-    EXPECT_TRUE(testing::waitUntil([&] { return second->isClosed(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return first->isShutDown() && second->isShutDown(); }));
     QCoro::waitFor(third->close());
 }
 
