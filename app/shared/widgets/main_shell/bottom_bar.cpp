@@ -26,28 +26,14 @@ using shell::pick;
 using shell::pixelFont;
 using shell::withAlpha;
 
-class Pill : public QWidget
+// A pill of the bar: a click target of the bar's height.
+class Pill : public shell::Tappable
 {
 public:
-    explicit Pill(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    explicit Pill(std::function<void()> onTap, QWidget* parent) : Tappable(std::move(onTap), parent)
     {
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
         setFixedHeight(BottomBar::kHeight - 16);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
-            tap();
-            return;
-        }
-        QWidget::mouseReleaseEvent(event);
-    }
-
-    std::function<void()> m_onTap;
 };
 
 class NavPill final : public Pill

@@ -5,7 +5,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMouseEvent>
 #include <QString>
+#include <QWidget>
+
+#include <functional>
 
 namespace varnek::shell {
 
@@ -33,5 +37,34 @@ inline QFont pixelFont(const QFont& base, int px, QFont::Weight weight)
     f.setWeight(weight);
     return f;
 }
+
+// A click target that reacts on release inside itself.
+class Tappable : public QWidget
+{
+public:
+    explicit Tappable(std::function<void()> onTap, QWidget* parent = nullptr)
+        : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setAttribute(Qt::WA_Hover);
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+            // The action may rebuild the shell and delete this widget: run it last.
+            auto tap = m_onTap;
+            tap();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+    bool hovered() const { return underMouse(); }
+
+private:
+    std::function<void()> m_onTap;
+};
 
 } // namespace varnek::shell

@@ -38,34 +38,7 @@ using shell::pick;
 using shell::pixelFont;
 using shell::withAlpha;
 
-// A click target that reacts on release inside itself.
-class Tappable : public QWidget
-{
-public:
-    explicit Tappable(std::function<void()> onTap, QWidget* parent = nullptr)
-        : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setAttribute(Qt::WA_Hover);
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-            // The action may rebuild the rail and delete this widget: run it last.
-            auto tap = m_onTap;
-            tap();
-            return;
-        }
-        QWidget::mouseReleaseEvent(event);
-    }
-    bool hovered() const { return underMouse(); }
-
-private:
-    std::function<void()> m_onTap;
-};
+using shell::Tappable;
 
 class WindowButton final : public Tappable
 {
