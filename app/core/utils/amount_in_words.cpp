@@ -82,6 +82,21 @@ QString frBelowThousand(int n, bool ending)
 }
 
 // A group of millions or milliards: "un million", "deux cents millions".
+// A whole number cut into its milliards, millions, thousands and the rest below a thousand.
+struct ThousandGroups
+{
+    int milliards;
+    int millions;
+    int thousands;
+    int rest;
+};
+
+ThousandGroups groupsOf(std::int64_t n)
+{
+    return {static_cast<int>(n / 1000000000), static_cast<int>((n / 1000000) % 1000),
+            static_cast<int>((n / 1000) % 1000), static_cast<int>(n % 1000)};
+}
+
 QString frLarge(int count, const char* singular, const char* plural)
 {
     if (count == 1)
@@ -95,10 +110,7 @@ QString frInteger(std::int64_t n)
         return QStringLiteral("zéro");
     if (n < 0)
         return QStringLiteral("moins ") + frInteger(-n);
-    const int milliards = static_cast<int>(n / 1000000000);
-    const int millions = static_cast<int>((n / 1000000) % 1000);
-    const int thousands = static_cast<int>((n / 1000) % 1000);
-    const int rest = static_cast<int>(n % 1000);
+    const auto [milliards, millions, thousands, rest] = groupsOf(n);
     QStringList parts;
     if (milliards)
         parts << frLarge(milliards, "milliard", "milliards");
@@ -196,10 +208,7 @@ QString arInteger(std::int64_t n)
         return QStringLiteral("صفر");
     if (n < 0)
         return QStringLiteral("سالب ") + arInteger(-n);
-    const int milliards = static_cast<int>(n / 1000000000);
-    const int millions = static_cast<int>((n / 1000000) % 1000);
-    const int thousands = static_cast<int>((n / 1000) % 1000);
-    const int rest = static_cast<int>(n % 1000);
+    const auto [milliards, millions, thousands, rest] = groupsOf(n);
     QStringList parts;
     if (milliards)
         parts << arCounted(milliards, kArMilliard);
