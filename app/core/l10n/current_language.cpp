@@ -23,4 +23,18 @@ void setCurrentLanguageCode(const QString& code)
     g_code = code;
 }
 
+QString pickLanguageText(const QString& ar, const QString& fr, const QString& en)
+{
+    return pickLanguageText(currentLanguageCode(), ar, fr, en);
+}
+
+QString pickLanguageText(const QString& code, const QString& ar, const QString& fr, const QString& en)
+{
+    if (code == QLatin1String("ar"))
+        return ar;
+    if (code == QLatin1String("fr"))
+        return fr;
+    return en;
+}
+
 } // namespace varnek

@@ -14,6 +14,7 @@
 #include "features/warehouses/providers/active_store_provider.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
+#include "platform/secure_store.h"
 
 namespace varnek {
 
@@ -200,6 +201,9 @@ const Provider<std::shared_ptr<AppDatabase>> databaseProvider(QStringLiteral("da
     ref.onDispose([db] { runDetached(QStringLiteral("databaseProvider/close"), closeDatabase(db)); });
     return db;
 });
+
+const Provider<std::shared_ptr<SecureStore>> secureStoreProvider(
+    QStringLiteral("secureStoreProvider"), [](Ref&) { return std::shared_ptr<SecureStore>(SecureStore::createDefault()); });
 
 const Provider<std::shared_ptr<ErrorLog>> errorLogProvider(QStringLiteral("errorLogProvider"), [](Ref& ref) {
     const auto db = ref.watch(databaseProvider);

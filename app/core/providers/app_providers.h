@@ -25,6 +25,7 @@ namespace varnek {
 class AppDatabase;
 class ErrorLog;
 class Preferences;
+class SecureStore;
 
 // ---- The process-wide preferences store ----
 
@@ -92,6 +93,10 @@ std::shared_ptr<Preferences> loadedPreferencesOrNull(Ref& ref);
 
 // The active store's database; rebuilt (the old handle closed) when the store changes.
 extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
+
+// The secrets store of the installation (the desktop's keychain or the owner-only file);
+// tests override it with a MemorySecureStore.
+extern const Provider<std::shared_ptr<SecureStore>> secureStoreProvider;
 
 // The current error log over the active store's database; null until the error log is
 // plugged in.
