@@ -43,6 +43,7 @@ RootView::RootView(Options options, QWidget* parent)
     : QWidget(parent)
     , m_container(std::make_unique<ProviderContainer>(std::move(options.overrides)))
     , m_afterFirstFrame(options.afterFirstFrame)
+    , m_whenResumed(options.whenResumed)
 {
     setObjectName(QStringLiteral("varnekRootView"));
     // The desktop's own brightness, taken before any theme of ours replaces the palette.
@@ -70,6 +71,11 @@ RootView::RootView(Options options, QWidget* parent)
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this,
             [] { runDetached(QStringLiteral("rootView/escape"), WindowService::handleEscape()); });
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_appState = app->applicationState();
+        connect(app, &QGuiApplication::applicationStateChanged, this, &RootView::applicationStateChanged);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -132,6 +138,29 @@ void RootView::applyLook()
     setLocale(QLocale(code));
 }
 
+void RootView::applicationStateChanged(Qt::ApplicationState state)
+{
+    const Qt::ApplicationState previous = m_appState;
+    m_appState = state;
+    if (state == previous)
+        return;
+    switch (state) {
+    case Qt::ApplicationActive:
+        // Back in front: each resume step starts its work under its own guard.
+        if (m_whenResumed)
+            runDetached(QStringLiteral("boot/resumed"), m_whenResumed->run(*m_container));
+        break;
+    case Qt::ApplicationSuspended:
+    case Qt::ApplicationHidden:
+        // Out of sight (a desktop reports hidden, a tablet suspended): the pictures can be
+        // decoded again when they are needed.
+        QPixmapCache::clear();
+        break;
+    case Qt::ApplicationInactive:
+        break;
+    }
+}
+
 void RootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -178,6 +207,7 @@ QWidget* buildRootView(AppEngine& engine)
     registerCoreBootSteps(afterFirstFrameSteps());
     RootView::Options options;
     options.afterFirstFrame = &afterFirstFrameSteps();
+    options.whenResumed = &whenResumedSteps();
     return new RootView(std::move(options));
 }
 

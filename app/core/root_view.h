@@ -30,6 +30,8 @@ public:
         std::vector<ProviderOverride> overrides;
         // Run once after the first frame; nullptr runs nothing.
         const BootSequence* afterFirstFrame = nullptr;
+        // Run each time the app comes back to the foreground; nullptr runs nothing.
+        const BootSequence* whenResumed = nullptr;
     };
 
     explicit RootView(Options options, QWidget* parent = nullptr);
@@ -39,6 +41,11 @@ public:
     RouterView* routerView() const { return m_routerView; }
     // True once the start-up steps have been started.
     bool startedBootSteps() const { return m_firstFrameDone; }
+
+    // What the app does as it leaves or regains the foreground: coming back runs the
+    // resume steps, going to the background empties the picture cache. Called for the
+    // application's state changes.
+    void applicationStateChanged(Qt::ApplicationState state);
 
     // The language code of a locale choice ("ar_MA" → "ar").
     static QString canonicalLanguage(const QString& locale);
@@ -52,6 +59,8 @@ private:
 
     std::unique_ptr<ProviderContainer> m_container;
     const BootSequence* m_afterFirstFrame = nullptr;
+    const BootSequence* m_whenResumed = nullptr;
+    Qt::ApplicationState m_appState = Qt::ApplicationActive;
     QPointer<RouterView> m_routerView;
     QPointer<OnScreenKeyboardScope> m_keyboardScope;
     QPointer<CaretToEndOnFocusScope> m_caretScope;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 #include "core/boot/boot_steps.h"
 #include "core/l10n/current_language.h"
@@ -108,6 +112,40 @@ TEST_F(RootViewTest, SignedOutItOpensTheLoginPageAndRunsTheStartUpStepsOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(view.startedBootSteps());
+}
+
+TEST_F(RootViewTest, ComingBackRunsTheResumeStepsAndGoingAwayEmptiesThePictureCache)
+{
+    int resumed = 0;
+    BootSequence whenResumed;
+    whenResumed.add(syncBootStep(1, QStringLiteral("boot/catchUp"), [](ProviderContainer&) {
+        throw std::runtime_error("offline");
+    }));
+    whenResumed.add(syncBootStep(2, QStringLiteral("boot/engineDrain"), [&resumed](ProviderContainer&) { ++resumed; }));
+    RootView::Options o = options();
+    o.whenResumed = &whenResumed;
+    RootView view(std::move(o));
+
+    // Only a return from elsewhere counts, and a failing step does not stop the next.
+    view.applicationStateChanged(Qt::ApplicationInactive);
+    view.applicationStateChanged(Qt::ApplicationInactive);
+    view.applicationStateChanged(Qt::ApplicationActive);
+    view.applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(testing::waitUntil([&] { return resumed == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resumed, 1);
+
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    const QString key = QStringLiteral("root-view-test");
+    for (const Qt::ApplicationState away : {Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
+        view.applicationStateChanged(Qt::ApplicationActive);
+        QPixmapCache::insert(key, picture);
+        view.applicationStateChanged(away);
+        QPixmap found;
+        // Losing the focus keeps the pictures; leaving the screen lets them go.
+        EXPECT_EQ(QPixmapCache::find(key, &found), away == Qt::ApplicationInactive) << int(away);
+    }
 }
 
 } // namespace

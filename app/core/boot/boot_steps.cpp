@@ -66,4 +66,10 @@ BootSequence& afterFirstFrameSteps()
     return steps;
 }
 
+BootSequence& whenResumedSteps()
+{
+    static BootSequence steps;
+    return steps;
+}
+
 } // namespace varnek

@@ -54,4 +54,9 @@ private:
 // theirs here before the root view is built.
 BootSequence& afterFirstFrameSteps();
 
+// The steps that run each time the app comes back to the foreground (catching up with the
+// cloud, draining the outbox, the LAN and relay checks). Each only starts its work; none
+// is waited for.
+BootSequence& whenResumedSteps();
+
 } // namespace varnek

@@ -1,5 +1,8 @@
 #include "core/boot/pre_run.h"
 
+#include "core/providers/app_providers.h"
+#include "features/updates/update_providers.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPixmapCache>
@@ -83,6 +86,8 @@ void runPreRunSteps()
         if (!version.isEmpty())
             setAppVersion(version);
     });
+    // The maker's API host is a setting of the installation; none set, nothing is asked.
+    guarded(QStringLiteral("vendorApi"), [] { applyVendorApiSetting(obtainAppPreferences().get()); });
 }
 
 } // namespace varnek

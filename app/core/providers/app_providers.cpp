@@ -202,8 +202,14 @@ const Provider<std::shared_ptr<AppDatabase>> databaseProvider(QStringLiteral("da
     return db;
 });
 
-const Provider<std::shared_ptr<SecureStore>> secureStoreProvider(
-    QStringLiteral("secureStoreProvider"), [](Ref&) { return std::shared_ptr<SecureStore>(SecureStore::createDefault()); });
+std::shared_ptr<SecureStore> appSecureStore()
+{
+    static const std::shared_ptr<SecureStore> store(SecureStore::createDefault());
+    return store;
+}
+
+const Provider<std::shared_ptr<SecureStore>> secureStoreProvider(QStringLiteral("secureStoreProvider"),
+                                                                 [](Ref&) { return appSecureStore(); });
 
 const Provider<std::shared_ptr<ErrorLog>> errorLogProvider(QStringLiteral("errorLogProvider"), [](Ref& ref) {
     const auto db = ref.watch(databaseProvider);

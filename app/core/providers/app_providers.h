@@ -94,8 +94,10 @@ std::shared_ptr<Preferences> loadedPreferencesOrNull(Ref& ref);
 // The active store's database; rebuilt (the old handle closed) when the store changes.
 extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
 
-// The secrets store of the installation (the desktop's keychain or the owner-only file);
-// tests override it with a MemorySecureStore.
+// The secrets store of the installation (the desktop's keychain or the owner-only file),
+// one per process so that no two objects write the same file; the holder below hands it
+// out and tests override the holder with a MemorySecureStore.
+std::shared_ptr<SecureStore> appSecureStore();
 extern const Provider<std::shared_ptr<SecureStore>> secureStoreProvider;
 
 // The current error log over the active store's database; null until the error log is

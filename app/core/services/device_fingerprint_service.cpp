@@ -1,5 +1,7 @@
 #include "core/services/device_fingerprint_service.h"
 
+#include "core/providers/app_providers.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFuture>
@@ -32,16 +34,14 @@ const QString kLogSource = QStringLiteral("deviceFingerprint");
 std::optional<QString> g_cachedId;
 std::optional<QString> g_runTag;
 SecureStore* g_store = nullptr;
-std::unique_ptr<SecureStore> g_defaultStore;
 DeviceInformationReader g_reader;
 
 SecureStore& secureStore()
 {
     if (g_store)
         return *g_store;
-    if (!g_defaultStore)
-        g_defaultStore = SecureStore::createDefault();
-    return *g_defaultStore;
+    // The installation's one store, shared with every other keeper of secrets.
+    return *appSecureStore();
 }
 
 // Disk work leaves the UI thread; the work reports failures in its result, never by throwing.

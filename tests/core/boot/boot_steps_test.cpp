@@ -102,8 +102,8 @@ TEST(BootSequenceTest, TheCoreStepsAreAddedOnceInTheirPlaces)
         orders << step.order;
     }
     EXPECT_EQ(sources, (QStringList{QStringLiteral("boot/activeCurrency"), QStringLiteral("boot/offlineImageDownload"),
-                                    QStringLiteral("boot/windowBoot")}));
-    EXPECT_EQ(orders, (QList<int>{2, 6, 7}));
+                                    QStringLiteral("boot/windowBoot"), QStringLiteral("boot/router")}));
+    EXPECT_EQ(orders, (QList<int>{2, 6, 7, 12}));
 }
 
 TEST(BootSequenceTest, CriticalMessagesReachTheErrorLogAsPlatformErrors)
