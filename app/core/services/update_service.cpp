@@ -218,10 +218,24 @@ UpdateApiClient::UpdateApiClient(UpdateApiOptions options)
 
 UpdateApiClient::~UpdateApiClient() = default;
 
+// The device's identifier for a request; each task is awaited from a named local (GCC 12
+// destroys a temporary inside a co_await expression twice).
+QCoro::Task<QString> UpdateApiClient::deviceUuid()
+{
+    if (!m_options.deviceId)
+        co_return QString();
+    auto identifying = m_options.deviceId();
+    QString device = co_await std::move(identifying);
+    co_return device;
+}
+
 QCoro::Task<OtaResponse> UpdateApiClient::checkUpdate(QString currentVersion)
 {
+    if (m_options.vendorBaseUrl.isEmpty())
+        co_return OtaResponse::error();
     try {
-        const QString device = m_options.deviceId ? co_await m_options.deviceId() : QString();
+        auto identifying = deviceUuid();
+        const QString device = co_await std::move(identifying);
         HttpRequest request = HttpRequest::get(QStringLiteral("/app/check-update"));
         request.addQuery(QStringLiteral("platform"), QStringLiteral("windows"))
             .addQuery(QStringLiteral("current_version"), currentVersion)
@@ -264,8 +278,12 @@ QCoro::Task<OtaResponse> UpdateApiClient::notifyInstalled(QString newVersion, in
 
 QCoro::Task<OtaResponse> UpdateApiClient::postPing(QString path, QJsonObject body)
 {
+    if (m_options.vendorBaseUrl.isEmpty())
+        co_return OtaResponse::error();
     try {
-        body.insert(QStringLiteral("device_uuid"), m_options.deviceId ? co_await m_options.deviceId() : QString());
+        auto identifying = deviceUuid();
+        const QString device = co_await std::move(identifying);
+        body.insert(QStringLiteral("device_uuid"), device);
         const HttpResult result = co_await m_http->postJson(path, body);
         if (!result.isSuccess())
             co_return OtaResponse::error();

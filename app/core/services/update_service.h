@@ -82,6 +82,7 @@ public:
 
 private:
     QCoro::Task<OtaResponse> postPing(QString path, QJsonObject body);
+    QCoro::Task<QString> deviceUuid();
 
     UpdateApiOptions m_options;
     std::unique_ptr<HttpClient> m_http;
