@@ -1,0 +1,666 @@
+#include "features/auth/ui/forgot_password_dialog.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <exception>
+
+#include "core/diagnostics/error_log.h"
+#include "core/l10n/current_language.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/auth_provider.h"
+#include "core/security/master_reset_service.h"
+#include "core/theme/vk_theme_tokens.h"
+#include "core/utils/toast.h"
+#include "features/auth/data/admin_password_recovery.h"
+#include "platform/clock.h"
+#include "platform/detached_task.h"
+#include "platform/provider_container.h"
+#include "platform/url_opener.h"
+#include "shared/widgets/gradient_button.h"
+
+namespace varnek {
+namespace {
+
+constexpr int kMaxWidth = 420;
+const QString kUnknownDevice = QStringLiteral("UNKNOWN");
+constexpr std::chrono::milliseconds kSnackShort{2000};
+constexpr std::chrono::milliseconds kSnackLong{4000};
+
+void snack(QWidget* context, const QString& message, QRgb colour, std::chrono::milliseconds duration)
+{
+    Toast::withAction(context, QString(), QIcon(), QColor::fromRgba(colour), message, {}, duration);
+}
+
+QFont monospace(int pixels, double letterSpacing = 0)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixels);
+    if (letterSpacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+QLabel* glyphLabel(SecurityGlyph glyph, const QColor& colour, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(securityGlyphIcon(glyph, colour).pixmap(size, size));
+    return label;
+}
+
+QLabel* titleLabel(const QString& text, const VkThemeTokens& tokens, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
+    return label;
+}
+
+QLabel* bodyLabel(const QString& text, const VkThemeTokens& tokens, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(tokens.ink2.name()));
+    return label;
+}
+
+QLabel* errorLabel(const VkThemeTokens& tokens, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(tokens.danger.name()));
+    label->setVisible(false);
+    return label;
+}
+
+QPushButton* textButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The icon and the title at the head of a dialog or of one of its phases.
+void addTitleRow(QVBoxLayout* column, SecurityGlyph glyph, const QColor& colour, int iconSize, const QString& title,
+                 const VkThemeTokens& tokens, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(glyphLabel(glyph, colour, iconSize, parent));
+    row->addWidget(titleLabel(title, tokens, parent), 1);
+    column->addLayout(row);
+}
+
+// One phase of the reset-code dialog: a page of the stack with its own column.
+QVBoxLayout* addPhase(QStackedWidget* phases, QWidget*& page)
+{
+    page = new QWidget(phases);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    phases->addWidget(page);
+    return column;
+}
+
+QString cancelText()
+{
+    return pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"), QStringLiteral("Cancel"));
+}
+
+void paintDialogSurface(QWidget* widget)
+{
+    QPainter painter(widget);
+    const VkThemeTokens tokens = vk(widget);
+    painter.fillRect(widget->rect(), tokens.surface);
+    painter.setPen(QPen(tokens.border, 1));
+    painter.drawRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace
+
+// ---- SupportRow ----
+
+SupportRow::SupportRow(SupportChannel channel, QString value, QString deviceId, QWidget* parent)
+    : QWidget(parent), m_channel(channel), m_value(std::move(value)), m_deviceId(std::move(deviceId))
+{
+    m_label = channel == SupportChannel::whatsApp
+                  ? QStringLiteral("WhatsApp")
+                  : pickLanguageText(QStringLiteral("البريد الإلكتروني"), QStringLiteral("E-mail"),
+                                     QStringLiteral("Email"));
+    setObjectName(channel == SupportChannel::whatsApp ? QStringLiteral("supportRowWhatsApp")
+                                                      : QStringLiteral("supportRowEmail"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(44);
+}
+
+void SupportRow::setDeviceId(const QString& deviceId)
+{
+    m_deviceId = deviceId;
+}
+
+void SupportRow::activate()
+{
+    const QUrl link = m_channel == SupportChannel::whatsApp ? supportWhatsAppLink(m_value, m_deviceId)
+                                                            : supportMailLink(m_value, m_deviceId);
+    bool opened = false;
+    try {
+        opened = link.isValid() && UrlOpener::current().open(link);
+    } catch (...) {
+        opened = false;
+    }
+    if (opened)
+        return;
+    QGuiApplication::clipboard()->setText(m_value);
+    snack(this, QStringLiteral("تم النسخ: ") + m_value, Toast::kInfoColor, kSnackShort);
+}
+
+void SupportRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void SupportRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const VkThemeTokens tokens = vk(this);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRect box = rect().adjusted(0, 2, 0, -2);
+    painter.setPen(QPen(tokens.border, 1));
+    painter.setBrush(tokens.surface2);
+    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+    const int iconSize = 20;
+    const QRect inner = box.adjusted(12, 0, -12, 0);
+    const QRect icon = QStyle::visualRect(layoutDirection(), inner,
+                                          QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
+    const SecurityGlyph glyph = m_channel == SupportChannel::whatsApp ? SecurityGlyph::chat : SecurityGlyph::mail;
+    securityGlyphIcon(glyph, tokens.brand).paint(&painter, icon);
+    const QRect chevron = QStyle::visualRect(
+        layoutDirection(), inner, QRect(inner.right() - 15, inner.center().y() - 8, 16, 16));
+    securityGlyphIcon(SecurityGlyph::chevronForward, tokens.ink3, rtl).paint(&painter, chevron);
+
+    QRect text = inner.adjusted(iconSize + 10, 0, -(16 + 8), 0);
+    text = QStyle::visualRect(layoutDirection(), inner, text);
+    QFont labelFont = font();
+    labelFont.setPixelSize(14);
+    labelFont.setWeight(QFont::DemiBold);
+    const QString label = m_label + QLatin1Char(':');
+    const int labelWidth = QFontMetrics(labelFont).horizontalAdvance(label) + 8;
+    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    painter.setFont(labelFont);
+    painter.setPen(tokens.ink);
+    painter.drawText(text, start, label);
+    QFont valueFont = monospace(13);
+    valueFont.setUnderline(true);
+    painter.setFont(valueFont);
+    painter.setPen(tokens.brand);
+    const QRect valueBox = rtl ? text.adjusted(0, 0, -labelWidth, 0) : text.adjusted(labelWidth, 0, 0, 0);
+    // An address or number reads left to right even inside an Arabic row.
+    const QString value = QFontMetrics(valueFont).elidedText(m_value, Qt::ElideRight, valueBox.width());
+    painter.drawText(valueBox, start, QChar(0x2066) + value + QChar(0x2069));
+}
+
+// ---- ResetCodeDialog ----
+
+ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Services services, QWidget* parent)
+    : QDialog(parent), m_deviceId(std::move(deviceId)), m_installationId(std::move(installationId)),
+      m_services(std::move(services))
+{
+    setModal(true);
+    setObjectName(QStringLiteral("resetCodeDialog"));
+    setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setMaximumWidth(kMaxWidth);
+    setMinimumWidth(360);
+    const VkThemeTokens tokens = vk(parent ? parent : this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 22, 24, 18);
+    m_phases = new QStackedWidget(this);
+    outer->addWidget(m_phases);
+
+    // Code phase.
+    QWidget* codePage = nullptr;
+    QVBoxLayout* code = addPhase(m_phases, codePage);
+    addTitleRow(code, SecurityGlyph::key, tokens.brand, 24,
+                pickLanguageText(QStringLiteral("رمز الاستعادة"), QStringLiteral("Code de récupération"),
+                                 QStringLiteral("Recovery code")),
+                tokens, codePage);
+    code->addWidget(bodyLabel(
+        pickLanguageText(QStringLiteral("أدخل الرمز الذي أرسله لك دعم Varnek. صالح لمدة 24 ساعة فقط."),
+                         QStringLiteral("Saisissez le code envoyé par le support Varnek. Valable 24 h seulement."),
+                         QStringLiteral("Enter the code Varnek support sent you. Valid for 24h only.")),
+        tokens, codePage));
+    m_code = new QLineEdit(codePage);
+    m_code->setObjectName(QStringLiteral("resetCodeField"));
+    m_code->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX"));
+    m_code->setAlignment(Qt::AlignCenter);
+    m_code->setFont(monospace(22, 4));
+    m_code->setMinimumHeight(52);
+    // The code is Latin capitals and digits whatever the UI language.
+    m_code->setLayoutDirection(Qt::LeftToRight);
+    m_code->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    connect(m_code, &QLineEdit::returnPressed, this, &ResetCodeDialog::verify);
+    code->addWidget(m_code);
+    m_lockLine = errorLabel(tokens, codePage);
+    m_lockLine->setObjectName(QStringLiteral("resetCodeLockLine"));
+    code->addWidget(m_lockLine);
+    m_codeError = errorLabel(tokens, codePage);
+    code->addWidget(m_codeError);
+    auto* codeActions = new QHBoxLayout;
+    codeActions->addStretch(1);
+    m_codeCancel = textButton(cancelText(), codePage);
+    connect(m_codeCancel, &QPushButton::clicked, this, &ResetCodeDialog::reject);
+    m_verify = new GradientButton(
+        pickLanguageText(QStringLiteral("تحقق"), QStringLiteral("Vérifier"), QStringLiteral("Verify")), codePage);
+    m_verify->setObjectName(QStringLiteral("resetCodeVerify"));
+    m_verify->setButtonHeight(42);
+    codeActions->addWidget(m_codeCancel);
+    codeActions->addWidget(m_verify);
+    code->addLayout(codeActions);
+
+    // Password phase.
+    QWidget* passwordPage = nullptr;
+    QVBoxLayout* pass = addPhase(m_phases, passwordPage);
+    addTitleRow(pass, SecurityGlyph::lockOpen, tokens.success, 24,
+                pickLanguageText(QStringLiteral("كلمة مرور جديدة"), QStringLiteral("Nouveau mot de passe"),
+                                 QStringLiteral("New password")),
+                tokens, passwordPage);
+    pass->addWidget(bodyLabel(
+        pickLanguageText(QStringLiteral("تم قبول الرمز. عيّن كلمة مرور جديدة للمدير."),
+                         QStringLiteral("Code accepté. Définissez un nouveau mot de passe administrateur."),
+                         QStringLiteral("Code accepted. Set a new admin password.")),
+        tokens, passwordPage));
+    m_password = new QLineEdit(passwordPage);
+    m_password->setObjectName(QStringLiteral("resetNewPassword"));
+    m_password->setPlaceholderText(pickLanguageText(QStringLiteral("كلمة المرور الجديدة"),
+                                                    QStringLiteral("Nouveau mot de passe"),
+                                                    QStringLiteral("New password")));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMinimumHeight(44);
+    QAction* eye = m_password->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3), QLineEdit::TrailingPosition);
+    connect(eye, &QAction::triggered, this, [this, eye, tokens] {
+        toggleShowPasswords();
+        eye->setIcon(securityGlyphIcon(m_showPasswords ? SecurityGlyph::eyeOff : SecurityGlyph::eye, tokens.ink3));
+    });
+    pass->addWidget(m_password);
+    m_confirm = new QLineEdit(passwordPage);
+    m_confirm->setObjectName(QStringLiteral("resetConfirmPassword"));
+    m_confirm->setPlaceholderText(
+        pickLanguageText(QStringLiteral("تأكيد"), QStringLiteral("Confirmation"), QStringLiteral("Confirm")));
+    m_confirm->setEchoMode(QLineEdit::Password);
+    m_confirm->setMinimumHeight(44);
+    connect(m_confirm, &QLineEdit::returnPressed, this, &ResetCodeDialog::save);
+    pass->addWidget(m_confirm);
+    m_passwordError = errorLabel(tokens, passwordPage);
+    pass->addWidget(m_passwordError);
+    auto* passActions = new QHBoxLayout;
+    passActions->addStretch(1);
+    m_passwordCancel = textButton(cancelText(), passwordPage);
+    connect(m_passwordCancel, &QPushButton::clicked, this, &ResetCodeDialog::reject);
+    m_save = new GradientButton(
+        pickLanguageText(QStringLiteral("حفظ"), QStringLiteral("Enregistrer"), QStringLiteral("Save")), passwordPage);
+    m_save->setObjectName(QStringLiteral("resetSave"));
+    m_save->setButtonHeight(42);
+    m_save->setOnPressed([this] { save(); });
+    passActions->addWidget(m_passwordCancel);
+    passActions->addWidget(m_save);
+    pass->addLayout(passActions);
+
+    refresh();
+}
+
+bool ResetCodeDialog::isLocked() const
+{
+    return m_lockedUntil && Clock::current().now() < *m_lockedUntil;
+}
+
+QString ResetCodeDialog::lockText() const
+{
+    if (!isLocked())
+        return {};
+    // Minutes rounded up: the full lock reads "5 min", its last seconds "1 min".
+    const qint64 leftMs = Clock::current().now().msecsTo(*m_lockedUntil);
+    const QString minutes = QString::number((leftMs + 59999) / 60000);
+    return pickLanguageText(QStringLiteral("محاولات كثيرة خاطئة. حاول مجدداً بعد ") + minutes + QStringLiteral(" دقيقة."),
+                            QStringLiteral("Trop d'essais. Réessayez dans ") + minutes + QStringLiteral(" min."),
+                            QStringLiteral("Too many attempts. Try again in ") + minutes + QStringLiteral(" min."));
+}
+
+void ResetCodeDialog::refresh()
+{
+    const bool locked = isLocked();
+    m_shownLocked = locked;
+    m_phases->setCurrentIndex(m_verified ? 1 : 0);
+    m_code->setEnabled(!locked && !m_busy);
+    m_lockLine->setText(lockText());
+    m_lockLine->setVisible(locked);
+    QLabel* error = m_verified ? m_passwordError : m_codeError;
+    (m_verified ? m_codeError : m_passwordError)->setVisible(false);
+    error->setText(m_error);
+    error->setVisible(!m_error.isEmpty());
+    m_codeCancel->setEnabled(!m_busy);
+    m_passwordCancel->setEnabled(!m_busy);
+    m_verify->setLoading(m_busy && !m_verified);
+    if (locked || m_busy)
+        m_verify->setOnPressed(nullptr);
+    else
+        m_verify->setOnPressed([this] { verify(); });
+    m_save->setLoading(m_busy && m_verified);
+    m_password->setEnabled(!m_busy);
+    m_confirm->setEnabled(!m_busy);
+    const QLineEdit::EchoMode echo = m_showPasswords ? QLineEdit::Normal : QLineEdit::Password;
+    m_password->setEchoMode(echo);
+    m_confirm->setEchoMode(echo);
+}
+
+void ResetCodeDialog::paintEvent(QPaintEvent*)
+{
+    paintDialogSurface(this);
+    // The lock has no timer of its own: a redraw after its time lifts it.
+    if (m_shownLocked != isLocked()) {
+        QPointer<ResetCodeDialog> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->refresh();
+        });
+    }
+}
+
+void ResetCodeDialog::toggleShowPasswords()
+{
+    m_showPasswords = !m_showPasswords;
+    refresh();
+}
+
+void ResetCodeDialog::verify()
+{
+    refresh();
+    if (m_verified || m_busy || isLocked())
+        return;
+    runDetached(QStringLiteral("login_page#_verifyCode"), _verifyCode());
+}
+
+QCoro::Task<> ResetCodeDialog::_verifyCode()
+{
+    m_busy = true;
+    m_error.clear();
+    refresh();
+    QPointer<ResetCodeDialog> self(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kVerifyDelayMs));
+    if (!self)
+        co_return;
+    const bool ok = MasterResetService::verifyCode(m_deviceId, m_installationId, m_code->text());
+    m_busy = false;
+    if (ok) {
+        m_verified = true;
+        m_error.clear();
+        refresh();
+        m_password->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
+    ++m_failedAttempts;
+    if (m_failedAttempts >= kMaxFailures) {
+        m_lockedUntil = Clock::current().now().addSecs(kLockSeconds);
+        m_failedAttempts = 0;
+    }
+    m_error = pickLanguageText(QStringLiteral("الرمز غير صحيح أو منتهي الصلاحية."),
+                               QStringLiteral("Code incorrect ou expiré."),
+                               QStringLiteral("Invalid or expired code."));
+    refresh();
+}
+
+void ResetCodeDialog::save()
+{
+    if (!m_verified || m_busy)
+        return;
+    const QString problem = AdminPasswordRecovery::newPasswordProblem(m_password->text(), m_confirm->text());
+    if (!problem.isEmpty()) {
+        m_error = problem;
+        refresh();
+        return;
+    }
+    runDetached(QStringLiteral("login_page#_applyNewPassword"), _applyNewPassword());
+}
+
+QCoro::Task<> ResetCodeDialog::_applyNewPassword()
+{
+    m_busy = true;
+    m_error.clear();
+    refresh();
+    QPointer<ResetCodeDialog> self(this);
+    QPointer<QWidget> window = parentWidget();
+    const QString source = QStringLiteral("login_page#_applyNewPassword");
+    QString failure;
+    try {
+        auto applying = AdminPasswordRecovery::applyNewPassword(m_services.db, m_password->text(), m_services.pushUser);
+        co_await std::move(applying);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("ui"), source, e);
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+        logError(QStringLiteral("ui"), source, failure);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!failure.isEmpty()) {
+        m_error = failure;
+        refresh();
+        co_return;
+    }
+    accept();
+    if (window) {
+        snack(window, pickLanguageText(QStringLiteral("تم تعيين كلمة المرور الجديدة. سجّل الدخول الآن."),
+                                       QStringLiteral("Nouveau mot de passe enregistré. Connectez-vous maintenant."),
+                                       QStringLiteral("New password set. Sign in now.")),
+              Toast::kSuccessColor, kSnackLong);
+    }
+}
+
+void ResetCodeDialog::reject()
+{
+    // Cancel is off while busy, and so are Escape and the window's close button.
+    if (m_busy)
+        return;
+    QDialog::reject();
+}
+
+// ---- ForgotPasswordDialog ----
+
+ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources, ResetCodeDialog::Services services,
+                                           QWidget* parent)
+    : QDialog(parent), m_sources(std::move(sources)), m_services(std::move(services))
+{
+    setModal(true);
+    setObjectName(QStringLiteral("forgotPasswordDialog"));
+    setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setMaximumWidth(kMaxWidth);
+    setMinimumWidth(360);
+    const VkThemeTokens tokens = vk(parent ? parent : this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(12);
+    addTitleRow(column, SecurityGlyph::headset, tokens.brand, 26,
+                pickLanguageText(QStringLiteral("نسيت كلمة المرور"), QStringLiteral("Mot de passe oublié"),
+                                 QStringLiteral("Forgot password")),
+                tokens, this);
+    column->addWidget(bodyLabel(
+        pickLanguageText(
+            QStringLiteral("لا يمكن إعادة تعيين كلمة مرور المدير ذاتياً. تواصل مع الدعم عبر إحدى القنوات أدناه "
+                           "وأرسل معرّف الجهاز الظاهر هنا."),
+            QStringLiteral("Le mot de passe administrateur ne peut pas être réinitialisé seul. Contactez le support "
+                           "par l'un des canaux ci-dessous en indiquant l'identifiant de l'appareil affiché ici."),
+            QStringLiteral("The admin password cannot be reset on your own. Contact support through one of the "
+                           "channels below and give them the device ID shown here.")),
+        tokens, this));
+    if (!m_sources.supportWhatsApp.isEmpty())
+        column->addWidget(new SupportRow(SupportChannel::whatsApp, m_sources.supportWhatsApp, QString(), this));
+    if (!m_sources.supportEmail.isEmpty())
+        column->addWidget(new SupportRow(SupportChannel::email, m_sources.supportEmail, QString(), this));
+
+    auto* caption = new QLabel(pickLanguageText(QStringLiteral("معرّف الجهاز"), QStringLiteral("Identifiant de l'appareil"),
+                                                QStringLiteral("Device ID")),
+                               this);
+    caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
+    column->addWidget(caption);
+
+    auto* idBox = new QPushButton(this);
+    idBox->setObjectName(QStringLiteral("deviceIdBox"));
+    idBox->setAutoDefault(false);
+    idBox->setCursor(Qt::PointingHandCursor);
+    idBox->setMinimumHeight(44);
+    idBox->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(tokens.surface2.name(), tokens.border.name()));
+    auto* idRow = new QHBoxLayout(idBox);
+    idRow->setContentsMargins(12, 0, 12, 0);
+    m_idText = new QLabel(idBox);
+    m_idText->setObjectName(QStringLiteral("deviceIdText"));
+    m_idText->setFont(monospace(13));
+    m_idText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(tokens.ink.name()));
+    m_idText->setLayoutDirection(Qt::LeftToRight);
+    m_idText->setVisible(false);
+    m_idText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* spinner = new QProgressBar(idBox);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 6);
+    m_spinner = spinner;
+    idRow->addWidget(m_idText, 1);
+    idRow->addWidget(spinner, 1, Qt::AlignVCenter);
+    idRow->addWidget(glyphLabel(SecurityGlyph::copy, tokens.ink3, 18, idBox));
+    connect(idBox, &QPushButton::clicked, this, &ForgotPasswordDialog::copyDeviceId);
+    column->addWidget(idBox);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* close = textButton(pickLanguageText(QStringLiteral("إغلاق"), QStringLiteral("Fermer"), QStringLiteral("Close")),
+                             this);
+    close->setObjectName(QStringLiteral("forgotClose"));
+    connect(close, &QPushButton::clicked, this, &ForgotPasswordDialog::reject);
+    auto* haveCode = new QPushButton(securityGlyphIcon(SecurityGlyph::key, tokens.brand),
+                                     pickLanguageText(QStringLiteral("عندي رمز استعادة"), QStringLiteral("J'ai un code"),
+                                                      QStringLiteral("I have a code")),
+                                     this);
+    haveCode->setObjectName(QStringLiteral("forgotHaveCode"));
+    haveCode->setProperty("variant", QStringLiteral("text"));
+    haveCode->setAutoDefault(false);
+    haveCode->setCursor(Qt::PointingHandCursor);
+    connect(haveCode, &QPushButton::clicked, this, &ForgotPasswordDialog::showResetCodeDialog);
+    actions->addWidget(haveCode);
+    actions->addWidget(close);
+    column->addLayout(actions);
+
+    runDetached(QStringLiteral("login_page#_loadDeviceId"), _loadDeviceId());
+}
+
+QCoro::Task<> ForgotPasswordDialog::_loadDeviceId()
+{
+    QPointer<ForgotPasswordDialog> self(this);
+    const auto read = m_sources.readDeviceId;
+    QString id;
+    try {
+        if (read) {
+            auto reading = read();
+            id = co_await std::move(reading);
+        }
+    } catch (...) {
+        id.clear();
+    }
+    if (!self)
+        co_return;
+    m_deviceId = id.trimmed().isEmpty() ? kUnknownDevice : id;
+    m_loading = false;
+    m_spinner->setVisible(false);
+    m_idText->setText(*m_deviceId);
+    m_idText->setVisible(true);
+    // The support rows carry the ID in their messages once it is known.
+    for (SupportRow* row : findChildren<SupportRow*>())
+        row->setDeviceId(*m_deviceId);
+}
+
+void ForgotPasswordDialog::copyDeviceId()
+{
+    if (m_loading || !m_deviceId)
+        return;
+    QGuiApplication::clipboard()->setText(*m_deviceId);
+    snack(this, pickLanguageText(QStringLiteral("تم نسخ معرّف الجهاز"), QStringLiteral("Identifiant copié"),
+                                 QStringLiteral("Device ID copied")),
+          Toast::kSuccessColor, kSnackShort);
+}
+
+void ForgotPasswordDialog::showResetCodeDialog()
+{
+    runDetached(QStringLiteral("login_page#_showResetCodeDialog"), _showResetCodeDialog());
+}
+
+QCoro::Task<> ForgotPasswordDialog::_showResetCodeDialog()
+{
+    QPointer<ForgotPasswordDialog> self(this);
+    std::optional<QString> installationId;
+    const auto read = m_sources.readInstallationId;
+    try {
+        if (read) {
+            auto reading = read();
+            installationId = co_await std::move(reading);
+        }
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("ui"), QStringLiteral("login_page#_showResetCodeDialog"), e);
+    }
+    if (!self)
+        co_return;
+    if (!installationId || installationId->isEmpty()) {
+        snack(this, pickLanguageText(QStringLiteral("رمز الاستعادة غير متاح على هذا التثبيت."),
+                                     QStringLiteral("Le code de récupération n'est pas disponible sur cette installation."),
+                                     QStringLiteral("The recovery code is not available on this installation.")),
+              Toast::kErrorColor, kSnackLong);
+        co_return;
+    }
+    if (!m_deviceId || m_deviceId->isEmpty() || *m_deviceId == kUnknownDevice) {
+        snack(this, pickLanguageText(QStringLiteral("تعذّر قراءة معرّف الجهاز."),
+                                     QStringLiteral("Impossible de lire l'identifiant de l'appareil."),
+                                     QStringLiteral("Could not read the device ID.")),
+              Toast::kErrorColor, kSnackLong);
+        co_return;
+    }
+    QWidget* window = parentWidget();
+    auto* reset = new ResetCodeDialog(*m_deviceId, *installationId, m_services, window);
+    reset->setAttribute(Qt::WA_DeleteOnClose);
+    accept();
+    reset->open();
+}
+
+void showForgotPasswordDialog(QWidget* context, ProviderContainer& container)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window)
+        return;
+    ResetCodeDialog::Services services;
+    services.db = container.read(databaseProvider);
+    services.pushUser = container.read(syncUserPushProvider);
+    auto* dialog = new ForgotPasswordDialog(container.read(passwordRecoverySourcesProvider), services, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace varnek
