@@ -53,6 +53,7 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
     const BootSequence* m_afterFirstFrame = nullptr;
     QPointer<RouterView> m_routerView;
+    QPointer<QWidget> m_lockWrapper;
     QPointer<OnScreenKeyboardScope> m_keyboardScope;
     QPointer<CaretToEndOnFocusScope> m_caretScope;
     std::vector<ProviderSubscription> m_subscriptions;

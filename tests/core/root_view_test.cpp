@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "core/auth/auto_lock_service.h"
+#include "core/auth/auto_lock_wrapper.h"
 #include "core/boot/boot_steps.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
@@ -108,6 +110,18 @@ TEST_F(RootViewTest, SignedOutItOpensTheLoginPageAndRunsTheStartUpStepsOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(view.startedBootSteps());
+}
+
+TEST_F(RootViewTest, PagesSitUnderTheLockScreenAndTheActivityWatcher)
+{
+    RootView view(options());
+    EXPECT_NE(qobject_cast<AutoLockWrapper*>(view.routerView()->parentWidget()), nullptr);
+    EXPECT_TRUE(view.container().read(pageRegistryProvider)->contains(QStringLiteral("PosLockSettingsPage")));
+
+    // The first frame starts the lock's timers.
+    EXPECT_FALSE(view.container().exists(autoLockServiceProvider));
+    view.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return view.container().exists(autoLockServiceProvider); }));
 }
 
 } // namespace
