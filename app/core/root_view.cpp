@@ -21,6 +21,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/brand_color.h"
 #include "core/ui/ui_preferences.h"
+#include "features/auth/lock_screen_gate.h"
 #include "features/settings/ui/pos_lock_settings_page.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
@@ -80,7 +81,7 @@ RootView::RootView(Options options, QWidget* parent)
     const std::shared_ptr<AppRouter> router = container->read(routerProvider);
     m_routerView = new RouterView(*router);
     // Every page sits under the lock screen, and both under the activity watcher.
-    m_lockWrapper = new AutoLockWrapper(*container, m_routerView);
+    m_lockWrapper = new AutoLockWrapper(*container, new LockScreenGate(*container, m_routerView));
     layout->addWidget(m_lockWrapper);
     if (router->currentLocation().isEmpty())
         router->go(QStringLiteral("/"));

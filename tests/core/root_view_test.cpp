@@ -11,6 +11,7 @@
 #include "core/root_view.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/lock_screen_gate.h"
 #include "platform/app_router.h"
 #include "platform/preferences.h"
 #include "support/temp_folders.h"
@@ -115,7 +116,9 @@ TEST_F(RootViewTest, SignedOutItOpensTheLoginPageAndRunsTheStartUpStepsOnce)
 TEST_F(RootViewTest, PagesSitUnderTheLockScreenAndTheActivityWatcher)
 {
     RootView view(options());
-    EXPECT_NE(qobject_cast<AutoLockWrapper*>(view.routerView()->parentWidget()), nullptr);
+    auto* gate = qobject_cast<LockScreenGate*>(view.routerView()->parentWidget());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_NE(qobject_cast<AutoLockWrapper*>(gate->parentWidget()), nullptr);
     EXPECT_TRUE(view.container().read(pageRegistryProvider)->contains(QStringLiteral("PosLockSettingsPage")));
 
     // The first frame starts the lock's timers.

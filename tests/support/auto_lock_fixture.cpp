@@ -6,7 +6,9 @@
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/providers/app_providers.h"
-#include "core/router/route_access.h"
+#include "core/providers/auth_provider.h"
+#include "core/security/login_throttle.h"
+#include "core/security/password_hasher.h"
 #include "platform/preferences.h"
 #include "support/task_result.h"
 #include "support/wait.h"
@@ -16,6 +18,7 @@ namespace varnek::testing {
 AutoLockFixture::AutoLockFixture()
 {
     resetAppPreferencesForTesting();
+    LoginThrottle::resetForTesting();
     m_prefs = std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
 }
 
@@ -26,6 +29,7 @@ AutoLockFixture::~AutoLockFixture()
             QCoro::waitFor(db->close());
     }
     m_container.reset();
+    LoginThrottle::resetForTesting();
     resetAppPreferencesForTesting();
 }
 
@@ -74,18 +78,23 @@ User AutoLockFixture::addUser(const QString& username, const std::optional<QStri
     if (const auto existing = QCoro::waitFor(users.getUserByUsername(username)))
         return *existing;
     UsersCompanion entry =
-        UsersCompanion::insert(username, password ? *password : QString());
-    entry.pinHash = pin ? std::optional<QString>(*pin) : std::nullopt;
+        UsersCompanion::insert(username, password ? PasswordHasher::hashPbkdf2(*password) : QString());
+    entry.pinHash = pin ? std::optional<QString>(PasswordHasher::hashPin(*pin)) : std::nullopt;
     entry.loginMode = loginMode;
     entry.role = QStringLiteral("cashier");
     QCoro::waitFor(users.addUser(entry));
     return *QCoro::waitFor(users.getUserByUsername(username));
 }
 
-User AutoLockFixture::signIn(const User& user, const QString&)
+User AutoLockFixture::signIn(const User& user, const QString& secret)
 {
-    AuthState st; st.isSignedIn = true; st.activeEmployee = user.username;
-    container().notifier(authProvider)->signIn(st);
+    const auto auth = container().notifier(authProvider);
+    bool ok = false;
+    if (user.loginMode == QLatin1String("pin"))
+        ok = QCoro::waitFor(auth->loginWithPin(user.id, secret));
+    else
+        ok = QCoro::waitFor(auth->login(user.username, secret));
+    EXPECT_TRUE(ok) << "could not log in as " << user.username.toStdString();
     return user;
 }
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <type_traits>
 
-#include "core/auth/lock_session.h"
+#include "core/providers/auth_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/diagnostics/error_log.h"
@@ -154,7 +154,7 @@ void AutoLockService::lockNow() { runDetached(QStringLiteral("AutoLockService/lo
 
 QCoro::Task<> AutoLockService::_lock()
 {
-    const LockSession session = lockSessionOf(*m_container);
+    const AuthState session = m_container->read(authProvider);
     if (!session.isLoggedIn)
         co_return;
     QPointer<AutoLockService> self(this);

@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/auth/auto_lock_service.h"
-#include "core/auth/lock_session.h"
-#include "core/router/route_access.h"
+#include "core/providers/auth_provider.h"
 
 namespace varnek {
 
@@ -55,7 +54,7 @@ void AutoLockWrapper::afterFirstFrame()
 
 void AutoLockWrapper::followSession()
 {
-    const bool loggedIn = lockSessionOf(*m_container).isLoggedIn;
+    const bool loggedIn = m_container->read(authProvider).isLoggedIn;
     if (loggedIn == m_watching)
         return;
     m_watching = loggedIn;

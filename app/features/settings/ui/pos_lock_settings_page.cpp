@@ -41,7 +41,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? vk(this).brand : AppTheme::surface3Of(this));
+        p.setBrush(isChecked() ? vk(this).brand : vk(this).borderStrong);
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const double d = track.height() - 6;
         const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
