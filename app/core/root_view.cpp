@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_engine.h"
+#include "core/auth/auto_lock_wrapper.h"
 #include "core/database/app_database.h"
 #include "core/boot/app_process.h"
 #include "core/boot/boot_steps.h"
@@ -20,6 +21,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/brand_color.h"
 #include "core/ui/ui_preferences.h"
+#include "features/auth/lock_screen_gate.h"
+#include "features/settings/ui/pos_lock_settings_page.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
@@ -57,6 +60,8 @@ RootView::RootView(Options options, QWidget* parent)
             return MainShell::create(*container, container->read(routerProvider).get(), pageArea);
         });
     }
+    if (!registry->contains(QStringLiteral("PosLockSettingsPage")))
+        registerPosLockSettingsPage(*registry, *container);
 
     applyLook();
     const auto look = [this](const auto&) { applyLook(); };
@@ -80,8 +85,10 @@ RootView::RootView(Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const std::shared_ptr<AppRouter> router = container->read(routerProvider);
-    m_routerView = new RouterView(*router, this);
-    layout->addWidget(m_routerView);
+    m_routerView = new RouterView(*router);
+    // Every page sits under the lock screen, and both under the activity watcher.
+    m_lockWrapper = new AutoLockWrapper(*container, new LockScreenGate(*container, m_routerView));
+    layout->addWidget(m_lockWrapper);
     if (router->currentLocation().isEmpty())
         router->go(QStringLiteral("/"));
 }
@@ -90,6 +97,7 @@ RootView::~RootView()
 {
     // The pages and the shell point into the container, and the router view needs its
     // router: both go before the container does.
+    delete m_lockWrapper.data();
     delete m_routerView.data();
     delete m_keyboardScope.data();
     delete m_caretScope.data();

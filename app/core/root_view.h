@@ -62,6 +62,7 @@ private:
     const BootSequence* m_whenResumed = nullptr;
     Qt::ApplicationState m_appState = Qt::ApplicationActive;
     QPointer<RouterView> m_routerView;
+    QPointer<QWidget> m_lockWrapper;
     QPointer<OnScreenKeyboardScope> m_keyboardScope;
     QPointer<CaretToEndOnFocusScope> m_caretScope;
     std::vector<ProviderSubscription> m_subscriptions;

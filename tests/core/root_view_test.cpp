@@ -7,12 +7,15 @@
 
 #include <stdexcept>
 
+#include "core/auth/auto_lock_service.h"
+#include "core/auth/auto_lock_wrapper.h"
 #include "core/boot/boot_steps.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/root_view.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/lock_screen_gate.h"
 #include "platform/app_router.h"
 #include "platform/preferences.h"
 #include "support/temp_folders.h"
@@ -146,6 +149,20 @@ TEST_F(RootViewTest, ComingBackRunsTheResumeStepsAndGoingAwayEmptiesThePictureCa
         // Losing the focus keeps the pictures; leaving the screen lets them go.
         EXPECT_EQ(QPixmapCache::find(key, &found), away == Qt::ApplicationInactive) << int(away);
     }
+}
+
+TEST_F(RootViewTest, PagesSitUnderTheLockScreenAndTheActivityWatcher)
+{
+    RootView view(options());
+    auto* gate = qobject_cast<LockScreenGate*>(view.routerView()->parentWidget());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_NE(qobject_cast<AutoLockWrapper*>(gate->parentWidget()), nullptr);
+    EXPECT_TRUE(view.container().read(pageRegistryProvider)->contains(QStringLiteral("PosLockSettingsPage")));
+
+    // The first frame starts the lock's timers.
+    EXPECT_FALSE(view.container().exists(autoLockServiceProvider));
+    view.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return view.container().exists(autoLockServiceProvider); }));
 }
 
 } // namespace
