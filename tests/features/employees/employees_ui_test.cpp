@@ -19,6 +19,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
+#include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/toast.h"
 #include "features/employees/domain/employee_texts.h"
@@ -27,6 +28,7 @@
 #include "features/employees/ui/employee_form.h"
 #include "features/employees/ui/employee_form_parts.h"
 #include "features/employees/ui/employees_page.h"
+#include "features/employees/ui/employees_page_registration.h"
 #include "platform/preferences.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/vk_confirm_dialog.h"
@@ -389,6 +391,15 @@ TEST_F(EmployeesUiTest, ClearingAllWaitsForThePasswordCheck)
     VkConfirmDialog::openOver(&window)->close(true);
     testing::rethrowFailure(std::move(flow));
     EXPECT_FALSE(cleared);
+}
+
+TEST_F(EmployeesUiTest, TheRegistryBuildsThePageUnderItsScreenName)
+{
+    registerEmployeesPage(*container);
+    const auto registry = container->read(pageRegistryProvider);
+    ASSERT_TRUE(registry->contains(QStringLiteral("EmployeesPage")));
+    std::unique_ptr<QWidget> built(registry->factoryFor(QStringLiteral("EmployeesPage"))(RouteMatch{}));
+    EXPECT_NE(qobject_cast<EmployeesPage*>(built.get()), nullptr);
 }
 
 TEST(EmployeeTextsTest, AccessSummaryAndErrors)
