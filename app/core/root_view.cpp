@@ -22,7 +22,7 @@
 #include "core/theme/brand_color.h"
 #include "core/ui/ui_preferences.h"
 #include "features/auth/lock_screen_gate.h"
-#include "features/settings/ui/pos_lock_settings_page.h"
+#include "features/feature_pages.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
@@ -60,8 +60,7 @@ RootView::RootView(Options options, QWidget* parent)
             return MainShell::create(*container, container->read(routerProvider).get(), pageArea);
         });
     }
-    if (!registry->contains(QStringLiteral("PosLockSettingsPage")))
-        registerPosLockSettingsPage(*registry, *container);
+    registerFeaturePages(*registry, *container);
 
     applyLook();
     const auto look = [this](const auto&) { applyLook(); };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/boot/boot_steps.h"
+#include "core/database/app_database.h"
 #include "core/boot/core_boot_steps.h"
 #include "core/providers/app_providers.h"
 #include "core/services/update_service.h"
@@ -82,6 +83,9 @@ TEST_F(UpdateProvidersFixture, TheUpdateStepStartsTheChecksAndAsksNoServerWithou
     // No vendor host: the check answers as a network failure without asking anyone.
     EXPECT_EQ(QCoro::waitFor(service->checkForUpdate(true)), UpdateCheckResult::networkError);
     service->stop();
+    // The router's session opened the store: it closes before the process may end.
+    if (container.exists(databaseProvider))
+        QCoro::waitFor(container.read(databaseProvider)->close());
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#include "features/feature_pages.h"
+
+#include "core/router/app_routes.h"
+#include "features/employees/ui/employees_page_registration.h"
+#include "features/settings/ui/pos_lock_settings_page.h"
+
+namespace varnek {
+
+void registerFeaturePages(PageRegistry& registry, ProviderContainer& container)
+{
+    if (!registry.contains(QStringLiteral("PosLockSettingsPage")))
+        registerPosLockSettingsPage(registry, container);
+    if (!registry.contains(QStringLiteral("EmployeesPage")))
+        registerEmployeesPage(container);
+}
+
+} // namespace varnek
