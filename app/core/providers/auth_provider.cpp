@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -314,15 +313,13 @@ QCoro::Task<> AuthNotifier::_pushUserAfterMutation(std::shared_ptr<AppDatabase> 
     }
     if (!row || !push)
         co_return;
-    // The push is the sync service's concern: it runs after this returns and its failure
-    // never reaches the caller.
-    QTimer::singleShot(0, qApp, [push, user = *row] {
-        try {
-            push(user);
-        } catch (const std::exception& e) {
-            reportBackgroundError(QStringLiteral("push"), QStringLiteral("auth/pushUser"), QString::fromUtf8(e.what()));
-        }
-    });
+    // The hook only starts the push; its failure is the sync service's concern and never
+    // reaches the caller.
+    try {
+        push(*row);
+    } catch (const std::exception& e) {
+        reportBackgroundError(QStringLiteral("push"), QStringLiteral("auth/pushUser"), QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
@@ -473,13 +470,14 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
     if (isShortDigits(trimmed)) {
         QCoro::Task<std::vector<User>> reading = users.getActiveUsers();
         const std::vector<User> active = co_await std::move(reading);
-        QFuture<std::vector<qint64>> matching = runInBackground<std::vector<qint64>>([active, trimmed] {
+        auto match = [active, trimmed] {
             std::vector<qint64> ids;
             for (const User& user : active)
                 if (user.pinHash && PasswordHasher::verifyPin(trimmed, *user.pinHash))
                     ids.push_back(user.id);
             return ids;
-        });
+        };
+        QFuture<std::vector<qint64>> matching = runInBackground<std::vector<qint64>>(std::move(match));
         const std::vector<qint64> ids = co_await matching;
         if (ids.size() == 1 && self) {
             LoginThrottle::recordSuccess(kBadgeThrottleKey);
@@ -493,17 +491,21 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
 
 QCoro::Task<bool> AuthNotifier::_checkUserSecret(User user, QString secret)
 {
+    QString key;
+    std::function<QCoro::Task<bool>()> check;
     if (user.loginMode == QLatin1String("pin") && user.pinHash) {
+        key = LoginThrottle::pinKey(user.id);
         const QString stored = *user.pinHash;
-        co_return co_await LoginThrottle::guard(LoginThrottle::pinKey(user.id), [secret, stored] {
-            return PasswordHasher::verifyPinAsync(secret, stored);
-        });
+        check = [secret, stored] { return PasswordHasher::verifyPinAsync(secret, stored); };
+    } else {
+        key = LoginThrottle::passwordKey(user.username);
+        const QString stored = user.passwordHash;
+        const std::optional<QString> salt = user.passwordSalt;
+        check = [secret, stored, salt] { return PasswordHasher::verifyAsync(secret, stored, salt); };
     }
-    const QString stored = user.passwordHash;
-    const std::optional<QString> salt = user.passwordSalt;
-    co_return co_await LoginThrottle::guard(LoginThrottle::passwordKey(user.username), [secret, stored, salt] {
-        return PasswordHasher::verifyAsync(secret, stored, salt);
-    });
+    QCoro::Task<bool> guarded = LoginThrottle::guard(key, std::move(check));
+    const bool ok = co_await std::move(guarded);
+    co_return ok;
 }
 
 QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString newPassword)
@@ -522,9 +524,10 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
     if (!isBlank(row->passwordHash)) {
         const QString stored = row->passwordHash;
         const std::optional<QString> salt = row->passwordSalt;
-        QCoro::Task<bool> checking = LoginThrottle::guard(
-            LoginThrottle::passwordKey(row->username),
-            [currentPassword, stored, salt] { return PasswordHasher::verifyAsync(currentPassword, stored, salt); });
+        std::function<QCoro::Task<bool>()> check = [currentPassword, stored, salt] {
+            return PasswordHasher::verifyAsync(currentPassword, stored, salt);
+        };
+        QCoro::Task<bool> checking = LoginThrottle::guard(LoginThrottle::passwordKey(row->username), std::move(check));
         if (!co_await std::move(checking))
             co_return false;
     } else if (newPassword.size() < 4) {

@@ -74,7 +74,8 @@ struct AuthState
 };
 
 // Sends a changed user row to the shop's cloud. The cloud sync fills this in; until then
-// it does nothing.
+// it does nothing. It is called on the UI thread and must only start the push, not wait
+// for it.
 using UserPushHook = std::function<void(const User&)>;
 extern const Provider<UserPushHook> syncUserPushProvider;
 
