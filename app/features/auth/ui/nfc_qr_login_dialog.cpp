@@ -13,6 +13,7 @@
 #include "core/l10n/current_language.h"
 #include "core/diagnostics/error_log.h"
 #include "core/providers/app_providers.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "core/security/badge_login_service.h"
 #include "core/utils/toast.h"
 #include "features/auth/providers/login_hooks.h"
@@ -80,16 +81,21 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
+    // Text buttons: the accent on no fill, next to the one filled main button.
+    const QString textButtonStyle =
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; "
+                       "font-weight: 600; } QPushButton:hover { background: rgba(30,69,224,24); border-radius: 10px; }")
+            .arg(isDarkTheme(this) ? QStringLiteral("#8FA8FF") : QStringLiteral("#1E45E0"));
     if (m_options.allowBinding) {
         m_bindingButton = new QPushButton(this);
-        m_bindingButton->setFlat(true);
+        m_bindingButton->setStyleSheet(textButtonStyle);
         m_bindingButton->setAutoDefault(false);
         actions->addWidget(m_bindingButton);
         connect(m_bindingButton, &QPushButton::clicked, this,
                 [this] { runDetached(QStringLiteral("nfcQrDialog/binding"), toggleBinding()); });
     }
     m_closeButton = new QPushButton(tr3("إغلاق", "Fermer", "Close"), this);
-    m_closeButton->setFlat(true);
+    m_closeButton->setStyleSheet(textButtonStyle);
     m_closeButton->setAutoDefault(false);
     actions->addWidget(m_closeButton);
     m_mainButton = new QPushButton(this);

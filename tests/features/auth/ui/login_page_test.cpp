@@ -16,6 +16,7 @@
 #include "features/auth/ui/login_page.h"
 #include "features/auth/ui/login_page_frame.h"
 #include "features/auth/ui/login_user_strip.h"
+#include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/clock.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/login_keypad_key.h"
@@ -273,6 +274,55 @@ TEST_F(LoginPageTest, RefusedBadgeShowsNoTextWithoutAUserAndShortCodesStartNothi
     page->_selectUser(userNamed(QStringLiteral("nadia")));
     QCoro::waitFor(page->_submitBadgeLogin(QStringLiteral("UNKNOWN-CARD")));
     EXPECT_EQ(page->passwordError()->text(), QStringLiteral("Unrecognized NFC badge or QR code"));
+}
+
+TEST_F(LoginPageTest, BadgeBoundInAnotherStoreDoesNotSignIn)
+{
+    const qint64 id = store.addUser({.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
+    // The same key store, but the map of another store's file.
+    BadgeLoginService otherStore(store.secrets, QStringLiteral("other_store.db"));
+    QCoro::waitFor(otherStore.bindBadge(QStringLiteral("CARD-OTHER"), id));
+    openPage();
+    QCoro::waitFor(page->_submitBadgeLogin(QStringLiteral("CARD-OTHER")));
+    EXPECT_FALSE(store.loggedIn());
+    EXPECT_EQ(page->error(), QStringLiteral("Unrecognized NFC badge or QR code"));
+}
+
+TEST_F(LoginPageTest, CodeFromTheBadgeDialogIsSubmittedAndShortOnesAreNot)
+{
+    const qint64 id = store.addUser({.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
+    QCoro::waitFor(store.container->read(badgeLoginServiceProvider)->bindBadge(QStringLiteral("QR-55"), id));
+    openPage();
+    const auto throughDialog = [&](const QString& typed) {
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await page->_openNfcQrDialog();
+            done = true;
+        };
+        auto task = run();
+        login::NfcQrLoginDialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = page->findChild<login::NfcQrLoginDialog*>()) != nullptr; }));
+        dialog->field()->setText(typed);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        QCoro::waitFor(std::move(task));
+    };
+    throughDialog(QStringLiteral(" ab "));
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_FALSE(page->error().has_value());
+    throughDialog(QStringLiteral(" QR-55 "));
+    ASSERT_TRUE(waitUntil([&] { return store.loggedIn(); }));
+}
+
+TEST_F(LoginPageTest, EscapeInThePasswordFieldReachesThePage)
+{
+    store.addUser({.username = QStringLiteral("karim"), .password = QStringLiteral("s3cret!")});
+    openPage();
+    page->activateWindow();
+    page->_selectUser(userNamed(QStringLiteral("karim")));
+    ASSERT_TRUE(waitUntil([&] { return page->passwordField()->hasFocus(); }, 3000));
+    QTest::keyClick(page->passwordField(), Qt::Key_Escape);
+    EXPECT_FALSE(page->selectedUser().has_value());
 }
 
 TEST_F(LoginPageTest, WidthHeightAndKeyboardChooseTheLayout)
