@@ -549,6 +549,8 @@ void LoginPage::build()
 {
     const bool hadFocusInPassword = m_password && m_password->hasFocus();
     const QString typed = m_password ? m_password->text() : QString();
+    // The chosen section lives as long as the page, across a rebuild in another language.
+    const QString section = m_strip ? m_strip->rememberedSection() : QStringLiteral("all");
     delete m_keyboardFocus;
     delete m_controls;
     m_keyboardFocus = new KeyboardScope(this, this);
@@ -605,6 +607,8 @@ void LoginPage::build()
 
     m_controls = new LoginWindowControls(m_container, this);
     m_password->setText(typed);
+    if (section != QLatin1String("all"))
+        m_strip->chooseSection(section);
     m_built = true;
     placeOverlays();
     refresh();

@@ -333,8 +333,10 @@ TEST_F(LoginPageTest, WidthHeightAndKeyboardChooseTheLayout)
     EXPECT_FALSE(page->clockShown());
     EXPECT_EQ(page->brandPanel(), nullptr);
 
+    page->strip()->chooseSection(QStringLiteral("admin"));
     page->resize(700, 800);
     testing::pumpEvents(10);
+    EXPECT_EQ(page->strip()->rememberedSection(), QStringLiteral("admin"));
     EXPECT_TRUE(page->isDesktopLayout());
     EXPECT_TRUE(page->clockShown());
     EXPECT_NE(page->brandPanel(), nullptr);
