@@ -322,6 +322,26 @@ QCoro::Task<> AuthNotifier::_pushUserAfterMutation(std::shared_ptr<AppDatabase> 
     }
 }
 
+QCoro::Task<> AuthNotifier::_storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId,
+                                            QString secret, SecretKind kind)
+{
+    UsersCompanion change;
+    if (kind == SecretKind::pin) {
+        QCoro::Task<QString> hashing = PasswordHasher::hashPinAsync(secret);
+        change.pinHash = std::optional<QString>(co_await std::move(hashing));
+    } else {
+        QCoro::Task<QString> hashing = PasswordHasher::hashPbkdf2Async(secret);
+        change.passwordHash = co_await std::move(hashing);
+        change.passwordSalt = std::optional<QString>(_generateSalt());
+    }
+    change.updatedAtSync = std::optional<qint64>(nowSeconds());
+    UserQueries users(*db);
+    QCoro::Task<int> writing = users.updateUserColumns(userId, change);
+    co_await std::move(writing);
+    QCoro::Task<> pushing = _pushUserAfterMutation(db, std::move(push), userId);
+    co_await std::move(pushing);
+}
+
 QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
 {
     const std::shared_ptr<Shared> shared = m_shared;
@@ -354,15 +374,8 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
         LoginThrottle::recordSuccess(key);
         if (PasswordHasher::needsUpgrade(row->passwordHash)) {
             try {
-                QCoro::Task<QString> hashing = PasswordHasher::hashPbkdf2Async(password);
-                UsersCompanion upgrade;
-                upgrade.passwordHash = co_await std::move(hashing);
-                upgrade.passwordSalt = std::optional<QString>(_generateSalt());
-                upgrade.updatedAtSync = std::optional<qint64>(nowSeconds());
-                QCoro::Task<int> writing = users.updateUserColumns(row->id, upgrade);
-                co_await std::move(writing);
-                QCoro::Task<> pushing = _pushUserAfterMutation(db, shared->services.pushUser, row->id);
-                co_await std::move(pushing);
+                QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, password, SecretKind::password);
+                co_await std::move(storing);
             } catch (const std::exception& e) {
                 reportBackgroundError(QStringLiteral("auth/upgradeHash"), QString::fromUtf8(e.what()));
             }
@@ -398,14 +411,8 @@ QCoro::Task<bool> AuthNotifier::loginWithPin(qint64 userId, QString pin)
     if (PasswordHasher::pinNeedsUpgrade(*row->pinHash)) {
         // The old PIN form is four digits away from anyone holding a copy of the row.
         try {
-            QCoro::Task<QString> hashing = PasswordHasher::hashPinAsync(pin);
-            UsersCompanion upgrade;
-            upgrade.pinHash = std::optional<QString>(co_await std::move(hashing));
-            upgrade.updatedAtSync = std::optional<qint64>(nowSeconds());
-            QCoro::Task<int> writing = users.updateUserColumns(row->id, upgrade);
-            co_await std::move(writing);
-            QCoro::Task<> pushing = _pushUserAfterMutation(db, shared->services.pushUser, row->id);
-            co_await std::move(pushing);
+            QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, pin, SecretKind::pin);
+            co_await std::move(storing);
         } catch (const std::exception& e) {
             reportBackgroundError(QStringLiteral("auth/upgradePin"), QString::fromUtf8(e.what()));
         }
@@ -533,15 +540,8 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
     } else if (newPassword.size() < 4) {
         co_return false;
     }
-    QCoro::Task<QString> hashing = PasswordHasher::hashPbkdf2Async(newPassword);
-    UsersCompanion change;
-    change.passwordHash = co_await std::move(hashing);
-    change.passwordSalt = std::optional<QString>(_generateSalt());
-    change.updatedAtSync = std::optional<qint64>(nowSeconds());
-    QCoro::Task<int> writing = users.updateUserColumns(row->id, change);
-    co_await std::move(writing);
-    QCoro::Task<> pushing = _pushUserAfterMutation(db, shared->services.pushUser, row->id);
-    co_await std::move(pushing);
+    QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, newPassword, SecretKind::password);
+    co_await std::move(storing);
     if (self && self->state().isLoggedIn && self->state().username == row->username && self->state().mustSetPassword) {
         AuthState next = self->state();
         next.mustSetPassword = false;

@@ -137,6 +137,10 @@ private:
     void _applyDefaultWarehouse(const User& user);
     // Signs the row's user in: stamps the login, replaces the session, sets the warehouse.
     QCoro::Task<bool> _completeLogin(User user, bool mustSetPassword);
+    enum class SecretKind { password, pin };
+    // Hashes the secret into the row (with a fresh salt for a password), then pushes the row.
+    static QCoro::Task<> _storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId,
+                                         QString secret, SecretKind kind);
     // The row's PIN (PIN mode with a PIN) or password, under that user's throttle key.
     static QCoro::Task<bool> _checkUserSecret(User user, QString secret);
 

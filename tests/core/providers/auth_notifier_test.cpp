@@ -9,6 +9,7 @@
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/database/schema_creation.h"
+#include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
 #include "core/security/badge_login_service.h"
 #include "core/security/login_throttle.h"
@@ -19,6 +20,7 @@
 #include "support/fake_auth.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
+#include "support/wait.h"
 
 namespace varnek {
 namespace {
@@ -437,6 +439,27 @@ TEST_F(AuthNotifierTest, OnlyAnAdministratorsSessionIsHandedOver)
     EXPECT_EQ(AuthNotifier::pendingAdminUsername, std::nullopt);
     AuthNotifier::handOverBeforeStoreSwitch(AuthState::loggedOut());
     EXPECT_EQ(AuthNotifier::pendingAdminUsername, std::nullopt);
+}
+
+TEST_F(AuthNotifierTest, TheProvidersServeTheActiveStore)
+{
+    seed();
+    ProviderContainer container{{databaseProvider.overrideWithValue(db),
+                                 secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(secrets))}};
+    const auto users = [&container] { return container.read(activeUsersProvider); };
+    ASSERT_TRUE(testing::waitUntil([&] { return users().hasValue(); }));
+    QStringList names;
+    for (const User& u : *users().value)
+        names.append(u.username);
+    EXPECT_EQ(names, (QStringList{"Salma", "Youssef", "TwinA", "TwinB", "admin", "Boss"}));
+
+    std::shared_ptr<AuthNotifier> auth = container.notifier(authProvider);
+    testing::rethrowFailure(auth->ready());
+    testing::rethrowFailure(container.read(badgeLoginServiceProvider)->bindBadge(QStringLiteral("card"), boss));
+    EXPECT_EQ(QCoro::waitFor(secrets->read(BadgeLoginService::secureKeyFor(QStringLiteral("auth.db")))),
+              QStringLiteral("{\"card\":%1}").arg(boss));
+    EXPECT_TRUE(result(auth->loginWithBadge(QStringLiteral("card"))));
+    EXPECT_TRUE(container.read(authProvider).canAccess(QStringLiteral("settings")));
 }
 
 TEST(AuthStateTest, CopyWithNeverClearsAndSaltsAreFresh)
