@@ -1,6 +1,7 @@
 #include "features/feature_pages.h"
 
 #include "core/router/app_routes.h"
+#include "features/auth/login_page_registration.h"
 #include "features/employees/ui/employees_page_registration.h"
 #include "features/settings/ui/pos_lock_settings_page.h"
 
@@ -8,6 +9,8 @@ namespace varnek {
 
 void registerFeaturePages(PageRegistry& registry, ProviderContainer& container)
 {
+    if (!registry.contains(QStringLiteral("LoginPage")))
+        registerLoginPage(registry, container);
     if (!registry.contains(QStringLiteral("PosLockSettingsPage")))
         registerPosLockSettingsPage(registry, container);
     if (!registry.contains(QStringLiteral("EmployeesPage")))

@@ -1,0 +1,58 @@
+#include "features/auth/ui/nfc_qr_quick_pill.h"
+
+#include <QPainter>
+
+#include "core/l10n/current_language.h"
+#include "features/auth/ui/login_glyphs.h"
+
+namespace varnek::login {
+
+NfcQrQuickPill::NfcQrQuickPill(std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("nfcQrQuickPill"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
+    setText(label());
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+}
+
+QString NfcQrQuickPill::label() const
+{
+    return pickLanguageText(QStringLiteral("دخول فوري ببطاقة NFC أو مسح QR"), QStringLiteral("Connexion directe NFC / QR"),
+                            QStringLiteral("Instant NFC / QR Badge Login"));
+}
+
+QSize NfcQrQuickPill::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(text()) + 2 * 18 + 2 * 22 + 8, 42);
+}
+
+void NfcQrQuickPill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(QPen(QColor(0x7D, 0xD3, 0xFC, underMouse() ? 200 : 130), 1.5));
+    p.setBrush(QColor(255, 255, 255, underMouse() ? 28 : 16));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QColor iconColour(0x7D, 0xD3, 0xFC);
+    const double y = (height() - 18) / 2.0;
+    const double first = rtl ? width() - 16 - 18 : 16;
+    const double second = rtl ? first - 22 : first + 22;
+    paintLoginGlyph(p, QRectF(first, y, 18, 18), LoginGlyph::nfc, iconColour);
+    paintLoginGlyph(p, QRectF(second, y, 18, 18), LoginGlyph::qr, iconColour);
+    p.setPen(Qt::white);
+    const QRectF textBox = rtl ? QRectF(12, 0, second - 20, height()) : QRectF(second + 26, 0, width() - second - 38, height());
+    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+}
+
+} // namespace varnek::login

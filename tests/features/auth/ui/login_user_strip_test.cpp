@@ -1,0 +1,211 @@
+// The account strip of the login page: sections and chips, centring and scrolling, the
+// last-login wording, and the error view that repairs once.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QScrollArea>
+#include <QTimeZone>
+
+#include "core/l10n/current_language.h"
+#include "features/auth/ui/login_user_strip.h"
+#include "features/auth/login_test_store.h"
+#include "support/wait.h"
+
+namespace varnek {
+namespace {
+
+using login::AvatarStrip;
+
+User user(qint64 id, const QString& role, std::optional<qint64> lastLogin = std::nullopt)
+{
+    User u;
+    u.id = id;
+    u.username = QStringLiteral("user%1").arg(id);
+    u.role = role;
+    u.active = true;
+    u.lastLoginAt = lastLogin;
+    return u;
+}
+
+TEST(LoginUserStripText, LastLoginWording)
+{
+    const qint64 now = QDateTime(QDate(2026, 3, 9), QTime(10, 0), QTimeZone::systemTimeZone()).toSecsSinceEpoch();
+    struct Case
+    {
+        qint64 ago;
+        const char* en;
+        const char* fr;
+        const char* ar;
+    };
+    const Case cases[] = {
+        {-30, "just now", "à l'instant", "الآن"},
+        {59, "just now", "à l'instant", "الآن"},
+        {59 * 60, "59m ago", "il y a 59m", "قبل 59 د"},
+        {60 * 60, "1h ago", "il y a 1h", "قبل 1 س"},
+        {23 * 3600 + 59 * 60, "23h ago", "il y a 23h", "قبل 23 س"},
+        {24 * 3600, "yesterday", "hier", "أمس"},
+        {47 * 3600, "yesterday", "hier", "أمس"},
+        {48 * 3600, "2d ago", "il y a 2j", "قبل 2 أيام"},
+        {7 * 86400, "02/03", "02/03", "02/03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ago);
+        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("en")), QString::fromUtf8(c.en));
+        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("fr")), QString::fromUtf8(c.fr));
+        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("ar")), QString::fromUtf8(c.ar));
+    }
+    EXPECT_FALSE(login::formatLastLogin(std::nullopt, now, QStringLiteral("en")).has_value());
+}
+
+TEST(LoginUserStripText, SectionsAndStorageErrors)
+{
+    const std::pair<const char*, const char*> roles[] = {
+        {"admin", "admin"},     {"manager", "admin"},     {"kitchen_chef", "kitchen"}, {"kitchen_staff", "kitchen"},
+        {"kitchen", "kitchen"}, {"waiter", "waiter"},     {"waiter_supervisor", "waiter"},
+        {"cashier", "other"},   {"storekeeper", "other"}, {"", "other"},
+    };
+    for (const auto& [role, section] : roles)
+        EXPECT_EQ(login::sectionOf(QString::fromLatin1(role)), QString::fromLatin1(section)) << role;
+
+    EXPECT_TRUE(login::isStorageFullError(QStringLiteral("SQLITE error 4874 while resizing")));
+    EXPECT_TRUE(login::isStorageFullError(QStringLiteral("Disk I/O error")));
+    EXPECT_TRUE(login::isStorageFullError(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(login::isStorageFullError(QStringLiteral("database or disk is full")));
+    EXPECT_FALSE(login::isStorageFullError(QStringLiteral("no such column: last_login_at")));
+}
+
+class LoginUserStripTest : public ::testing::Test
+{
+protected:
+    LoginUserStripTest() { setCurrentLanguageCode(QStringLiteral("en")); }
+
+    AvatarStrip* strip(bool compact = false, std::optional<qint64> selected = std::nullopt, int width = 900)
+    {
+        auto* s = store.own(new AvatarStrip(*store.container, selected, [this](const User& u) { tapped.push_back(u.id); },
+                                            compact));
+        s->resize(width, 260);
+        s->show();
+        testing::pumpEvents(10);
+        return s;
+    }
+    void setUsers(std::vector<User> users)
+    {
+        // The strip reads the live list; tests put rows in the store directly.
+        for (const User& u : users) {
+            testing::TestUser t;
+            t.username = u.username;
+            t.role = u.role;
+            store.addUser(t);
+        }
+    }
+
+    testing::LoginTestStore store;
+    std::vector<qint64> tapped;
+};
+
+TEST_F(LoginUserStripTest, ChipsFollowTheSectionsOnOffer)
+{
+    setUsers({user(1, QStringLiteral("admin"))});
+    AvatarStrip* s = strip();
+    ASSERT_TRUE(testing::waitUntil([&] { return s->viewKind() == QLatin1String("list"); }));
+    EXPECT_EQ(s->offeredSections(), (QStringList{QStringLiteral("all"), QStringLiteral("admin")}));
+    EXPECT_TRUE(s->chipsShown());
+    ASSERT_EQ(s->items().size(), 1);
+    // One avatar is centred: equal padding on both sides.
+    EXPECT_EQ(s->rowPadding(), (900 - 136) / 2);
+
+    // With a user selected in the compact layout the chips go, and come back after.
+    s->setCompact(true);
+    s->setSelectedId(s->items().front()->user().id);
+    EXPECT_FALSE(s->chipsShown());
+    s->setSelectedId(std::nullopt);
+    EXPECT_TRUE(s->chipsShown());
+
+    // Tapping an entry hands the row to the page, also when it is already selected.
+    s->setSelectedId(s->items().front()->user().id);
+    s->items().front()->click();
+    EXPECT_EQ(tapped.size(), 1u);
+}
+
+TEST_F(LoginUserStripTest, SingleCashierHasNoChips)
+{
+    setUsers({user(1, QStringLiteral("cashier"))});
+    AvatarStrip* s = strip();
+    ASSERT_TRUE(testing::waitUntil([&] { return s->viewKind() == QLatin1String("list"); }));
+    EXPECT_EQ(s->offeredSections(), QStringList{QStringLiteral("all")});
+    EXPECT_FALSE(s->chipsShown());
+}
+
+TEST_F(LoginUserStripTest, ChosenSectionFallsBackToAllAndReturnsWithItsUsers)
+{
+    setUsers({user(1, QStringLiteral("cashier")), user(2, QStringLiteral("kitchen_chef"))});
+    AvatarStrip* s = strip();
+    ASSERT_TRUE(testing::waitUntil([&] { return s->items().size() == 2; }));
+    s->chooseSection(QStringLiteral("kitchen"));
+    ASSERT_EQ(s->items().size(), 1);
+    EXPECT_EQ(s->items().front()->user().role, QStringLiteral("kitchen_chef"));
+
+    // The last kitchen user retires: "All" shows, the choice is kept.
+    QCoro::waitFor(store.db->execute(QStringLiteral("UPDATE users SET active = 0 WHERE role = 'kitchen_chef'"), {},
+                                     {QStringLiteral("users")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return s->currentSection() == QLatin1String("all"); }));
+    EXPECT_EQ(s->rememberedSection(), QStringLiteral("kitchen"));
+    setUsers({user(3, QStringLiteral("kitchen_staff"))});
+    ASSERT_TRUE(testing::waitUntil([&] { return s->currentSection() == QLatin1String("kitchen"); }));
+    EXPECT_EQ(s->items().size(), 1);
+}
+
+TEST_F(LoginUserStripTest, ManyUsersScrollWithAMarginOfEight)
+{
+    std::vector<User> users;
+    for (int i = 1; i <= 9; ++i)
+        users.push_back(user(i, QStringLiteral("cashier")));
+    setUsers(users);
+    AvatarStrip* s = strip(false, std::nullopt, 1000);
+    ASSERT_TRUE(testing::waitUntil([&] { return s->items().size() == 9; }));
+    EXPECT_EQ(s->rowPadding(), 8);
+    EXPECT_EQ(s->row()->widget()->width(), 9 * 136 + 8 * 16 + 16);
+    s->resize(1400, 260);
+    testing::pumpEvents(10);
+    EXPECT_EQ(s->rowPadding(), (1400 - 1352) / 2);
+}
+
+TEST_F(LoginUserStripTest, CompactHidesTheLastLoginLine)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    User u = user(1, QStringLiteral("cashier"), now - 120);
+    login::AvatarItem normal(u, false, false);
+    login::AvatarItem compact(u, false, true);
+    EXPECT_EQ(normal.lastLoginText(), QStringLiteral("2m ago"));
+    EXPECT_FALSE(compact.lastLoginText().has_value());
+}
+
+class LoginUserStripErrorTest : public ::testing::Test
+{
+protected:
+    LoginUserStripErrorTest() { setCurrentLanguageCode(QStringLiteral("en")); }
+    testing::LoginTestStore store{{activeUsersProvider.overrideWithValue(
+        AsyncValue<std::vector<User>>::failure(QStringLiteral("disk I/O error")))}};
+};
+
+TEST_F(LoginUserStripErrorTest, ErrorViewRepairsOnceAndRetryRepairsAgain)
+{
+    auto* s = store.own(new AvatarStrip(*store.container, std::nullopt, {}, false));
+    s->resize(800, 240);
+    s->show();
+    ASSERT_EQ(s->viewKind(), QStringLiteral("error"));
+    EXPECT_EQ(s->errorMessage(), QStringLiteral("Device storage is full. Please free up some disk space."));
+    ASSERT_TRUE(testing::waitUntil([&] { return s->repairsStarted() == 1; }));
+    // The reload fails again; the view repaints but does not repair again.
+    testing::pumpEvents(300);
+    s->repaint();
+    testing::pumpEvents(50);
+    EXPECT_EQ(s->repairsStarted(), 1);
+    EXPECT_EQ(s->viewKind(), QStringLiteral("error"));
+    s->retry();
+    EXPECT_TRUE(testing::waitUntil([&] { return s->repairsStarted() == 2; }));
+}
+
+} // namespace
+} // namespace varnek
