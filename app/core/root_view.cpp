@@ -20,6 +20,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/brand_color.h"
 #include "core/ui/ui_preferences.h"
+#include "features/tasks/task_pages.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
@@ -56,6 +57,9 @@ RootView::RootView(Options options, QWidget* parent)
             return MainShell::create(*container, container->read(routerProvider).get(), pageArea);
         });
     }
+    // The features' screens; a registry filled beforehand (tests) keeps its own.
+    if (!registry->contains(QStringLiteral("TaskHistoryPage")))
+        registerTaskPages(*registry, *container);
 
     applyLook();
     const auto look = [this](const auto&) { applyLook(); };
