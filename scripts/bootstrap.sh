@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
   libsqlite3-dev
+  # PBKDF2 of stored passwords and PINs
+  libssl-dev
   # authorities that https verifies against; the openssl tool signs the test servers' certificates
   ca-certificates openssl
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -94,7 +94,7 @@ std::optional<QString> landingPage(const AuthState& auth, const QStringList& ord
     for (const QString& key : order)
         if (auth.canOpenPage(key))
             return pageOfKey(key);
-    for (const PermissionPage& page : PermissionCatalog::pages())
+    for (const PageDef& page : PermissionCatalog::pages())
         if (!page.route.isEmpty() && !order.contains(page.key) && auth.canOpenPage(page.key)
             && mayOpenPath(auth, page.route))
             return page.route;
@@ -104,7 +104,7 @@ std::optional<QString> landingPage(const AuthState& auth, const QStringList& ord
 std::optional<QString> topLevelRedirect(const AuthState& auth, const AsyncValue<bool>& needsOnboarding,
                                         const QString& path)
 {
-    if (!auth.isSignedIn)
+    if (!auth.isLoggedIn)
         return path == RoutePaths::login ? std::nullopt : std::optional<QString>(RoutePaths::login);
 
     const bool mayRunWizard = auth.canAccess(kSettingsKey);

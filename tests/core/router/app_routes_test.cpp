@@ -9,18 +9,14 @@
 #include "core/router/router_pages.h"
 #include "core/utils/toast.h"
 #include "platform/router_view.h"
+#include "support/fake_auth.h"
 
 namespace varnek {
 namespace {
 
 AuthState signedIn(const QString& allowed, const QString& role = QStringLiteral("manager"))
 {
-    AuthState auth;
-    auth.isSignedIn = true;
-    auth.role = role;
-    auth.allowedPages = allowed;
-    auth.activeEmployee = QStringLiteral("Salma");
-    return auth;
+    return testing::loggedInAs(role, allowed);
 }
 
 const AsyncValue<bool> kNoWizard = AsyncValue<bool>::data(false);
@@ -67,10 +63,10 @@ const QString all = QStringLiteral("all");
 INSTANTIATE_TEST_SUITE_P(
     Table, AppRoutesRedirectTest,
     ::testing::Values(
-        RedirectCase{"signed_out_anywhere", AuthState::signedOut(), kNoWizard, "/pos?x=1", "/login"},
-        RedirectCase{"signed_out_at_login", AuthState::signedOut(), kNoWizard, "/login", "/login"},
-        RedirectCase{"signed_out_unknown_path", AuthState::signedOut(), kNoWizard, "/nowhere", "/login"},
-        RedirectCase{"signed_out_wizard", AuthState::signedOut(), kWizardDue, "/onboarding", "/login"},
+        RedirectCase{"signed_out_anywhere", AuthState::loggedOut(), kNoWizard, "/pos?x=1", "/login"},
+        RedirectCase{"signed_out_at_login", AuthState::loggedOut(), kNoWizard, "/login", "/login"},
+        RedirectCase{"signed_out_unknown_path", AuthState::loggedOut(), kNoWizard, "/nowhere", "/login"},
+        RedirectCase{"signed_out_wizard", AuthState::loggedOut(), kWizardDue, "/onboarding", "/login"},
         RedirectCase{"login_while_onboarding_loads", signedIn(all), kWizardLoading, "/login", "/login"},
         RedirectCase{"login_all_lands_on_pos", signedIn(all), kNoWizard, "/login", "/pos"},
         RedirectCase{"login_failed_onboarding_counts_as_no", signedIn(all), kWizardFailed, "/login", "/pos"},
@@ -141,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AppRoutesAccessTest, CanAccessFollowsTheKeyAliases)
 {
-    EXPECT_FALSE(AuthState::signedOut().canAccess(QStringLiteral("pos")));
+    EXPECT_FALSE(AuthState::loggedOut().canAccess(QStringLiteral("pos")));
     const AuthState waiter = signedIn(QStringLiteral("waiter_app"));
     EXPECT_TRUE(waiter.canAccess(QStringLiteral("kitchen")));
     EXPECT_FALSE(waiter.canOpenPage(QStringLiteral("kitchen")));
@@ -152,7 +148,7 @@ TEST(AppRoutesAccessTest, CanAccessFollowsTheKeyAliases)
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("inventory_count")), QStringLiteral("/stock_taking"));
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("cost_price")), std::nullopt);
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("tasks")), std::nullopt);
-    EXPECT_EQ(PermissionCatalog::pages().size(), 37);
+    EXPECT_EQ(PermissionCatalog::pages().size(), 36);
     EXPECT_EQ(fallbackOrder().size(), 30);
     EXPECT_EQ(fallbackOrder().mid(0, 4),
               (QStringList{QStringLiteral("services"), QStringLiteral("delivery"), QStringLiteral("pos"),
@@ -249,7 +245,7 @@ TEST_F(AppRoutesPagesTest, ProductEditNeedsANumericId)
 class AppRoutesRouterTest : public ::testing::Test
 {
 protected:
-    ProviderContainer container;
+    ProviderContainer container{{testing::fakeAuthOverride()}};
     std::shared_ptr<AppRouter> router = container.read(routerProvider);
 };
 
@@ -257,7 +253,7 @@ TEST_F(AppRoutesRouterTest, SigningInAndOutMovesTheUser)
 {
     router->go(QStringLiteral("/"));
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/login"));
-    container.notifier(authProvider)->signIn(signedIn(QStringLiteral("orders,settings")));
+    testing::fakeAuth(container).signIn(signedIn(QStringLiteral("orders,settings")));
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/orders"));
     router->go(QStringLiteral("/settings"));
     container.notifier(authProvider)->logout();
@@ -267,14 +263,14 @@ TEST_F(AppRoutesRouterTest, SigningInAndOutMovesTheUser)
 TEST_F(AppRoutesRouterTest, TheWizardIsLeftForThePointOfSaleOnceCompleted)
 {
     std::function<void()> completion;
-    ProviderContainer withWizard;
+    ProviderContainer withWizard{{testing::fakeAuthOverride()}};
     withWizard.read(pageRegistryProvider)->setOnboardingWizard([&completion](std::function<void()> done) {
         completion = std::move(done);
         return new QLabel(QStringLiteral("wizard"));
     });
     auto wizardRouter = withWizard.read(routerProvider);
     RouterView view(*wizardRouter);
-    withWizard.notifier(authProvider)->signIn(signedIn(QStringLiteral("all")));
+    testing::fakeAuth(withWizard).signIn(signedIn(QStringLiteral("all")));
     wizardRouter->go(QStringLiteral("/login"));
     EXPECT_EQ(wizardRouter->currentLocation(), QStringLiteral("/pos"));
     withWizard.notifier(needsOnboardingProvider)->setData(true);
@@ -290,7 +286,7 @@ TEST_F(AppRoutesRouterTest, APageChangeRemovesTheToast)
     QWidget window;
     window.resize(400, 300);
     window.show();
-    container.notifier(authProvider)->signIn(signedIn(QStringLiteral("all")));
+    testing::fakeAuth(container).signIn(signedIn(QStringLiteral("all")));
     router->go(QStringLiteral("/pos"));
     Toast::info(&window, QStringLiteral("Saved"));
     ASSERT_NE(Toast::current(), nullptr);
@@ -301,7 +297,7 @@ TEST_F(AppRoutesRouterTest, APageChangeRemovesTheToast)
 TEST_F(AppRoutesRouterTest, TheNoAccessPageSignsOut)
 {
     RouterView view(*router);
-    container.notifier(authProvider)->signIn(signedIn(QString()));
+    testing::fakeAuth(container).signIn(signedIn(QString()));
     router->go(QStringLiteral("/pos"));
     EXPECT_EQ(router->currentLocation(), QStringLiteral("/no-access"));
     auto* page = qobject_cast<NoAccessPage*>(view.currentPage());

@@ -145,6 +145,18 @@ bool UserQueries::updateUser(SqlConnection& connection, const UsersCompanion& en
     return replaceRow(connection, entry);
 }
 
+int UserQueries::updateUserColumns(SqlConnection& connection, qint64 id, const UsersCompanion& fields)
+{
+    UsersCompanion columns = fields;
+    columns.id = Value<qint64>::absent();
+    return updateRows(connection, columns, QStringLiteral("id = ?"), {id});
+}
+
+std::vector<User> UserQueries::getActiveUsers(SqlConnection& connection)
+{
+    return selectRows<User>(connection, QStringLiteral("SELECT * FROM users WHERE active = 1 ORDER BY id"));
+}
+
 std::vector<User> UserQueries::activeUsersForLogin(SqlConnection& connection)
 {
     std::vector<User> users = selectRows<User>(
@@ -251,6 +263,16 @@ std::shared_ptr<Subscription> UserQueries::watchUsers(StreamListener<std::vector
 QCoro::Task<bool> UserQueries::updateUser(UsersCompanion entry)
 {
     return m_db->write([entry](SqlConnection& c) { return updateUser(c, entry); }, {kUsers});
+}
+
+QCoro::Task<int> UserQueries::updateUserColumns(qint64 id, UsersCompanion fields)
+{
+    return m_db->write([id, fields](SqlConnection& c) { return updateUserColumns(c, id, fields); }, {kUsers});
+}
+
+QCoro::Task<std::vector<User>> UserQueries::getActiveUsers()
+{
+    return m_db->read([](SqlConnection& c) { return getActiveUsers(c); });
 }
 
 std::shared_ptr<Subscription> UserQueries::watchActiveUsersForLogin(StreamListener<std::vector<User>> listener)

@@ -38,6 +38,11 @@ public:
     // Writes the present columns over the row with the entry's id; the entry must carry
     // the id, the name and the password hash. True when that row existed.
     QCoro::Task<bool> updateUser(UsersCompanion entry);
+    // Writes only the present columns of `fields` into the row with that id (a login stamp,
+    // a rewritten hash). The number of rows changed.
+    QCoro::Task<int> updateUserColumns(qint64 id, UsersCompanion fields);
+    // Every active row, retired ones included, by id.
+    QCoro::Task<std::vector<User>> getActiveUsers();
 
     // The login list: active, non-retired users by sort order, then id. It never delivers
     // an error: an unreadable table is repaired and read by the tolerant query instead.
@@ -54,6 +59,8 @@ public:
     static int userCount(SqlConnection& connection);
     static std::vector<User> getAllUsers(SqlConnection& connection);
     static bool updateUser(SqlConnection& connection, const UsersCompanion& entry);
+    static int updateUserColumns(SqlConnection& connection, qint64 id, const UsersCompanion& fields);
+    static std::vector<User> getActiveUsers(SqlConnection& connection);
     // The typed read behind the login list, retired users already left out; fails on a
     // date it cannot read.
     static std::vector<User> activeUsersForLogin(SqlConnection& connection);

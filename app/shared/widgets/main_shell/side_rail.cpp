@@ -311,7 +311,7 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded, const 
 {
     setObjectName(QStringLiteral("railInfoBlock"));
     const AuthState auth = container.read(authProvider);
-    const QString name = auth.activeEmployee.value_or(QString());
+    const QString name = auth.username.value_or(QString());
     const VkThemeTokens tokens = vk(this);
 
     m_clock = new QLabel(this);

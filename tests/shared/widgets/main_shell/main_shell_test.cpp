@@ -22,6 +22,7 @@
 #include "shared/widgets/main_shell/nav_destinations.h"
 #include "shared/widgets/main_shell/side_rail.h"
 #include "support/manual_timers.h"
+#include "support/fake_auth.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 AuthState signedInWith(const char* pages)
 {
-    AuthState auth;
-    auth.isSignedIn = true;
-    auth.role = QStringLiteral("cashier");
-    auth.activeEmployee = QStringLiteral("Salma");
-    auth.allowedPages = QString::fromLatin1(pages);
-    return auth;
+    return testing::loggedInAs(QStringLiteral("cashier"), QString::fromLatin1(pages));
 }
 
 QStringList pathsOf(const QList<NavDestination>& list)
@@ -78,7 +74,7 @@ TEST(MainShellNavTest, OnlyPermittedEntriesAreShownWithKitchenEntriesBehindTheMo
             EXPECT_EQ(pathsOf(visible), c.expected);
         }
     }
-    EXPECT_TRUE(MainShellNav::visibleDestinations(AuthState::signedOut(), true).isEmpty());
+    EXPECT_TRUE(MainShellNav::visibleDestinations(AuthState::loggedOut(), true).isEmpty());
     EXPECT_EQ(MainShellNav::destinations().size(), MainShellNav::kDestinationCount);
 }
 
@@ -151,7 +147,8 @@ protected:
         auto prefs = m_prefs;
         m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             preferencesObtainerProvider.overrideWithValue(
-                [prefs]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return prefs; })});
+                [prefs]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return prefs; }),
+            testing::fakeAuthOverride()});
     }
     ~MainShellTest() override
     {
@@ -171,7 +168,7 @@ protected:
     {
         ASSERT_TRUE(testing::waitUntil(
             [&] { return m_container->read(sharedPreferencesProvider).hasValue(); }));
-        m_container->notifier(authProvider)->signIn(signedInWith(pages));
+        testing::fakeAuth(*m_container).signIn(signedInWith(pages));
         std::vector<Route> children;
         for (const NavDestination& d : MainShellNav::destinations())
             children.push_back(route(d.path, page(d.path)));
@@ -290,7 +287,7 @@ TEST_F(MainShellTest, OnlyPermittedEntriesAppearAndSigningOutLeavesTheBarePage)
     EXPECT_FALSE(m_shell->sideRail()->findChild<QWidget*>(QStringLiteral("sidebarItem:/pos")));
 
     m_container->notifier(isKitchenModeEnabledProvider)->set(true);
-    m_container->notifier(authProvider)->signIn(signedInWith("kitchen"));
+    testing::fakeAuth(*m_container).signIn(signedInWith("kitchen"));
     settle();
     EXPECT_EQ(pathsOf(m_shell->visibleDestinations()), (QStringList{"/kitchen/display", "/kitchen/ingredients"}));
 
@@ -298,7 +295,7 @@ TEST_F(MainShellTest, OnlyPermittedEntriesAppearAndSigningOutLeavesTheBarePage)
     ASSERT_TRUE(logout);
     QTest::mouseClick(logout, Qt::LeftButton, {}, logout->rect().center());
     settle();
-    EXPECT_FALSE(m_container->read(authProvider).isSignedIn);
+    EXPECT_FALSE(m_container->read(authProvider).isLoggedIn);
     EXPECT_EQ(m_shell->currentLayout(), MainShell::Layout::bare);
     EXPECT_FALSE(m_shell->sideRail());
     EXPECT_FALSE(m_shell->bottomBar()->isVisible());
