@@ -1,9 +1,7 @@
 // The task history page over a real store: periods, filter, refresh, export and failures.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -15,12 +13,12 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/router/app_routes.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/toast.h"
 #include "features/tasks/task_pages.h"
 #include "features/tasks/ui/task_history_page.h"
 #include "platform/clock.h"
 #include "shared/widgets/vk_gradient_kpi_card.h"
+#include "support/shot_looks.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
@@ -268,13 +266,16 @@ TEST_F(TaskHistoryPageTest, ExportCoversThePeriodForEveryoneAndReportsAFailure)
     for (auto* label : Toast::current()->findChildren<QLabel*>())
         shown = shown || label->text() == QStringLiteral("Échec de l'export PDF : disk full");
     EXPECT_TRUE(shown);
-    QList<AppErrorEntry> logged;
+    // Entries of earlier tests kept in memory may come first; look for this page's own.
+    std::optional<AppErrorEntry> logged;
     ASSERT_TRUE(testing::waitUntil([&] {
-        logged = QCoro::waitFor(currentErrorLog()->recent(QStringLiteral("ui")));
-        return !logged.isEmpty();
+        for (const AppErrorEntry& entry : QCoro::waitFor(currentErrorLog()->recent(QStringLiteral("ui")))) {
+            if (entry.source == QStringLiteral("task_history_page#_pickCustomRange"))
+                logged = entry;
+        }
+        return logged.has_value();
     }));
-    EXPECT_EQ(logged[0].source, QStringLiteral("task_history_page#_pickCustomRange"));
-    EXPECT_EQ(logged[0].message, QStringLiteral("disk full"));
+    EXPECT_EQ(logged->message, QStringLiteral("disk full"));
 }
 
 TEST_F(TaskHistoryPageTest, AFailedReadShowsTheErrorAndKeepsTheChips)
@@ -296,45 +297,34 @@ TEST_F(TaskHistoryPageTest, TheRegistryBuildsThePage)
     EXPECT_NE(qobject_cast<TaskHistoryPage*>(page.get()), nullptr);
 }
 
-// Pictures for a person to look at; written only when VARNEK_SHOTS_DIR names a folder.
+// Pictures for a person to look at (VARNEK_SHOTS_DIR).
 TEST_F(TaskHistoryPageTest, RendersLightDarkAndRightToLeft)
 {
-    const QString folder = qEnvironmentVariable("VARNEK_SHOTS_DIR");
-    if (folder.isEmpty())
+    if (qEnvironmentVariable("VARNEK_SHOTS_DIR").isEmpty())
         GTEST_SKIP() << "VARNEK_SHOTS_DIR not set";
-    QDir().mkpath(folder);
     complete(QStringLiteral("Salma Idrissi"), local(2024, 6, 12, 14, 5), QStringLiteral("checkShelf"),
              QStringLiteral("Lait Centrale demi-écrémé 1L, rayon frais allée 3"));
     complete(QStringLiteral("Ali"), local(2024, 6, 12, 11, 40), QStringLiteral("featureInDisplay"), QStringLiteral("Thé vert"));
     complete(QStringLiteral("Salma Idrissi"), local(2024, 6, 11, 9, 0), QStringLiteral("suggestAssociation"), QStringLiteral("زيت الزيتون"));
     complete(QStringLiteral("Ali"), local(2024, 6, 10, 18, 20), QStringLiteral("prepareRestock"), QStringLiteral("Sucre 1kg"));
     complete(QStringLiteral("Ali"), local(2024, 6, 10, 17, 0), QStringLiteral("weekly"), QString());
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    const QPalette palette = QApplication::palette();
-    for (const bool dark : {false, true}) {
-        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("ar")}) {
-            const QColor brand = QColor::fromRgba(0xFF1E45E0);
-            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(language, brand) : AppTheme::lightTheme(language, brand));
-            setCurrentLanguageCode(language);
-            const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
-            const QString tone = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            for (const QString& variant : {QString(), QStringLiteral("_ali"), QStringLiteral("_empty")}) {
-                clock.set(variant == QLatin1String("_empty") ? local(2024, 6, 30, 10) : local(2024, 6, 12, 15, 40));
-                auto page = std::make_unique<TaskHistoryPage>(*container);
-                page->setLayoutDirection(direction);
-                page->resize(820, 900);
-                if (variant == QLatin1String("_ali"))
-                    page->selectEmployee(QStringLiteral("Ali"));
-                ASSERT_TRUE(settled(*page));
-                page->show();
-                testing::pumpEvents(50);
-                const QString name = QStringLiteral("%1/task_history_%2_%3%4.png").arg(folder, tone, language, variant);
-                EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
-            }
+    testing::forEachShotLook({QStringLiteral("fr"), QStringLiteral("ar")},
+                             [&](const QString& folder, const QString& tone, const QString& language) {
+        const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+        for (const QString& variant : {QString(), QStringLiteral("_ali"), QStringLiteral("_empty")}) {
+            clock.set(variant == QLatin1String("_empty") ? local(2024, 6, 30, 10) : local(2024, 6, 12, 15, 40));
+            auto page = std::make_unique<TaskHistoryPage>(*container);
+            page->setLayoutDirection(direction);
+            page->resize(820, 900);
+            if (variant == QLatin1String("_ali"))
+                page->selectEmployee(QStringLiteral("Ali"));
+            ASSERT_TRUE(settled(*page));
+            page->show();
+            testing::pumpEvents(50);
+            const QString name = QStringLiteral("%1/task_history_%2_%3%4.png").arg(folder, tone, language, variant);
+            EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
         }
-    }
-    app->setStyleSheet(QString());
-    QApplication::setPalette(palette);
+    });
 }
 
 } // namespace
