@@ -9,6 +9,7 @@
 #include "platform/url_opener.h"
 #include "shared/widgets/whatsapp_fab.h"
 #include "shared/widgets/whatsapp_logo.h"
+#include "support/recording_opener.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -49,17 +50,7 @@ TEST(WhatsAppFabLink, TextsByLanguage)
     }
 }
 
-class RecordingOpener final : public UrlOpener
-{
-public:
-    bool open(const QUrl& url) override
-    {
-        opened.push_back(url);
-        return canOpen;
-    }
-    std::vector<QUrl> opened;
-    bool canOpen = true;
-};
+using testing::RecordingOpener;
 
 class WhatsAppFabPress : public ::testing::Test
 {

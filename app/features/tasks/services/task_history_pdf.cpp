@@ -52,7 +52,9 @@ public:
                 throw std::runtime_error("Cannot start a new PDF page");
             m_y = 0;
         }
-        m_painter.drawText(QRectF(indent, m_y, m_width - indent, height), Qt::AlignLeft | Qt::AlignVCenter,
+        // The report is French: every line runs left to right, an Arabic name inside it too.
+        m_painter.drawText(QRectF(indent, m_y, m_width - indent, height),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                            metrics.elidedText(PdfTextUtils::prepare(text), Qt::ElideRight, m_width - indent));
         m_y += height;
     }
