@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -314,15 +313,33 @@ QCoro::Task<> AuthNotifier::_pushUserAfterMutation(std::shared_ptr<AppDatabase> 
     }
     if (!row || !push)
         co_return;
-    // The push is the sync service's concern: it runs after this returns and its failure
-    // never reaches the caller.
-    QTimer::singleShot(0, qApp, [push, user = *row] {
-        try {
-            push(user);
-        } catch (const std::exception& e) {
-            reportBackgroundError(QStringLiteral("push"), QStringLiteral("auth/pushUser"), QString::fromUtf8(e.what()));
-        }
-    });
+    // The hook only starts the push; its failure is the sync service's concern and never
+    // reaches the caller.
+    try {
+        push(*row);
+    } catch (const std::exception& e) {
+        reportBackgroundError(QStringLiteral("push"), QStringLiteral("auth/pushUser"), QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> AuthNotifier::_storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId,
+                                            QString secret, SecretKind kind)
+{
+    UsersCompanion change;
+    if (kind == SecretKind::pin) {
+        QCoro::Task<QString> hashing = PasswordHasher::hashPinAsync(secret);
+        change.pinHash = std::optional<QString>(co_await std::move(hashing));
+    } else {
+        QCoro::Task<QString> hashing = PasswordHasher::hashPbkdf2Async(secret);
+        change.passwordHash = co_await std::move(hashing);
+        change.passwordSalt = std::optional<QString>(_generateSalt());
+    }
+    change.updatedAtSync = std::optional<qint64>(nowSeconds());
+    UserQueries users(*db);
+    QCoro::Task<int> writing = users.updateUserColumns(userId, change);
+    co_await std::move(writing);
+    QCoro::Task<> pushing = _pushUserAfterMutation(db, std::move(push), userId);
+    co_await std::move(pushing);
 }
 
 QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
@@ -357,15 +374,8 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
         LoginThrottle::recordSuccess(key);
         if (PasswordHasher::needsUpgrade(row->passwordHash)) {
             try {
-                QCoro::Task<QString> hashing = PasswordHasher::hashPbkdf2Async(password);
-                UsersCompanion upgrade;
-                upgrade.passwordHash = co_await std::move(hashing);
-                upgrade.passwordSalt = std::optional<QString>(_generateSalt());
-                upgrade.updatedAtSync = std::optional<qint64>(nowSeconds());
-                QCoro::Task<int> writing = users.updateUserColumns(row->id, upgrade);
-                co_await std::move(writing);
-                QCoro::Task<> pushing = _pushUserAfterMutation(db, shared->services.pushUser, row->id);
-                co_await std::move(pushing);
+                QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, password, SecretKind::password);
+                co_await std::move(storing);
             } catch (const std::exception& e) {
                 reportBackgroundError(QStringLiteral("auth/upgradeHash"), QString::fromUtf8(e.what()));
             }
@@ -401,14 +411,8 @@ QCoro::Task<bool> AuthNotifier::loginWithPin(qint64 userId, QString pin)
     if (PasswordHasher::pinNeedsUpgrade(*row->pinHash)) {
         // The old PIN form is four digits away from anyone holding a copy of the row.
         try {
-            QCoro::Task<QString> hashing = PasswordHasher::hashPinAsync(pin);
-            UsersCompanion upgrade;
-            upgrade.pinHash = std::optional<QString>(co_await std::move(hashing));
-            upgrade.updatedAtSync = std::optional<qint64>(nowSeconds());
-            QCoro::Task<int> writing = users.updateUserColumns(row->id, upgrade);
-            co_await std::move(writing);
-            QCoro::Task<> pushing = _pushUserAfterMutation(db, shared->services.pushUser, row->id);
-            co_await std::move(pushing);
+            QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, pin, SecretKind::pin);
+            co_await std::move(storing);
         } catch (const std::exception& e) {
             reportBackgroundError(QStringLiteral("auth/upgradePin"), QString::fromUtf8(e.what()));
         }
@@ -473,13 +477,14 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
     if (isShortDigits(trimmed)) {
         QCoro::Task<std::vector<User>> reading = users.getActiveUsers();
         const std::vector<User> active = co_await std::move(reading);
-        QFuture<std::vector<qint64>> matching = runInBackground<std::vector<qint64>>([active, trimmed] {
+        auto match = [active, trimmed] {
             std::vector<qint64> ids;
             for (const User& user : active)
                 if (user.pinHash && PasswordHasher::verifyPin(trimmed, *user.pinHash))
                     ids.push_back(user.id);
             return ids;
-        });
+        };
+        QFuture<std::vector<qint64>> matching = runInBackground<std::vector<qint64>>(std::move(match));
         const std::vector<qint64> ids = co_await matching;
         if (ids.size() == 1 && self) {
             LoginThrottle::recordSuccess(kBadgeThrottleKey);
@@ -493,17 +498,21 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
 
 QCoro::Task<bool> AuthNotifier::_checkUserSecret(User user, QString secret)
 {
+    QString key;
+    std::function<QCoro::Task<bool>()> check;
     if (user.loginMode == QLatin1String("pin") && user.pinHash) {
+        key = LoginThrottle::pinKey(user.id);
         const QString stored = *user.pinHash;
-        co_return co_await LoginThrottle::guard(LoginThrottle::pinKey(user.id), [secret, stored] {
-            return PasswordHasher::verifyPinAsync(secret, stored);
-        });
+        check = [secret, stored] { return PasswordHasher::verifyPinAsync(secret, stored); };
+    } else {
+        key = LoginThrottle::passwordKey(user.username);
+        const QString stored = user.passwordHash;
+        const std::optional<QString> salt = user.passwordSalt;
+        check = [secret, stored, salt] { return PasswordHasher::verifyAsync(secret, stored, salt); };
     }
-    const QString stored = user.passwordHash;
-    const std::optional<QString> salt = user.passwordSalt;
-    co_return co_await LoginThrottle::guard(LoginThrottle::passwordKey(user.username), [secret, stored, salt] {
-        return PasswordHasher::verifyAsync(secret, stored, salt);
-    });
+    QCoro::Task<bool> guarded = LoginThrottle::guard(key, std::move(check));
+    const bool ok = co_await std::move(guarded);
+    co_return ok;
 }
 
 QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString newPassword)
@@ -522,23 +531,17 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
     if (!isBlank(row->passwordHash)) {
         const QString stored = row->passwordHash;
         const std::optional<QString> salt = row->passwordSalt;
-        QCoro::Task<bool> checking = LoginThrottle::guard(
-            LoginThrottle::passwordKey(row->username),
-            [currentPassword, stored, salt] { return PasswordHasher::verifyAsync(currentPassword, stored, salt); });
+        std::function<QCoro::Task<bool>()> check = [currentPassword, stored, salt] {
+            return PasswordHasher::verifyAsync(currentPassword, stored, salt);
+        };
+        QCoro::Task<bool> checking = LoginThrottle::guard(LoginThrottle::passwordKey(row->username), std::move(check));
         if (!co_await std::move(checking))
             co_return false;
     } else if (newPassword.size() < 4) {
         co_return false;
     }
-    QCoro::Task<QString> hashing = PasswordHasher::hashPbkdf2Async(newPassword);
-    UsersCompanion change;
-    change.passwordHash = co_await std::move(hashing);
-    change.passwordSalt = std::optional<QString>(_generateSalt());
-    change.updatedAtSync = std::optional<qint64>(nowSeconds());
-    QCoro::Task<int> writing = users.updateUserColumns(row->id, change);
-    co_await std::move(writing);
-    QCoro::Task<> pushing = _pushUserAfterMutation(db, shared->services.pushUser, row->id);
-    co_await std::move(pushing);
+    QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, newPassword, SecretKind::password);
+    co_await std::move(storing);
     if (self && self->state().isLoggedIn && self->state().username == row->username && self->state().mustSetPassword) {
         AuthState next = self->state();
         next.mustSetPassword = false;

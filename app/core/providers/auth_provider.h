@@ -74,7 +74,8 @@ struct AuthState
 };
 
 // Sends a changed user row to the shop's cloud. The cloud sync fills this in; until then
-// it does nothing.
+// it does nothing. It is called on the UI thread and must only start the push, not wait
+// for it.
 using UserPushHook = std::function<void(const User&)>;
 extern const Provider<UserPushHook> syncUserPushProvider;
 
@@ -136,6 +137,10 @@ private:
     void _applyDefaultWarehouse(const User& user);
     // Signs the row's user in: stamps the login, replaces the session, sets the warehouse.
     QCoro::Task<bool> _completeLogin(User user, bool mustSetPassword);
+    enum class SecretKind { password, pin };
+    // Hashes the secret into the row (with a fresh salt for a password), then pushes the row.
+    static QCoro::Task<> _storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId,
+                                         QString secret, SecretKind kind);
     // The row's PIN (PIN mode with a PIN) or password, under that user's throttle key.
     static QCoro::Task<bool> _checkUserSecret(User user, QString secret);
 

@@ -180,25 +180,29 @@ void PasswordHasher::setPinPrefix(const QString& prefix)
 
 QCoro::Task<QString> PasswordHasher::hashPbkdf2Async(QString password)
 {
-    QFuture<QString> future = runInBackground<QString>([password] { return hashPbkdf2(password); });
+    auto work = [password] { return hashPbkdf2(password); };
+    QFuture<QString> future = runInBackground<QString>(std::move(work));
     co_return co_await future;
 }
 
 QCoro::Task<bool> PasswordHasher::verifyAsync(QString password, QString stored, std::optional<QString> salt)
 {
-    QFuture<bool> future = runInBackground<bool>([password, stored, salt] { return verify(password, stored, salt); });
+    auto work = [password, stored, salt] { return verify(password, stored, salt); };
+    QFuture<bool> future = runInBackground<bool>(std::move(work));
     co_return co_await future;
 }
 
 QCoro::Task<QString> PasswordHasher::hashPinAsync(QString pin)
 {
-    QFuture<QString> future = runInBackground<QString>([pin] { return hashPin(pin); });
+    auto work = [pin] { return hashPin(pin); };
+    QFuture<QString> future = runInBackground<QString>(std::move(work));
     co_return co_await future;
 }
 
 QCoro::Task<bool> PasswordHasher::verifyPinAsync(QString pin, QString stored)
 {
-    QFuture<bool> future = runInBackground<bool>([pin, stored] { return verifyPin(pin, stored); });
+    auto work = [pin, stored] { return verifyPin(pin, stored); };
+    QFuture<bool> future = runInBackground<bool>(std::move(work));
     co_return co_await future;
 }
 
