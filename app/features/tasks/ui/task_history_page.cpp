@@ -450,6 +450,10 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
         auto* empty = new EmptyState(vkGlyphIcon(VkGlyph::history), _thT(THK::emptyTitle), _thT(THK::emptyBody), nullptr,
                                      this);
         empty->setObjectName(QStringLiteral("taskHistoryEmpty"));
+        // The shared empty state writes its title in the light theme's ink; here it follows
+        // the theme so it stays readable in dark.
+        empty->titleLabel()->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(rgba(tokens.ink)));
         return empty;
     }
     const TaskHistorySummary summary = summarizeTaskHistory(completions, m_employee);
