@@ -60,6 +60,7 @@ RootView::RootView(Options options, QWidget* parent)
             return MainShell::create(*container, container->read(routerProvider).get(), pageArea);
         });
     }
+    // The features' screens; a registry filled beforehand (tests) keeps its own.
     registerFeaturePages(*registry, *container);
 
     applyLook();

@@ -4,6 +4,7 @@
 #include "features/auth/login_page_registration.h"
 #include "features/employees/ui/employees_page_registration.h"
 #include "features/settings/ui/pos_lock_settings_page.h"
+#include "features/tasks/task_pages.h"
 
 namespace varnek {
 
@@ -15,6 +16,8 @@ void registerFeaturePages(PageRegistry& registry, ProviderContainer& container)
         registerPosLockSettingsPage(registry, container);
     if (!registry.contains(QStringLiteral("EmployeesPage")))
         registerEmployeesPage(container);
+    if (!registry.contains(QStringLiteral("TaskHistoryPage")))
+        registerTaskPages(registry, container);
 }
 
 } // namespace varnek

@@ -5,8 +5,122 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace varnek {
 namespace {
+
+// The outline of `lines` drawn with a round pen `width` units wide.
+QPainterPath stroked(const QPainterPath& lines, double width = 2.0)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(lines);
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+        first = false;
+    }
+    return path;
+}
+
+// The line glyphs, as centre lines that `glyphPath` strokes.
+QPainterPath lineGlyph(VkGlyph glyph)
+{
+    QPainterPath lines;
+    switch (glyph) {
+    case VkGlyph::check:
+        lines = polyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}});
+        break;
+    case VkGlyph::history:
+        lines.arcMoveTo(QRectF(4, 3, 18, 18), 200);
+        lines.arcTo(QRectF(4, 3, 18, 18), 200, -310);
+        lines.addPath(polyline({{2.2, 9.8}, {4.6, 13.2}, {7.6, 10.6}}));
+        lines.addPath(polyline({{13, 7.5}, {13, 12}, {16, 14}}));
+        break;
+    case VkGlyph::pdf:
+        lines = polyline({{14, 2.5}, {6, 2.5}, {5, 3.5}, {5, 20.5}, {6, 21.5}, {18, 21.5}, {19, 20.5}, {19, 7.5}, {14, 2.5}});
+        lines.addPath(polyline({{14, 2.5}, {14, 7.5}, {19, 7.5}}));
+        lines.addPath(polyline({{8.5, 17.5}, {8.5, 12.5}, {10.5, 12.5}, {10.5, 15}, {8.5, 15}}));
+        lines.addPath(polyline({{13, 12.5}, {13, 17.5}}));
+        lines.addPath(polyline({{13, 12.5}, {15.5, 12.5}}));
+        lines.addPath(polyline({{13, 15}, {15, 15}}));
+        break;
+    case VkGlyph::refresh:
+        lines.arcMoveTo(QRectF(4, 4, 16, 16), 60);
+        lines.arcTo(QRectF(4, 4, 16, 16), 60, 290);
+        lines.addPath(polyline({{14.5, 3}, {16.4, 5.2}, {14, 7.4}}));
+        break;
+    case VkGlyph::filter:
+        lines = polyline({{3, 4.5}, {21, 4.5}, {14, 12.5}, {14, 19.5}, {10, 21}, {10, 12.5}, {3, 4.5}});
+        break;
+    case VkGlyph::people:
+        lines.addEllipse(QPointF(9, 8), 3.5, 3.5);
+        lines.arcMoveTo(QRectF(2, 14, 14, 12), 180);
+        lines.arcTo(QRectF(2, 14, 14, 12), 180, -180);
+        lines.addPath(polyline({{15, 4.8}, {16.5, 4.6}}));
+        lines.arcMoveTo(QRectF(13.5, 4.5, 7, 7), 100);
+        lines.arcTo(QRectF(13.5, 4.5, 7, 7), 100, -200);
+        lines.arcMoveTo(QRectF(16, 14, 8, 12), 90);
+        lines.arcTo(QRectF(16, 14, 8, 12), 90, -90);
+        break;
+    case VkGlyph::trophy:
+        lines = polyline({{7, 3.5}, {17, 3.5}, {17, 9}});
+        lines.arcTo(QRectF(7, 4, 10, 10), 0, -180);
+        lines.lineTo(7, 3.5);
+        lines.addPath(polyline({{7, 5.5}, {3.5, 5.5}, {3.5, 7.5}, {7.5, 11.5}}));
+        lines.addPath(polyline({{17, 5.5}, {20.5, 5.5}, {20.5, 7.5}, {16.5, 11.5}}));
+        lines.addPath(polyline({{12, 14}, {12, 18}}));
+        lines.addPath(polyline({{8, 20.5}, {16, 20.5}, {15, 18}, {9, 18}, {8, 20.5}}));
+        break;
+    case VkGlyph::inventory:
+        lines = polyline({{3, 4}, {21, 4}, {21, 8}, {3, 8}, {3, 4}});
+        lines.addPath(polyline({{4.5, 8}, {4.5, 20}, {19.5, 20}, {19.5, 8}}));
+        lines.addPath(polyline({{9.5, 12}, {14.5, 12}}));
+        break;
+    case VkGlyph::truck:
+        lines = polyline({{2, 6}, {14, 6}, {14, 16.5}, {2, 16.5}, {2, 6}});
+        lines.addPath(polyline({{14, 9.5}, {18.5, 9.5}, {22, 13}, {22, 16.5}, {14, 16.5}}));
+        lines.addEllipse(QPointF(6.5, 18), 2, 2);
+        lines.addEllipse(QPointF(17.5, 18), 2, 2);
+        break;
+    case VkGlyph::starOutline:
+        lines = polyline({{12, 2.8}, {14.7, 8.9}, {21.3, 9.5}, {16.3, 13.9}, {17.8, 20.4}, {12, 17}, {6.2, 20.4},
+                          {7.7, 13.9}, {2.7, 9.5}, {9.3, 8.9}, {12, 2.8}});
+        break;
+    case VkGlyph::cartPlus:
+        lines = polyline({{2, 3.5}, {5, 3.5}, {7.5, 15.5}, {19, 15.5}, {21, 7.5}, {16.5, 7.5}});
+        lines.addEllipse(QPointF(9, 19.8), 1.6, 1.6);
+        lines.addEllipse(QPointF(17.5, 19.8), 1.6, 1.6);
+        lines.addPath(polyline({{12, 4}, {12, 11}}));
+        lines.addPath(polyline({{8.5, 7.5}, {15.5, 7.5}}));
+        break;
+    case VkGlyph::lockClosed:
+    case VkGlyph::lockOpen: {
+        lines = polyline({{5, 11}, {19, 11}, {19, 21}, {5, 21}, {5, 11}});
+        const bool open = glyph == VkGlyph::lockOpen;
+        lines.moveTo(8, 11);
+        lines.lineTo(8, 7);
+        lines.arcTo(QRectF(8, 3, 8, 8), 180, -180);
+        lines.lineTo(16, open ? 6 : 11);
+        lines.addPath(polyline({{12, 15}, {12, 17}}));
+        break;
+    }
+    default:
+        break;
+    }
+    return lines;
+}
 
 // Shapes on a 24-unit grid, the grid the rounded glyph set is drawn on.
 QPainterPath glyphPath(VkGlyph glyph)
@@ -83,6 +197,10 @@ QPainterPath glyphPath(VkGlyph glyph)
         path = path.subtracted(lines);
         break;
     }
+    default:
+        path = stroked(lineGlyph(glyph));
+        path.setFillRule(Qt::WindingFill);
+        break;
     }
     return path;
 }
@@ -94,6 +212,21 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
         paintVkGlyph(*painter, QRectF(rect), m_glyph, Qt::black);
+    }
+    // Pixmaps start transparent: the engine's default leaves them uninitialised, which
+    // turns into a solid square once the pixmap is tinted.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
     }
     QIconEngine* clone() const override { return new GlyphEngine(m_glyph); }
 

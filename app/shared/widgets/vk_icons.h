@@ -1,8 +1,8 @@
 #pragma once
 
 // The handful of rounded glyphs the shared components draw (toast kinds, the delete badge,
-// the chat fallback), painted as paths so they stay sharp at any size and in any colour
-// without an icon font.
+// the chat fallback, the pages' toolbar and list glyphs), painted as paths so they stay
+// sharp at any size and in any colour without an icon font.
 
 #include <QColor>
 #include <QIcon>
@@ -20,6 +20,20 @@ enum class VkGlyph {
     deleteOutline,
     deleteFilled,
     chat,
+    // Line glyphs of the pages: toolbar actions, task kinds, key figures, locks.
+    check,
+    history,
+    pdf,
+    refresh,
+    filter,
+    people,
+    trophy,
+    inventory,
+    truck,
+    starOutline,
+    cartPlus,
+    lockClosed,
+    lockOpen,
 };
 
 // Paints `glyph` filling `box` (a square) in `colour`.

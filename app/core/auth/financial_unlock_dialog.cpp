@@ -1,0 +1,219 @@
+#include "core/auth/financial_unlock_dialog.h"
+
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+#include "core/auth/financial_unlock.h"
+#include "core/database/app_database.h"
+#include "core/diagnostics/error_log.h"
+#include "core/l10n/current_language.h"
+#include "core/providers/app_providers.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/vk_theme_tokens.h"
+#include "core/utils/toast.h"
+#include "platform/detached_task.h"
+#include "platform/provider_container.h"
+#include "shared/widgets/gradient_button.h"
+#include "shared/widgets/vk_icons.h"
+
+namespace varnek {
+
+namespace {
+
+QString colourName(const QColor& colour)
+{
+    return colour.name(QColor::HexArgb);
+}
+
+} // namespace
+
+QString FinancialUnlockDialog::unlockText(const QString& languageCode, const QString& ar, const QString& fr,
+                                          const QString& en)
+{
+    if (languageCode == QLatin1String("fr"))
+        return fr;
+    if (languageCode == QLatin1String("en"))
+        return en;
+    return ar;
+}
+
+FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked, QWidget* parent)
+    : QDialog(parent), m_verify(std::move(verify)), m_onUnlocked(std::move(onUnlocked))
+{
+    const QString code = currentLanguageCode();
+    const auto text = [&code](const char* ar, const char* fr, const char* en) {
+        return unlockText(code, QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
+    };
+    const VkThemeTokens tokens = vk(parent ? parent : this);
+    setObjectName(QStringLiteral("financialUnlockDialog"));
+    setModal(true);
+    setLayoutDirection(code == QLatin1String("fr") || code == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft);
+    setWindowTitle(text("كود المدير", "Code superviseur", "Supervisor code"));
+    setMinimumWidth(380);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* lock = new QLabel(this);
+    lock->setPixmap(tintedIconPixmap(vkGlyphIcon(VkGlyph::lockClosed), 22, tokens.brand, devicePixelRatioF()));
+    titleRow->addWidget(lock);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("financialUnlockTitle"));
+    title->setFont(AppTheme::textFont(TextRole::titleLarge, code));
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* explanation = new QLabel(
+        text("هذه الأرقام محجوبة عن هذا الحساب. أدخل كلمة مرور المدير أو رمز PIN الخاص به لعرضها مؤقّتاً.",
+             "Ces chiffres sont masqués pour ce compte. Entrez le mot de passe ou le PIN du superviseur pour les "
+             "afficher.",
+             "These figures are hidden for this account. Enter the supervisor password or PIN to reveal them."),
+        this);
+    explanation->setObjectName(QStringLiteral("financialUnlockExplanation"));
+    explanation->setWordWrap(true);
+    QFont small = explanation->font();
+    small.setPixelSize(13);
+    explanation->setFont(small);
+    explanation->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.ink2)));
+    layout->addWidget(explanation);
+
+    auto* fieldLabel = new QLabel(text("كلمة المرور أو PIN", "Mot de passe ou PIN", "Password or PIN"), this);
+    fieldLabel->setObjectName(QStringLiteral("financialUnlockFieldLabel"));
+    layout->addWidget(fieldLabel);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("financialUnlockField"));
+    m_field->setEchoMode(QLineEdit::Password);
+    // The hidden characters show as "•" (U+2022) whatever the style's own choice.
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; padding: 8px; }"));
+    connect(m_field, &QLineEdit::returnPressed, this, &FinancialUnlockDialog::submit);
+    layout->addWidget(m_field);
+    m_error = new QLabel(text("كود غير صحيح", "Code incorrect", "Wrong code"), this);
+    m_error->setObjectName(QStringLiteral("financialUnlockError"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.danger)));
+    layout->addWidget(m_error);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_cancel = new QPushButton(text("إلغاء", "Annuler", "Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("financialUnlockCancel"));
+    m_cancel->setAutoDefault(false);
+    // A text button, as the dialog's secondary action.
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                                           " padding: 8px 14px; font-weight: 600; }"
+                                           " QPushButton:disabled { color: %2; }")
+                                .arg(colourName(tokens.brand), colourName(tokens.muted)));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(m_cancel);
+    m_reveal = new GradientButton(text("عرض", "Afficher", "Reveal"), this);
+    m_reveal->setObjectName(QStringLiteral("financialUnlockReveal"));
+    m_reveal->setButtonHeight(44);
+    m_reveal->setIcon(vkGlyphIcon(VkGlyph::lockOpen));
+    actions->addWidget(m_reveal);
+    layout->addLayout(actions);
+
+    applyState();
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void FinancialUnlockDialog::applyState()
+{
+    m_field->setEnabled(!m_busy);
+    m_cancel->setEnabled(!m_busy);
+    m_error->setVisible(m_wrong);
+    // Loading shows the spinner and ignores presses.
+    m_reveal->setLoading(m_busy);
+    m_reveal->setOnPressed([this] { submit(); });
+    if (m_busy)
+        m_reveal->setOnPressed(nullptr);
+}
+
+void FinancialUnlockDialog::submit()
+{
+    if (m_busy)
+        return;
+    runDetached(QStringLiteral("financial_unlock_dialog#_submit"), _submit());
+}
+
+QCoro::Task<> FinancialUnlockDialog::_submit()
+{
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    m_wrong = false;
+    applyState();
+    QPointer<FinancialUnlockDialog> self(this);
+    // Copies: the dialog may be dismissed while the check runs.
+    const Verifier verify = m_verify;
+    const std::function<void()> onUnlocked = m_onUnlocked;
+    bool accepted = false;
+    try {
+        auto check = verify(m_field->text());
+        accepted = co_await std::move(check);
+    } catch (const std::exception& e) {
+        // An unreadable store ends the attempt: the dialog stays disabled and can only be
+        // dismissed. The failure is filed rather than lost.
+        logError(QStringLiteral("ui"), QStringLiteral("financial_unlock_dialog#_submit"), e);
+        co_return;
+    }
+    if (accepted) {
+        if (onUnlocked)
+            onUnlocked();
+        if (self)
+            self->accept();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    m_wrong = true;
+    applyState();
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<bool> showFinancialUnlockDialog(QWidget* context, ProviderContainer& container)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window)
+        co_return false;
+    // Opening a dialog is a change of route: the toast on screen goes.
+    Toast::dismiss();
+    ProviderContainer* state = &container;
+    FinancialUnlockDialog::Verifier verify = [state](QString code) {
+        return verifyAdminCode(state->read(databaseProvider), std::move(code));
+    };
+    auto onUnlocked = [state] { state->notifier(financialsUnlockedProvider)->unlock(); };
+    auto* dialog = new FinancialUnlockDialog(std::move(verify), std::move(onUnlocked), window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The answer travels through a promise: the dialog may be gone (its window closed)
+    // before it is read, and then the answer is false.
+    auto answer = std::make_shared<QPromise<bool>>();
+    answer->start();
+    QFuture<bool> future = answer->future();
+    auto settle = [answer](bool unlocked) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(unlocked);
+        answer->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [settle](int result) { settle(result == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(false); });
+    dialog->open();
+    const bool unlocked = co_await future;
+    co_return unlocked;
+}
+
+} // namespace varnek
