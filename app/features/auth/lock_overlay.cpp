@@ -19,6 +19,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/auth/auto_lock_service.h"
+#include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "core/providers/auth_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
@@ -36,7 +37,21 @@
 namespace varnek {
 
 const Provider<LockBadgeDialogHook> lockBadgeDialogProvider(QStringLiteral("lockBadgeDialogProvider"),
-                                                            [](Ref&) { return LockBadgeDialogHook(); });
+                                                            [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
+    return LockBadgeDialogHook([container](QWidget* host, std::function<void(QString)> onCode,
+                                           std::function<void()> onClose) -> QWidget* {
+        login::NfcQrLoginDialogOptions options;
+        options.forUnlock = true;
+        options.onCode = [onCode](const QString& code) { onCode(code); };
+        options.onClose = std::move(onClose);
+        auto* dialog = new login::NfcQrLoginDialog(*container, std::move(options), host);
+        // Drawn inside the lock screen's layer, not as a window of its own.
+        dialog->setWindowFlags(Qt::Widget);
+        dialog->show();
+        return dialog;
+    });
+});
 
 namespace {
 

@@ -32,8 +32,9 @@ class LockPinDots;
 class ServiceTimer;
 
 // Shows the badge dialog over `host` (a layer filling the lock screen) and returns it; the
-// dialog reports a code through `onCode` or its closing through `onClose`. The badge login
-// feature fills it in; while it is empty the "NFC / Barcode" button opens nothing.
+// dialog reports a code through `onCode` or its closing through `onClose`. Default: the
+// badge dialog in its unlock form; while the hook is empty the "NFC / Barcode" button
+// opens nothing.
 using LockBadgeDialogHook =
     std::function<QWidget*(QWidget* host, std::function<void(QString)> onCode, std::function<void()> onClose)>;
 extern const Provider<LockBadgeDialogHook> lockBadgeDialogProvider;

@@ -8,6 +8,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "features/auth/lock_overlay.h"
+#include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "features/auth/lock_screen_gate.h"
 #include "platform/preferences.h"
 #include "support/auto_lock_fixture.h"
@@ -282,13 +283,17 @@ TEST_F(LockScreenGateTest, TheBadgeDialogTakesTheKeysAndHandsBackItsCode)
     ASSERT_TRUE(testing::waitUntil([&] { return !locked(); }));
 }
 
-TEST_F(LockScreenGateTest, WithoutABadgeDialogTheButtonOpensNothing)
+TEST_F(LockScreenGateTest, TheBadgeButtonOpensTheBadgeDialogInsideTheLockScreen)
 {
     build();
     signInWithPin();
     LockOverlay* overlay = lockAndLoad();
     overlay->openBadgeDialog();
-    EXPECT_FALSE(overlay->badgeDialogShown());
+    EXPECT_TRUE(overlay->badgeDialogShown());
+    auto* dialog = overlay->findChild<login::NfcQrLoginDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_TRUE(locked());
 }
 
 } // namespace

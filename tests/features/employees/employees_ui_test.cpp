@@ -376,21 +376,27 @@ TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
 TEST_F(EmployeesUiTest, ClearingAllWaitsForThePasswordCheck)
 {
     account(QStringLiteral("boss"), kAdmin);
-    bool cleared = false;
-    container.reset();
-    ClearOpResult done;
-    done.success = true;
-    makeContainer({clearEmployeesActionProvider.overrideWithValue([&cleared, done]() -> QCoro::Task<ClearOpResult> {
-        cleared = true;
-        co_return done;
-    })});
-    showPage();
-    // The default prompt refuses: nothing is cleared.
-    auto flow = page->_clearAllEmployees();
-    ASSERT_TRUE(testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
-    VkConfirmDialog::openOver(&window)->close(true);
-    testing::rethrowFailure(std::move(flow));
-    EXPECT_FALSE(cleared);
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed);
+        bool cleared = false;
+        delete page;
+        container.reset();
+        ClearOpResult done;
+        done.success = true;
+        makeContainer({clearEmployeesActionProvider.overrideWithValue([&cleared, done]() -> QCoro::Task<ClearOpResult> {
+                           cleared = true;
+                           co_return done;
+                       }),
+                       passwordConfirmPromptProvider.overrideWithValue(
+                           [confirmed](QWidget*, QString, QString, QString) -> QCoro::Task<bool> { co_return confirmed; })});
+        showPage();
+        auto flow = page->_clearAllEmployees();
+        ASSERT_TRUE(testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
+        VkConfirmDialog::openOver(&window)->close(true);
+        testing::rethrowFailure(std::move(flow));
+        // Only a confirmed password lets the clearing run.
+        EXPECT_EQ(cleared, confirmed);
+    }
 }
 
 TEST_F(EmployeesUiTest, TheRegistryBuildsThePageUnderItsScreenName)

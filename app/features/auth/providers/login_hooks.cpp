@@ -1,25 +1,34 @@
 #include "features/auth/providers/login_hooks.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include "features/auth/ui/forgot_password_dialog.h"
+#include "shared/widgets/admin_password_prompt.h"
+
 namespace varnek {
 
 namespace {
 
-QCoro::Task<bool> refuseAdminPassword(QWidget*)
+QCoro::Task<> showRecovery(QWidget* parent, ProviderContainer* container)
 {
-    co_return false;
-}
-
-QCoro::Task<> noRecovery(QWidget*)
-{
+    showForgotPasswordDialog(parent, *container);
     co_return;
 }
 
 } // namespace
 
 const Provider<AdminPasswordPrompt> adminPasswordPromptProvider(
-    QStringLiteral("adminPasswordPromptProvider"), [](Ref&) { return AdminPasswordPrompt(&refuseAdminPassword); });
+    QStringLiteral("adminPasswordPromptProvider"), [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return AdminPasswordPrompt(
+            [container](QWidget* parent) { return showAdminPasswordPrompt(parent, *container); });
+    });
 
 const Provider<PasswordRecoveryDialog> passwordRecoveryDialogProvider(
-    QStringLiteral("passwordRecoveryDialogProvider"), [](Ref&) { return PasswordRecoveryDialog(&noRecovery); });
+    QStringLiteral("passwordRecoveryDialogProvider"), [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return PasswordRecoveryDialog([container](QWidget* parent) { return showRecovery(parent, container); });
+    });
 
 } // namespace varnek

@@ -2,8 +2,7 @@
 
 // What the login screen asks of the password prompts that other parts of the app own: the
 // administrator's password gate before a badge may be bound, and the recovery of a lost
-// administrator password. Each is a hook the owner fills; until then the gate refuses and
-// the recovery shows nothing.
+// administrator password. Each defaults to the real prompt; tests put their own in.
 
 #include <qcoro/qcorotask.h>
 

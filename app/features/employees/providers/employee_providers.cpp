@@ -3,14 +3,20 @@
 #include "core/database/queries/user_queries.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
+#include "shared/widgets/password_confirm_dialog.h"
 
 namespace varnek {
 
 namespace {
 
-QCoro::Task<bool> refusePrompt(QWidget*, QString, QString, QString)
+// The shared password confirmation, checked against the signed-in user; a cancel is a no.
+QCoro::Task<bool> confirmWithPassword(QWidget* context, ProviderContainer* container, QString title, QString message,
+                                      QString confirmLabel)
 {
-    co_return false;
+    auto asking = PasswordConfirmDialog::show(context, *container, std::move(title), std::move(message),
+                                              std::move(confirmLabel));
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return answer.value_or(false);
 }
 
 ClearOpResult unavailable()
@@ -60,7 +66,14 @@ const Provider<EmployeeCloudPush> employeeCloudPushProvider(QStringLiteral("empl
 });
 
 const Provider<PasswordConfirmPrompt> passwordConfirmPromptProvider(
-    QStringLiteral("passwordConfirmPromptProvider"), [](Ref&) { return PasswordConfirmPrompt(&refusePrompt); });
+    QStringLiteral("passwordConfirmPromptProvider"), [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return PasswordConfirmPrompt([container](QWidget* context, QString title, QString message,
+                                                QString confirmLabel) {
+            return confirmWithPassword(context, container, std::move(title), std::move(message),
+                                       std::move(confirmLabel));
+        });
+    });
 
 const Provider<ClearEmployeesAction> clearEmployeesActionProvider(
     QStringLiteral("clearEmployeesActionProvider"), [](Ref&) { return ClearEmployeesAction(&clearingUnavailable); });

@@ -111,9 +111,10 @@ TEST_F(NfcQrLoginDialogTest, BindingNeedsTheAdministratorAndIsKeptInTheStoresMap
     EXPECT_EQ(QCoro::waitFor(badges->resolveUserId(QStringLiteral("CARD-77 "))), second);
 }
 
-TEST_F(NfcQrLoginDialogTest, DefaultGateRefusesBindingAndNoUsersMeansNoBinding)
+TEST_F(NfcQrLoginDialogTest, ARefusedGateKeepsTheLoginForm)
 {
-    testing::LoginTestStore store;
+    testing::LoginTestStore store({adminPasswordPromptProvider.overrideWithValue(
+        [](QWidget*) -> QCoro::Task<bool> { co_return false; })});
     NfcQrLoginDialogOptions options;
     options.allowBinding = true;
     auto* dialog = store.own(new NfcQrLoginDialog(*store.container, options));
