@@ -21,6 +21,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/brand_color.h"
 #include "core/ui/ui_preferences.h"
+#include "features/auth/first_password_prompt.h"
 #include "features/auth/lock_screen_gate.h"
 #include "features/feature_pages.h"
 #include "platform/app_router.h"
@@ -62,6 +63,8 @@ RootView::RootView(Options options, QWidget* parent)
     }
     // The features' screens; a registry filled beforehand (tests) keeps its own.
     registerFeaturePages(*registry, *container);
+    // An account signed in without a password is asked for one at once.
+    m_firstPassword = new FirstPasswordPrompt(*container, this);
 
     applyLook();
     const auto look = [this](const auto&) { applyLook(); };
@@ -101,6 +104,7 @@ RootView::~RootView()
     delete m_routerView.data();
     delete m_keyboardScope.data();
     delete m_caretScope.data();
+    delete m_firstPassword.data();
     m_subscriptions.clear();
     // The store's database finishes what it was doing (its opening included) before the
     // program ends: its worker threads must not outlive the process's own data.

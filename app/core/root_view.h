@@ -18,6 +18,7 @@ namespace varnek {
 
 class BootSequence;
 class CaretToEndOnFocusScope;
+class FirstPasswordPrompt;
 class OnScreenKeyboardScope;
 class RouterView;
 
@@ -65,6 +66,7 @@ private:
     QPointer<QWidget> m_lockWrapper;
     QPointer<OnScreenKeyboardScope> m_keyboardScope;
     QPointer<CaretToEndOnFocusScope> m_caretScope;
+    QPointer<FirstPasswordPrompt> m_firstPassword;
     std::vector<ProviderSubscription> m_subscriptions;
     bool m_firstFrameDone = false;
     bool m_firstFrameScheduled = false;
