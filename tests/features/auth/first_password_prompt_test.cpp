@@ -24,6 +24,8 @@ TEST(FirstPasswordPromptTest, SigningInWithoutAPasswordAsksForOneOfAtLeastFourCh
     ASSERT_TRUE(QCoro::waitFor(store.auth().login(QStringLiteral("admin"), QString())));
     ASSERT_TRUE(testing::waitUntil([&] { return prompt->dialog() != nullptr; }));
     QPointer<SecretPromptDialog> dialog = prompt->dialog();
+    testing::pumpEvents(50);
+    EXPECT_TRUE(dialog->grab().save(testing::loginShotsDir(store.folders) + QStringLiteral("/first_password_prompt.png")));
 
     // Too short: refused, the prompt stays and the account still has no password.
     dialog->field()->setText(QStringLiteral("abc"));
