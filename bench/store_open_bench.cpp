@@ -1,6 +1,7 @@
 // Opening a shop's store file: an upgrade from version 83 of a store with 20,000
-// products, 100,000 orders and 400,000 order lines, and a plain reopen of a file already at
-// the current version. The version-83 file is today's shape stamped 83, so the steps from
+// products, 100,000 orders and 400,000 order lines (also with products that have no sync
+// UUID yet, as an old version wrote them), and a plain reopen of a file already at the
+// current version. The version-83 file is today's shape stamped 83, so the steps from
 // 84 on run over real data volumes (their probes find the columns already there).
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/database/schema_creation.h"
+#include "core/diagnostics/auto_writes.h"
 #include "platform/app_folders.h"
 
 using namespace varnek;
@@ -52,14 +54,20 @@ struct StoreFiles
     }
     ~StoreFiles() { AppFolders::resetOverride(); }
 
-    // A fresh copy of the seed, stamped with `version`.
-    QString copyAt(const QString& name, int version) const
+    // A fresh copy of the seed, stamped with `version`; with `withoutSyncUuids` its
+    // products lose their sync UUIDs, as in a file written by an old version.
+    QString copyAt(const QString& name, int version, bool withoutSyncUuids = false) const
     {
         const QString path = AppFolders::support() + QLatin1Char('/') + name;
         QFile::remove(path);
         QFile::copy(seed, path);
         SqlConnection c(path);
         c.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        if (withoutSyncUuids) {
+            c.execute(QStringLiteral("DROP INDEX IF EXISTS idx_products_sync_uuid"));
+            c.execute(QStringLiteral("DROP TRIGGER IF EXISTS trg_products_touch_uas"));
+            c.execute(QStringLiteral("UPDATE products SET sync_uuid = NULL"));
+        }
         return name;
     }
 };
@@ -70,14 +78,15 @@ StoreFiles& files()
     return f;
 }
 
-void openAndMeasure(benchmark::State& state, int version)
+void openAndMeasure(benchmark::State& state, int version, bool withoutSyncUuids = false)
 {
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = files().copyAt(QStringLiteral("open_%1.db").arg(n++), version);
+        const QString name = files().copyAt(QStringLiteral("open_%1.db").arg(n++), version, withoutSyncUuids);
         state.ResumeTiming();
-        AppDatabase db(name, storeSchemaHooks());
+        // The opening the app itself does: upgrades, repairs and their audit.
+        AppDatabase db(name, auditedStoreSchemaHooks());
         QCoro::waitFor(db.select(QStringLiteral("SELECT 1")));
         state.PauseTiming();
         QCoro::waitFor(db.close());
@@ -92,3 +101,10 @@ BENCHMARK(BM_OpenUpgradeFrom83)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_ReopenAtCurrentVersion(benchmark::State& state) { openAndMeasure(state, AppDatabase::schemaVersion); }
 BENCHMARK(BM_ReopenAtCurrentVersion)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first opening of a version-83 file whose 20,000 products carry no sync UUID yet.
+static void BM_FirstOpenWithoutSyncUuids(benchmark::State& state)
+{
+    openAndMeasure(state, 83, true);
+}
+BENCHMARK(BM_FirstOpenWithoutSyncUuids)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -283,13 +283,15 @@ void adoptNullUuidProductLeftovers(SqlConnection& connection, const RecordAutoWr
 {
     int adopted = 0;
     try {
-        // One statement for all leftovers: a lookup per leftover read the whole table each
-        // time on a file whose barcode index is not made yet (minutes for 20,000 products).
-        // The join lets SQLite index the twins once.
+        // One statement for all leftovers, over the twins set apart first: a lookup per
+        // leftover read the whole table each time, and a plain self-join let SQLite walk
+        // the barcode index, where every product without a barcode shares one key (over two
+        // minutes for 20,000 such products). The set apart twins get an index of their own.
         const SqlRows leftovers = connection.select(QStringLiteral(
+            "WITH twins AS MATERIALIZED (SELECT id, name, barcode FROM products "
+            "WHERE sync_uuid IS NOT NULL AND deleted_at IS NULL) "
             "SELECT l.id AS id, l.name AS name, MIN(t.id) AS twin FROM products l "
-            "JOIN products t ON t.sync_uuid IS NOT NULL AND t.deleted_at IS NULL "
-            "AND t.name = l.name AND t.barcode IS l.barcode "
+            "JOIN twins t ON t.name = l.name AND t.barcode IS l.barcode "
             "WHERE l.sync_uuid IS NULL AND l.deleted_at IS NULL AND COALESCE(l.name, '') <> '' "
             "GROUP BY l.id HAVING COUNT(t.id) = 1 ORDER BY l.id"));
         for (std::size_t i = 0; i < leftovers.size(); ++i) {
