@@ -7,18 +7,10 @@
 
 #include <initializer_list>
 
+#include "shared/widgets/vk_paint.h"
+
 namespace varnek {
 namespace {
-
-// The outline of `lines` drawn with a round pen `width` units wide.
-QPainterPath stroked(const QPainterPath& lines, double width = 2.0)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(lines);
-}
 
 QPainterPath polyline(std::initializer_list<QPointF> points)
 {

@@ -23,4 +23,8 @@ void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor&
 
 QColor withAlpha(QColor colour, double opacity);
 
+// The outline of `lines` drawn with a round pen `width` units wide: line icons become
+// shapes that fill in any colour.
+QPainterPath stroked(const QPainterPath& lines, double width = 2.0);
+
 } // namespace varnek

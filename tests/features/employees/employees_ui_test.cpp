@@ -123,7 +123,9 @@ protected:
         window.show();
         page->show();
         ASSERT_TRUE(testing::waitUntil([&] { return container->read(employeesStreamProvider).hasValue(); }));
-        QApplication::processEvents();
+        // A sign-in stamps the user's last login; the list it wakes rebuilds the cards, and
+        // that must land before a test picks a card.
+        testing::pumpEvents(300);
     }
     template <class W = QWidget>
     W* child(QWidget* parent, const QString& name)

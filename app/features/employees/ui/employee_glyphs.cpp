@@ -4,18 +4,11 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
+#include "shared/widgets/vk_paint.h"
+
 namespace varnek {
 
 namespace {
-
-QPainterPath stroked(const QPainterPath& lines, double width = 2.0)
-{
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(lines);
-}
 
 // Shoulders: a half-round arc from `left` to `right` at `baseline`.
 void shoulders(QPainterPath& path, double left, double right, double baseline)
