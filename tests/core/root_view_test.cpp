@@ -10,6 +10,10 @@
 #include "core/auth/auto_lock_service.h"
 #include "core/auth/auto_lock_wrapper.h"
 #include "core/boot/boot_steps.h"
+#include "core/providers/auth_provider.h"
+#include "platform/secure_store.h"
+#include "shared/widgets/secret_prompt_dialog.h"
+#include "support/task_result.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/root_view.h"
@@ -163,6 +167,29 @@ TEST_F(RootViewTest, PagesSitUnderTheLockScreenAndTheActivityWatcher)
     EXPECT_FALSE(view.container().exists(autoLockServiceProvider));
     view.show();
     ASSERT_TRUE(testing::waitUntil([&] { return view.container().exists(autoLockServiceProvider); }));
+}
+
+TEST_F(RootViewTest, TheFirstRunAdministratorReachesTheShellAndIsAskedForAPassword)
+{
+    RootView::Options o = options();
+    o.overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())));
+    RootView view(std::move(o));
+    view.resize(1280, 800);
+    view.show();
+    auto auth = view.container().notifier(authProvider);
+    testing::rethrowFailure(auth->ready());
+    ASSERT_TRUE(QCoro::waitFor(auth->login(QStringLiteral("admin"), QString())));
+
+    const auto router = view.container().read(routerProvider);
+    ASSERT_TRUE(testing::waitUntil([&] { return router->currentLocation() != QStringLiteral("/login"); }));
+    SecretPromptDialog* prompt = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (prompt = view.findChild<SecretPromptDialog*>()) != nullptr; }));
+    testing::pumpEvents(100);
+    if (const QString dir = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !dir.isEmpty()) {
+        view.grab().save(dir + QStringLiteral("/first_run_shell.png"));
+        prompt->grab().save(dir + QStringLiteral("/first_run_prompt.png"));
+    }
+    prompt->reject();
 }
 
 } // namespace
