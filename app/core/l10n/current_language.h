@@ -15,5 +15,7 @@ void setCurrentLanguageCode(const QString& code);
 // for any other code. The code defaults to the process's UI language.
 QString pickLanguageText(const QString& ar, const QString& fr, const QString& en);
 QString pickLanguageText(const QString& code, const QString& ar, const QString& fr, const QString& en);
+// The same for UTF-8 literals, in the process's UI language.
+QString pickLanguageText(const char* ar, const char* fr, const char* en);
 
 } // namespace varnek

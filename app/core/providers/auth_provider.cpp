@@ -17,6 +17,7 @@
 #include "core/security/badge_login_service.h"
 #include "core/security/login_throttle.h"
 #include "core/security/password_hasher.h"
+#include "core/security/user_secret_check.h"
 #include "core/services/background_work.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
@@ -498,20 +499,10 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
 
 QCoro::Task<bool> AuthNotifier::_checkUserSecret(User user, QString secret)
 {
-    QString key;
-    std::function<QCoro::Task<bool>()> check;
-    if (user.loginMode == QLatin1String("pin") && user.pinHash) {
-        key = LoginThrottle::pinKey(user.id);
-        const QString stored = *user.pinHash;
-        check = [secret, stored] { return PasswordHasher::verifyPinAsync(secret, stored); };
-    } else {
-        key = LoginThrottle::passwordKey(user.username);
-        const QString stored = user.passwordHash;
-        const std::optional<QString> salt = user.passwordSalt;
-        check = [secret, stored, salt] { return PasswordHasher::verifyAsync(secret, stored, salt); };
-    }
-    QCoro::Task<bool> guarded = LoginThrottle::guard(key, std::move(check));
-    const bool ok = co_await std::move(guarded);
+    const bool byPin = user.loginMode == QLatin1String("pin") && user.pinHash;
+    QCoro::Task<bool> checking = byPin ? checkUserPin(std::move(user), std::move(secret))
+                                       : checkUserPassword(std::move(user), std::move(secret));
+    const bool ok = co_await std::move(checking);
     co_return ok;
 }
 

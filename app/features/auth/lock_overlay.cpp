@@ -26,8 +26,7 @@
 #include "core/diagnostics/error_log.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
-#include "core/security/login_throttle.h"
-#include "core/security/password_hasher.h"
+#include "core/security/user_secret_check.h"
 #include "core/theme/app_theme.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
@@ -780,13 +779,8 @@ QCoro::Task<bool> LockOverlay::verifyLockedPassword(User user, QString secret)
 {
     if (user.passwordHash.trimmed().isEmpty())
         co_return false;
-    const QString stored = user.passwordHash;
-    const std::optional<QString> salt = user.passwordSalt;
-    std::function<QCoro::Task<bool>()> check = [secret, stored, salt] {
-        return PasswordHasher::verifyAsync(secret, stored, salt);
-    };
-    QCoro::Task<bool> guarded = LoginThrottle::guard(LoginThrottle::passwordKey(user.username), std::move(check));
-    const bool ok = co_await std::move(guarded);
+    QCoro::Task<bool> checking = checkUserPassword(std::move(user), std::move(secret));
+    const bool ok = co_await std::move(checking);
     co_return ok;
 }
 
@@ -794,10 +788,8 @@ QCoro::Task<bool> LockOverlay::verifyLockedPin(User user, QString secret)
 {
     if (blank(user.pinHash))
         co_return false;
-    const QString stored = *user.pinHash;
-    std::function<QCoro::Task<bool>()> check = [secret, stored] { return PasswordHasher::verifyPinAsync(secret, stored); };
-    QCoro::Task<bool> guarded = LoginThrottle::guard(LoginThrottle::pinKey(user.id), std::move(check));
-    const bool ok = co_await std::move(guarded);
+    QCoro::Task<bool> checking = checkUserPin(std::move(user), std::move(secret));
+    const bool ok = co_await std::move(checking);
     co_return ok;
 }
 

@@ -34,20 +34,14 @@ void applyVendorApiSetting(const Preferences* preferences)
 
 namespace {
 
-// Everything the service points at lives exactly as long as the service.
+// Everything the service points at lives exactly as long as the service; members go in
+// reverse order, so the service goes before the windows it talks to.
 struct UpdateServiceParts
 {
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<SecureStore> secureStore;
     std::unique_ptr<WidgetUpdateUi> ui;
     std::unique_ptr<UpdateService> service;
-
-    ~UpdateServiceParts()
-    {
-        // The service talks to its windows until it is gone.
-        service.reset();
-        ui.reset();
-    }
 };
 
 } // namespace

@@ -71,11 +71,6 @@ QToolButton* textButton(const QString& text, QWidget* parent)
     return b;
 }
 
-QString pick(const char* ar, const char* fr, const char* en)
-{
-    return pickLanguageText(QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
-}
-
 bool isEnter(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -192,7 +187,7 @@ int PinDots::circleCount() const
 
 QString PinDots::_errorText() const
 {
-    return pick("PIN غير صحيح", "PIN incorrect", "Wrong PIN");
+    return pickLanguageText("PIN غير صحيح", "PIN incorrect", "Wrong PIN");
 }
 
 QSize PinDots::sizeHint() const
@@ -360,16 +355,16 @@ bool LoginPage::clockShown() const
 QString LoginPage::titleText() const
 {
     if (!m_selected)
-        return pick("مرحباً بعودتك!", "Bon retour !", "Welcome Back!");
+        return pickLanguageText("مرحباً بعودتك!", "Bon retour !", "Welcome Back!");
     const QString display = m_selected->displayName.value_or(QString());
-    return pick("مرحباً، ", "Bonjour, ", "Hi, ") + (display.isEmpty() ? m_selected->username : display);
+    return pickLanguageText("مرحباً، ", "Bonjour, ", "Hi, ") + (display.isEmpty() ? m_selected->username : display);
 }
 
 QString LoginPage::subtitleText() const
 {
     if (!m_selected)
-        return pick("اختر حسابك للمتابعة", "Sélectionnez votre compte", "Please select your account");
-    return pick("أدخل رمز الدخول الخاص بك", "Entrez votre code d'accès", "Enter your access code");
+        return pickLanguageText("اختر حسابك للمتابعة", "Sélectionnez votre compte", "Please select your account");
+    return pickLanguageText("أدخل رمز الدخول الخاص بك", "Entrez votre code d'accès", "Enter your access code");
 }
 
 void LoginPage::setKeyboardInset(int pixels)
@@ -415,7 +410,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* touch = new QLabel(pill);
     touch->setPixmap(loginGlyphIcon(LoginGlyph::touch, white(0.8)).pixmap(20, 20));
     pillRow->addWidget(touch);
-    pillRow->addWidget(label(pick("اختر حسابك للبدء", "Sélectionnez votre compte", "Tap your account to start"), 14,
+    pillRow->addWidget(label(pickLanguageText("اختر حسابك للبدء", "Sélectionnez votre compte", "Tap your account to start"), 14,
                              QFont::Medium, white(0.8), pill));
     hintColumn->addWidget(pill, 0, Qt::AlignHCenter | Qt::AlignTop);
     hintColumn->addStretch(1);
@@ -430,9 +425,9 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* pinRow = new QHBoxLayout(pinActions);
     pinRow->setContentsMargins(0, 0, 0, 0);
     pinRow->setSpacing(4);
-    QToolButton* pinSwitch = textButton(pick("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), pinActions);
+    QToolButton* pinSwitch = textButton(pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), pinActions);
     connect(pinSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
-    QToolButton* forgotPin = textButton(pick("نسيت الرمز؟", "PIN oublié?", "Forgot PIN?"), pinActions);
+    QToolButton* forgotPin = textButton(pickLanguageText("نسيت الرمز؟", "PIN oublié?", "Forgot PIN?"), pinActions);
     connect(forgotPin, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     pinRow->addWidget(pinSwitch);
@@ -493,7 +488,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* lockIcon = new QLabel(m_noPasswordHint);
     lockIcon->setPixmap(loginGlyphIcon(LoginGlyph::lockOpen, white(0.75)).pixmap(20, 20));
     hintRow->addWidget(lockIcon, 0, Qt::AlignTop);
-    QLabel* hintText = label(pick("هذا الحساب بلا كلمة مرور — اضغط \"دخول\" للمتابعة.",
+    QLabel* hintText = label(pickLanguageText("هذا الحساب بلا كلمة مرور — اضغط \"دخول\" للمتابعة.",
                                   "Ce compte n'a pas de mot de passe — appuyez sur \"Connexion\".",
                                   "This account has no password — tap \"Sign in\" to continue."),
                              13, QFont::Medium, white(0.8), m_noPasswordHint);
@@ -509,7 +504,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     passwordColumn->addWidget(m_passwordError);
     passwordColumn->addSpacing(14);
 
-    m_signIn = new GradientButton(pick("دخول", "Connexion", "Sign in"), passwordColumnBox);
+    m_signIn = new GradientButton(pickLanguageText("دخول", "Connexion", "Sign in"), passwordColumnBox);
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
     m_signIn->setExpand(true);
     m_signIn->setButtonHeight(50);
@@ -524,11 +519,11 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     passwordRow->setSpacing(4);
     passwordRow->addStretch(1);
     QToolButton* passwordSwitch =
-        textButton(pick("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), passwordActions);
+        textButton(pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), passwordActions);
     connect(passwordSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
     m_forgotSeparator = label(QStringLiteral("•"), 13, QFont::Bold, white(0.4), passwordActions);
     m_forgotPassword =
-        textButton(pick("نسيت كلمة المرور؟", "Mot de passe oublié?", "Forgot password?"), passwordActions);
+        textButton(pickLanguageText("نسيت كلمة المرور؟", "Mot de passe oublié?", "Forgot password?"), passwordActions);
     connect(m_forgotPassword, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     passwordRow->addWidget(passwordSwitch);
@@ -859,7 +854,7 @@ QCoro::Task<> LoginPage::_submitBadgeLogin(QString code)
     const bool ok = co_await std::move(attempt);
     if (!self || ok)
         co_return;
-    loginRefused(pick("بطاقة NFC أو رمز QR غير مرتبط بأي حساب", "Badge NFC ou QR non reconnu",
+    loginRefused(pickLanguageText("بطاقة NFC أو رمز QR غير مرتبط بأي حساب", "Badge NFC ou QR non reconnu",
                       "Unrecognized NFC badge or QR code"),
                  Jolt::yes);
 }

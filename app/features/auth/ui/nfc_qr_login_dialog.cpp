@@ -22,15 +22,6 @@
 
 namespace varnek::login {
 
-namespace {
-
-QString tr3(const char* ar, const char* fr, const char* en)
-{
-    return pickLanguageText(QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
-}
-
-} // namespace
-
 // ---- Dialog ----
 
 NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialogOptions options, QWidget* parent)
@@ -59,13 +50,13 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(10);
-    m_pickerLabel = new QLabel(tr3("اختر الحساب", "Sélectionner le compte", "Select account"), content);
+    m_pickerLabel = new QLabel(pickLanguageText("اختر الحساب", "Sélectionner le compte", "Select account"), content);
     m_picker = new QComboBox(content);
     body->addWidget(m_pickerLabel);
     body->addWidget(m_picker);
     m_field = new QLineEdit(content);
     m_field->setObjectName(QStringLiteral("nfcQrCodeField"));
-    m_field->setPlaceholderText(tr3("مرر بطاقة NFC أو امسح الباركود / QR الآن...",
+    m_field->setPlaceholderText(pickLanguageText("مرر بطاقة NFC أو امسح الباركود / QR الآن...",
                                     "Passez la carte NFC ou scannez le code-barres / QR maintenant...",
                                     "Tap NFC card or scan barcode / QR now..."));
     m_field->addAction(loginGlyphIcon(LoginGlyph::qr, QColor(0x64, 0x74, 0x8B)), QLineEdit::LeadingPosition);
@@ -94,7 +85,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
         connect(m_bindingButton, &QPushButton::clicked, this,
                 [this] { runDetached(QStringLiteral("nfcQrDialog/binding"), toggleBinding()); });
     }
-    m_closeButton = new QPushButton(tr3("إغلاق", "Fermer", "Close"), this);
+    m_closeButton = new QPushButton(pickLanguageText("إغلاق", "Fermer", "Close"), this);
     m_closeButton->setStyleSheet(textButtonStyle);
     m_closeButton->setAutoDefault(false);
     actions->addWidget(m_closeButton);
@@ -159,25 +150,25 @@ void NfcQrLoginDialog::selectUser(qint64 id)
 QString NfcQrLoginDialog::titleText() const
 {
     if (m_bindingMode)
-        return tr3("ربط بطاقة NFC / باركود", "Associer un badge NFC / code-barres", "Link NFC / Barcode Badge");
+        return pickLanguageText("ربط بطاقة NFC / باركود", "Associer un badge NFC / code-barres", "Link NFC / Barcode Badge");
     if (m_options.forUnlock)
-        return tr3("فتح القفل عبر NFC / باركود", "Déverrouiller par NFC / code-barres", "Unlock with NFC / Barcode");
-    return tr3("دخول فوري عبر NFC / باركود", "Connexion instantanée NFC / code-barres", "Instant NFC / Barcode Login");
+        return pickLanguageText("فتح القفل عبر NFC / باركود", "Déverrouiller par NFC / code-barres", "Unlock with NFC / Barcode");
+    return pickLanguageText("دخول فوري عبر NFC / باركود", "Connexion instantanée NFC / code-barres", "Instant NFC / Barcode Login");
 }
 
 QString NfcQrLoginDialog::mainButtonText() const
 {
     if (m_bindingMode)
-        return tr3("حفظ الربط", "Enregistrer", "Save");
+        return pickLanguageText("حفظ الربط", "Enregistrer", "Save");
     if (m_options.forUnlock)
-        return tr3("فتح", "Déverrouiller", "Unlock");
-    return tr3("دخول", "Connexion", "Login");
+        return pickLanguageText("فتح", "Déverrouiller", "Unlock");
+    return pickLanguageText("دخول", "Connexion", "Login");
 }
 
 QString NfcQrLoginDialog::bindingButtonText() const
 {
-    return m_bindingMode ? tr3("العودة لتسجيل الدخول", "Retour à la connexion", "Back to login")
-                         : tr3("ربط بطاقة", "Associer un badge", "Link badge");
+    return m_bindingMode ? pickLanguageText("العودة لتسجيل الدخول", "Retour à la connexion", "Back to login")
+                         : pickLanguageText("ربط بطاقة", "Associer un badge", "Link badge");
 }
 
 void NfcQrLoginDialog::refresh()
@@ -188,12 +179,12 @@ void NfcQrLoginDialog::refresh()
     if (m_bindingButton)
         m_bindingButton->setText(bindingButtonText());
     m_tip->setText(m_options.forUnlock
-                       ? tr3("نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة القفل دون فتح هذه النافذة!",
+                       ? pickLanguageText("نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة القفل دون فتح هذه النافذة!",
                              "Astuce : vous pouvez passer votre carte NFC ou scanner un code-barres directement sur "
                              "l'écran de verrouillage sans ouvrir cette fenêtre !",
                              "Tip: You can tap your NFC card or scan a barcode directly on the lock screen without "
                              "opening this popup!")
-                       : tr3("نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة الدخول دون فتح هذه النافذة!",
+                       : pickLanguageText("نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة الدخول دون فتح هذه النافذة!",
                              "Astuce : vous pouvez passer votre carte NFC ou scanner un code-barres directement sur "
                              "l'écran de connexion sans même ouvrir cette fenêtre !",
                              "Tip: You can tap your NFC card or scan a barcode directly on the login screen without "

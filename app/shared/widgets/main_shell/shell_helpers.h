@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "core/l10n/current_language.h"
+
 namespace varnek::shell {
 
 // `c` with its opacity replaced by `opacity`.
@@ -23,11 +25,7 @@ inline QColor withAlpha(QColor c, double opacity)
 // "ar" and "fr" take their own text; every other language the English one.
 inline QString pick(const QString& language, const char16_t* ar, const char16_t* fr, const char16_t* en)
 {
-    if (language == QLatin1String("ar"))
-        return QString::fromUtf16(ar);
-    if (language == QLatin1String("fr"))
-        return QString::fromUtf16(fr);
-    return QString::fromUtf16(en);
+    return pickLanguageText(language, QString::fromUtf16(ar), QString::fromUtf16(fr), QString::fromUtf16(en));
 }
 
 inline QFont pixelFont(const QFont& base, int px, QFont::Weight weight)
