@@ -296,14 +296,19 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::deleteEmployee(qint64 id, std:
     if (isDeletedUser(target))
         co_return EmployeeOpResult::success();
 
-    const QString retired = retiredUsername(target.username, nowMs());
-    auto write = renameAndSetActive(*m_db, id, retired, AccountActive::no);
-    co_await std::move(write);
-    auto sync = _syncByUsername(retired);
-    co_await std::move(sync);
-    auto remove = _deleteRemote(target.username);
-    co_await std::move(remove);
+    auto retire = _renameEverywhere(id, target.username, retiredUsername(target.username, nowMs()), false);
+    co_await std::move(retire);
     co_return EmployeeOpResult::success();
+}
+
+QCoro::Task<> EmployeeRepository::_renameEverywhere(qint64 id, QString from, QString to, bool active)
+{
+    auto write = renameAndSetActive(*m_db, id, to, active ? AccountActive::yes : AccountActive::no);
+    co_await std::move(write);
+    auto sync = _syncByUsername(to);
+    co_await std::move(sync);
+    auto remove = _deleteRemote(from);
+    co_await std::move(remove);
 }
 
 QCoro::Task<EmployeeOpResult> EmployeeRepository::restoreEmployee(qint64 id)
@@ -323,12 +328,8 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::restoreEmployee(qint64 id)
     if (taken)
         co_return EmployeeOpResult::failure(QStringLiteral("username_already_exists"));
 
-    auto write = renameAndSetActive(*m_db, id, former, AccountActive::yes);
-    co_await std::move(write);
-    auto sync = _syncByUsername(former);
-    co_await std::move(sync);
-    auto remove = _deleteRemote(target.username);
-    co_await std::move(remove);
+    auto restore = _renameEverywhere(id, target.username, former, true);
+    co_await std::move(restore);
     co_return EmployeeOpResult::success();
 }
 

@@ -76,6 +76,9 @@ private:
     static QCoro::Task<QString> _hashPin(QString pin);
     QCoro::Task<> _syncByUsername(QString username);
     QCoro::Task<> _deleteRemote(QString username);
+    // Renames the row and sets its active flag, pushes it under the new name and drops the
+    // cloud row of the old one.
+    QCoro::Task<> _renameEverywhere(qint64 id, QString from, QString to, bool active);
     QCoro::Task<std::optional<User>> _findById(qint64 id);
 
     std::shared_ptr<AppDatabase> m_db;
