@@ -40,14 +40,17 @@ void makeStore(const QString& dataHome, int products)
     connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
     connection.executeScript(QStringLiteral("BEGIN"));
     for (int i = 1; i <= products; ++i) {
-        ProductsCompanion p = ProductsCompanion::insert(QStringLiteral("Produit %1").arg(i), 10.0 + i % 50);
-        p.barcode = std::optional<QString>(QStringLiteral("611%1").arg(i, 10, 10, QLatin1Char('0')));
+        ProductsCompanion p = ProductsCompanion::insert(QStringLiteral("Produit %1").arg(i),
+                                                        10.0 + i % 50);
+        p.barcode = std::optional<QString>(
+            QStringLiteral("611%1").arg(i, 10, 10, QLatin1Char('0')));
         insertRow(connection, p);
     }
     connection.executeScript(QStringLiteral("COMMIT"));
     // A shop's file has been through the opening's once-per-version pass already; what is
     // measured is the start of the program on it, not that pass.
-    open_time::runOpenTimeSequence(connection, AppDatabase::schemaVersion, AppDatabase::schemaVersion);
+    open_time::runOpenTimeSequence(connection, AppDatabase::schemaVersion,
+                                   AppDatabase::schemaVersion);
 }
 
 // Peak resident memory of a running process, in MiB (VmHWM of /proc/<pid>/status).
@@ -94,22 +97,23 @@ void startToFirstFrame(benchmark::State& state, int products)
         peak = std::max(peak, peakMiB(program.processId()));
         ::kill(pid_t(program.processId()), SIGTERM);
         if (!program.waitForFinished(30000))
-            qWarning() << "not finished:" << program.state() << program.error() << program.errorString();
+            qWarning() << "not finished:" << program.state() << program.error()
+                       << program.errorString();
     }
     state.counters["peak_MiB"] = peak;
 }
 
-void BM_StartToFirstFrameEmptyStore(benchmark::State& state)
-{
-    startToFirstFrame(state, 0);
-}
+void BM_StartToFirstFrameEmptyStore(benchmark::State& state) { startToFirstFrame(state, 0); }
 
-void BM_StartToFirstFrame20kProducts(benchmark::State& state)
-{
-    startToFirstFrame(state, 20000);
-}
+void BM_StartToFirstFrame20kProducts(benchmark::State& state) { startToFirstFrame(state, 20000); }
 
 } // namespace
 
-BENCHMARK(BM_StartToFirstFrameEmptyStore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartToFirstFrame20kProducts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrameEmptyStore)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame20kProducts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);

@@ -15,7 +15,8 @@ void BM_VerifyPassword(benchmark::State& state)
 {
     const QString stored = varnek::PasswordHasher::hashPbkdf2(QStringLiteral("correct horse"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(varnek::PasswordHasher::verify(QStringLiteral("correct horse"), stored, std::nullopt));
+        benchmark::DoNotOptimize(
+            varnek::PasswordHasher::verify(QStringLiteral("correct horse"), stored, std::nullopt));
 }
 BENCHMARK(BM_VerifyPassword)->Unit(benchmark::kMillisecond);
 
@@ -23,8 +24,8 @@ void BM_QtDigestorSameWork(benchmark::State& state)
 {
     const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "correct horse", salt, 120000, 32));
+        benchmark::DoNotOptimize(QPasswordDigestor::deriveKeyPbkdf2(
+            QCryptographicHash::Sha256, "correct horse", salt, 120000, 32));
 }
 BENCHMARK(BM_QtDigestorSameWork)->Unit(benchmark::kMillisecond);
 

@@ -37,10 +37,12 @@ void build(SqlConnection& c)
     // A quarter of the catalogue is never tracked in warehouses; a few products belong to
     // one warehouse, a few are hidden from the till or deleted.
     for (int i = 1; i <= kProducts; ++i) {
-        c.execute(QStringLiteral("INSERT INTO products (id, name, price, stock, created_at, visible_in_pos, "
-                                 "warehouse_id, deleted_at, image_bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {i, QStringLiteral("Produit %1").arg(i), 5.0 + i % 50, double(i % 17), 1700000000 + i,
-                   i % 50 != 0, i % 29 == 0 ? QVariant(1 + i % kWarehouses) : QVariant(),
+        c.execute(QStringLiteral(
+                      "INSERT INTO products (id, name, price, stock, created_at, visible_in_pos, "
+                      "warehouse_id, deleted_at, image_bytes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {i, QStringLiteral("Produit %1").arg(i), 5.0 + i % 50, double(i % 17),
+                   1700000000 + i, i % 50 != 0,
+                   i % 29 == 0 ? QVariant(1 + i % kWarehouses) : QVariant(),
                    i % 97 == 0 ? QVariant(1700000000) : QVariant(),
                    i % 10 == 0 ? QVariant(QByteArray(2048, 'x')) : QVariant()});
     }
@@ -51,9 +53,13 @@ void build(SqlConnection& c)
             continue;
         for (int w = 1; w <= kWarehouses; ++w) {
             const int pick = (i + w) % 5;
-            const double quantity = pick == 0 ? 0.0 : pick == 1 ? -2.0 : pick == 2 ? 0.00005 : 3.0 * w;
-            c.execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity) "
-                                     "VALUES (?, ?, ?)"),
+            const double quantity = pick == 0   ? 0.0
+                                    : pick == 1 ? -2.0
+                                    : pick == 2 ? 0.00005
+                                                : 3.0 * w;
+            c.execute(QStringLiteral(
+                          "INSERT INTO warehouse_balances (warehouse_id, product_id, quantity) "
+                          "VALUES (?, ?, ?)"),
                       {w, i, quantity});
         }
     }
@@ -62,8 +68,10 @@ void build(SqlConnection& c)
     const int tracked = kProducts / 4 * 3;
     c.execute(QStringLiteral(
                   "WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
-                  "INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, quantity_delta, created_at) "
-                  "SELECT 1 + (k / %2) % %3, 4 * ((k % %2) / 3) + (k % %2) % 3 + 1, 'sale', -1.0, 1700000000 + k "
+                  "INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, "
+                  "quantity_delta, created_at) "
+                  "SELECT 1 + (k / %2) % %3, 4 * ((k % %2) / 3) + (k % %2) % 3 + 1, 'sale', -1.0, "
+                  "1700000000 + k "
                   "FROM n")
                   .arg(kLedgerRows - 1)
                   .arg(tracked)
@@ -84,15 +92,18 @@ SqlConnection& fixture()
             {
                 SqlConnection c(making);
                 build(c);
-                c.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;"));
+                c.executeScript(QStringLiteral(
+                    "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;"));
             }
             QFile::rename(making, path);
-            std::fprintf(stderr, "fixture made in %lld ms: %s\n", timer.elapsed(), qPrintable(path));
+            std::fprintf(stderr, "fixture made in %lld ms: %s\n", timer.elapsed(),
+                         qPrintable(path));
         }
         auto reader = std::make_unique<SqlConnection>(path);
         // The settings the handle gives its reader connections.
-        reader->executeScript(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -8000; "
-                                             "PRAGMA mmap_size = 67108864;"));
+        reader->executeScript(
+            QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -8000; "
+                           "PRAGMA mmap_size = 67108864;"));
         return reader;
     }();
     return *connection;

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <random>
 
+#include "core/database/open_time/open_time_sequence.h"
 #include "core/database/queries/product_lookup_queries.h"
 #include "core/database/schema_creation.h"
 #include "core/database/table_ops.h"
-#include "core/database/open_time/open_time_sequence.h"
 
 using namespace varnek;
 
@@ -43,18 +43,21 @@ struct Fixture
     Fixture()
     {
         connection = std::make_unique<SqlConnection>(dir.filePath(QStringLiteral("bench.db")));
-        connection->executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+        connection->executeScript(
+            QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
         createStoreSchema(*connection);
         // The opening's own pass too: it makes the indexes the scans rely on.
         open_time::runOpenTimeSequence(*connection, std::nullopt, AppDatabase::schemaVersion);
         connection->executeScript(QStringLiteral("BEGIN"));
         for (int i = 1; i <= kProducts; ++i) {
-            ProductsCompanion p = ProductsCompanion::insert(QStringLiteral("Produit %1").arg(i), 10.0);
+            ProductsCompanion p = ProductsCompanion::insert(QStringLiteral("Produit %1").arg(i),
+                                                            10.0);
             p.barcode = std::optional<QString>(ean13(611000000000 + i));
             insertRow(*connection, p);
         }
         for (int i = 1; i <= kExtras; ++i)
-            insertRow(*connection, ProductBarcodesCompanion::insert(i * 2, ean13(622000000000 + i)));
+            insertRow(*connection,
+                      ProductBarcodesCompanion::insert(i * 2, ean13(622000000000 + i)));
         connection->executeScript(QStringLiteral("COMMIT"));
 
         std::mt19937 random(140);
@@ -63,7 +66,9 @@ struct Fixture
         for (int i = 0; i < kScans; ++i) {
             switch (i % 4) {
             case 0: scans.append(ean13(611000000000 + product(random))); break;
-            case 1: scans.append(ean13(622000000000 + extra(random)) + QStringLiteral("\r\n")); break;
+            case 1:
+                scans.append(ean13(622000000000 + extra(random)) + QStringLiteral("\r\n"));
+                break;
             case 2: scans.append(ean13(611000000000 + product(random)).left(12)); break;
             default: scans.append(ean13(633000000000 + product(random))); break;
             }

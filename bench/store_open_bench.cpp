@@ -32,17 +32,22 @@ struct StoreFiles
             QCoro::waitFor(db.transaction([](Transaction& tx) {
                 SqlConnection& c = tx.connection();
                 for (int p = 1; p <= 20000; ++p) {
-                    c.execute(QStringLiteral("INSERT INTO products (name, price, stock) VALUES (?, ?, ?)"),
+                    c.execute(QStringLiteral(
+                                  "INSERT INTO products (name, price, stock) VALUES (?, ?, ?)"),
                               {QStringLiteral("Produit %1").arg(p), 10.0 + p % 50, double(p % 30)});
                 }
                 for (int o = 1; o <= 100000; ++o) {
-                    c.execute(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total, paid_amount) "
-                                             "VALUES (?, ?, ?, ?)"),
-                              {QStringLiteral("INV-%1").arg(o), 40.0, 40.0, 40.0});
+                    c.execute(
+                        QStringLiteral(
+                            "INSERT INTO orders (invoice_number, subtotal, total, paid_amount) "
+                            "VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("INV-%1").arg(o), 40.0, 40.0, 40.0});
                     for (int l = 0; l < 4; ++l) {
                         const int product = (o * 4 + l) % 20000 + 1;
-                        c.execute(QStringLiteral("INSERT INTO order_items (order_id, product_id, product_name, unit_price, "
-                                                 "unit_cost, quantity, subtotal) VALUES (?, ?, ?, 10.0, 6.0, 1, 10.0)"),
+                        c.execute(QStringLiteral("INSERT INTO order_items (order_id, product_id, "
+                                                 "product_name, unit_price, "
+                                                 "unit_cost, quantity, subtotal) VALUES (?, ?, ?, "
+                                                 "10.0, 6.0, 1, 10.0)"),
                                   {o, product, QStringLiteral("Produit %1").arg(product)});
                     }
                 }
@@ -83,7 +88,8 @@ void openAndMeasure(benchmark::State& state, int version, bool withoutSyncUuids 
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = files().copyAt(QStringLiteral("open_%1.db").arg(n++), version, withoutSyncUuids);
+        const QString name = files().copyAt(QStringLiteral("open_%1.db").arg(n++), version,
+                                            withoutSyncUuids);
         state.ResumeTiming();
         // The opening the app itself does: upgrades, repairs and their audit.
         AppDatabase db(name, auditedStoreSchemaHooks());
@@ -99,7 +105,10 @@ void openAndMeasure(benchmark::State& state, int version, bool withoutSyncUuids 
 static void BM_OpenUpgradeFrom83(benchmark::State& state) { openAndMeasure(state, 83); }
 BENCHMARK(BM_OpenUpgradeFrom83)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-static void BM_ReopenAtCurrentVersion(benchmark::State& state) { openAndMeasure(state, AppDatabase::schemaVersion); }
+static void BM_ReopenAtCurrentVersion(benchmark::State& state)
+{
+    openAndMeasure(state, AppDatabase::schemaVersion);
+}
 BENCHMARK(BM_ReopenAtCurrentVersion)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first opening of a version-83 file whose 20,000 products carry no sync UUID yet.

@@ -28,13 +28,16 @@ struct Fixture
     Fixture()
     {
         connection = std::make_unique<SqlConnection>(dir.filePath(QStringLiteral("bench.db")));
-        connection->executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
-        connection->executeScript(QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY);"));
+        connection->executeScript(
+            QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+        connection->executeScript(
+            QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY);"));
         connection->executeScript(User::schema().createTableSql());
         connection->executeScript(SyncQueueData::schema().createTableSql());
         connection->executeScript(QStringLiteral("BEGIN"));
         for (int i = 0; i < kUsers; ++i) {
-            UsersCompanion user = UsersCompanion::insert(QStringLiteral("user%1").arg(i), QStringLiteral("hash%1").arg(i));
+            UsersCompanion user = UsersCompanion::insert(QStringLiteral("user%1").arg(i),
+                                                         QStringLiteral("hash%1").arg(i));
             user.displayName = std::optional<QString>(QStringLiteral("Utilisateur %1").arg(i));
             user.lastLoginAt = std::optional<qint64>(1700000000 + i);
             insertRow(*connection, user);
@@ -56,11 +59,15 @@ Fixture& fixture()
 User readBare(sqlite3_stmt* s)
 {
     auto text = [s](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                 sqlite3_column_bytes(s, i));
     };
-    auto optText = [&](int i) { return sqlite3_column_type(s, i) == SQLITE_NULL ? std::optional<QString>() : text(i); };
+    auto optText = [&](int i) {
+        return sqlite3_column_type(s, i) == SQLITE_NULL ? std::optional<QString>() : text(i);
+    };
     auto optInt = [s](int i) {
-        return sqlite3_column_type(s, i) == SQLITE_NULL ? std::optional<qint64>() : sqlite3_column_int64(s, i);
+        return sqlite3_column_type(s, i) == SQLITE_NULL ? std::optional<qint64>()
+                                                        : sqlite3_column_int64(s, i);
     };
     User u;
     u.id = sqlite3_column_int64(s, 0);
@@ -155,8 +162,9 @@ static void BM_InsertLayer(benchmark::State& state)
     for (auto _ : state) {
         c.executeScript(QStringLiteral("BEGIN"));
         for (int i = 0; i < kInserts; ++i) {
-            insertRow(c, SyncQueueCompanion::insert(QStringLiteral("products"), QStringLiteral("uuid-%1").arg(i),
-                                                    QStringLiteral("upsert"), QStringLiteral("{\"n\":%1}").arg(i)));
+            insertRow(c, SyncQueueCompanion::insert(
+                             QStringLiteral("products"), QStringLiteral("uuid-%1").arg(i),
+                             QStringLiteral("upsert"), QStringLiteral("{\"n\":%1}").arg(i)));
         }
         c.executeScript(QStringLiteral("ROLLBACK"));
     }
@@ -166,8 +174,9 @@ BENCHMARK(BM_InsertLayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 static void BM_InsertBare(benchmark::State& state)
 {
     SqlConnection& c = *fixture().connection;
-    sqlite3_stmt* s = prepareBare(QStringLiteral(
-        "INSERT INTO \"sync_queue\" (\"entity_type\", \"entity_uuid\", \"operation\", \"payload_json\") VALUES (?, ?, ?, ?)"));
+    sqlite3_stmt* s = prepareBare(
+        QStringLiteral("INSERT INTO \"sync_queue\" (\"entity_type\", \"entity_uuid\", "
+                       "\"operation\", \"payload_json\") VALUES (?, ?, ?, ?)"));
     for (auto _ : state) {
         c.executeScript(QStringLiteral("BEGIN"));
         for (int i = 0; i < kInserts; ++i) {

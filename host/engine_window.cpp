@@ -10,11 +10,11 @@ Q_LOGGING_CATEGORY(lcHost, "varnek.host", QtWarningMsg)
 namespace varnek::host {
 
 EngineWindow::EngineWindow(EngineProject project, EngineStarter starter)
-    : m_project(std::move(project))
-    , m_starter(starter ? std::move(starter)
-                        : EngineStarter([](EngineProject p) { return AppEngine::start(std::move(p)); }))
-{
-}
+    : m_project(std::move(project)),
+      m_starter(starter ? std::move(starter) : EngineStarter([](EngineProject p) {
+          return AppEngine::start(std::move(p));
+      }))
+{}
 
 EngineWindow::~EngineWindow()
 {
@@ -38,8 +38,10 @@ bool EngineWindow::create(const QString& title, QPoint origin, QSize size)
     setCentralWidget(view);
     view->setFocus();
 
-    m_channel = std::make_unique<MethodChannel>(m_engine->messenger(), QString::fromLatin1(kWindowChannelName));
-    m_channel->setMethodCallHandler([this](const MethodCall& call) { return handleWindowChannelCall(call); });
+    m_channel = std::make_unique<MethodChannel>(m_engine->messenger(),
+                                                QString::fromLatin1(kWindowChannelName));
+    m_channel->setMethodCallHandler(
+        [this](const MethodCall& call) { return handleWindowChannelCall(call); });
     return true;
 }
 
@@ -118,7 +120,8 @@ void EngineWindow::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && m_quitWhenDestroyed)
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace varnek::host

@@ -1,6 +1,3 @@
 #include "host_entry.h"
 
-int main(int argc, char** argv)
-{
-    return varnek::host::runHost(argc, argv);
-}
+int main(int argc, char** argv) { return varnek::host::runHost(argc, argv); }

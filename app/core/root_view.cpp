@@ -10,10 +10,10 @@
 
 #include "core/app_engine.h"
 #include "core/auth/auto_lock_wrapper.h"
-#include "core/database/app_database.h"
 #include "core/boot/app_process.h"
 #include "core/boot/boot_steps.h"
 #include "core/boot/core_boot_steps.h"
+#include "core/database/app_database.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/router/app_routes.h"
@@ -44,10 +44,9 @@ constexpr int kPixmapCacheKb = 64 * 1024;
 } // namespace
 
 RootView::RootView(Options options, QWidget* parent)
-    : QWidget(parent)
-    , m_container(std::make_unique<ProviderContainer>(std::move(options.overrides)))
-    , m_afterFirstFrame(options.afterFirstFrame)
-    , m_whenResumed(options.whenResumed)
+    : QWidget(parent),
+      m_container(std::make_unique<ProviderContainer>(std::move(options.overrides))),
+      m_afterFirstFrame(options.afterFirstFrame), m_whenResumed(options.whenResumed)
 {
     setObjectName(QStringLiteral("varnekRootView"));
     // The desktop's own brightness, taken before any theme of ours replaces the palette.
@@ -82,7 +81,8 @@ RootView::RootView(Options options, QWidget* parent)
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_appState = app->applicationState();
-        connect(app, &QGuiApplication::applicationStateChanged, this, &RootView::applicationStateChanged);
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &RootView::applicationStateChanged);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -146,7 +146,8 @@ void RootView::applyLook()
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         AppTheme::applyTheme(*app, theme);
-    QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft
+                                                                 : Qt::LeftToRight);
     setLocale(QLocale(code));
 }
 
@@ -168,8 +169,7 @@ void RootView::applicationStateChanged(Qt::ApplicationState state)
         // decoded again when they are needed.
         QPixmapCache::clear();
         break;
-    case Qt::ApplicationInactive:
-        break;
+    case Qt::ApplicationInactive: break;
     }
 }
 
@@ -180,12 +180,14 @@ void RootView::showEvent(QShowEvent* event)
         // Installed once, for the window the root view lives in.
         ProviderContainer* container = m_container.get();
         m_keyboardScope = new OnScreenKeyboardScope(window());
-        m_keyboardScope->setEnabledSource([container] { return container->read(onScreenKeyboardEnabledProvider); });
+        m_keyboardScope->setEnabledSource(
+            [container] { return container->read(onScreenKeyboardEnabledProvider); });
         QPointer<OnScreenKeyboardScope> scope = m_keyboardScope;
-        m_subscriptions.push_back(container->listen(onScreenKeyboardEnabledProvider, [scope](const bool&) {
-            if (scope)
-                scope->enabledChanged();
-        }));
+        m_subscriptions.push_back(
+            container->listen(onScreenKeyboardEnabledProvider, [scope](const bool&) {
+                if (scope)
+                    scope->enabledChanged();
+            }));
         m_caretScope = new CaretToEndOnFocusScope(this);
     }
     if (m_firstFrameScheduled)

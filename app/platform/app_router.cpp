@@ -426,10 +426,7 @@ void AppRouter::refresh()
     setStack({Entry{0, std::move(next)}});
 }
 
-QString AppRouter::currentLocation() const
-{
-    return currentMatch().location;
-}
+QString AppRouter::currentLocation() const { return currentMatch().location; }
 
 const RouteMatch& AppRouter::currentMatch() const
 {
@@ -472,11 +469,9 @@ QList<RoutePage> AppRouter::pages() const
                 if (sharing)
                     page.shells.append(open[depth]);
                 else
-                    page.shells.append({QStringLiteral("shell:%1:%2:%3")
-                                            .arg(e.id)
-                                            .arg(routeId(shell))
-                                            .arg(depth),
-                                        shell});
+                    page.shells.append(
+                        {QStringLiteral("shell:%1:%2:%3").arg(e.id).arg(routeId(shell)).arg(depth),
+                         shell});
             }
             open = page.shells;
             page.key =

@@ -24,7 +24,10 @@ struct AsyncValue
     std::optional<T> value; // the latest value, also while loading again or after an error
     QString error;
 
-    static AsyncValue loading(std::optional<T> previous = std::nullopt) { return {Status::Loading, std::move(previous), {}}; }
+    static AsyncValue loading(std::optional<T> previous = std::nullopt)
+    {
+        return {Status::Loading, std::move(previous), {}};
+    }
     static AsyncValue data(T v) { return {Status::Data, std::move(v), {}}; }
     static AsyncValue failure(QString message, std::optional<T> previous = std::nullopt)
     {
@@ -37,11 +40,14 @@ struct AsyncValue
     const T* valueOrNull() const { return value ? &*value : nullptr; }
     T valueOr(T fallback) const { return value ? *value : std::move(fallback); }
 
+    // The formatter of Debian 12 cannot lay out a requires clause.
+    // clang-format off
     bool operator==(const AsyncValue& other) const
         requires requires(const T& a, const T& b) { a == b; }
     {
         return status == other.status && value == other.value && error == other.error;
     }
+    // clang-format on
 };
 
 template <class T>
@@ -51,7 +57,10 @@ public:
     AsyncNotifier() : Notifier<AsyncValue<T>>(AsyncValue<T>::loading()) {}
 
     void setData(T value) { this->setState(AsyncValue<T>::data(std::move(value))); }
-    void setError(QString message) { this->setState(AsyncValue<T>::failure(std::move(message), this->state().value)); }
+    void setError(QString message)
+    {
+        this->setState(AsyncValue<T>::failure(std::move(message), this->state().value));
+    }
     void setLoading() { this->setState(AsyncValue<T>::loading(this->state().value)); }
 };
 
@@ -87,7 +96,9 @@ public:
     using ValueType = AsyncValue<T>;
     using Create = std::function<void(Ref&, StreamEmitter<T>)>;
 
-    StreamProvider(QString name, Create start) : ProviderBase(std::move(name)), m_start(std::move(start)) {}
+    StreamProvider(QString name, Create start)
+        : ProviderBase(std::move(name)), m_start(std::move(start))
+    {}
 
     Erased create(Ref& ref) const override
     {
@@ -95,7 +106,10 @@ public:
         m_start(ref, StreamEmitter<T>(notifier));
         return notifier;
     }
-    NotifierBase* notifierOf(const Erased& erased) const override { return static_cast<NotifierType*>(erased.get()); }
+    NotifierBase* notifierOf(const Erased& erased) const override
+    {
+        return static_cast<NotifierType*>(erased.get());
+    }
 
     ProviderOverride overrideWithValue(AsyncValue<T> value) const
     {
@@ -109,7 +123,10 @@ public:
                 }};
     }
 
-    static const ValueType& unwrap(const Erased& erased) { return static_cast<const NotifierType*>(erased.get())->state(); }
+    static const ValueType& unwrap(const Erased& erased)
+    {
+        return static_cast<const NotifierType*>(erased.get())->state();
+    }
 
 private:
     Create m_start;
@@ -126,7 +143,9 @@ public:
     using ValueType = AsyncValue<T>;
     using Create = std::function<QCoro::Task<T>(Ref&)>;
 
-    FutureProvider(QString name, Create create) : ProviderBase(std::move(name)), m_create(std::move(create)) {}
+    FutureProvider(QString name, Create create)
+        : ProviderBase(std::move(name)), m_create(std::move(create))
+    {}
 
     Erased create(Ref& ref) const override
     {
@@ -134,9 +153,15 @@ public:
         runDetached(name(), settle(std::weak_ptr<AsyncNotifier<T>>(notifier), m_create(ref)));
         return notifier;
     }
-    NotifierBase* notifierOf(const Erased& erased) const override { return static_cast<NotifierType*>(erased.get()); }
+    NotifierBase* notifierOf(const Erased& erased) const override
+    {
+        return static_cast<NotifierType*>(erased.get());
+    }
 
-    static const ValueType& unwrap(const Erased& erased) { return static_cast<const NotifierType*>(erased.get())->state(); }
+    static const ValueType& unwrap(const Erased& erased)
+    {
+        return static_cast<const NotifierType*>(erased.get())->state();
+    }
 
 private:
     static QCoro::Task<> settle(std::weak_ptr<AsyncNotifier<T>> target, QCoro::Task<T> task)

@@ -15,10 +15,7 @@
 namespace varnek {
 namespace {
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Creates a new file that must not exist yet. The mode is given to open() itself, so an
 // owner-only file is never readable by others, not even for an instant.

@@ -34,20 +34,13 @@ Clock& Clock::current()
     return clock ? *clock : systemClock();
 }
 
-void Clock::setCurrent(Clock* clock)
-{
-    g_current.store(clock, std::memory_order_release);
-}
+void Clock::setCurrent(Clock* clock) { g_current.store(clock, std::memory_order_release); }
 
-ScopedClock::ScopedClock(Clock& clock)
-    : m_previous(g_current.load(std::memory_order_acquire))
+ScopedClock::ScopedClock(Clock& clock) : m_previous(g_current.load(std::memory_order_acquire))
 {
     Clock::setCurrent(&clock);
 }
 
-ScopedClock::~ScopedClock()
-{
-    Clock::setCurrent(m_previous);
-}
+ScopedClock::~ScopedClock() { Clock::setCurrent(m_previous); }
 
 } // namespace varnek

@@ -30,8 +30,16 @@ public:
     QDateTime now() const override { return m_now; }
     qint64 elapsedMs() const override { return m_elapsedMs; }
 
-    void set(QDateTime when) { m_elapsedMs += m_now.msecsTo(when); m_now = std::move(when); }
-    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); m_elapsedMs += ms; }
+    void set(QDateTime when)
+    {
+        m_elapsedMs += m_now.msecsTo(when);
+        m_now = std::move(when);
+    }
+    void advanceMs(qint64 ms)
+    {
+        m_now = m_now.addMSecs(ms);
+        m_elapsedMs += ms;
+    }
 
 private:
     QDateTime m_now;

@@ -28,9 +28,8 @@ void setBackgroundErrorSink(BackgroundErrorSink sink)
 {
     BackgroundErrorKindSink wrapped;
     if (sink)
-        wrapped = [sink = std::move(sink)](const QString&, const QString& source, const QString& message) {
-            sink(source, message);
-        };
+        wrapped = [sink = std::move(sink)](const QString&, const QString& source,
+                                           const QString& message) { sink(source, message); };
     setBackgroundErrorKindSink(std::move(wrapped));
 }
 

@@ -31,7 +31,9 @@ void runDetached(QString source, QCoro::Task<> task);
 template <class T>
 void runDetached(QString source, QCoro::Task<T> task)
 {
-    runDetached(std::move(source), [](QCoro::Task<T> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task)));
+    runDetached(std::move(source), [](QCoro::Task<T> inner) -> QCoro::Task<> {
+        co_await std::move(inner);
+    }(std::move(task)));
 }
 
 } // namespace varnek

@@ -24,10 +24,7 @@ namespace {
 // the address without its query and the outcome; never a header value or a body.
 Q_LOGGING_CATEGORY(lcHttp, "varnek.http", QtInfoMsg)
 
-bool sameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool isHttpScheme(const QUrl& url)
 {
@@ -67,7 +64,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
     const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
     const int otherDefault = b.scheme() == QLatin1String("https") ? 443 : 80;
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(defaultPort) == b.port(otherDefault);
+           && a.port(defaultPort) == b.port(otherDefault);
 }
 
 QByteArray verbOf(HttpMethod method)
@@ -96,8 +93,8 @@ bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
     return (code >= 201 && code <= 299) || (code >= 401 && code <= 499)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || error == QNetworkReply::ProxyAuthenticationRequiredError;
+           || error == QNetworkReply::ProtocolInvalidOperationError
+           || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 bool isRedirectStatus(int status)
@@ -226,15 +223,13 @@ public:
         finishWith(HttpResult(std::move(error)));
     }
 
-    void abortWith(HttpError error)
-    {
-        finishWith(HttpResult(std::move(error)));
-    }
+    void abortWith(HttpError error) { finishWith(HttpResult(std::move(error))); }
 
     void cancel(const QString& why)
     {
-        abortWith(makeError(HttpError::Kind::Cancelled,
-                            QStringLiteral("%1 %2: %3").arg(label(), redactedUrl(m_plan.url), why)));
+        abortWith(
+            makeError(HttpError::Kind::Cancelled,
+                      QStringLiteral("%1 %2: %3").arg(label(), redactedUrl(m_plan.url), why)));
     }
 
     bool isDone() const { return m_done; }
@@ -308,7 +303,7 @@ private:
     bool willFollow(QNetworkReply* reply, int status) const
     {
         return m_plan.redirects == HttpRedirects::Follow && isRedirectStatus(status)
-            && !reply->rawHeader("Location").isEmpty();
+               && !reply->rawHeader("Location").isEmpty();
     }
 
     void onMetaDataChanged()
@@ -349,9 +344,9 @@ private:
         }
         if (m_file) {
             if (m_file->write(chunk) != chunk.size()) {
-                abortWith(makeError(HttpError::Kind::File,
-                                    QStringLiteral("could not write the download: %1")
-                                        .arg(m_file->errorString())));
+                abortWith(makeError(
+                    HttpError::Kind::File,
+                    QStringLiteral("could not write the download: %1").arg(m_file->errorString())));
                 return;
             }
             if (m_download->onProgress)
@@ -378,14 +373,16 @@ private:
                 return;
             // Qt can report an answer cut short by the server closing the connection as
             // complete; where the length was announced we can tell.
-            const bool bodyless = m_plan.method == HttpMethod::Head || status == 204 || status == 304;
+            const bool bodyless = m_plan.method == HttpMethod::Head || status == 204
+                                  || status == 304;
             if (!bodyless && m_total >= 0 && m_received < m_total) {
-                abortWith(makeError(HttpError::Kind::Connection,
-                                    QStringLiteral("%1 %2: the server closed the connection after %3 "
-                                                   "of %4 bytes")
-                                        .arg(label(), redactedUrl(m_plan.url))
-                                        .arg(m_received)
-                                        .arg(m_total)));
+                abortWith(
+                    makeError(HttpError::Kind::Connection,
+                              QStringLiteral("%1 %2: the server closed the connection after %3 "
+                                             "of %4 bytes")
+                                  .arg(label(), redactedUrl(m_plan.url))
+                                  .arg(m_received)
+                                  .arg(m_total)));
                 return;
             }
             HttpResponse response;
@@ -401,8 +398,9 @@ private:
                 if (!m_file->commit()) {
                     const QString why = m_file->errorString();
                     m_file.reset();
-                    abortWith(makeError(HttpError::Kind::File,
-                                        QStringLiteral("could not save the download: %1").arg(why)));
+                    abortWith(
+                        makeError(HttpError::Kind::File,
+                                  QStringLiteral("could not save the download: %1").arg(why)));
                     return;
                 }
                 m_file.reset();
@@ -475,14 +473,16 @@ private:
         const QByteArray location = m_reply->rawHeader("Location");
         const QUrl next = m_plan.url.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
         auto refuse = [this](const QString& why) {
-            abortWith(makeError(HttpError::Kind::Redirect,
-                                QStringLiteral("%1 %2: %3").arg(label(), redactedUrl(m_plan.url), why)));
+            abortWith(
+                makeError(HttpError::Kind::Redirect,
+                          QStringLiteral("%1 %2: %3").arg(label(), redactedUrl(m_plan.url), why)));
         };
         if (!next.isValid() || !isHttpScheme(next) || next.host().isEmpty()) {
             refuse(QStringLiteral("redirected to an address that is not http(s)"));
             return;
         }
-        if (m_plan.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http")) {
+        if (m_plan.url.scheme() == QLatin1String("https")
+            && next.scheme() == QLatin1String("http")) {
             refuse(QStringLiteral("refused a redirect from https to http"));
             return;
         }
@@ -495,7 +495,8 @@ private:
         // The rules browsers follow: 303 turns anything but HEAD into a GET, 301 and 302 turn
         // a POST into a GET, 307 and 308 repeat the request as it was.
         const bool toGet = (status == 303 && m_plan.method != HttpMethod::Head)
-            || ((status == 301 || status == 302) && m_plan.method == HttpMethod::Post);
+                           || ((status == 301 || status == 302)
+                               && m_plan.method == HttpMethod::Post);
         if (toGet) {
             m_plan.method = HttpMethod::Get;
             m_plan.body.clear();
@@ -506,8 +507,8 @@ private:
             for (const QByteArray& name : std::as_const(m_plan.credentialHeaders))
                 m_plan.headers.remove(name);
         }
-        qCDebug(lcHttp).noquote() << label() << redactedUrl(m_plan.url) << "redirected by"
-                                  << status << "to" << redactedUrl(next);
+        qCDebug(lcHttp).noquote() << label() << redactedUrl(m_plan.url) << "redirected by" << status
+                                  << "to" << redactedUrl(next);
         releaseReply();
         m_plan.url = next;
         issue();
@@ -566,9 +567,9 @@ private:
             qCDebug(lcHttp).noquote() << label() << redactedUrl(m_plan.url) << "->"
                                       << result.response().statusCode << "in" << tookMs << "ms";
         else
-            qCDebug(lcHttp).noquote() << label() << "failed:"
-                                      << HttpError::kindName(result.error().kind) << "-"
-                                      << result.error().message << "after" << tookMs << "ms";
+            qCDebug(lcHttp).noquote()
+                << label() << "failed:" << HttpError::kindName(result.error().kind) << "-"
+                << result.error().message << "after" << tookMs << "ms";
 
         m_result = std::move(result);
         if (m_waiter) {
@@ -751,15 +752,16 @@ HttpBody HttpBody::multipart(const QList<HttpMultipartPart>& parts)
         return out;
     };
     auto clashes = [&parts](const QByteArray& boundary) {
-        return std::any_of(parts.cbegin(), parts.cend(), [&boundary](const HttpMultipartPart& part) {
-            return part.content.contains(boundary);
-        });
+        return std::any_of(
+            parts.cbegin(), parts.cend(),
+            [&boundary](const HttpMultipartPart& part) { return part.content.contains(boundary); });
     };
     QByteArray boundary;
     do {
         quint32 words[4];
         QRandomGenerator::system()->fillRange(words);
-        boundary = "varnek-" + QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+        boundary = "varnek-"
+                   + QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
     } while (clashes(boundary));
 
     QByteArray out;
@@ -811,10 +813,7 @@ void HttpCancelToken::cancel()
     }
 }
 
-bool HttpCancelToken::isCancelled() const
-{
-    return m_state->cancelled;
-}
+bool HttpCancelToken::isCancelled() const { return m_state->cancelled; }
 
 quint64 HttpCancelToken::addCallback(std::function<void()> callback) const
 {
@@ -908,21 +907,21 @@ QString HttpError::kindName(Kind kind)
     return QStringLiteral("unknown");
 }
 
-HttpResult::HttpResult() : m_value(makeError(HttpError::Kind::Cancelled, QStringLiteral("no answer"))) {}
+HttpResult::HttpResult()
+    : m_value(makeError(HttpError::Kind::Cancelled, QStringLiteral("no answer")))
+{}
 HttpResult::HttpResult(HttpResponse response) : m_value(std::move(response)) {}
 HttpResult::HttpResult(HttpError error) : m_value(std::move(error)) {}
 
-HttpResult HttpResult::expectSuccess() const&
-{
-    return HttpResult(*this).expectSuccess();
-}
+HttpResult HttpResult::expectSuccess() const& { return HttpResult(*this).expectSuccess(); }
 
 HttpResult HttpResult::expectSuccess() &&
 {
     if (!hasResponse() || response().isSuccess())
         return std::move(*this);
-    HttpError error = makeError(HttpError::Kind::HttpStatus,
-                                QStringLiteral("the server answered %1").arg(response().statusCode));
+    HttpError error = makeError(
+        HttpError::Kind::HttpStatus,
+        QStringLiteral("the server answered %1").arg(response().statusCode));
     error.response = std::move(response());
     return HttpResult(std::move(error));
 }
@@ -961,9 +960,11 @@ struct HttpClient::Private
         plan.body = request.body.bytes();
         plan.redirects = request.redirects;
         plan.redirectsLeft = options.maxRedirects;
-        plan.transferTimeoutMs = int(request.transferTimeout.value_or(options.transferTimeout).count());
+        plan.transferTimeoutMs = int(
+            request.transferTimeout.value_or(options.transferTimeout).count());
         plan.deadlineMs = int(request.deadline.value_or(options.deadline).count());
-        plan.maxBytes = request.maxResponseBytes ? request.maxResponseBytes : options.maxResponseBytes;
+        plan.maxBytes = request.maxResponseBytes ? request.maxResponseBytes
+                                                 : options.maxResponseBytes;
         plan.credentialHeaders = options.credentialHeaders;
         plan.token = request.cancelToken;
 
@@ -1009,15 +1010,9 @@ HttpClient::HttpClient(HttpClientOptions options) : d(std::make_unique<Private>(
     d->nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-HttpClient::~HttpClient()
-{
-    d->cancelAll(QStringLiteral("the client was closed"));
-}
+HttpClient::~HttpClient() { d->cancelAll(QStringLiteral("the client was closed")); }
 
-const HttpClientOptions& HttpClient::options() const
-{
-    return d->options;
-}
+const HttpClientOptions& HttpClient::options() const { return d->options; }
 
 QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
 {
@@ -1055,8 +1050,9 @@ QCoro::Task<HttpResult> HttpClient::download(HttpRequest request, HttpDownloadOp
 {
     if (options.targetPath.isEmpty() || options.maxBytes <= 0) {
         ExchangePtr exchange(new Exchange(&d->nam, Plan{}, std::nullopt));
-        exchange->failNow(makeError(HttpError::Kind::File,
-                                    QStringLiteral("a download needs a target file and a size cap")));
+        exchange->failNow(
+            makeError(HttpError::Kind::File,
+                      QStringLiteral("a download needs a target file and a size cap")));
         return awaitExchange(std::move(exchange));
     }
     request.maxResponseBytes = options.maxBytes;

@@ -88,7 +88,8 @@ public:
 
 private:
     HttpBody(QByteArray bytes, QByteArray contentType)
-        : m_bytes(std::move(bytes)), m_contentType(std::move(contentType)) {}
+        : m_bytes(std::move(bytes)), m_contentType(std::move(contentType))
+    {}
     QByteArray m_bytes;
     QByteArray m_contentType;
 };
@@ -227,8 +228,8 @@ struct HttpClientOptions
     std::optional<qint64> maxResponseBytes;
     int maxRedirects = 10;
     // Dropped when a redirect leaves the origin they were meant for.
-    QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie",
-                                        "X-Sync-Token", "apikey", "X-Api-Key"};
+    QList<QByteArray> credentialHeaders{
+        "Authorization", "Proxy-Authorization", "Cookie", "X-Sync-Token", "apikey", "X-Api-Key"};
 };
 
 struct HttpDownloadOptions

@@ -54,8 +54,7 @@ MethodResult ChannelMessenger::send(const QString& channel, const MethodCall& ca
 
 MethodChannel::MethodChannel(ChannelMessenger& messenger, QString name)
     : m_messenger(&messenger), m_name(std::move(name))
-{
-}
+{}
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
 {

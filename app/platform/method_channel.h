@@ -27,7 +27,10 @@ public:
 
     MethodResult() : m_kind(Kind::NotImplemented) {}
 
-    static MethodResult success(QVariant value = {}) { return MethodResult(Kind::Success, std::move(value)); }
+    static MethodResult success(QVariant value = {})
+    {
+        return MethodResult(Kind::Success, std::move(value));
+    }
     static MethodResult error(QString code, QString message = {}, QVariant details = {});
     static MethodResult notImplemented() { return MethodResult(Kind::NotImplemented, {}); }
 

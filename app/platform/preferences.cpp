@@ -43,7 +43,8 @@ bool isTextList(const QJsonValue& value)
     if (!value.isArray())
         return false;
     const QJsonArray items = value.toArray();
-    return std::all_of(items.begin(), items.end(), [](const QJsonValue& v) { return v.isString(); });
+    return std::all_of(items.begin(), items.end(),
+                       [](const QJsonValue& v) { return v.isString(); });
 }
 
 bool isReadableEntry(const QJsonValue& entry)
@@ -169,15 +170,13 @@ void Preferences::load()
 {
     const FileContents file = readWholeFile(m_path);
     switch (file.state) {
-    case FileContents::State::Missing:
-        return;
+    case FileContents::State::Missing: return;
     case FileContents::State::Unreadable:
         m_fileUnreadable = true;
         qCWarning(lcPreferences) << "cannot read" << m_path << ":" << file.error
                                  << "- it will not be written over";
         return;
-    case FileContents::State::Read:
-        break;
+    case FileContents::State::Read: break;
     }
     Parsed parsed = parseFile(file.bytes);
     m_entries = std::move(parsed.entries);
@@ -274,10 +273,7 @@ QStringList Preferences::keys() const
     return m_entries.keys();
 }
 
-bool Preferences::remove(const QString& key)
-{
-    return store(key, std::nullopt);
-}
+bool Preferences::remove(const QString& key) { return store(key, std::nullopt); }
 
 bool Preferences::clear()
 {
@@ -331,8 +327,8 @@ bool Preferences::persist(const Entries& entries)
     if (m_damagedBytes) {
         const QString copy = keepDamagedCopy(m_path, *m_damagedBytes, FileAccess::Shared);
         if (copy.isEmpty()) {
-            qCWarning(lcPreferences) << "cannot keep a copy of the damaged" << m_path
-                                     << "so it is not written over";
+            qCWarning(lcPreferences)
+                << "cannot keep a copy of the damaged" << m_path << "so it is not written over";
             return false;
         }
         qCWarning(lcPreferences) << "damaged" << m_path << "kept as" << copy;

@@ -44,10 +44,7 @@ void Ref::onDispose(std::function<void()> callback)
     m_element->disposers.push_back(std::move(callback));
 }
 
-void Ref::invalidateSelf()
-{
-    m_container->invalidate(*m_element->provider);
-}
+void Ref::invalidateSelf() { m_container->invalidate(*m_element->provider); }
 
 ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides)
 {
@@ -63,8 +60,9 @@ ProviderContainer::~ProviderContainer()
         if (element->value)
             built.push_back(element.get());
     }
-    std::sort(built.begin(), built.end(),
-              [](const ProviderElement* a, const ProviderElement* b) { return a->buildOrder > b->buildOrder; });
+    std::sort(built.begin(), built.end(), [](const ProviderElement* a, const ProviderElement* b) {
+        return a->buildOrder > b->buildOrder;
+    });
     for (ProviderElement* element : built)
         dispose(*element);
 }
@@ -87,7 +85,8 @@ ProviderElement& ProviderContainer::elementFor(const ProviderBase& provider)
     return *slot;
 }
 
-const ProviderBase::Erased& ProviderContainer::valueOf(const ProviderBase& provider, ProviderElement* dependent)
+const ProviderBase::Erased& ProviderContainer::valueOf(const ProviderBase& provider,
+                                                       ProviderElement* dependent)
 {
     ProviderElement& element = elementFor(provider);
     if (!element.value)
@@ -109,7 +108,8 @@ void ProviderContainer::build(ProviderElement& element)
     Ref ref(this, &element);
     ProviderBase::Erased value;
     try {
-        value = element.overrideCreate ? element.overrideCreate(ref) : element.provider->create(ref);
+        value = element.overrideCreate ? element.overrideCreate(ref)
+                                       : element.provider->create(ref);
     } catch (...) {
         element.building = false;
         // Undo what the failed build registered, so a later read starts clean.
@@ -118,13 +118,14 @@ void ProviderContainer::build(ProviderElement& element)
     }
     element.building = false;
     if (!value)
-        throw std::logic_error("provider " + element.provider->name().toStdString() + " built no value");
+        throw std::logic_error("provider " + element.provider->name().toStdString()
+                               + " built no value");
     element.value = std::move(value);
     element.buildOrder = m_nextBuildOrder++;
     if (NotifierBase* notifier = element.provider->notifierOf(element.value)) {
         ProviderElement* target = &element;
-        element.notifierConnection =
-            QObject::connect(notifier, &NotifierBase::changed, notifier, [this, target] { markChanged(*target); });
+        element.notifierConnection = QObject::connect(notifier, &NotifierBase::changed, notifier,
+                                                      [this, target] { markChanged(*target); });
     }
 }
 
@@ -141,7 +142,8 @@ void ProviderContainer::dispose(ProviderElement& element)
     element.value.reset();
 }
 
-void ProviderContainer::invalidateElement(ProviderElement& element, std::vector<ProviderElement*>& toRefresh)
+void ProviderContainer::invalidateElement(ProviderElement& element,
+                                          std::vector<ProviderElement*>& toRefresh)
 {
     if (!element.value)
         return;
@@ -190,9 +192,9 @@ void ProviderContainer::invalidate(const ProviderBase& provider)
     refresh(toRefresh);
 }
 
-ProviderSubscription ProviderContainer::addListener(const ProviderBase& provider,
-                                                    std::function<void(const ProviderBase::Erased&)> listener,
-                                                    bool fireImmediately)
+ProviderSubscription ProviderContainer::addListener(
+    const ProviderBase& provider, std::function<void(const ProviderBase::Erased&)> listener,
+    bool fireImmediately)
 {
     ProviderElement& element = elementFor(provider);
     const quint64 id = m_nextListenerId++;

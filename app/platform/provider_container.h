@@ -44,7 +44,9 @@ class Notifier : public NotifierBase
 public:
     using StateType = State;
 
-    explicit Notifier(State initial = State{}) : m_state(std::make_shared<const State>(std::move(initial))) {}
+    explicit Notifier(State initial = State{})
+        : m_state(std::make_shared<const State>(std::move(initial)))
+    {}
 
     const State& state() const { return *m_state; }
 
@@ -109,17 +111,22 @@ public:
     using ValueType = T;
     using Create = std::function<T(Ref&)>;
 
-    Provider(QString name, Create create) : ProviderBase(std::move(name)), m_create(std::move(create)) {}
+    Provider(QString name, Create create)
+        : ProviderBase(std::move(name)), m_create(std::move(create))
+    {}
 
     Erased create(Ref& ref) const override { return std::make_shared<T>(m_create(ref)); }
 
     ProviderOverride overrideWith(Create create) const
     {
-        return {this, [create = std::move(create)](Ref& ref) -> Erased { return std::make_shared<T>(create(ref)); }};
+        return {this, [create = std::move(create)](Ref& ref) -> Erased {
+                    return std::make_shared<T>(create(ref));
+                }};
     }
     ProviderOverride overrideWithValue(T value) const
     {
-        return {this, [value = std::move(value)](Ref&) -> Erased { return std::make_shared<T>(value); }};
+        return {this,
+                [value = std::move(value)](Ref&) -> Erased { return std::make_shared<T>(value); }};
     }
 
     // For the container: the value inside an erased holder.
@@ -139,18 +146,29 @@ public:
     using ValueType = typename N::StateType;
     using Create = std::function<std::shared_ptr<N>(Ref&)>;
 
-    NotifierProvider(QString name, Create create) : ProviderBase(std::move(name)), m_create(std::move(create)) {}
+    NotifierProvider(QString name, Create create)
+        : ProviderBase(std::move(name)), m_create(std::move(create))
+    {}
 
     Erased create(Ref& ref) const override { return m_create(ref); }
-    NotifierBase* notifierOf(const Erased& erased) const override { return static_cast<N*>(erased.get()); }
+    NotifierBase* notifierOf(const Erased& erased) const override
+    {
+        return static_cast<N*>(erased.get());
+    }
 
     ProviderOverride overrideWith(Create create) const
     {
         return {this, [create = std::move(create)](Ref& ref) -> Erased { return create(ref); }};
     }
 
-    static const ValueType& unwrap(const Erased& erased) { return static_cast<const N*>(erased.get())->state(); }
-    static std::shared_ptr<N> notifierFrom(const Erased& erased) { return std::static_pointer_cast<N>(erased); }
+    static const ValueType& unwrap(const Erased& erased)
+    {
+        return static_cast<const N*>(erased.get())->state();
+    }
+    static std::shared_ptr<N> notifierFrom(const Erased& erased)
+    {
+        return std::static_pointer_cast<N>(erased);
+    }
 
 private:
     Create m_create;
@@ -166,20 +184,23 @@ class ProviderFamily
 public:
     template <class Fn>
     ProviderFamily(QString name, Fn create)
-        : m_name(std::move(name))
-        , m_make([create = std::move(create)](const QString& memberName, const Arg& arg) {
-            return std::make_unique<P>(memberName, [create, arg](Ref& ref, auto&&... rest) {
-                return create(ref, arg, std::forward<decltype(rest)>(rest)...);
-            });
-        })
-    {
-    }
+        : m_name(std::move(name)),
+          m_make([create = std::move(create)](const QString& memberName, const Arg& arg) {
+              return std::make_unique<P>(memberName, [create, arg](Ref& ref, auto&&... rest) {
+                  return create(ref, arg, std::forward<decltype(rest)>(rest)...);
+              });
+          })
+    {}
 
     const P& operator()(const Arg& arg) const
     {
         auto it = m_members.find(arg);
         if (it == m_members.end())
-            it = m_members.emplace(arg, m_make(m_name + QLatin1Char('(') + describe(arg) + QLatin1Char(')'), arg)).first;
+            it = m_members
+                     .emplace(
+                         arg,
+                         m_make(m_name + QLatin1Char('(') + describe(arg) + QLatin1Char(')'), arg))
+                     .first;
         return *it->second;
     }
 
@@ -206,8 +227,7 @@ public:
     ProviderSubscription() = default;
     ProviderSubscription(ProviderContainer* container, std::weak_ptr<int> lifetime, quint64 id)
         : m_container(container), m_lifetime(std::move(lifetime)), m_id(id)
-    {
-    }
+    {}
     ~ProviderSubscription() { cancel(); }
     ProviderSubscription(ProviderSubscription&& other) noexcept { *this = std::move(other); }
     ProviderSubscription& operator=(ProviderSubscription&& other) noexcept;
@@ -247,7 +267,9 @@ public:
 
 private:
     friend class ProviderContainer;
-    Ref(ProviderContainer* container, ProviderElement* element) : m_container(container), m_element(element) {}
+    Ref(ProviderContainer* container, ProviderElement* element)
+        : m_container(container), m_element(element)
+    {}
 
     ProviderContainer* m_container;
     ProviderElement* m_element;
@@ -279,9 +301,9 @@ public:
     // provider was being built (a fast first result) is part of the current state, not a
     // change: listeners that need it ask for `fireImmediately`.
     template <class P>
-    [[nodiscard]] ProviderSubscription listen(const P& provider,
-                                              std::function<void(const typename P::ValueType&)> onChange,
-                                              bool fireImmediately = false)
+    [[nodiscard]] ProviderSubscription listen(
+        const P& provider, std::function<void(const typename P::ValueType&)> onChange,
+        bool fireImmediately = false)
     {
         auto erasedListener = [onChange = std::move(onChange)](const ProviderBase::Erased& value) {
             onChange(P::unwrap(value));

@@ -53,7 +53,8 @@ namespace {
 bool tighten(const QString& path, mode_t allowed)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(name.constData(), &info) != 0 || (info.st_mode & 077) == 0)
         return false;
     if (::chmod(name.constData(), info.st_mode & allowed) != 0)
@@ -74,7 +75,8 @@ void securePlaceFor(const QString& filePath)
     if (tighten(folder, 0700))
         qCInfo(lcSecureStore) << folder << "is now open to its owner only";
     if (tighten(filePath, 0600))
-        qCWarning(lcSecureStore) << filePath << "was readable by other users; now by its owner only";
+        qCWarning(lcSecureStore) << filePath
+                                 << "was readable by other users; now by its owner only";
 }
 
 struct SecretsFile
@@ -118,7 +120,8 @@ SecretsFile loadSecrets(const QString& path)
     return secrets;
 }
 
-bool saveSecrets(const QString& path, const SecretsFile& loaded, const QHash<QString, QString>& values)
+bool saveSecrets(const QString& path, const SecretsFile& loaded,
+                 const QHash<QString, QString>& values)
 {
     if (loaded.state == SecretsFile::State::Unreadable) {
         qCWarning(lcSecureStore) << "not writing" << path << "because it could not be read";
@@ -127,8 +130,8 @@ bool saveSecrets(const QString& path, const SecretsFile& loaded, const QHash<QSt
     if (loaded.state == SecretsFile::State::Damaged) {
         const QString copy = keepDamagedCopy(path, loaded.bytes, FileAccess::OwnerOnly);
         if (copy.isEmpty()) {
-            qCWarning(lcSecureStore) << "cannot keep a copy of the damaged" << path
-                                     << "so it is not written over";
+            qCWarning(lcSecureStore)
+                << "cannot keep a copy of the damaged" << path << "so it is not written over";
             return false;
         }
         qCWarning(lcSecureStore) << "damaged" << path << "kept as" << copy;
@@ -175,7 +178,7 @@ bool removeSecret(const QString& path, const QString& key)
     return false;
 }
 
-template<typename T, typename Work>
+template <typename T, typename Work>
 QFuture<T> runOn(QThreadPool& pool, Work work)
 {
     auto promise = std::make_shared<QPromise<T>>();
@@ -217,7 +220,8 @@ QCoro::Task<bool> FileSecureStore::write(QString key, QString value)
 
 QCoro::Task<bool> FileSecureStore::remove(QString key)
 {
-    const auto done = runOn<bool>(*m_worker, [path = m_path, key] { return removeSecret(path, key); });
+    const auto done = runOn<bool>(*m_worker,
+                                  [path = m_path, key] { return removeSecret(path, key); });
     co_return co_await done;
 }
 
@@ -231,10 +235,10 @@ struct DeleteLater
 {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
-template<typename Job>
+template <typename Job>
 using JobPointer = std::unique_ptr<Job, DeleteLater>;
 
-template<typename Job>
+template <typename Job>
 JobPointer<Job> makeJob(const QString& key)
 {
     JobPointer<Job> job(new Job(kKeychainService));
@@ -300,10 +304,10 @@ bool secretServiceOnSessionBus()
     const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     bool found = false;
     {
-        const QDBusConnection bus =
-            address.isEmpty()
-                ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)
-                : QDBusConnection::connectToBus(address, connectionName);
+        const QDBusConnection bus = address.isEmpty()
+                                        ? QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                                        connectionName)
+                                        : QDBusConnection::connectToBus(address, connectionName);
         if (bus.isConnected() && bus.interface()) {
             const QString service = QStringLiteral("org.freedesktop.secrets");
             found = bus.interface()->isServiceRegistered(service).value()

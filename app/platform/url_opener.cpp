@@ -23,9 +23,6 @@ UrlOpener& UrlOpener::current()
     return g_opener ? *g_opener : desktop;
 }
 
-void UrlOpener::setCurrent(UrlOpener* opener)
-{
-    g_opener = opener;
-}
+void UrlOpener::setCurrent(UrlOpener* opener) { g_opener = opener; }
 
 } // namespace varnek

@@ -10,18 +10,18 @@
 #include "core/auth/auto_lock_service.h"
 #include "core/auth/auto_lock_wrapper.h"
 #include "core/boot/boot_steps.h"
-#include "core/providers/auth_provider.h"
-#include "platform/secure_store.h"
-#include "shared/widgets/secret_prompt_dialog.h"
-#include "support/task_result.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
+#include "core/providers/auth_provider.h"
 #include "core/root_view.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/lock_screen_gate.h"
 #include "platform/app_router.h"
 #include "platform/preferences.h"
+#include "platform/secure_store.h"
+#include "shared/widgets/secret_prompt_dialog.h"
+#include "support/task_result.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
 
@@ -46,8 +46,8 @@ protected:
 
     testing::TempFolders m_folders;
     QTemporaryDir m_dir;
-    std::shared_ptr<Preferences> m_prefs =
-        std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<Preferences> m_prefs = std::make_shared<Preferences>(
+        m_dir.filePath(QStringLiteral("preferences.json")));
 };
 
 TEST_F(RootViewTest, TheStoredLanguageSetsTheDirectionAndTheLanguageCode)
@@ -71,12 +71,13 @@ TEST_F(RootViewTest, TheStoredLanguageSetsTheDirectionAndTheLanguageCode)
         if (c.stored)
             m_prefs->setString(QStringLiteral("locale"), QString::fromLatin1(c.stored));
         // Start from the opposite direction so that a view that sets nothing is caught.
-        QApplication::setLayoutDirection(c.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        QApplication::setLayoutDirection(c.direction == Qt::RightToLeft ? Qt::LeftToRight
+                                                                        : Qt::RightToLeft);
         setCurrentLanguageCode(QStringLiteral("xx"));
         RootView view(options());
         ASSERT_TRUE(testing::waitUntil([&] {
-            return view.container().read(sharedPreferencesProvider).hasValue() &&
-                   currentLanguageCode() == QLatin1String(c.code);
+            return view.container().read(sharedPreferencesProvider).hasValue()
+                   && currentLanguageCode() == QLatin1String(c.code);
         }));
         EXPECT_EQ(QApplication::layoutDirection(), c.direction);
         EXPECT_EQ(view.locale().name().left(2), QString::fromLatin1(c.code));
@@ -86,7 +87,8 @@ TEST_F(RootViewTest, TheStoredLanguageSetsTheDirectionAndTheLanguageCode)
 TEST_F(RootViewTest, ChangingTheLanguageOrFastModeAppliesAtOnce)
 {
     RootView view(options());
-    ASSERT_TRUE(testing::waitUntil([&] { return view.container().read(sharedPreferencesProvider).hasValue(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return view.container().read(sharedPreferencesProvider).hasValue(); }));
     view.container().notifier(localeProvider)->setLocale(QStringLiteral("ar"));
     EXPECT_EQ(currentLanguageCode(), QStringLiteral("ar"));
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
@@ -105,7 +107,8 @@ TEST_F(RootViewTest, SignedOutItOpensTheLoginPageAndRunsTheStartUpStepsOnce)
 {
     int runs = 0;
     BootSequence steps;
-    steps.add(syncBootStep(1, QStringLiteral("boot/count"), [&runs](ProviderContainer&) { ++runs; }));
+    steps.add(
+        syncBootStep(1, QStringLiteral("boot/count"), [&runs](ProviderContainer&) { ++runs; }));
     RootView view(options(&steps));
     EXPECT_EQ(view.container().read(routerProvider)->currentLocation(), QStringLiteral("/login"));
     EXPECT_EQ(runs, 0);
@@ -125,10 +128,10 @@ TEST_F(RootViewTest, ComingBackRunsTheResumeStepsAndGoingAwayEmptiesThePictureCa
 {
     int resumed = 0;
     BootSequence whenResumed;
-    whenResumed.add(syncBootStep(1, QStringLiteral("boot/catchUp"), [](ProviderContainer&) {
-        throw std::runtime_error("offline");
-    }));
-    whenResumed.add(syncBootStep(2, QStringLiteral("boot/engineDrain"), [&resumed](ProviderContainer&) { ++resumed; }));
+    whenResumed.add(syncBootStep(1, QStringLiteral("boot/catchUp"),
+                                 [](ProviderContainer&) { throw std::runtime_error("offline"); }));
+    whenResumed.add(syncBootStep(2, QStringLiteral("boot/engineDrain"),
+                                 [&resumed](ProviderContainer&) { ++resumed; }));
     RootView::Options o = options();
     o.whenResumed = &whenResumed;
     RootView view(std::move(o));
@@ -145,7 +148,8 @@ TEST_F(RootViewTest, ComingBackRunsTheResumeStepsAndGoingAwayEmptiesThePictureCa
     QPixmap picture(8, 8);
     picture.fill(Qt::red);
     const QString key = QStringLiteral("root-view-test");
-    for (const Qt::ApplicationState away : {Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
+    for (const Qt::ApplicationState away :
+         {Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
         view.applicationStateChanged(Qt::ApplicationActive);
         QPixmapCache::insert(key, picture);
         view.applicationStateChanged(away);
@@ -161,18 +165,22 @@ TEST_F(RootViewTest, PagesSitUnderTheLockScreenAndTheActivityWatcher)
     auto* gate = qobject_cast<LockScreenGate*>(view.routerView()->parentWidget());
     ASSERT_NE(gate, nullptr);
     EXPECT_NE(qobject_cast<AutoLockWrapper*>(gate->parentWidget()), nullptr);
-    EXPECT_TRUE(view.container().read(pageRegistryProvider)->contains(QStringLiteral("PosLockSettingsPage")));
+    EXPECT_TRUE(view.container()
+                    .read(pageRegistryProvider)
+                    ->contains(QStringLiteral("PosLockSettingsPage")));
 
     // The first frame starts the lock's timers.
     EXPECT_FALSE(view.container().exists(autoLockServiceProvider));
     view.show();
-    ASSERT_TRUE(testing::waitUntil([&] { return view.container().exists(autoLockServiceProvider); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return view.container().exists(autoLockServiceProvider); }));
 }
 
 TEST_F(RootViewTest, TheFirstRunAdministratorReachesTheShellAndIsAskedForAPassword)
 {
     RootView::Options o = options();
-    o.overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())));
+    o.overrides.push_back(secureStoreProvider.overrideWithValue(
+        std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())));
     RootView view(std::move(o));
     view.resize(1280, 800);
     view.show();
@@ -181,9 +189,11 @@ TEST_F(RootViewTest, TheFirstRunAdministratorReachesTheShellAndIsAskedForAPasswo
     ASSERT_TRUE(QCoro::waitFor(auth->login(QStringLiteral("admin"), QString())));
 
     const auto router = view.container().read(routerProvider);
-    ASSERT_TRUE(testing::waitUntil([&] { return router->currentLocation() != QStringLiteral("/login"); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return router->currentLocation() != QStringLiteral("/login"); }));
     SecretPromptDialog* prompt = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (prompt = view.findChild<SecretPromptDialog*>()) != nullptr; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (prompt = view.findChild<SecretPromptDialog*>()) != nullptr; }));
     testing::pumpEvents(100);
     if (const QString dir = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !dir.isEmpty()) {
         view.grab().save(dir + QStringLiteral("/first_run_shell.png"));

@@ -11,7 +11,8 @@ namespace {
 
 std::unique_ptr<AppEngine> startWithLabel(EngineProject project)
 {
-    return AppEngine::start(std::move(project), [](AppEngine&) { return new QLabel(QStringLiteral("root")); });
+    return AppEngine::start(std::move(project),
+                            [](AppEngine&) { return new QLabel(QStringLiteral("root")); });
 }
 
 class EngineWindowTest : public ::testing::Test
@@ -22,7 +23,8 @@ protected:
         window = std::make_unique<EngineWindow>(EngineProject{}, &startWithLabel);
         ASSERT_TRUE(window->create(QStringLiteral("Varnek POS"), QPoint(10, 10), QSize(1280, 720)));
         window->showMaximized();
-        channel = std::make_unique<MethodChannel>(window->engine()->messenger(), QString::fromLatin1(kWindowChannelName));
+        channel = std::make_unique<MethodChannel>(window->engine()->messenger(),
+                                                  QString::fromLatin1(kWindowChannelName));
     }
 
     MethodResult call(const QString& method, const QVariant& argument = {})
@@ -63,7 +65,9 @@ struct ArgumentCase
 };
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
-class SetFullscreenArgumentTest : public EngineWindowTest, public ::testing::WithParamInterface<ArgumentCase> {};
+class SetFullscreenArgumentTest : public EngineWindowTest,
+                                  public ::testing::WithParamInterface<ArgumentCase>
+{};
 
 // Only a real boolean true enters full screen; anything else leaves it, and every call succeeds.
 TEST_P(SetFullscreenArgumentTest, FromFullscreen)
@@ -129,9 +133,11 @@ TEST_F(EngineWindowTest, CloseAnswersFirstAndClosesFromTheEventLoop)
 
 TEST_F(EngineWindowTest, AwaitedCallsArriveThroughTheMessenger)
 {
-    const MethodResult r = QCoro::waitFor(channel->invokeMethod(QStringLiteral("setFullscreen"), true));
+    const MethodResult r = QCoro::waitFor(
+        channel->invokeMethod(QStringLiteral("setFullscreen"), true));
     EXPECT_TRUE(r.isSuccess());
-    EXPECT_TRUE(QCoro::waitFor(channel->invokeMethod(QStringLiteral("isFullscreen"))).value().toBool());
+    EXPECT_TRUE(
+        QCoro::waitFor(channel->invokeMethod(QStringLiteral("isFullscreen"))).value().toBool());
 }
 
 TEST(EngineWindowCreateTest, NoRootViewMeansNoWindowAndNoChannel)
@@ -165,7 +171,8 @@ TEST(EngineWindowCreateTest, ArgumentsReachTheApp)
         seen = project.entryArguments;
         return startWithLabel(std::move(project));
     };
-    EngineWindow window(EngineProject{{QStringLiteral("--store"), QStringLiteral("Caisse 2")}}, starter);
+    EngineWindow window(EngineProject{{QStringLiteral("--store"), QStringLiteral("Caisse 2")}},
+                        starter);
     ASSERT_TRUE(window.create(QStringLiteral("Varnek POS"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("--store"), QStringLiteral("Caisse 2")}));
 }

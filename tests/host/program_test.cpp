@@ -27,15 +27,18 @@ TEST(ProgramTest, ShowsItsWindowAndEndsWithZeroWhenClosed)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VARNEK_HOST_BINARY), {QStringLiteral("--anything"), QStringLiteral("a b")});
+    program.start(QStringLiteral(VARNEK_HOST_BINARY),
+                  {QStringLiteral("--anything"), QStringLiteral("a b")});
     ASSERT_TRUE(program.waitForStarted());
 
     QByteArray log;
-    const bool shown = varnek::testing::waitUntil([&] {
-        program.waitForReadyRead(20);
-        log += program.readAll();
-        return log.contains("first frame shown") || program.state() == QProcess::NotRunning;
-    }, 30000);
+    const bool shown = varnek::testing::waitUntil(
+        [&] {
+            program.waitForReadyRead(20);
+            log += program.readAll();
+            return log.contains("first frame shown") || program.state() == QProcess::NotRunning;
+        },
+        30000);
     ASSERT_TRUE(shown) << log.constData();
     ASSERT_EQ(program.state(), QProcess::Running) << log.constData();
 

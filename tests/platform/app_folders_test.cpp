@@ -12,7 +12,8 @@ namespace {
 TEST(AppFoldersTest, OverrideGivesThreeSeparateFoldersThatExist)
 {
     testing::TempFolders folders;
-    const QStringList paths{AppFolders::support(), AppFolders::documents(), AppFolders::temporary()};
+    const QStringList paths{AppFolders::support(), AppFolders::documents(),
+                            AppFolders::temporary()};
     for (const QString& path : paths) {
         EXPECT_TRUE(path.startsWith(folders.root())) << path.toStdString();
         EXPECT_TRUE(QFileInfo(path).isDir()) << path.toStdString();

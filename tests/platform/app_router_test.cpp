@@ -16,21 +16,21 @@ std::vector<Route> shopRoutes()
     return {
         route("/login").named("login"),
         route("/"),
-        shellRoute(noShell,
-                   {
-                       route("/pos").named("pos"),
-                       route("/orders", {},
-                             {
-                                 route(":id", {}, {route("edit").named("order_edit")})
-                                     .named("order"),
-                                 // Declared after ":id", which takes "new" first.
-                                 route("new"),
-                             })
-                           .named("orders"),
-                       route("/products", {}, {route("edit/:id").named("product_edit")}),
-                       route("/kitchen/floor-designer"),
-                       route("/search/:term").named("search"),
-                   }),
+        shellRoute(
+            noShell,
+            {
+                route("/pos").named("pos"),
+                route("/orders", {},
+                      {
+                          route(":id", {}, {route("edit").named("order_edit")}).named("order"),
+                          // Declared after ":id", which takes "new" first.
+                          route("new"),
+                      })
+                    .named("orders"),
+                route("/products", {}, {route("edit/:id").named("product_edit")}),
+                route("/kitchen/floor-designer"),
+                route("/search/:term").named("search"),
+            }),
     };
 }
 
@@ -67,7 +67,8 @@ struct MatchCase
 
 void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 
-class MatchTest : public ::testing::TestWithParam<MatchCase> {};
+class MatchTest : public ::testing::TestWithParam<MatchCase>
+{};
 
 TEST_P(MatchTest, Resolves)
 {
@@ -164,32 +165,32 @@ protected:
     {
         return {
             route("/login"),
-            shellRoute(noShell,
-                       {
-                           route("/pos"),
-                           route("/orders", {}, {route(":id")}),
-                           route("/wallet"),
-                           route("/cash_register"),
-                           route("/cash_management").withRedirect(redirectTo("/wallet")),
-                           // Its own redirect leads to a path the global one moves on.
-                           route("/old_till").withRedirect(redirectTo("/cash_register")),
-                           // A parent's redirect sees its children's parameters.
-                           route("/archive", {}, {route(":id")})
-                               .withRedirect([](const RouteMatch& m) -> std::optional<QString> {
-                                   return QStringLiteral("/orders/")
-                                          + m.param(QStringLiteral("id"));
-                               }),
-                           route("/gone").withRedirect(redirectTo("/nowhere")),
-                           route("/ping").withRedirect(redirectTo("/ping/")), // the same place
-                           route("/ding").withRedirect(redirectTo("/dong")),
-                           route("/dong").withRedirect(redirectTo("/ding")),
-                           route("/step/:n").withRedirect([this](const RouteMatch& m) {
-                               const int n = m.param(QStringLiteral("n")).toInt();
-                               return n < lastStep ? std::optional<QString>(
-                                                         QStringLiteral("/step/%1").arg(n + 1))
-                                                   : std::nullopt;
-                           }),
-                       }),
+            shellRoute(
+                noShell,
+                {
+                    route("/pos"),
+                    route("/orders", {}, {route(":id")}),
+                    route("/wallet"),
+                    route("/cash_register"),
+                    route("/cash_management").withRedirect(redirectTo("/wallet")),
+                    // Its own redirect leads to a path the global one moves on.
+                    route("/old_till").withRedirect(redirectTo("/cash_register")),
+                    // A parent's redirect sees its children's parameters.
+                    route("/archive", {}, {route(":id")})
+                        .withRedirect([](const RouteMatch& m) -> std::optional<QString> {
+                            return QStringLiteral("/orders/") + m.param(QStringLiteral("id"));
+                        }),
+                    route("/gone").withRedirect(redirectTo("/nowhere")),
+                    route("/ping").withRedirect(redirectTo("/ping/")), // the same place
+                    route("/ding").withRedirect(redirectTo("/dong")),
+                    route("/dong").withRedirect(redirectTo("/ding")),
+                    route("/step/:n").withRedirect([this](const RouteMatch& m) {
+                        const int n = m.param(QStringLiteral("n")).toInt();
+                        return n < lastStep
+                                   ? std::optional<QString>(QStringLiteral("/step/%1").arg(n + 1))
+                                   : std::nullopt;
+                    }),
+                }),
         };
     }
 
@@ -209,7 +210,9 @@ struct RedirectCase
 
 void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
 
-class RouterRedirectTest : public RedirectFixture, public ::testing::WithParamInterface<RedirectCase> {};
+class RouterRedirectTest : public RedirectFixture,
+                           public ::testing::WithParamInterface<RedirectCase>
+{};
 
 TEST_P(RouterRedirectTest, EndsAt)
 {
@@ -462,7 +465,8 @@ struct NamedCase
 
 void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
 
-class NamedRouteTest : public ::testing::TestWithParam<NamedCase> {};
+class NamedRouteTest : public ::testing::TestWithParam<NamedCase>
+{};
 
 TEST_P(NamedRouteTest, BuildsAndRoundTrips)
 {
@@ -489,13 +493,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NamedRouteTest,
     ::testing::Values(
         NamedCase{"plain", "pos", {}, {}, "/pos"},
-        NamedCase{"childOfUnnamedParent", "product_edit", {{kId, QStringLiteral("7")}}, {},
+        NamedCase{"childOfUnnamedParent",
+                  "product_edit",
+                  {{kId, QStringLiteral("7")}},
+                  {},
                   "/products/edit/7"},
-        NamedCase{"grandchild", "order_edit", {{kId, QStringLiteral("A-1")}}, {},
-                  "/orders/A-1/edit"},
-        NamedCase{"reservedCharacters", "order", {{kId, QStringLiteral("a b/c+d?e#f")}}, {},
+        NamedCase{
+            "grandchild", "order_edit", {{kId, QStringLiteral("A-1")}}, {}, "/orders/A-1/edit"},
+        NamedCase{"reservedCharacters",
+                  "order",
+                  {{kId, QStringLiteral("a b/c+d?e#f")}},
+                  {},
                   "/orders/a%20b%2Fc%2Bd%3Fe%23f"},
-        NamedCase{"arabic", "search", {{QStringLiteral("term"), QStringLiteral("شاي")}}, {},
+        NamedCase{"arabic",
+                  "search",
+                  {{QStringLiteral("term"), QStringLiteral("شاي")}},
+                  {},
                   "/search/%D8%B4%D8%A7%D9%8A"},
         NamedCase{"query",
                   "pos",

@@ -51,8 +51,10 @@ QCoro::Task<int> finishAfterWaiting(int ms, bool* done)
 
 TEST_F(DetachedTaskTest, FailuresBeforeAndAfterSuspendingAreReportedNotThrown)
 {
-    runDetached(QStringLiteral("boot/now"), failAfterWaiting(0, std::make_exception_ptr(std::runtime_error("at once"))));
-    runDetached(QStringLiteral("boot/later"), failAfterWaiting(5, std::make_exception_ptr(std::runtime_error("later"))));
+    runDetached(QStringLiteral("boot/now"),
+                failAfterWaiting(0, std::make_exception_ptr(std::runtime_error("at once"))));
+    runDetached(QStringLiteral("boot/later"),
+                failAfterWaiting(5, std::make_exception_ptr(std::runtime_error("later"))));
     runDetached(QStringLiteral("boot/odd"), failAfterWaiting(1, std::make_exception_ptr(42)));
     ASSERT_TRUE(testing::waitUntil([&] { return reports.size() == 3; }));
     std::map<QString, QString> bySource;
@@ -75,7 +77,8 @@ TEST_F(DetachedTaskTest, SuccessfulTaskRunsToTheEndAndReportsNothing)
 
 TEST_F(DetachedTaskTest, AThrowingSinkFallsBackToTheDebugOutput)
 {
-    setBackgroundErrorSink([](const QString&, const QString&) { throw std::runtime_error("log table locked"); });
+    setBackgroundErrorSink(
+        [](const QString&, const QString&) { throw std::runtime_error("log table locked"); });
     EXPECT_NO_THROW(reportBackgroundError(QStringLiteral("x"), QStringLiteral("y")));
 }
 

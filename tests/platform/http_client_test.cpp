@@ -21,18 +21,15 @@ using testing::LoopbackHttpServer;
 using testing::ReceivedRequest;
 using Kind = HttpError::Kind;
 
-HttpResult run(QCoro::Task<HttpResult> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
+HttpResult run(QCoro::Task<HttpResult> task) { return QCoro::waitFor(std::move(task)); }
 
 std::string describe(const HttpResult& result)
 {
     if (result.hasResponse())
         return "response " + std::to_string(result.response().statusCode) + ": "
-            + result.response().body.left(200).toStdString();
+               + result.response().body.left(200).toStdString();
     return "error " + HttpError::kindName(result.error().kind).toStdString() + ": "
-        + result.error().message.toStdString();
+           + result.error().message.toStdString();
 }
 
 QByteArray patterned(qsizetype size)
@@ -43,10 +40,7 @@ QByteArray patterned(qsizetype size)
     return bytes;
 }
 
-CannedReply echoReply(const ReceivedRequest&)
-{
-    return CannedReply::text(200, "ok");
-}
+CannedReply echoReply(const ReceivedRequest&) { return CannedReply::text(200, "ok"); }
 
 class HttpClientTest : public ::testing::Test
 {
@@ -97,23 +91,21 @@ const EncodingCase kEncodingCases[] = {
     {"percent", QStringLiteral("100%"), "100%25", "100%25"},
     {"reserved", QStringLiteral("a/b?c#d;e,f"), "a%2Fb%3Fc%23d%3Be%2Cf", "a%2Fb%3Fc%23d%3Be%2Cf"},
     {"unreserved", QStringLiteral("AZaz09-._~"), "AZaz09-._~", "AZaz09-._%7E"},
-    {"arabic", QStringLiteral("حليب طازج"),
-     "%D8%AD%D9%84%D9%8A%D8%A8%20%D8%B7%D8%A7%D8%B2%D8%AC",
+    {"arabic", QStringLiteral("حليب طازج"), "%D8%AD%D9%84%D9%8A%D8%A8%20%D8%B7%D8%A7%D8%B2%D8%AC",
      "%D8%AD%D9%84%D9%8A%D8%A8+%D8%B7%D8%A7%D8%B2%D8%AC"},
     {"outsideTheBasicPlane", QStringLiteral("😀"), "%F0%9F%98%80", "%F0%9F%98%80"},
     {"empty", QString(), "", ""},
 };
 
 class EncodingTest : public HttpClientTest, public ::testing::WithParamInterface<EncodingCase>
-{
-};
+{};
 
 TEST_P(EncodingTest, QueryValueArrivesPercentEncoded)
 {
     const EncodingCase& c = GetParam();
     server.onAny(echoReply);
-    const HttpResult result = run(client().send(HttpRequest::get(QStringLiteral("/search")).addQuery(
-        QStringLiteral("q"), c.text)));
+    const HttpResult result = run(client().send(
+        HttpRequest::get(QStringLiteral("/search")).addQuery(QStringLiteral("q"), c.text)));
     ASSERT_TRUE(result.isSuccess()) << describe(result);
     const ReceivedRequest request = onlyRequest();
     EXPECT_EQ(request.rawQuery(), "q=" + c.inQuery);
@@ -125,7 +117,8 @@ TEST_P(EncodingTest, FormValueArrivesFormEncoded)
 {
     const EncodingCase& c = GetParam();
     server.onAny(echoReply);
-    const HttpResult result = run(client().postForm(QStringLiteral("/login"), {{QStringLiteral("q"), c.text}}));
+    const HttpResult result = run(
+        client().postForm(QStringLiteral("/login"), {{QStringLiteral("q"), c.text}}));
     ASSERT_TRUE(result.isSuccess()) << describe(result);
     const ReceivedRequest request = onlyRequest();
     EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
@@ -163,14 +156,14 @@ struct BodyCase
 void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 
 class BodyTest : public HttpClientTest, public ::testing::WithParamInterface<BodyCase>
-{
-};
+{};
 
 TEST_P(BodyTest, ArrivesByteForByteWithItsType)
 {
     const BodyCase& c = GetParam();
     server.onAny(echoReply);
-    ASSERT_TRUE(run(client().send(HttpRequest::post(QStringLiteral("/orders"), c.body))).isSuccess());
+    ASSERT_TRUE(
+        run(client().send(HttpRequest::post(QStringLiteral("/orders"), c.body))).isSuccess());
     const ReceivedRequest request = onlyRequest();
     EXPECT_EQ(request.header("Content-Type"), c.contentType);
     EXPECT_EQ(request.body, c.bytes);
@@ -184,12 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                  HttpBody::json(QJsonObject{{QStringLiteral("name"), QStringLiteral("حليب")},
                                             {QStringLiteral("price"), 12.5}}),
                  "application/json", QStringLiteral(R"({"name":"حليب","price":12.5})").toUtf8()},
-        BodyCase{"jsonArray", HttpBody::json(QJsonArray{1, QStringLiteral("x")}), "application/json",
-                 R"([1,"x"])"},
+        BodyCase{"jsonArray", HttpBody::json(QJsonArray{1, QStringLiteral("x")}),
+                 "application/json", R"([1,"x"])"},
         // Key order and "10.0" exactly as the caller wrote them.
-        BodyCase{"jsonText", HttpBody::jsonText(QStringLiteral(R"({"z":1,"a":10.0,"n":"ن"})").toUtf8()),
+        BodyCase{"jsonText",
+                 HttpBody::jsonText(QStringLiteral(R"({"z":1,"a":10.0,"n":"ن"})").toUtf8()),
                  "application/json", QStringLiteral(R"({"z":1,"a":10.0,"n":"ن"})").toUtf8()},
-        BodyCase{"rawBinary", HttpBody::raw(QByteArray("\x00\x01\r\n\xff", 5), "application/octet-stream"),
+        BodyCase{"rawBinary",
+                 HttpBody::raw(QByteArray("\x00\x01\r\n\xff", 5), "application/octet-stream"),
                  "application/octet-stream", QByteArray("\x00\x01\r\n\xff", 5)}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -197,13 +192,15 @@ TEST_F(HttpClientTest, MultipartPartsArriveWhole)
 {
     server.onAny(echoReply);
     // Bytes that look like a delimiter, NULs and bare line breaks inside a file.
-    const QByteArray image = QByteArray("\x89PNG\r\n\x1a\n\x00\x00", 10) + "\r\n--not-a-boundary\r\n" + patterned(3000);
+    const QByteArray image = QByteArray("\x89PNG\r\n\x1a\n\x00\x00", 10)
+                             + "\r\n--not-a-boundary\r\n" + patterned(3000);
     const QList<HttpMultipartPart> parts = {
         HttpMultipartPart::field(QStringLiteral("note"), QStringLiteral("a+b & c = د")),
         HttpMultipartPart::field(QStringLiteral("empty"), QString()),
         HttpMultipartPart::file(QStringLiteral("receipt"), QStringLiteral("reçu \"final\" ٢.png"),
                                 "image/png", image),
-        HttpMultipartPart::file(QStringLiteral("log"), QStringLiteral("log.txt"), {}, "line1\r\nline2\r\n"),
+        HttpMultipartPart::file(QStringLiteral("log"), QStringLiteral("log.txt"), {},
+                                "line1\r\nline2\r\n"),
     };
     ASSERT_TRUE(run(client().postMultipart(QStringLiteral("/upload"), parts)).isSuccess());
 
@@ -237,8 +234,7 @@ struct MethodCase
 void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
 
 class MethodTest : public HttpClientTest, public ::testing::WithParamInterface<MethodCase>
-{
-};
+{};
 
 TEST_P(MethodTest, ArrivesWithItsVerbAndBody)
 {
@@ -250,7 +246,8 @@ TEST_P(MethodTest, ArrivesWithItsVerbAndBody)
     request.body = c.body;
     const HttpResult result = run(client().send(request));
     ASSERT_TRUE(result.isSuccess()) << describe(result);
-    EXPECT_EQ(result.response().body, c.method == HttpMethod::Head ? QByteArray() : QByteArray("hello"));
+    EXPECT_EQ(result.response().body,
+              c.method == HttpMethod::Head ? QByteArray() : QByteArray("hello"));
     const ReceivedRequest received = onlyRequest();
     EXPECT_EQ(received.method, c.verb);
     EXPECT_EQ(received.body, c.body.bytes());
@@ -295,9 +292,9 @@ TEST_F(DefaultHeadersTest, RequestFieldsReplaceDefaultsOfAnyCase)
     EXPECT_EQ(received.header("Accept"), "text/csv");
     EXPECT_EQ(received.header("Content-Type"), "application/vnd.varnek+json");
     const auto named = [&received](QByteArrayView name) {
-        return std::count_if(received.headers.cbegin(), received.headers.cend(), [name](const auto& h) {
-            return h.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        return std::count_if(
+            received.headers.cbegin(), received.headers.cend(),
+            [name](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
     };
     EXPECT_EQ(named("Accept"), 1);
     EXPECT_EQ(named("Content-Type"), 1);
@@ -308,8 +305,8 @@ TEST_F(DefaultHeadersTest, RequestFieldsReplaceDefaultsOfAnyCase)
 struct JoinCase
 {
     const char* name;
-    QString basePath;   // after the server's origin
-    QString target;     // "{origin}" stands for the server's origin
+    QString basePath; // after the server's origin
+    QString target;   // "{origin}" stands for the server's origin
     HttpQueryItems query;
     QByteArray onWire;
 };
@@ -317,8 +314,7 @@ struct JoinCase
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
 class JoinTest : public ::testing::TestWithParam<JoinCase>
-{
-};
+{};
 
 TEST_P(JoinTest, TargetResolvesBelowTheBasePath)
 {
@@ -338,23 +334,44 @@ TEST_P(JoinTest, TargetResolvesBelowTheBasePath)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JoinTest,
-    ::testing::Values(
-        JoinCase{"prefixKept", QStringLiteral("/api/v1"), QStringLiteral("/app/check-update"), {},
-                 "/api/v1/app/check-update"},
-        JoinCase{"baseTrailingSlash", QStringLiteral("/api/v1/"), QStringLiteral("/app/check-update"), {},
-                 "/api/v1/app/check-update"},
-        JoinCase{"targetWithoutSlash", QStringLiteral("/api/v1"), QStringLiteral("app/check-update"), {},
-                 "/api/v1/app/check-update"},
-        JoinCase{"originOnlyBase", QString(), QStringLiteral("/health"), {}, "/health"},
-        JoinCase{"emptyTarget", QStringLiteral("/api/v1"), QString(), {}, "/api/v1"},
-        JoinCase{"targetQueryThenItems", QStringLiteral("/api/v1"), QStringLiteral("/items?page=2"),
-                 {{QStringLiteral("q"), QStringLiteral("a+b c")}}, "/api/v1/items?page=2&q=a%2Bb%20c"},
-        JoinCase{"baseQueryDropped", QStringLiteral("/api/v1?lang=fr"), QStringLiteral("/items"), {},
-                 "/api/v1/items"},
-        JoinCase{"arabicSegment", QStringLiteral("/api/v1"), QStringLiteral("/products/حليب"), {},
-                 "/api/v1/products/%D8%AD%D9%84%D9%8A%D8%A8"},
-        JoinCase{"absoluteTargetIgnoresBase", QStringLiteral("/api/v1"), QStringLiteral("{origin}/other?x=1"),
-                 {{QStringLiteral("y"), QStringLiteral("2")}}, "/other?x=1&y=2"}),
+    ::testing::Values(JoinCase{"prefixKept",
+                               QStringLiteral("/api/v1"),
+                               QStringLiteral("/app/check-update"),
+                               {},
+                               "/api/v1/app/check-update"},
+                      JoinCase{"baseTrailingSlash",
+                               QStringLiteral("/api/v1/"),
+                               QStringLiteral("/app/check-update"),
+                               {},
+                               "/api/v1/app/check-update"},
+                      JoinCase{"targetWithoutSlash",
+                               QStringLiteral("/api/v1"),
+                               QStringLiteral("app/check-update"),
+                               {},
+                               "/api/v1/app/check-update"},
+                      JoinCase{
+                          "originOnlyBase", QString(), QStringLiteral("/health"), {}, "/health"},
+                      JoinCase{"emptyTarget", QStringLiteral("/api/v1"), QString(), {}, "/api/v1"},
+                      JoinCase{"targetQueryThenItems",
+                               QStringLiteral("/api/v1"),
+                               QStringLiteral("/items?page=2"),
+                               {{QStringLiteral("q"), QStringLiteral("a+b c")}},
+                               "/api/v1/items?page=2&q=a%2Bb%20c"},
+                      JoinCase{"baseQueryDropped",
+                               QStringLiteral("/api/v1?lang=fr"),
+                               QStringLiteral("/items"),
+                               {},
+                               "/api/v1/items"},
+                      JoinCase{"arabicSegment",
+                               QStringLiteral("/api/v1"),
+                               QStringLiteral("/products/حليب"),
+                               {},
+                               "/api/v1/products/%D8%AD%D9%84%D9%8A%D8%A8"},
+                      JoinCase{"absoluteTargetIgnoresBase",
+                               QStringLiteral("/api/v1"),
+                               QStringLiteral("{origin}/other?x=1"),
+                               {{QStringLiteral("y"), QStringLiteral("2")}},
+                               "/other?x=1&y=2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct BadUrlCase
@@ -367,8 +384,7 @@ struct BadUrlCase
 void PrintTo(const BadUrlCase& c, std::ostream* os) { *os << c.name; }
 
 class BadUrlTest : public ::testing::TestWithParam<BadUrlCase>
-{
-};
+{};
 
 TEST_P(BadUrlTest, FailsWithoutSendingAnything)
 {
@@ -383,8 +399,10 @@ TEST_P(BadUrlTest, FailsWithoutSendingAnything)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadUrlTest,
     ::testing::Values(BadUrlCase{"noBase", QString(), QStringLiteral("/x")},
-                      BadUrlCase{"baseNotHttp", QStringLiteral("file:///tmp"), QStringLiteral("/x")},
-                      BadUrlCase{"ftpTarget", QStringLiteral("http://127.0.0.1:9"), QStringLiteral("ftp://127.0.0.1/x")},
+                      BadUrlCase{"baseNotHttp", QStringLiteral("file:///tmp"),
+                                 QStringLiteral("/x")},
+                      BadUrlCase{"ftpTarget", QStringLiteral("http://127.0.0.1:9"),
+                                 QStringLiteral("ftp://127.0.0.1/x")},
                       BadUrlCase{"noHost", QString(), QStringLiteral("http:///x")}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -400,14 +418,14 @@ struct StatusCase
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusTest : public HttpClientTest, public ::testing::WithParamInterface<StatusCase>
-{
-};
+{};
 
 TEST_P(StatusTest, EveryStatusIsAnAnswerWithItsBody)
 {
     const StatusCase& c = GetParam();
-    const QByteArray body = c.status == 204 ? QByteArray()
-                                            : R"({"error":"code-)" + QByteArray::number(c.status) + R"("})";
+    const QByteArray body = c.status == 204
+                                ? QByteArray()
+                                : R"({"error":"code-)" + QByteArray::number(c.status) + R"("})";
     server.onAny([&](const ReceivedRequest&) {
         CannedReply reply = CannedReply::json(c.status, body);
         reply.headers.append(std::pair<QByteArray, QByteArray>("X-Request-Id", "r-42"));
@@ -441,24 +459,26 @@ TEST_P(StatusTest, EveryStatusIsAnAnswerWithItsBody)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusTest,
-    ::testing::Values(StatusCase{"ok", 200, {}}, StatusCase{"created", 201, {}},
-                      StatusCase{"noContent", 204, {}},
-                      // A 302 without a Location cannot be followed.
-                      StatusCase{"foundWithoutLocation", 302, {}},
-                      StatusCase{"badRequest", 400, {}},
-                      StatusCase{"unauthorizedBearer", 401, {{"WWW-Authenticate", "Bearer"}}},
-                      StatusCase{"unauthorizedBasic", 401, {{"WWW-Authenticate", R"(Basic realm="shop")"}}},
-                      StatusCase{"forbidden", 403, {}}, StatusCase{"notFound", 404, {}},
-                      StatusCase{"conflict", 409, {}}, StatusCase{"unprocessable", 422, {}},
-                      StatusCase{"teapot", 418, {}}, StatusCase{"serverError", 500, {}},
-                      StatusCase{"unavailable", 503, {{"Retry-After", "30"}}}),
+    ::testing::Values(
+        StatusCase{"ok", 200, {}}, StatusCase{"created", 201, {}}, StatusCase{"noContent", 204, {}},
+        // A 302 without a Location cannot be followed.
+        StatusCase{"foundWithoutLocation", 302, {}}, StatusCase{"badRequest", 400, {}},
+        StatusCase{"unauthorizedBearer", 401, {{"WWW-Authenticate", "Bearer"}}},
+        StatusCase{"unauthorizedBasic", 401, {{"WWW-Authenticate", R"(Basic realm="shop")"}}},
+        StatusCase{"forbidden", 403, {}}, StatusCase{"notFound", 404, {}},
+        StatusCase{"conflict", 409, {}}, StatusCase{"unprocessable", 422, {}},
+        StatusCase{"teapot", 418, {}}, StatusCase{"serverError", 500, {}},
+        StatusCase{"unavailable", 503, {{"Retry-After", "30"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HttpClientTest, JsonHelpersAnswerOnlyForTheirShape)
 {
-    server.on("GET", "/api/v1/object", [](const ReceivedRequest&) { return CannedReply::json(200, R"({"a":1})"); });
-    server.on("GET", "/api/v1/array", [](const ReceivedRequest&) { return CannedReply::json(200, "[1,2]"); });
-    server.on("GET", "/api/v1/html", [](const ReceivedRequest&) { return CannedReply::text(200, "<html>"); });
+    server.on("GET", "/api/v1/object",
+              [](const ReceivedRequest&) { return CannedReply::json(200, R"({"a":1})"); });
+    server.on("GET", "/api/v1/array",
+              [](const ReceivedRequest&) { return CannedReply::json(200, "[1,2]"); });
+    server.on("GET", "/api/v1/html",
+              [](const ReceivedRequest&) { return CannedReply::text(200, "<html>"); });
     const HttpResponse object = run(client().get(QStringLiteral("/object"))).response();
     const HttpResponse array = run(client().get(QStringLiteral("/array"))).response();
     const HttpResponse html = run(client().get(QStringLiteral("/html"))).response();
@@ -482,7 +502,8 @@ TEST_F(HttpClientTest, ConcurrentRequestsEachGetTheirOwnAnswer)
     });
     std::vector<QCoro::Task<HttpResult>> tasks;
     for (int n = 0; n < count; ++n)
-        tasks.push_back(client().get(QStringLiteral("/n"), {{QStringLiteral("n"), QString::number(n)}}));
+        tasks.push_back(
+            client().get(QStringLiteral("/n"), {{QStringLiteral("n"), QString::number(n)}}));
     for (int n = 0; n < count; ++n) {
         const HttpResult result = run(std::move(tasks[size_t(n)]));
         ASSERT_TRUE(result.isSuccess()) << describe(result);
@@ -501,8 +522,7 @@ struct FramingCase
 void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 
 class FramingTest : public HttpClientTest, public ::testing::WithParamInterface<FramingCase>
-{
-};
+{};
 
 TEST_P(FramingTest, BodyArrivesWhole)
 {
@@ -524,7 +544,8 @@ TEST_P(FramingTest, BodyArrivesWhole)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramingTest,
     ::testing::Values(FramingCase{"lengthAtOnce", CannedReply::Framing::ContentLength, 0, 0},
-                      FramingCase{"lengthInSlowPieces", CannedReply::Framing::ContentLength, 20'000, 10},
+                      FramingCase{"lengthInSlowPieces", CannedReply::Framing::ContentLength, 20'000,
+                                  10},
                       FramingCase{"chunkedTiny", CannedReply::Framing::Chunked, 7, 0},
                       FramingCase{"chunkedSlow", CannedReply::Framing::Chunked, 16'384, 10},
                       FramingCase{"untilClose", CannedReply::Framing::UntilClose, 4096, 0}),
@@ -544,8 +565,7 @@ struct BrokenCase
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenServerTest : public HttpClientTest, public ::testing::WithParamInterface<BrokenCase>
-{
-};
+{};
 
 TEST_P(BrokenServerTest, EndsInTheRightErrorAndDropsTheConnection)
 {
@@ -566,33 +586,37 @@ TEST_P(BrokenServerTest, EndsInTheRightErrorAndDropsTheConnection)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenServerTest,
-    ::testing::Values(
-        BrokenCase{"neverAnswers", [](CannedReply& r) { r.neverAnswer = true; }, 200ms, 0ms, Kind::Timeout},
-        BrokenCase{"stallsAfterHead", [](CannedReply& r) { r.stallAfter = 0; }, 200ms, 0ms, Kind::Timeout},
-        BrokenCase{"stallsMidBody", [](CannedReply& r) { r.stallAfter = 10; }, 200ms, 0ms, Kind::Timeout},
-        BrokenCase{"stallsMidChunks",
-                   [](CannedReply& r) {
-                       r.framing = CannedReply::Framing::Chunked;
-                       r.pieceBytes = 10;
-                       r.stallAfter = 30;
-                   },
-                   200ms, 0ms, Kind::Timeout},
-        // Every byte keeps the transfer timeout happy; only the deadline can end it.
-        BrokenCase{"tricklesPastTheDeadline",
-                   [](CannedReply& r) {
-                       r.pieceBytes = 1;
-                       r.pieceIntervalMs = 40;
-                   },
-                   2000ms, 300ms, Kind::Timeout},
-        BrokenCase{"closesMidBody", [](CannedReply& r) { r.closeAfter = 10; }, 5000ms, 0ms, Kind::Connection},
-        BrokenCase{"closesRightAfterHead", [](CannedReply& r) { r.closeAfter = 0; }, 5000ms, 0ms,
-                   Kind::Connection}),
+    ::testing::Values(BrokenCase{"neverAnswers", [](CannedReply& r) { r.neverAnswer = true; },
+                                 200ms, 0ms, Kind::Timeout},
+                      BrokenCase{"stallsAfterHead", [](CannedReply& r) { r.stallAfter = 0; }, 200ms,
+                                 0ms, Kind::Timeout},
+                      BrokenCase{"stallsMidBody", [](CannedReply& r) { r.stallAfter = 10; }, 200ms,
+                                 0ms, Kind::Timeout},
+                      BrokenCase{"stallsMidChunks",
+                                 [](CannedReply& r) {
+                                     r.framing = CannedReply::Framing::Chunked;
+                                     r.pieceBytes = 10;
+                                     r.stallAfter = 30;
+                                 },
+                                 200ms, 0ms, Kind::Timeout},
+                      // Every byte keeps the transfer timeout happy; only the deadline can end it.
+                      BrokenCase{"tricklesPastTheDeadline",
+                                 [](CannedReply& r) {
+                                     r.pieceBytes = 1;
+                                     r.pieceIntervalMs = 40;
+                                 },
+                                 2000ms, 300ms, Kind::Timeout},
+                      BrokenCase{"closesMidBody", [](CannedReply& r) { r.closeAfter = 10; }, 5000ms,
+                                 0ms, Kind::Connection},
+                      BrokenCase{"closesRightAfterHead", [](CannedReply& r) { r.closeAfter = 0; },
+                                 5000ms, 0ms, Kind::Connection}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HttpClientConnectionTest, RefusedConnectionIsAConnectionError)
 {
     HttpClientOptions options;
-    options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(testing::closedLoopbackPort()));
+    options.baseUrl = QUrl(
+        QStringLiteral("http://127.0.0.1:%1/api/v1").arg(testing::closedLoopbackPort()));
     HttpClient client(options);
     const HttpResult result = run(client.get(QStringLiteral("/health")));
     EXPECT_TRUE(result.isError(Kind::Connection)) << describe(result);
@@ -738,12 +762,16 @@ TEST_F(CancelTest, ClosingTheClientCancelsWhatItRuns)
 class DownloadTest : public HttpClientTest
 {
 protected:
-    QString target() const { return dir.filePath(QStringLiteral("updates/varnek-pos-3.8.0.tar.xz")); }
+    QString target() const
+    {
+        return dir.filePath(QStringLiteral("updates/varnek-pos-3.8.0.tar.xz"));
+    }
     QStringList filesLeft() const
     {
         QStringList files;
         QDir updates(dir.filePath(QStringLiteral("updates")));
-        for (const QFileInfo& info : updates.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QFileInfo& info :
+             updates.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
             files << info.fileName();
         return files;
     }
@@ -766,8 +794,10 @@ TEST_F(DownloadTest, StreamsTheWholeFileAndLeavesNothingElse)
         return reply;
     });
     qint64 lastReceived = 0;
-    HttpDownloadOptions download{target(), 1'000'000, [&](qint64 received, qint64) { lastReceived = received; }};
-    const HttpResult result = run(client().download(HttpRequest::get(QStringLiteral("/update")), download));
+    HttpDownloadOptions download{target(), 1'000'000,
+                                 [&](qint64 received, qint64) { lastReceived = received; }};
+    const HttpResult result = run(
+        client().download(HttpRequest::get(QStringLiteral("/update")), download));
     ASSERT_TRUE(result.isSuccess()) << describe(result);
     EXPECT_TRUE(result.response().body.isEmpty());
     EXPECT_TRUE(readTarget() == payload);
@@ -785,14 +815,16 @@ struct DownloadFailureCase
 
 void PrintTo(const DownloadFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class DownloadFailureTest : public DownloadTest, public ::testing::WithParamInterface<DownloadFailureCase>
+class DownloadFailureTest : public DownloadTest,
+                            public ::testing::WithParamInterface<DownloadFailureCase>
 {
 protected:
     HttpResult downloadBroken(const DownloadFailureCase& c)
     {
         server.onAny([&](const ReceivedRequest&) {
             // Under the cap unless the case makes it larger.
-            CannedReply reply = CannedReply::text(200, patterned(15'000), "application/octet-stream");
+            CannedReply reply = CannedReply::text(200, patterned(15'000),
+                                                  "application/octet-stream");
             reply.pieceBytes = 1500;
             reply.pieceIntervalMs = 5;
             c.breakIt(reply);
@@ -803,7 +835,9 @@ protected:
         HttpDownloadOptions download{target(), 20'000, {}};
         if (c.cancelOnFirstProgress) {
             download.maxBytes = 1'000'000;
-            download.onProgress = [token = request.cancelToken](qint64, qint64) mutable { token.cancel(); };
+            download.onProgress = [token = request.cancelToken](qint64, qint64) mutable {
+                token.cancel();
+            };
         }
         return run(client().download(request, download));
     }
@@ -840,7 +874,8 @@ TEST_P(DownloadFailureTest, KeepsThePreviousFile)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DownloadFailureTest,
     ::testing::Values(
-        DownloadFailureCase{"declaredOverTheCap", [](CannedReply& r) { r.body = patterned(50'000); }, false,
+        DownloadFailureCase{"declaredOverTheCap",
+                            [](CannedReply& r) { r.body = patterned(50'000); }, false,
                             Kind::TooLarge},
         DownloadFailureCase{"chunkedOverTheCap",
                             [](CannedReply& r) {
@@ -848,21 +883,22 @@ INSTANTIATE_TEST_SUITE_P(
                                 r.framing = CannedReply::Framing::Chunked;
                             },
                             false, Kind::TooLarge},
-        DownloadFailureCase{"stallsMidBody", [](CannedReply& r) { r.stallAfter = 6000; }, false, Kind::Timeout},
+        DownloadFailureCase{"stallsMidBody", [](CannedReply& r) { r.stallAfter = 6000; }, false,
+                            Kind::Timeout},
         DownloadFailureCase{"closesMidBody", [](CannedReply& r) { r.closeAfter = 6000; }, false,
                             Kind::Connection},
         DownloadFailureCase{"cancelledWhileWriting", [](CannedReply&) {}, true, Kind::Cancelled},
         DownloadFailureCase{"notFound",
-                            [](CannedReply& r) { r = CannedReply::text(404, "no such version"); }, false,
-                            std::nullopt}),
+                            [](CannedReply& r) { r = CannedReply::text(404, "no such version"); },
+                            false, std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DownloadTest, TargetThatCannotBeWrittenIsAFileError)
 {
     server.onAny([](const ReceivedRequest&) { return CannedReply::text(200, "payload"); });
     ASSERT_TRUE(QDir().mkpath(target())); // a folder where the file should go
-    const HttpResult result =
-        run(client().download(HttpRequest::get(QStringLiteral("/update")), {target(), 1000, {}}));
+    const HttpResult result = run(
+        client().download(HttpRequest::get(QStringLiteral("/update")), {target(), 1000, {}}));
     EXPECT_TRUE(result.isError(Kind::File)) << describe(result);
     EXPECT_TRUE(QFileInfo(target()).isDir());
 }
@@ -891,17 +927,22 @@ TEST_P(HttpRedirectTest, FollowsWithTheRightMethodAndCredentials)
 {
     const RedirectCase& c = GetParam();
     LoopbackHttpServer& landing = c.toOtherOrigin ? other : server;
-    const QByteArray location = c.toOtherOrigin ? landing.url(QStringLiteral("/landing")).toEncoded()
-                                                : QByteArray("/landing");
-    server.on("*", "/api/v1/old", [&](const ReceivedRequest&) { return CannedReply::redirect(c.status, location); });
-    landing.on("*", "/landing", [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
+    const QByteArray location = c.toOtherOrigin
+                                    ? landing.url(QStringLiteral("/landing")).toEncoded()
+                                    : QByteArray("/landing");
+    server.on("*", "/api/v1/old",
+              [&](const ReceivedRequest&) { return CannedReply::redirect(c.status, location); });
+    landing.on("*", "/landing",
+               [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
 
     HttpRequest request;
     request.method = c.method;
     request.target = QStringLiteral("/old");
     if (c.method != HttpMethod::Get)
         request.body = HttpBody::jsonText(R"({"n":1})");
-    request.setHeader("Authorization", "Bearer abc").setHeader("X-Sync-Token", "t0k").setHeader("apikey", "k3y");
+    request.setHeader("Authorization", "Bearer abc")
+        .setHeader("X-Sync-Token", "t0k")
+        .setHeader("apikey", "k3y");
     request.setHeader("X-Shop", "17");
     const HttpResult result = run(client().send(request));
     ASSERT_TRUE(result.isSuccess()) << describe(result);
@@ -930,7 +971,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectCase{"postTemporary", HttpMethod::Post, 307, false, "POST", true},
                       RedirectCase{"putPermanent", HttpMethod::Put, 308, false, "PUT", true},
                       RedirectCase{"getToOtherOrigin", HttpMethod::Get, 302, true, "GET", false},
-                      RedirectCase{"postTemporaryToOtherOrigin", HttpMethod::Post, 307, true, "POST", true}),
+                      RedirectCase{"postTemporaryToOtherOrigin", HttpMethod::Post, 307, true,
+                                   "POST", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct RefusedRedirectCase
@@ -941,9 +983,9 @@ struct RefusedRedirectCase
 
 void PrintTo(const RefusedRedirectCase& c, std::ostream* os) { *os << c.name; }
 
-class HttpRefusedRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RefusedRedirectCase>
-{
-};
+class HttpRefusedRedirectTest : public HttpClientTest,
+                                public ::testing::WithParamInterface<RefusedRedirectCase>
+{};
 
 TEST_P(HttpRefusedRedirectTest, IsARedirectError)
 {
@@ -957,12 +999,14 @@ TEST_P(HttpRefusedRedirectTest, IsARedirectError)
 INSTANTIATE_TEST_SUITE_P(Cases, HttpRefusedRedirectTest,
                          ::testing::Values(RefusedRedirectCase{"loop", "/api/v1/old"},
                                            RefusedRedirectCase{"ftp", "ftp://127.0.0.1/file"},
-                                           RefusedRedirectCase{"mailto", "mailto:shop@example.com"}),
+                                           RefusedRedirectCase{"mailto",
+                                                               "mailto:shop@example.com"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HttpClientTest, RedirectNotFollowedWhenAskedIsTheAnswer)
 {
-    server.on("GET", "/api/v1/old", [](const ReceivedRequest&) { return CannedReply::redirect(302, "/new"); });
+    server.on("GET", "/api/v1/old",
+              [](const ReceivedRequest&) { return CannedReply::redirect(302, "/new"); });
     HttpRequest request = HttpRequest::get(QStringLiteral("/old"));
     request.redirects = HttpRedirects::DoNotFollow;
     const HttpResult result = run(client().send(request));
@@ -1017,8 +1061,7 @@ struct TrustCase
 void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
 
 class HttpsTrustTest : public HttpsTest, public ::testing::WithParamInterface<TrustCase>
-{
-};
+{};
 
 TEST_P(HttpsTrustTest, ConnectsOnlyWhenTheServerIsTrusted)
 {
@@ -1044,15 +1087,18 @@ TEST_P(HttpsTrustTest, ConnectsOnlyWhenTheServerIsTrusted)
 INSTANTIATE_TEST_SUITE_P(Cases, HttpsTrustTest,
                          ::testing::Values(TrustCase{"systemOnly", Trust::SystemOnly, false},
                                            TrustCase{"strangerAuthority", Trust::Stranger, false},
-                                           TrustCase{"serverAuthority", Trust::ServerAuthority, true}),
+                                           TrustCase{"serverAuthority", Trust::ServerAuthority,
+                                                     true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HttpsTest, RedirectMayUpgradeToHttpsButNeverDowngrade)
 {
     LoopbackHttpServer secure(s_server);
     LoopbackHttpServer plain;
-    secure.on("GET", "/landing", [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
-    plain.on("GET", "/landing", [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
+    secure.on("GET", "/landing",
+              [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
+    plain.on("GET", "/landing",
+             [](const ReceivedRequest&) { return CannedReply::text(200, "landed"); });
     secure.on("GET", "/down", [&](const ReceivedRequest&) {
         return CannedReply::redirect(302, plain.url(QStringLiteral("/landing")).toEncoded());
     });
@@ -1107,31 +1153,36 @@ TEST_F(SecretsTest, NeverReachTheLogOrTheErrorMessages)
     LoopbackHttpServer other;
     other.onAny(echoReply);
     server.on("GET", "/api/v1/ok", echoReply);
-    server.on("GET", "/api/v1/fail", [](const ReceivedRequest&) { return CannedReply::text(500, "bodySecret4"); });
+    server.on("GET", "/api/v1/fail",
+              [](const ReceivedRequest&) { return CannedReply::text(500, "bodySecret4"); });
     server.on("GET", "/api/v1/stall", [](const ReceivedRequest&) {
         CannedReply reply;
         reply.neverAnswer = true;
         return reply;
     });
     server.on("GET", "/api/v1/away", [&](const ReceivedRequest&) {
-        return CannedReply::redirect(302, other.url(QStringLiteral("/x?token=querySecret1")).toEncoded());
+        return CannedReply::redirect(
+            302, other.url(QStringLiteral("/x?token=querySecret1")).toEncoded());
     });
 
     auto request = [](QString target) {
-        HttpRequest secretive =
-            HttpRequest::get(std::move(target), {{QStringLiteral("token"), QStringLiteral("querySecret1")}});
-        secretive.setHeader("Authorization", "Bearer bearerSecret2").setHeader("X-Sync-Token", "syncSecret3");
+        HttpRequest secretive = HttpRequest::get(
+            std::move(target), {{QStringLiteral("token"), QStringLiteral("querySecret1")}});
+        secretive.setHeader("Authorization", "Bearer bearerSecret2")
+            .setHeader("X-Sync-Token", "syncSecret3");
         secretive.body = HttpBody::jsonText(R"({"p":"bodySecret4"})");
         secretive.transferTimeout = 200ms;
         return secretive;
     };
     QList<HttpResult> results;
-    for (const QString& target : {QStringLiteral("/ok"), QStringLiteral("/fail"), QStringLiteral("/stall"),
-                                  QStringLiteral("/away"), QStringLiteral("/missing")})
+    for (const QString& target :
+         {QStringLiteral("/ok"), QStringLiteral("/fail"), QStringLiteral("/stall"),
+          QStringLiteral("/away"), QStringLiteral("/missing")})
         results << run(client().send(request(target)));
     // Qt's own error texts quote whole addresses, user info included.
     HttpClientOptions refused;
-    refused.baseUrl = QUrl(QStringLiteral("http://user:userSecret5@127.0.0.1:%1").arg(testing::closedLoopbackPort()));
+    refused.baseUrl = QUrl(
+        QStringLiteral("http://user:userSecret5@127.0.0.1:%1").arg(testing::closedLoopbackPort()));
     results << run(HttpClient(refused).send(request(QStringLiteral("/x"))));
     HttpCancelToken token;
     HttpRequest cancelled = request(QStringLiteral("/stall"));

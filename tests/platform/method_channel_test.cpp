@@ -20,7 +20,8 @@ TEST(MethodChannelTest, AnswersOfTheHandlerReachTheCaller)
     });
     MethodChannel app(messenger, QStringLiteral("varnek/test"));
 
-    const MethodResult echoed = QCoro::waitFor(app.invokeMethod(QStringLiteral("echo"), QVariantMap{{"a", 1}}));
+    const MethodResult echoed = QCoro::waitFor(
+        app.invokeMethod(QStringLiteral("echo"), QVariantMap{{"a", 1}}));
     EXPECT_TRUE(echoed.isSuccess());
     EXPECT_EQ(echoed.value().toMap().value("a").toInt(), 1);
 
@@ -41,7 +42,8 @@ TEST(MethodChannelTest, ChannelWithoutHandlerIsNotImplemented)
 {
     ChannelMessenger messenger;
     MethodChannel app(messenger, QStringLiteral("varnek/window"));
-    EXPECT_TRUE(QCoro::waitFor(app.invokeMethod(QStringLiteral("isFullscreen"))).isNotImplemented());
+    EXPECT_TRUE(
+        QCoro::waitFor(app.invokeMethod(QStringLiteral("isFullscreen"))).isNotImplemented());
 
     MethodChannel host(messenger, QStringLiteral("varnek/window"));
     host.setMethodCallHandler([](const MethodCall&) { return MethodResult::success(true); });
@@ -57,7 +59,8 @@ TEST(MethodChannelTest, AwaitedCallIsNeverAnsweredInsideTheCallersFrame)
         handled = true;
         return MethodResult::success();
     });
-    auto pending = MethodChannel(messenger, QStringLiteral("c")).invokeMethod(QStringLiteral("close"));
+    auto pending =
+        MethodChannel(messenger, QStringLiteral("c")).invokeMethod(QStringLiteral("close"));
     EXPECT_FALSE(handled);
     QCoro::waitFor(std::move(pending));
     EXPECT_TRUE(handled);

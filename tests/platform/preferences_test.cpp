@@ -10,9 +10,9 @@
 #include "platform/app_folders.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folders.h"
-#include "support/file_bytes.h"
 
 #include <functional>
 #include <limits>
@@ -31,7 +31,8 @@ std::map<std::string, std::string> textValues(const Preferences& prefs)
     std::map<std::string, std::string> values;
     const QStringList keys = prefs.keys();
     for (const QString& key : keys)
-        values[key.toStdString()] = prefs.getString(key).value_or(QStringLiteral("<not text>")).toStdString();
+        values[key.toStdString()] =
+            prefs.getString(key).value_or(QStringLiteral("<not text>")).toStdString();
     return values;
 }
 
@@ -124,24 +125,22 @@ TEST_P(PreferencesValueTest, KeepsValueAndTypeAcrossReload)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, PreferencesValueTest,
-    ::testing::Values(
-        ValueCase{"arabicText", QStringLiteral("مرحبا، طاولة ٣")},
-        ValueCase{"emptyText", QString()},
-        // Line breaks, quotes and braces must not break the one-entry-per-line file.
-        ValueCase{"textWithJsonAndLineBreaks", QStringLiteral("a\n\"b\"},\r\n{\"t\":1}\\ 🧾")},
-        ValueCase{"largestInt", std::numeric_limits<qint64>::max()},
-        ValueCase{"smallestInt", std::numeric_limits<qint64>::min()},
-        ValueCase{"intPastDoublePrecision", qint64(9007199254740993)},
-        ValueCase{"wholeDouble", 10.0},
-        ValueCase{"inexactSum", 0.1 + 0.2},
-        ValueCase{"subnormalDouble", 4.9e-324},
-        ValueCase{"hugeNegativeDouble", -1.7976931348623157e308},
-        ValueCase{"flagTrue", true},
-        ValueCase{"flagFalse", false},
-        ValueCase{"emptyList", QStringList()},
-        ValueCase{"listOfOddTexts",
-                  QStringList{QStringLiteral("قهوة"), QString(), QStringLiteral("a,b"),
-                              QStringLiteral("line\nbreak")}}),
+    ::testing::Values(ValueCase{"arabicText", QStringLiteral("مرحبا، طاولة ٣")},
+                      ValueCase{"emptyText", QString()},
+                      // Line breaks, quotes and braces must not break the one-entry-per-line file.
+                      ValueCase{"textWithJsonAndLineBreaks",
+                                QStringLiteral("a\n\"b\"},\r\n{\"t\":1}\\ 🧾")},
+                      ValueCase{"largestInt", std::numeric_limits<qint64>::max()},
+                      ValueCase{"smallestInt", std::numeric_limits<qint64>::min()},
+                      ValueCase{"intPastDoublePrecision", qint64(9007199254740993)},
+                      ValueCase{"wholeDouble", 10.0}, ValueCase{"inexactSum", 0.1 + 0.2},
+                      ValueCase{"subnormalDouble", 4.9e-324},
+                      ValueCase{"hugeNegativeDouble", -1.7976931348623157e308},
+                      ValueCase{"flagTrue", true}, ValueCase{"flagFalse", false},
+                      ValueCase{"emptyList", QStringList()},
+                      ValueCase{"listOfOddTexts",
+                                QStringList{QStringLiteral("قهوة"), QString(),
+                                            QStringLiteral("a,b"), QStringLiteral("line\nbreak")}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PreferencesTest, UnusualKeysSurviveReload)
@@ -215,8 +214,7 @@ void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class PreferencesDamagedTest : public PreferencesTest,
                                public ::testing::WithParamInterface<DamagedCase>
-{
-};
+{};
 
 TEST_P(PreferencesDamagedTest, KeepsReadableEntriesAndACopyOfTheFile)
 {
@@ -236,7 +234,8 @@ TEST_P(PreferencesDamagedTest, KeepsReadableEntriesAndACopyOfTheFile)
     EXPECT_EQ(readBytes(path()), damaged) << "loading alone must not touch the file";
 
     ASSERT_TRUE(prefs.setString(QStringLiteral("new"), QStringLiteral("value")));
-    ASSERT_EQ(damagedCopies(), QStringList{QStringLiteral("preferences.json.damaged-20240315-142501")});
+    ASSERT_EQ(damagedCopies(),
+              QStringList{QStringLiteral("preferences.json.damaged-20240315-142501")});
     EXPECT_EQ(readBytes(folder() + QLatin1Char('/') + damagedCopies().first()), damaged);
 
     std::map<std::string, std::string> expected = GetParam().readable;
@@ -251,7 +250,9 @@ TEST_P(PreferencesDamagedTest, KeepsReadableEntriesAndACopyOfTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Files, PreferencesDamagedTest,
     ::testing::Values(
-        DamagedCase{"garbage", [](const QByteArray&) { return QByteArrayLiteral("\x00\xff not json {{"); }, {}},
+        DamagedCase{"garbage",
+                    [](const QByteArray&) { return QByteArrayLiteral("\x00\xff not json {{"); },
+                    {}},
         DamagedCase{"emptyFile", [](const QByteArray&) { return QByteArray(); }, {}},
         DamagedCase{"listAtTheTop", [](const QByteArray&) { return QByteArray("[1, 2, 3]"); }, {}},
         DamagedCase{"cutInTheLastEntry",

@@ -20,7 +20,13 @@ struct Counter
 class CounterNotifier : public Notifier<Counter>
 {
 public:
-    void increment() { update([](Counter c) { ++c.value; return c; }); }
+    void increment()
+    {
+        update([](Counter c) {
+            ++c.value;
+            return c;
+        });
+    }
     void set(int v) { setState(Counter{v}); }
 };
 
@@ -49,7 +55,8 @@ struct Graph
     Provider<QString> labelProvider{"labelProvider", [this](Ref& ref) {
                                         ++labelBuilds;
                                         ref.onDispose([this] { disposalOrder.push_back("label"); });
-                                        return QStringLiteral("x%1").arg(ref.watch(doubledProvider));
+                                        return QStringLiteral("x%1").arg(
+                                            ref.watch(doubledProvider));
                                     }};
 };
 
@@ -94,7 +101,10 @@ TEST(ProviderContainerTest, ReadDoesNotMakeADependency)
         return n;
     });
     int builds = 0;
-    Provider<int> snapshot("snapshot", [&](Ref& ref) { ++builds; return ref.read(counter).value; });
+    Provider<int> snapshot("snapshot", [&](Ref& ref) {
+        ++builds;
+        return ref.read(counter).value;
+    });
     ProviderContainer container;
     container.read(snapshot);
     seen->increment();
@@ -120,7 +130,8 @@ TEST(ProviderContainerTest, ListenersHearChangesAndRebuildsUntilCancelled)
     Graph g;
     ProviderContainer container;
     std::vector<QString> heard;
-    auto subscription = container.listen(g.labelProvider, [&](const QString& v) { heard.push_back(v); }, true);
+    auto subscription = container.listen(
+        g.labelProvider, [&](const QString& v) { heard.push_back(v); }, true);
     container.notifier(g.counterProvider)->increment();
     container.notifier(g.counterProvider)->increment();
     // A listened provider is rebuilt at once, not when next read.
@@ -135,7 +146,8 @@ TEST(ProviderContainerTest, ListeningToANotifierGivesItsState)
     Graph g;
     ProviderContainer container;
     std::vector<int> heard;
-    auto subscription = container.listen(g.counterProvider, [&](const Counter& c) { heard.push_back(c.value); });
+    auto subscription = container.listen(g.counterProvider,
+                                         [&](const Counter& c) { heard.push_back(c.value); });
     container.notifier(g.counterProvider)->set(5);
     container.notifier(g.counterProvider)->set(5);
     container.notifier(g.counterProvider)->set(7);
@@ -223,10 +235,11 @@ TEST(ProviderContainerTest, InvalidateSelfFromAKeptRef)
 TEST(ProviderFamilyTest, OneProviderPerArgument)
 {
     int builds = 0;
-    ProviderFamily<Provider<QString>, qint64> orderLabel("orderLabelProvider", [&](Ref&, qint64 id) {
-        ++builds;
-        return QStringLiteral("order %1").arg(id);
-    });
+    ProviderFamily<Provider<QString>, qint64> orderLabel(
+        "orderLabelProvider", [&](Ref&, qint64 id) {
+            ++builds;
+            return QStringLiteral("order %1").arg(id);
+        });
     EXPECT_EQ(&orderLabel(3), &orderLabel(3));
     EXPECT_NE(&orderLabel(3), &orderLabel(4));
     EXPECT_EQ(orderLabel(3).name(), QStringLiteral("orderLabelProvider(3)"));
@@ -248,7 +261,8 @@ TEST(StreamProviderTest, ValuesArriveAndTheSourceStopsWithTheProvider)
     });
     ProviderContainer container;
     std::vector<int> heard;
-    auto subscription = container.listen(ticks, [&](const AsyncValue<int>& v) { heard.push_back(v.valueOr(-1)); });
+    auto subscription = container.listen(
+        ticks, [&](const AsyncValue<int>& v) { heard.push_back(v.valueOr(-1)); });
     EXPECT_TRUE(container.read(ticks).isLoading());
 
     source->data(1);
@@ -284,7 +298,8 @@ TEST(FutureProviderTest, SettlesToDataOrError)
     ProviderContainer container;
     EXPECT_TRUE(container.read(good).isLoading());
     EXPECT_TRUE(container.read(bad).isLoading());
-    ASSERT_TRUE(testing::waitUntil([&] { return !container.read(good).isLoading() && !container.read(bad).isLoading(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !container.read(good).isLoading() && !container.read(bad).isLoading(); }));
     EXPECT_EQ(container.read(good).value, 5);
     EXPECT_TRUE(container.read(bad).hasError());
     EXPECT_EQ(container.read(bad).error, QStringLiteral("service unavailable"));

@@ -37,8 +37,9 @@ public:
         row->addWidget(rail);
         row->addWidget(pageArea, 1);
         const auto mark = [this](const QString& location) {
-            const QString module = QLatin1Char('/') + location.section(QLatin1Char('/'), 1, 1)
-                                                          .section(QLatin1Char('?'), 0, 0);
+            const QString module =
+                QLatin1Char('/')
+                + location.section(QLatin1Char('/'), 1, 1).section(QLatin1Char('?'), 0, 0);
             const QList<QListWidgetItem*> items = rail->findItems(module, Qt::MatchExactly);
             rail->setCurrentItem(items.isEmpty() ? nullptr : items.first());
         };
@@ -261,8 +262,8 @@ TEST_F(RouterViewTest, RendersShellAndPage)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const QImage picture = view.grab().toImage();
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/router_view.png");
+    const QString path = QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/router_view.png");
     ASSERT_TRUE(picture.save(path)) << path.toStdString();
     const FakeShell* shell = shellOf(view.currentPage());
     ASSERT_TRUE(shell);

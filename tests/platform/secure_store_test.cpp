@@ -12,9 +12,9 @@
 
 #include "platform/app_folders.h"
 #include "platform/secure_store.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folders.h"
-#include "support/file_bytes.h"
 
 #include <csignal>
 #include <functional>
@@ -34,14 +34,12 @@ bool writeNow(SecureStore& store, const QString& key, const QString& value)
     return QCoro::waitFor(store.write(key, value));
 }
 
-bool removeNow(SecureStore& store, const QString& key)
-{
-    return QCoro::waitFor(store.remove(key));
-}
+bool removeNow(SecureStore& store, const QString& key) { return QCoro::waitFor(store.remove(key)); }
 
 mode_t permissionsOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 07777;
     return info.st_mode & 0777;
@@ -141,13 +139,13 @@ TEST_P(SecureStoreContractTest, OperationsStartedTogetherAllLandInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, SecureStoreContractTest,
-    ::testing::Values(
-        StoreKind{"memory", [] { return std::make_unique<MemorySecureStore>(); }},
-        StoreKind{"file",
-                  [] {
-                      return std::make_unique<FileSecureStore>(AppFolders::support()
-                                                               + QStringLiteral("/secure_store.json"));
-                  }}),
+    ::testing::Values(StoreKind{"memory", [] { return std::make_unique<MemorySecureStore>(); }},
+                      StoreKind{"file",
+                                [] {
+                                    return std::make_unique<FileSecureStore>(
+                                        AppFolders::support()
+                                        + QStringLiteral("/secure_store.json"));
+                                }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- the file store --------------------------------------------------------------------------
@@ -159,7 +157,8 @@ protected:
     QString path() const { return folder() + QStringLiteral("/secure_store.json"); }
     QStringList damagedCopies() const
     {
-        return QDir(folder()).entryList({QStringLiteral("secure_store.json.damaged-*")}, QDir::Files);
+        return QDir(folder()).entryList({QStringLiteral("secure_store.json.damaged-*")},
+                                        QDir::Files);
     }
 
     testing::TempFolders m_folders;
@@ -189,7 +188,8 @@ TEST_F(FileSecureStoreTest, ValuesOutliveTheStoreObject)
     FileSecureStore later(path());
     EXPECT_EQ(readNow(later, QStringLiteral("pin")), QStringLiteral("4321"));
     ASSERT_TRUE(removeNow(later, QStringLiteral("pin")));
-    EXPECT_EQ(readNow(*std::make_unique<FileSecureStore>(path()), QStringLiteral("pin")), std::nullopt);
+    EXPECT_EQ(readNow(*std::make_unique<FileSecureStore>(path()), QStringLiteral("pin")),
+              std::nullopt);
 }
 
 TEST_F(FileSecureStoreTest, LoosenedFileIsTightenedAndStillRead)
@@ -214,8 +214,7 @@ void PrintTo(const DamagedSecrets& c, std::ostream* os) { *os << c.name; }
 
 class FileSecureStoreDamagedTest : public FileSecureStoreTest,
                                    public ::testing::WithParamInterface<DamagedSecrets>
-{
-};
+{};
 
 TEST_P(FileSecureStoreDamagedTest, ReadsAsEmptyAndIsKeptBeforeBeingReplaced)
 {
@@ -256,10 +255,12 @@ TEST_F(FileSecureStoreTest, DiskFullMidWriteKeepsTheOldFileWhole)
     const QByteArray before = readBytes(path());
     {
         testing::FileSizeLimit limit(rlim_t(before.size()) + 64);
-        EXPECT_FALSE(writeNow(store, QStringLiteral("certificate"), QString(8192, QLatin1Char('c'))));
+        EXPECT_FALSE(
+            writeNow(store, QStringLiteral("certificate"), QString(8192, QLatin1Char('c'))));
     }
     EXPECT_EQ(readBytes(path()), before);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("secure_store.json")});
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              QStringList{QStringLiteral("secure_store.json")});
     EXPECT_EQ(readNow(store, QStringLiteral("certificate")), std::nullopt);
 }
 
@@ -342,7 +343,9 @@ QString privateSessionBus()
         if (!file.open(QIODevice::WriteOnly))
             return QString();
         // An abstract socket leaves no file behind.
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+        file.write(
+            QStringLiteral(
+                R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -354,12 +357,14 @@ QString privateSessionBus()
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(QCoreApplication::applicationPid()).toUtf8());
+)")
+                .arg(QCoreApplication::applicationPid())
+                .toUtf8());
         file.close();
         auto* process = new QProcess; // lives as long as the test process
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        process->start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address")});
+        process->start(daemon, {QStringLiteral("--config-file=") + config,
+                                QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!process->waitForReadyRead(10000))
             return QString();
         return QString::fromUtf8(process->readLine()).trimmed();

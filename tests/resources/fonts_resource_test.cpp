@@ -33,7 +33,8 @@ TEST(FontsResourceTest, EveryCarriedFontLoadsWithItsFamily)
         ASSERT_TRUE(QFile::exists(QString::fromLatin1(font.file)));
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(font.file));
         ASSERT_GE(id, 0);
-        EXPECT_TRUE(QFontDatabase::applicationFontFamilies(id).contains(QString::fromLatin1(font.family)))
+        EXPECT_TRUE(
+            QFontDatabase::applicationFontFamilies(id).contains(QString::fromLatin1(font.family)))
             << QFontDatabase::applicationFontFamilies(id).join(u',').toStdString();
     }
 }

@@ -77,8 +77,8 @@ User AutoLockFixture::addUser(const QString& username, const std::optional<QStri
     UserQueries users(*db);
     if (const auto existing = QCoro::waitFor(users.getUserByUsername(username)))
         return *existing;
-    UsersCompanion entry =
-        UsersCompanion::insert(username, password ? PasswordHasher::hashPbkdf2(*password) : QString());
+    UsersCompanion entry = UsersCompanion::insert(
+        username, password ? PasswordHasher::hashPbkdf2(*password) : QString());
     entry.pinHash = pin ? std::optional<QString>(PasswordHasher::hashPin(*pin)) : std::nullopt;
     entry.loginMode = loginMode;
     entry.role = QStringLiteral("cashier");
@@ -100,17 +100,22 @@ User AutoLockFixture::signIn(const User& user, const QString& secret)
 
 User AutoLockFixture::signInWithPassword()
 {
-    return signIn(addUser(QStringLiteral("amina"), kPassword, std::nullopt, QStringLiteral("password")), kPassword);
+    return signIn(
+        addUser(QStringLiteral("amina"), kPassword, std::nullopt, QStringLiteral("password")),
+        kPassword);
 }
 
 User AutoLockFixture::signInWithPin()
 {
-    return signIn(addUser(QStringLiteral("youssef"), std::nullopt, kPin, QStringLiteral("pin")), kPin);
+    return signIn(addUser(QStringLiteral("youssef"), std::nullopt, kPin, QStringLiteral("pin")),
+                  kPin);
 }
 
 User AutoLockFixture::signInWithoutSecret()
 {
-    return signIn(addUser(QStringLiteral("nadia"), std::nullopt, std::nullopt, QStringLiteral("password")), QString());
+    return signIn(
+        addUser(QStringLiteral("nadia"), std::nullopt, std::nullopt, QStringLiteral("password")),
+        QString());
 }
 
 } // namespace varnek::testing

@@ -48,8 +48,8 @@ protected:
     User signInWithPassword();
     User signInWithPin();
     User signInWithoutSecret();
-    User addUser(const QString& username, const std::optional<QString>& password, const std::optional<QString>& pin,
-                 const QString& loginMode);
+    User addUser(const QString& username, const std::optional<QString>& password,
+                 const std::optional<QString>& pin, const QString& loginMode);
 
 private:
     User signIn(const User& user, const QString& secret);

@@ -31,12 +31,14 @@ QList<std::pair<QString, QString>> decodeFormBody(const QByteArray& body)
     };
     for (const QByteArray& pair : body.split('&')) {
         const qsizetype eq = pair.indexOf('=');
-        fields.append({decode(eq < 0 ? pair : pair.left(eq)), decode(eq < 0 ? QByteArray() : pair.mid(eq + 1))});
+        fields.append({decode(eq < 0 ? pair : pair.left(eq)),
+                       decode(eq < 0 ? QByteArray() : pair.mid(eq + 1))});
     }
     return fields;
 }
 
-std::optional<QList<FormDataPart>> parseFormData(const QByteArray& contentType, const QByteArray& body)
+std::optional<QList<FormDataPart>> parseFormData(const QByteArray& contentType,
+                                                 const QByteArray& body)
 {
     if (!contentType.trimmed().toLower().startsWith("multipart/form-data"))
         return std::nullopt;
@@ -76,7 +78,8 @@ std::optional<QList<FormDataPart>> parseFormData(const QByteArray& contentType, 
         parts.append(parsed);
         at = next + delimiter.size();
         if (body.mid(at, 2) == "--")
-            return body.mid(at) == "--\r\n" || body.mid(at) == "--" ? std::optional(parts) : std::nullopt;
+            return body.mid(at) == "--\r\n" || body.mid(at) == "--" ? std::optional(parts)
+                                                                    : std::nullopt;
         if (body.mid(at, 2) != "\r\n")
             return std::nullopt;
         at += 2;

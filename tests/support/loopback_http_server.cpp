@@ -13,10 +13,7 @@
 namespace varnek::testing {
 namespace {
 
-bool sameName(QByteArrayView a, QByteArrayView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QByteArray reasonPhrase(int status)
 {
@@ -51,7 +48,8 @@ std::optional<QByteArray> decodeChunked(const QByteArray& buffer, qsizetype from
         if (lineEnd < 0)
             return std::nullopt;
         bool ok = false;
-        const qint64 size = buffer.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
+        const qint64 size =
+            buffer.mid(at, lineEnd - at).split(';').first().trimmed().toLongLong(&ok, 16);
         if (!ok)
             return body; // malformed: take what there is rather than wait forever
         at = lineEnd + 2;
@@ -186,7 +184,8 @@ struct LoopbackHttpServer::Private
     CannedReply answer(const ReceivedRequest& request) const
     {
         for (const Route& route : routes) {
-            if ((route.method == "*" || route.method == request.method) && route.path == request.path())
+            if ((route.method == "*" || route.method == request.method)
+                && route.path == request.path())
                 return route.handler(request);
         }
         if (fallback)
@@ -227,7 +226,8 @@ private:
                 const QByteArray line = lines[i].trimmed();
                 const qsizetype colon = line.indexOf(':');
                 if (colon > 0)
-                    m_request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                    m_request.headers.append(
+                        {line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
             }
             m_bodyStart = end + 4;
             m_headRead = true;
@@ -256,7 +256,7 @@ private:
     void writeHead()
     {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(m_reply.status) + ' '
-            + reasonPhrase(m_reply.status) + "\r\n";
+                          + reasonPhrase(m_reply.status) + "\r\n";
         bool hasLength = false;
         for (const auto& [name, value] : m_reply.headers) {
             head += name + ": " + value + "\r\n";
@@ -267,11 +267,8 @@ private:
             if (!hasLength)
                 head += "Content-Length: " + QByteArray::number(m_reply.body.size()) + "\r\n";
             break;
-        case CannedReply::Framing::Chunked:
-            head += "Transfer-Encoding: chunked\r\n";
-            break;
-        case CannedReply::Framing::UntilClose:
-            break;
+        case CannedReply::Framing::Chunked: head += "Transfer-Encoding: chunked\r\n"; break;
+        case CannedReply::Framing::UntilClose: break;
         }
         head += "Connection: close\r\n\r\n";
         m_socket->write(head);
@@ -298,7 +295,8 @@ private:
                 m_socket->write(data);
             offset += data.size();
             if (offset < m_end && m_reply.pieceIntervalMs > 0) {
-                QTimer::singleShot(m_reply.pieceIntervalMs, this, [this, offset] { writeBodyFrom(offset); });
+                QTimer::singleShot(m_reply.pieceIntervalMs, this,
+                                   [this, offset] { writeBodyFrom(offset); });
                 return;
             }
         }
@@ -335,7 +333,8 @@ void LoopbackHttpServer::Private::accept(QTcpSocket* socket)
     });
 }
 
-LoopbackHttpServer::LoopbackHttpServer(std::optional<TlsIdentity> tls) : d(std::make_unique<Private>())
+LoopbackHttpServer::LoopbackHttpServer(std::optional<TlsIdentity> tls)
+    : d(std::make_unique<Private>())
 {
     d->listener.tls = std::move(tls);
     QObject::connect(&d->listener, &QTcpServer::newConnection, &d->listener, [this] {
@@ -355,10 +354,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
 }
 
-quint16 LoopbackHttpServer::port() const
-{
-    return d->listener.serverPort();
-}
+quint16 LoopbackHttpServer::port() const { return d->listener.serverPort(); }
 
 QString LoopbackHttpServer::origin() const
 {
@@ -377,20 +373,11 @@ void LoopbackHttpServer::on(QByteArray method, QByteArray path, RequestHandler h
     d->routes.append(Route{std::move(method), std::move(path), std::move(handler)});
 }
 
-void LoopbackHttpServer::onAny(RequestHandler handler)
-{
-    d->fallback = std::move(handler);
-}
+void LoopbackHttpServer::onAny(RequestHandler handler) { d->fallback = std::move(handler); }
 
-QList<ReceivedRequest> LoopbackHttpServer::requests() const
-{
-    return d->requests;
-}
+QList<ReceivedRequest> LoopbackHttpServer::requests() const { return d->requests; }
 
-int LoopbackHttpServer::openConnections() const
-{
-    return d->open;
-}
+int LoopbackHttpServer::openConnections() const { return d->open; }
 
 bool LoopbackHttpServer::waitForRequests(qsizetype count, int timeoutMs) const
 {
@@ -430,14 +417,14 @@ std::optional<TlsIdentity> makeSelfSignedIdentity(QString* whyNot)
     const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
     const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
     QProcess process;
-    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"),
-                            QStringLiteral("-newkey"), QStringLiteral("ec"),
-                            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath,
-                            QStringLiteral("-out"), certPath, QStringLiteral("-days"), QStringLiteral("2"),
-                            QStringLiteral("-subj"), QStringLiteral("/CN=Varnek loopback test"),
-                            QStringLiteral("-addext"),
-                            QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+    process.start(openssl,
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=Varnek loopback test"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
     if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         return fail(QStringLiteral("openssl failed: %1")

@@ -40,12 +40,12 @@ struct CannedReply
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     Framing framing = Framing::ContentLength;
-    int delayMs = 0;                   // wait before the status line
-    bool neverAnswer = false;          // read the request, then stay silent
-    std::optional<qint64> stallAfter;  // send this many body bytes, then stay silent
-    std::optional<qint64> closeAfter;  // send this many body bytes, then close
-    qint64 pieceBytes = 0;             // write the body in pieces (one chunk each when chunked)
-    int pieceIntervalMs = 0;           // pause between pieces
+    int delayMs = 0;                  // wait before the status line
+    bool neverAnswer = false;         // read the request, then stay silent
+    std::optional<qint64> stallAfter; // send this many body bytes, then stay silent
+    std::optional<qint64> closeAfter; // send this many body bytes, then close
+    qint64 pieceBytes = 0;            // write the body in pieces (one chunk each when chunked)
+    int pieceIntervalMs = 0;          // pause between pieces
 
     static CannedReply text(int status, QByteArray body,
                             QByteArray contentType = QByteArrayLiteral("text/plain"));

@@ -9,13 +9,16 @@ namespace {
 class ManualTimer final : public ServiceTimer
 {
 public:
-    ManualTimer(std::shared_ptr<ManualTimers::Slot> slot, const qint64* now) : m_slot(std::move(slot)), m_now(now) {}
+    ManualTimer(std::shared_ptr<ManualTimers::Slot> slot, const qint64* now)
+        : m_slot(std::move(slot)), m_now(now)
+    {}
     ~ManualTimer() override
     {
         m_slot->alive = false;
         m_slot->active = false;
     }
-    void start(std::chrono::milliseconds interval, TimerRepeat repeat, std::function<void()> fire) override
+    void start(std::chrono::milliseconds interval, TimerRepeat repeat,
+               std::function<void()> fire) override
     {
         m_slot->active = true;
         m_slot->interval = interval.count();
@@ -66,7 +69,8 @@ void ManualTimers::advance(std::chrono::milliseconds ms)
 
 int ManualTimers::activeCount() const
 {
-    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const auto& s) { return s->alive && s->active; }));
+    return int(std::count_if(m_slots.begin(), m_slots.end(),
+                             [](const auto& s) { return s->alive && s->active; }));
 }
 
 } // namespace varnek::testing

@@ -13,10 +13,11 @@ public:
     PrintedLines()
     {
         current() = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            if (current())
-                current()->append(message);
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) {
+                if (current())
+                    current()->append(message);
+            });
     }
     ~PrintedLines()
     {
@@ -28,7 +29,8 @@ public:
 
     QStringList startingWith(const QString& prefix) const
     {
-        return lines.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix)));
+        return lines.filter(
+            QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix)));
     }
 
     QStringList lines;

@@ -10,7 +10,7 @@
 // argument's namespace, so they must live beside Qt's types.
 inline void PrintTo(const QByteArray& bytes, std::ostream* os)
 {
-    *os << '"' << bytes.toPercentEncoding(" !\"#$&'()*+,/:;<=>?@[\\]^`{|}") .toStdString() << '"';
+    *os << '"' << bytes.toPercentEncoding(" !\"#$&'()*+,/:;<=>?@[\\]^`{|}").toStdString() << '"';
 }
 
 inline void PrintTo(const QString& text, std::ostream* os)

@@ -11,7 +11,8 @@
 namespace varnek::testing {
 
 bool forEachShotLook(const QStringList& languages,
-                     const std::function<void(const QString& folder, const QString& tone, const QString& language)>& shoot)
+                     const std::function<void(const QString& folder, const QString& tone,
+                                              const QString& language)>& shoot)
 {
     const QString folder = qEnvironmentVariable("VARNEK_SHOTS_DIR");
     if (folder.isEmpty())
@@ -23,7 +24,8 @@ bool forEachShotLook(const QStringList& languages,
     const QColor brand = QColor::fromRgba(0xFF1E45E0);
     for (const bool dark : {false, true}) {
         for (const QString& code : languages) {
-            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(code, brand) : AppTheme::lightTheme(code, brand));
+            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(code, brand)
+                                            : AppTheme::lightTheme(code, brand));
             setCurrentLanguageCode(code);
             shoot(folder, dark ? QStringLiteral("dark") : QStringLiteral("light"), code);
         }

@@ -11,6 +11,7 @@ namespace varnek::testing {
 // `shoot` with the folder, the tone ("light" or "dark") and the language; then puts the
 // application's look and language back. False (nothing done) when the folder is not set.
 bool forEachShotLook(const QStringList& languages,
-                     const std::function<void(const QString& folder, const QString& tone, const QString& language)>& shoot);
+                     const std::function<void(const QString& folder, const QString& tone,
+                                              const QString& language)>& shoot);
 
 } // namespace varnek::testing

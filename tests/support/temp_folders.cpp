@@ -2,14 +2,8 @@
 
 namespace varnek::testing {
 
-TempFolders::TempFolders()
-{
-    AppFolders::overrideRoot(m_dir.path());
-}
+TempFolders::TempFolders() { AppFolders::overrideRoot(m_dir.path()); }
 
-TempFolders::~TempFolders()
-{
-    AppFolders::resetOverride();
-}
+TempFolders::~TempFolders() { AppFolders::resetOverride(); }
 
 } // namespace varnek::testing

@@ -7,11 +7,11 @@
 #include <exception>
 #include <type_traits>
 
-#include "core/providers/auth_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/diagnostics/error_log.h"
 #include "core/providers/app_providers.h"
+#include "core/providers/auth_provider.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
@@ -43,37 +43,45 @@ std::shared_ptr<LockValueNotifier<T>> settingFrom(Ref& ref, const QString& key, 
 // unlock again, so it is left alone.
 bool hasSecret(const User& user)
 {
-    return !user.pinHash.value_or(QString()).trimmed().isEmpty() || !user.passwordHash.trimmed().isEmpty();
+    return !user.pinHash.value_or(QString()).trimmed().isEmpty()
+           || !user.passwordHash.trimmed().isEmpty();
 }
 
 } // namespace
 
 const NotifierProvider<LockValueNotifier<bool>> isLockedProvider(
-    QStringLiteral("isLockedProvider"), [](Ref&) { return std::make_shared<LockValueNotifier<bool>>(false); });
+    QStringLiteral("isLockedProvider"),
+    [](Ref&) { return std::make_shared<LockValueNotifier<bool>>(false); });
 
 const NotifierProvider<LockValueNotifier<bool>> lockInactivityEnabledProvider(
-    QStringLiteral("lockInactivityEnabledProvider"),
-    [](Ref& ref) { return settingFrom(ref, AutoLockKeys::inactivityEnabled, AutoLockDefaults::inactivityEnabled); });
+    QStringLiteral("lockInactivityEnabledProvider"), [](Ref& ref) {
+        return settingFrom(ref, AutoLockKeys::inactivityEnabled,
+                           AutoLockDefaults::inactivityEnabled);
+    });
 
 const NotifierProvider<LockValueNotifier<int>> autoLockMinutesProvider(
     QStringLiteral("autoLockMinutesProvider"),
     [](Ref& ref) { return settingFrom(ref, AutoLockKeys::minutes, AutoLockDefaults::minutes); });
 
 const NotifierProvider<LockValueNotifier<bool>> lockScheduledEnabledProvider(
-    QStringLiteral("lockScheduledEnabledProvider"),
-    [](Ref& ref) { return settingFrom(ref, AutoLockKeys::scheduledEnabled, AutoLockDefaults::scheduledEnabled); });
+    QStringLiteral("lockScheduledEnabledProvider"), [](Ref& ref) {
+        return settingFrom(ref, AutoLockKeys::scheduledEnabled, AutoLockDefaults::scheduledEnabled);
+    });
 
 const NotifierProvider<LockValueNotifier<QString>> lockScheduledTimeProvider(
-    QStringLiteral("lockScheduledTimeProvider"),
-    [](Ref& ref) { return settingFrom(ref, AutoLockKeys::scheduledTime, AutoLockDefaults::scheduledTime); });
+    QStringLiteral("lockScheduledTimeProvider"), [](Ref& ref) {
+        return settingFrom(ref, AutoLockKeys::scheduledTime, AutoLockDefaults::scheduledTime);
+    });
 
 const NotifierProvider<LockValueNotifier<bool>> lockAfterSaleProvider(
-    QStringLiteral("lockAfterSaleProvider"),
-    [](Ref& ref) { return settingFrom(ref, AutoLockKeys::afterSale, AutoLockDefaults::afterSale); });
+    QStringLiteral("lockAfterSaleProvider"), [](Ref& ref) {
+        return settingFrom(ref, AutoLockKeys::afterSale, AutoLockDefaults::afterSale);
+    });
 
 const NotifierProvider<LockValueNotifier<bool>> lockShowButtonProvider(
-    QStringLiteral("lockShowButtonProvider"),
-    [](Ref& ref) { return settingFrom(ref, AutoLockKeys::showButton, AutoLockDefaults::showButton); });
+    QStringLiteral("lockShowButtonProvider"), [](Ref& ref) {
+        return settingFrom(ref, AutoLockKeys::showButton, AutoLockDefaults::showButton);
+    });
 
 const Provider<ServiceTimerFactory> autoLockTimersProvider(QStringLiteral("autoLockTimersProvider"),
                                                            [](Ref&) { return qtServiceTimers(); });
@@ -105,7 +113,10 @@ AutoLockService::AutoLockService(ProviderContainer& container) : m_container(&co
 
 AutoLockService::~AutoLockService() { dispose(); }
 
-bool AutoLockService::inactivityTimerActive() const { return m_inactivityTimer && m_inactivityTimer->isActive(); }
+bool AutoLockService::inactivityTimerActive() const
+{
+    return m_inactivityTimer && m_inactivityTimer->isActive();
+}
 
 bool AutoLockService::dailyTimerActive() const { return m_dailyTimer && m_dailyTimer->isActive(); }
 
@@ -132,7 +143,8 @@ void AutoLockService::rescheduleDailyLock()
     if (!m_container->read(lockScheduledEnabledProvider))
         return;
     const QDateTime now = Clock::current().now();
-    const std::optional<QDateTime> due = nextDailyLockAfter(now, m_container->read(lockScheduledTimeProvider));
+    const std::optional<QDateTime> due = nextDailyLockAfter(
+        now, m_container->read(lockScheduledTimeProvider));
     if (!due)
         return;
     m_dailyDue = due;
@@ -169,7 +181,8 @@ QCoro::Task<> AutoLockService::_lock()
                 shouldLock = false;
         } catch (const std::exception& e) {
             // Better a locked till than an open one: the lock screen copes with a missing row.
-            logError(QStringLiteral("ui"), QStringLiteral("auto_lock_service.cpp#_lock"), QString::fromUtf8(e.what()));
+            logError(QStringLiteral("ui"), QStringLiteral("auto_lock_service.cpp#_lock"),
+                     QString::fromUtf8(e.what()));
         }
         if (!self || !shouldLock)
             co_return;
@@ -217,15 +230,24 @@ std::shared_ptr<Preferences> AutoLockController::loadedPreferences() const
 
 namespace {
 
-bool writeSetting(Preferences& prefs, const QString& key, bool value) { return prefs.setBool(key, value); }
-bool writeSetting(Preferences& prefs, const QString& key, int value) { return prefs.setInt(key, value); }
-bool writeSetting(Preferences& prefs, const QString& key, const QString& value) { return prefs.setString(key, value); }
+bool writeSetting(Preferences& prefs, const QString& key, bool value)
+{
+    return prefs.setBool(key, value);
+}
+bool writeSetting(Preferences& prefs, const QString& key, int value)
+{
+    return prefs.setInt(key, value);
+}
+bool writeSetting(Preferences& prefs, const QString& key, const QString& value)
+{
+    return prefs.setString(key, value);
+}
 
 // Writes the setting, then publishes it; false (and nothing published) when the
 // preferences have not loaded or refused the write.
 template <class T>
-bool storeSetting(ProviderContainer& container, const std::shared_ptr<Preferences>& prefs, const QString& key,
-                  const NotifierProvider<LockValueNotifier<T>>& holder, T value)
+bool storeSetting(ProviderContainer& container, const std::shared_ptr<Preferences>& prefs,
+                  const QString& key, const NotifierProvider<LockValueNotifier<T>>& holder, T value)
 {
     if (!prefs)
         return false;
@@ -242,38 +264,42 @@ bool storeSetting(ProviderContainer& container, const std::shared_ptr<Preference
 
 void AutoLockController::setInactivityEnabled(bool enabled)
 {
-    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::inactivityEnabled, lockInactivityEnabledProvider,
-                     enabled))
+    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::inactivityEnabled,
+                     lockInactivityEnabledProvider, enabled))
         m_container->read(autoLockServiceProvider)->reset();
 }
 
 void AutoLockController::setMinutes(int minutes)
 {
-    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::minutes, autoLockMinutesProvider, minutes))
+    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::minutes,
+                     autoLockMinutesProvider, minutes))
         m_container->read(autoLockServiceProvider)->reset();
 }
 
 void AutoLockController::setScheduledEnabled(bool enabled)
 {
-    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::scheduledEnabled, lockScheduledEnabledProvider,
-                     enabled))
+    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::scheduledEnabled,
+                     lockScheduledEnabledProvider, enabled))
         m_container->read(autoLockServiceProvider)->rescheduleDailyLock();
 }
 
 void AutoLockController::setScheduledTime(const QString& time)
 {
-    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::scheduledTime, lockScheduledTimeProvider, time))
+    if (storeSetting(*m_container, loadedPreferences(), AutoLockKeys::scheduledTime,
+                     lockScheduledTimeProvider, time))
         m_container->read(autoLockServiceProvider)->rescheduleDailyLock();
 }
 
 void AutoLockController::setAfterSale(bool enabled)
 {
-    storeSetting(*m_container, loadedPreferences(), AutoLockKeys::afterSale, lockAfterSaleProvider, enabled);
+    storeSetting(*m_container, loadedPreferences(), AutoLockKeys::afterSale, lockAfterSaleProvider,
+                 enabled);
 }
 
 void AutoLockController::setShowButton(bool show)
 {
-    storeSetting(*m_container, loadedPreferences(), AutoLockKeys::showButton, lockShowButtonProvider, show);
+    storeSetting(*m_container, loadedPreferences(), AutoLockKeys::showButton,
+                 lockShowButtonProvider, show);
 }
 
 const Provider<std::shared_ptr<AutoLockController>> autoLockControllerProvider(

@@ -21,7 +21,8 @@ AutoLockWrapper::AutoLockWrapper(ProviderContainer& container, QWidget* child, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    m_sessionSubscriptions.push_back(container.listen(authProvider, [this](const AuthState&) { followSession(); }));
+    m_sessionSubscriptions.push_back(
+        container.listen(authProvider, [this](const AuthState&) { followSession(); }));
     followSession();
 }
 
@@ -64,7 +65,9 @@ void AutoLockWrapper::followSession()
         return;
     }
     // Only later changes re-plan: the plan made at the first frame stands until then.
-    const auto replan = [this](const auto&) { m_container->read(autoLockServiceProvider)->rescheduleDailyLock(); };
+    const auto replan = [this](const auto&) {
+        m_container->read(autoLockServiceProvider)->rescheduleDailyLock();
+    };
     m_settingSubscriptions.push_back(m_container->listen(lockScheduledEnabledProvider, replan));
     m_settingSubscriptions.push_back(m_container->listen(lockScheduledTimeProvider, replan));
     // Presses land on whatever widget is under the pointer, never on this one: the
@@ -100,8 +103,7 @@ bool AutoLockWrapper::eventFilter(QObject* watched, QEvent* event)
             && encloses(watched))
             activity();
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -8,17 +8,17 @@ namespace varnek {
 const QList<FinancialCapability>& FinancialCapabilities::all()
 {
     using C = FinancialCapability;
-    static const QList<C> list = {C::viewCost,       C::viewPurchasePrice, C::viewAverageCost,
-                                  C::viewProfit,     C::viewCapital,       C::viewStockValue,
-                                  C::viewFinancialReports, C::exportFinancialData};
+    static const QList<C> list = {
+        C::viewCost,    C::viewPurchasePrice, C::viewAverageCost,      C::viewProfit,
+        C::viewCapital, C::viewStockValue,    C::viewFinancialReports, C::exportFinancialData};
     return list;
 }
 
 QString FinancialCapabilities::toString(FinancialCapability capability)
 {
-    static const char* const names[] = {"viewCost",       "viewPurchasePrice",    "viewAverageCost",
-                                        "viewProfit",     "viewCapital",          "viewStockValue",
-                                        "viewFinancialReports", "exportFinancialData"};
+    static const char* const names[] = {
+        "viewCost",    "viewPurchasePrice", "viewAverageCost",      "viewProfit",
+        "viewCapital", "viewStockValue",    "viewFinancialReports", "exportFinancialData"};
     return QStringLiteral("FinancialCapability.") + QString::fromLatin1(names[int(capability)]);
 }
 
@@ -28,10 +28,7 @@ FinancialAccessPolicy FinancialAccessPolicy::full()
     return FinancialAccessPolicy(QSet<FinancialCapability>(all.begin(), all.end()));
 }
 
-FinancialAccessPolicy FinancialAccessPolicy::none()
-{
-    return FinancialAccessPolicy();
-}
+FinancialAccessPolicy FinancialAccessPolicy::none() { return FinancialAccessPolicy(); }
 
 FinancialAccessPolicy FinancialAccessPolicy::granting(FinancialCapability capability) const
 {
@@ -47,7 +44,9 @@ FinancialAccessPolicy FinancialAccessPolicy::forSession(const AuthState& auth)
     if (!auth.isLoggedIn)
         return none();
     const QString role = auth.role.value_or(QString());
-    const FinancialAccessPolicy start = (role == RoleCodes::admin || role == RoleCodes::owner) ? full() : none();
+    const FinancialAccessPolicy start = (role == RoleCodes::admin || role == RoleCodes::owner)
+                                            ? full()
+                                            : none();
     for (const QString& piece : auth.permissions.split(QLatin1Char(','))) {
         const QString key = piece.trimmed().toLower();
         if (key == PermissionCatalog::costPriceKey || key == QLatin1String("products"))
@@ -60,10 +59,13 @@ const Provider<FinancialAccessPolicy> financialAccessProvider(
     QStringLiteral("financialAccessProvider"),
     [](Ref& ref) { return FinancialAccessPolicy::forSession(ref.watch(authProvider)); });
 
-const Provider<bool> canManageWarehousesProvider(QStringLiteral("canManageWarehousesProvider"), [](Ref& ref) {
-    const AuthState auth = ref.watch(authProvider);
-    return auth.isLoggedIn && (auth.role == RoleCodes::admin || auth.role == RoleCodes::manager);
-});
+const Provider<bool> canManageWarehousesProvider(QStringLiteral("canManageWarehousesProvider"),
+                                                 [](Ref& ref) {
+                                                     const AuthState auth = ref.watch(authProvider);
+                                                     return auth.isLoggedIn
+                                                            && (auth.role == RoleCodes::admin
+                                                                || auth.role == RoleCodes::manager);
+                                                 });
 
 const Provider<bool> isSuperAdminProvider(QStringLiteral("isSuperAdminProvider"), [](Ref& ref) {
     const AuthState auth = ref.watch(authProvider);

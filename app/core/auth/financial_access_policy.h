@@ -35,7 +35,9 @@ class FinancialAccessPolicy
 {
 public:
     FinancialAccessPolicy() = default;
-    explicit FinancialAccessPolicy(QSet<FinancialCapability> capabilities) : m_capabilities(std::move(capabilities)) {}
+    explicit FinancialAccessPolicy(QSet<FinancialCapability> capabilities)
+        : m_capabilities(std::move(capabilities))
+    {}
 
     static FinancialAccessPolicy full();
     static FinancialAccessPolicy none();

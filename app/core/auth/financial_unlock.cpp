@@ -18,7 +18,8 @@ QCoro::Task<bool> anyAdminAccepts(std::vector<User> admins, QString code)
 {
     for (const User& admin : admins) {
         if (!admin.passwordHash.isEmpty()) {
-            auto password = PasswordHasher::verifyAsync(code, admin.passwordHash, admin.passwordSalt);
+            auto password = PasswordHasher::verifyAsync(code, admin.passwordHash,
+                                                        admin.passwordSalt);
             if (co_await std::move(password))
                 co_return true;
         }
@@ -73,8 +74,9 @@ QCoro::Task<bool> verifyAdminCode(std::shared_ptr<AppDatabase> db, QString code)
     }
     // A supervisor code is a secret like a login's: wrong guesses count toward the
     // throttle, and a blocked key refuses without checking.
-    auto attempt = LoginThrottle::guard(LoginThrottle::kFinancialUnlockKey,
-                                        [admins, trimmed] { return anyAdminAccepts(admins, trimmed); });
+    auto attempt = LoginThrottle::guard(LoginThrottle::kFinancialUnlockKey, [admins, trimmed] {
+        return anyAdminAccepts(admins, trimmed);
+    });
     const bool accepted = co_await std::move(attempt);
     co_return accepted;
 }

@@ -31,15 +31,12 @@ namespace varnek {
 
 namespace {
 
-QString colourName(const QColor& colour)
-{
-    return colour.name(QColor::HexArgb);
-}
+QString colourName(const QColor& colour) { return colour.name(QColor::HexArgb); }
 
 } // namespace
 
-QString FinancialUnlockDialog::unlockText(const QString& languageCode, const QString& ar, const QString& fr,
-                                          const QString& en)
+QString FinancialUnlockDialog::unlockText(const QString& languageCode, const QString& ar,
+                                          const QString& fr, const QString& en)
 {
     if (languageCode == QLatin1String("fr"))
         return fr;
@@ -48,17 +45,21 @@ QString FinancialUnlockDialog::unlockText(const QString& languageCode, const QSt
     return ar;
 }
 
-FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked, QWidget* parent)
+FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked,
+                                             QWidget* parent)
     : QDialog(parent), m_verify(std::move(verify)), m_onUnlocked(std::move(onUnlocked))
 {
     const QString code = currentLanguageCode();
     const auto text = [&code](const char* ar, const char* fr, const char* en) {
-        return unlockText(code, QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
+        return unlockText(code, QString::fromUtf8(ar), QString::fromUtf8(fr),
+                          QString::fromUtf8(en));
     };
     const VkThemeTokens tokens = vk(parent ? parent : this);
     setObjectName(QStringLiteral("financialUnlockDialog"));
     setModal(true);
-    setLayoutDirection(code == QLatin1String("fr") || code == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft);
+    setLayoutDirection(code == QLatin1String("fr") || code == QLatin1String("en")
+                           ? Qt::LeftToRight
+                           : Qt::RightToLeft);
     setWindowTitle(text("كود المدير", "Code superviseur", "Supervisor code"));
     setMinimumWidth(380);
 
@@ -68,7 +69,8 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
 
     auto* titleRow = new QHBoxLayout;
     auto* lock = new QLabel(this);
-    lock->setPixmap(tintedIconPixmap(vkGlyphIcon(VkGlyph::lockClosed), 22, tokens.brand, devicePixelRatioF()));
+    lock->setPixmap(
+        tintedIconPixmap(vkGlyphIcon(VkGlyph::lockClosed), 22, tokens.brand, devicePixelRatioF()));
     titleRow->addWidget(lock);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("financialUnlockTitle"));
@@ -76,12 +78,14 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* explanation = new QLabel(
-        text("هذه الأرقام محجوبة عن هذا الحساب. أدخل كلمة مرور المدير أو رمز PIN الخاص به لعرضها مؤقّتاً.",
-             "Ces chiffres sont masqués pour ce compte. Entrez le mot de passe ou le PIN du superviseur pour les "
-             "afficher.",
-             "These figures are hidden for this account. Enter the supervisor password or PIN to reveal them."),
-        this);
+    auto* explanation = new QLabel(text("هذه الأرقام محجوبة عن هذا الحساب. أدخل كلمة مرور المدير "
+                                        "أو رمز PIN الخاص به لعرضها مؤقّتاً.",
+                                        "Ces chiffres sont masqués pour ce compte. Entrez le mot "
+                                        "de passe ou le PIN du superviseur pour les "
+                                        "afficher.",
+                                        "These figures are hidden for this account. Enter the "
+                                        "supervisor password or PIN to reveal them."),
+                                   this);
     explanation->setObjectName(QStringLiteral("financialUnlockExplanation"));
     explanation->setWordWrap(true);
     QFont small = explanation->font();
@@ -90,14 +94,16 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     explanation->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.ink2)));
     layout->addWidget(explanation);
 
-    auto* fieldLabel = new QLabel(text("كلمة المرور أو PIN", "Mot de passe ou PIN", "Password or PIN"), this);
+    auto* fieldLabel = new QLabel(
+        text("كلمة المرور أو PIN", "Mot de passe ou PIN", "Password or PIN"), this);
     fieldLabel->setObjectName(QStringLiteral("financialUnlockFieldLabel"));
     layout->addWidget(fieldLabel);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("financialUnlockField"));
     m_field->setEchoMode(QLineEdit::Password);
     // The hidden characters show as "•" (U+2022) whatever the style's own choice.
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; padding: 8px; }"));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { lineedit-password-character: 8226; padding: 8px; }"));
     connect(m_field, &QLineEdit::returnPressed, this, &FinancialUnlockDialog::submit);
     layout->addWidget(m_field);
     m_error = new QLabel(text("كود غير صحيح", "Code incorrect", "Wrong code"), this);
@@ -111,10 +117,11 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     m_cancel->setObjectName(QStringLiteral("financialUnlockCancel"));
     m_cancel->setAutoDefault(false);
     // A text button, as the dialog's secondary action.
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
-                                           " padding: 8px 14px; font-weight: 600; }"
-                                           " QPushButton:disabled { color: %2; }")
-                                .arg(colourName(tokens.brand), colourName(tokens.muted)));
+    m_cancel->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
+                       " padding: 8px 14px; font-weight: 600; }"
+                       " QPushButton:disabled { color: %2; }")
+            .arg(colourName(tokens.brand), colourName(tokens.muted)));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
     m_reveal = new GradientButton(text("عرض", "Afficher", "Reveal"), this);

@@ -25,10 +25,12 @@ public:
     // Checks a typed code; true unlocks. A failure ends the check with the dialog disabled.
     using Verifier = std::function<QCoro::Task<bool>(QString code)>;
 
-    FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked, QWidget* parent = nullptr);
+    FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked,
+                          QWidget* parent = nullptr);
 
     // The dialog's own language rule: French for "fr", English for "en", Arabic otherwise.
-    static QString unlockText(const QString& languageCode, const QString& ar, const QString& fr, const QString& en);
+    static QString unlockText(const QString& languageCode, const QString& ar, const QString& fr,
+                              const QString& en);
 
     bool busy() const { return m_busy; }
     bool wrong() const { return m_wrong; }

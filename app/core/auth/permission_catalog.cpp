@@ -4,10 +4,10 @@ namespace varnek {
 
 namespace {
 
-PageDef page(const char* key, const char* route, PageGroup group, const char16_t* ar, const char16_t* fr,
-             const char16_t* en, char32_t icon)
+PageDef page(const char* key, const char* route, PageGroup group, const char16_t* ar,
+             const char16_t* fr, const char16_t* en, char32_t icon)
 {
-    return {QString::fromLatin1(key), QString::fromLatin1(route), group,       QString::fromUtf16(ar),
+    return {QString::fromLatin1(key), QString::fromLatin1(route), group, QString::fromUtf16(ar),
             QString::fromUtf16(fr),   QString::fromUtf16(en),     icon};
 }
 
@@ -42,8 +42,8 @@ QString UserRoles::toString(UserRole role)
 UserRole UserRoles::fromCode(const std::optional<QString>& code)
 {
     if (code)
-        for (UserRole role : {UserRole::admin, UserRole::manager, UserRole::cashier, UserRole::kitchenStaff,
-                              UserRole::waiter})
+        for (UserRole role : {UserRole::admin, UserRole::manager, UserRole::cashier,
+                              UserRole::kitchenStaff, UserRole::waiter})
             if (UserRoles::code(role) == *code)
                 return role;
     return UserRole::cashier;
@@ -51,19 +51,18 @@ UserRole UserRoles::fromCode(const std::optional<QString>& code)
 
 QString PageGroups::code(PageGroup group)
 {
-    static const char* const names[] = {"sales", "inventory", "finance", "restaurant", "delivery", "system"};
+    static const char* const names[] = {"sales",      "inventory", "finance",
+                                        "restaurant", "delivery",  "system"};
     return QString::fromLatin1(names[int(group)]);
 }
 
-QString PageGroups::toString(PageGroup group)
-{
-    return QStringLiteral("PageGroup.") + code(group);
-}
+QString PageGroups::toString(PageGroup group) { return QStringLiteral("PageGroup.") + code(group); }
 
 const QList<PageGroup>& PageGroups::all()
 {
-    static const QList<PageGroup> groups = {PageGroup::sales,      PageGroup::inventory, PageGroup::finance,
-                                            PageGroup::restaurant, PageGroup::delivery,  PageGroup::system};
+    static const QList<PageGroup> groups = {PageGroup::sales,    PageGroup::inventory,
+                                            PageGroup::finance,  PageGroup::restaurant,
+                                            PageGroup::delivery, PageGroup::system};
     return groups;
 }
 
@@ -79,35 +78,45 @@ const QList<PageDef>& PermissionCatalog::pages()
         page("orders", "/orders", G::sales, u"الطلبات", u"Commandes", u"Orders", 0xF2EF),
         page("invoices", "/invoices", G::sales, u"الفواتير", u"Factures", u"Invoices", 0xEFAE),
         page("barcode", "/barcode", G::sales, u"الباركود", u"Code-barres", u"Barcode", 0xF2D8),
-        page("warehouses", "/warehouses", G::inventory, u"المستودعات", u"Entrepôts", u"Warehouses", 0xF05F7),
-        page("inventory", "/inventory", G::inventory, u"المخزون", u"Inventaire", u"Inventory", 0xF0693),
-        page("inventory_count", "/stock_taking", G::inventory, u"الجرد فقط", u"Inventaire seulement",
-             u"Stock-taking only", 0xF045),
-        page("suppliers", "/suppliers", G::inventory, u"الموردون", u"Fournisseurs", u"Suppliers", 0xE488),
-        page("purchases", "/purchases", G::inventory, u"المشتريات", u"Achats", u"Purchases", 0xF065F),
-        page("warranties", "/warranties", G::inventory, u"الضمانات", u"Garanties", u"Warranties", 0xF134),
+        page("warehouses", "/warehouses", G::inventory, u"المستودعات", u"Entrepôts", u"Warehouses",
+             0xF05F7),
+        page("inventory", "/inventory", G::inventory, u"المخزون", u"Inventaire", u"Inventory",
+             0xF0693),
+        page("inventory_count", "/stock_taking", G::inventory, u"الجرد فقط",
+             u"Inventaire seulement", u"Stock-taking only", 0xF045),
+        page("suppliers", "/suppliers", G::inventory, u"الموردون", u"Fournisseurs", u"Suppliers",
+             0xE488),
+        page("purchases", "/purchases", G::inventory, u"المشتريات", u"Achats", u"Purchases",
+             0xF065F),
+        page("warranties", "/warranties", G::inventory, u"الضمانات", u"Garanties", u"Warranties",
+             0xF134),
         page("wallet", "/wallet", G::finance, u"المحفظة", u"Portefeuille", u"Wallet", 0xEE33),
         page("reports", "/reports", G::finance, u"التقارير", u"Rapports", u"Reports", 0xEEBC),
-        page("pnl", "/pnl", G::finance, u"التدفّق النقديّ", u"Flux de trésorerie", u"Cash Flow", 0xEEBC),
-        page("recurring_expenses", "/recurring_expenses", G::finance, u"المصاريف الدورية", u"Dépenses récurrentes",
-             u"Recurring Expenses", 0xF2EF),
-        page("kitchen", "/kitchen/display", G::restaurant, u"شاشة المطبخ (KDS)", u"Écran cuisine", u"Kitchen Display",
-             0xF149),
-        page("order_taking", "/kitchen/order", G::restaurant, u"استلام الطلبات", u"Prise de commande", u"Order Taking",
-             0xF2EF),
-        page("waiter_app", "/kitchen/waiter", G::restaurant, u"تطبيق النادل", u"App serveur", u"Waiter App", 0xF320),
-        page("kitchen_tv", "/kitchen/tv", G::restaurant, u"شاشة العميل (TV)", u"Écran client", u"Customer TV", 0xF149),
-        page("floor_designer", "/kitchen/floor-designer", G::restaurant, u"مصمّم القاعة", u"Plan de salle",
-             u"Floor Designer", 0xF05F7),
-        page("kitchen_reports", "/kitchen/reports", G::restaurant, u"تقارير المطعم", u"Rapports restaurant",
-             u"Restaurant Reports", 0xEEBC),
-        page("p86", "/kitchen/86", G::restaurant, u"قائمة 86 (نفذ)", u"Liste 86", u"86 List", 0xF045),
-        page("ingredients", "/kitchen/ingredients", G::restaurant, u"مكوّنات الطعام", u"Ingrédients", u"Ingredients",
-             0xF005),
-        page("purchase_requests", "/purchase_requests", G::restaurant, u"طلبات المشتريات", u"Demandes d'achat",
-             u"Purchase Requests", 0xEE4B),
+        page("pnl", "/pnl", G::finance, u"التدفّق النقديّ", u"Flux de trésorerie", u"Cash Flow",
+             0xEEBC),
+        page("recurring_expenses", "/recurring_expenses", G::finance, u"المصاريف الدورية",
+             u"Dépenses récurrentes", u"Recurring Expenses", 0xF2EF),
+        page("kitchen", "/kitchen/display", G::restaurant, u"شاشة المطبخ (KDS)", u"Écran cuisine",
+             u"Kitchen Display", 0xF149),
+        page("order_taking", "/kitchen/order", G::restaurant, u"استلام الطلبات",
+             u"Prise de commande", u"Order Taking", 0xF2EF),
+        page("waiter_app", "/kitchen/waiter", G::restaurant, u"تطبيق النادل", u"App serveur",
+             u"Waiter App", 0xF320),
+        page("kitchen_tv", "/kitchen/tv", G::restaurant, u"شاشة العميل (TV)", u"Écran client",
+             u"Customer TV", 0xF149),
+        page("floor_designer", "/kitchen/floor-designer", G::restaurant, u"مصمّم القاعة",
+             u"Plan de salle", u"Floor Designer", 0xF05F7),
+        page("kitchen_reports", "/kitchen/reports", G::restaurant, u"تقارير المطعم",
+             u"Rapports restaurant", u"Restaurant Reports", 0xEEBC),
+        page("p86", "/kitchen/86", G::restaurant, u"قائمة 86 (نفذ)", u"Liste 86", u"86 List",
+             0xF045),
+        page("ingredients", "/kitchen/ingredients", G::restaurant, u"مكوّنات الطعام", u"Ingrédients",
+             u"Ingredients", 0xF005),
+        page("purchase_requests", "/purchase_requests", G::restaurant, u"طلبات المشتريات",
+             u"Demandes d'achat", u"Purchase Requests", 0xEE4B),
         page("delivery", "/delivery", G::delivery, u"التوصيل", u"Livraison", u"Delivery", 0xEFAC),
-        page("planner", "/planner", G::system, u"المهام والمواعيد", u"Tâches & RDV", u"Tasks & Appointments", 0xF02E),
+        page("planner", "/planner", G::system, u"المهام والمواعيد", u"Tâches & RDV",
+             u"Tasks & Appointments", 0xF02E),
         page("coach", "/coach", G::system, u"المرشد", u"Coach", u"Coach", 0xF08B1),
         page("hr", "/hr", G::system, u"الموارد البشرية", u"RH", u"HR", 0xF26A),
         page("branches", "/branches", G::system, u"الفروع", u"Succursales", u"Branches", 0xF05F7),
@@ -122,8 +131,8 @@ const QList<PageDef>& PermissionCatalog::pages()
 const QList<PageDef>& PermissionCatalog::pseudoPages()
 {
     static const QList<PageDef> list = {
-        page("cost_price", "", PageGroup::finance, u"رؤية سعر التكلفة", u"Voir le prix de revient", u"View cost price",
-             0xEE33),
+        page("cost_price", "", PageGroup::finance, u"رؤية سعر التكلفة", u"Voir le prix de revient",
+             u"View cost price", 0xEE33),
     };
     return list;
 }
@@ -172,14 +181,38 @@ std::vector<std::pair<PageGroup, QList<PageDef>>> PermissionCatalog::byGroup()
 
 const QStringList& RoleDefaults::fullAccessPages()
 {
-    static const QStringList list = keys({"pos",         "products",     "services",       "customers",
-                                          "debts",       "orders",       "invoices",       "barcode",
-                                          "inventory",   "inventory_count", "suppliers",   "purchases",
-                                          "warranties",  "wallet",       "reports",        "pnl",
-                                          "recurring_expenses", "kitchen", "order_taking", "waiter_app",
-                                          "kitchen_tv",  "floor_designer", "kitchen_reports", "p86",
-                                          "delivery",    "coach",        "hr",             "branches",
-                                          "printers",    "apps",         "employees",      "settings"});
+    static const QStringList list = keys({"pos",
+                                          "products",
+                                          "services",
+                                          "customers",
+                                          "debts",
+                                          "orders",
+                                          "invoices",
+                                          "barcode",
+                                          "inventory",
+                                          "inventory_count",
+                                          "suppliers",
+                                          "purchases",
+                                          "warranties",
+                                          "wallet",
+                                          "reports",
+                                          "pnl",
+                                          "recurring_expenses",
+                                          "kitchen",
+                                          "order_taking",
+                                          "waiter_app",
+                                          "kitchen_tv",
+                                          "floor_designer",
+                                          "kitchen_reports",
+                                          "p86",
+                                          "delivery",
+                                          "coach",
+                                          "hr",
+                                          "branches",
+                                          "printers",
+                                          "apps",
+                                          "employees",
+                                          "settings"});
     return list;
 }
 
@@ -188,16 +221,41 @@ QStringList RoleDefaults::forRole(const QString& role)
     if (role == RoleCodes::admin)
         return fullAccessPages();
     if (role == RoleCodes::manager)
-        return keys({"pos",       "products",     "services",   "customers",       "debts",
-                     "orders",    "invoices",     "barcode",    "inventory",       "inventory_count",
-                     "suppliers", "purchases",    "warranties", "wallet",          "reports",
-                     "pnl",       "recurring_expenses", "kitchen", "order_taking", "waiter_app",
-                     "kitchen_tv", "floor_designer", "kitchen_reports", "p86",     "delivery",
-                     "coach",     "hr",           "branches",   "printers",        "employees"});
+        return keys({"pos",
+                     "products",
+                     "services",
+                     "customers",
+                     "debts",
+                     "orders",
+                     "invoices",
+                     "barcode",
+                     "inventory",
+                     "inventory_count",
+                     "suppliers",
+                     "purchases",
+                     "warranties",
+                     "wallet",
+                     "reports",
+                     "pnl",
+                     "recurring_expenses",
+                     "kitchen",
+                     "order_taking",
+                     "waiter_app",
+                     "kitchen_tv",
+                     "floor_designer",
+                     "kitchen_reports",
+                     "p86",
+                     "delivery",
+                     "coach",
+                     "hr",
+                     "branches",
+                     "printers",
+                     "employees"});
     if (role == RoleCodes::cashier)
         return keys({"pos", "customers", "debts", "orders", "invoices", "reports", "coach"});
     if (role == RoleCodes::storekeeper)
-        return keys({"inventory", "inventory_count", "suppliers", "purchases", "products", "warranties"});
+        return keys(
+            {"inventory", "inventory_count", "suppliers", "purchases", "products", "warranties"});
     if (role == RoleCodes::staff)
         return keys({"pos", "customers"});
     if (role == RoleCodes::waiter)
@@ -209,12 +267,10 @@ QStringList RoleDefaults::forRole(const QString& role)
     return keys({"pos"});
 }
 
-bool RoleDefaults::isFullAccess(const QString& role)
-{
-    return role == RoleCodes::admin;
-}
+bool RoleDefaults::isFullAccess(const QString& role) { return role == RoleCodes::admin; }
 
-bool RoleDefaults::actorCanManage(const std::optional<QString>& actingRole, const std::optional<QString>& targetRole,
+bool RoleDefaults::actorCanManage(const std::optional<QString>& actingRole,
+                                  const std::optional<QString>& targetRole,
                                   const std::optional<QString>& settingRoleTo)
 {
     if (!actingRole || *actingRole == RoleCodes::admin)

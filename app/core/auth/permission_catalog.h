@@ -83,7 +83,8 @@ const QStringList& fullAccessPages();
 QStringList forRole(const QString& role);
 bool isFullAccess(const QString& role);
 // Whether the acting role may act on an account of targetRole, or give settingRoleTo.
-bool actorCanManage(const std::optional<QString>& actingRole, const std::optional<QString>& targetRole = std::nullopt,
+bool actorCanManage(const std::optional<QString>& actingRole,
+                    const std::optional<QString>& targetRole = std::nullopt,
                     const std::optional<QString>& settingRoleTo = std::nullopt);
 } // namespace RoleDefaults
 

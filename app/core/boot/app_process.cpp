@@ -47,15 +47,9 @@ void setBootElapsedMs(qint64 ms)
     g_bootMs = ms;
 }
 
-void startBootStopwatch()
-{
-    stopwatch();
-}
+void startBootStopwatch() { stopwatch(); }
 
-qint64 bootStopwatchMs()
-{
-    return stopwatch().elapsed();
-}
+qint64 bootStopwatchMs() { return stopwatch().elapsed(); }
 
 RootContextResolver rootContextResolver()
 {

@@ -28,16 +28,19 @@ BootStep syncBootStep(int order, QString source, std::function<void(ProviderCont
 
 void BootSequence::add(BootStep step)
 {
-    auto at = std::upper_bound(m_steps.begin(), m_steps.end(), step.order,
-                               [](int order, const BootStep& other) { return order < other.order; });
+    auto at = std::upper_bound(
+        m_steps.begin(), m_steps.end(), step.order,
+        [](int order, const BootStep& other) { return order < other.order; });
     m_steps.insert(at, std::move(step));
 }
 
 QCoro::Task<> BootSequence::run(ProviderContainer& container, BootFailureLogger log) const
 {
     if (!log) {
-        log = [](const QString& kind, const QString& source, const QString& error, const QString& stack) {
-            logError(kind, source, error, stack.isEmpty() ? std::optional<QString>() : std::optional<QString>(stack));
+        log = [](const QString& kind, const QString& source, const QString& error,
+                 const QString& stack) {
+            logError(kind, source, error,
+                     stack.isEmpty() ? std::optional<QString>() : std::optional<QString>(stack));
         };
     }
     // A copy: a step may add to the live list without disturbing this run.

@@ -34,8 +34,8 @@ struct BootStep
 BootStep syncBootStep(int order, QString source, std::function<void(ProviderContainer&)> run);
 
 // Files a failed step: kind, source, error, stack.
-using BootFailureLogger = std::function<void(const QString& kind, const QString& source, const QString& error,
-                                             const QString& stack)>;
+using BootFailureLogger = std::function<void(const QString& kind, const QString& source,
+                                             const QString& error, const QString& stack)>;
 
 class BootSequence
 {

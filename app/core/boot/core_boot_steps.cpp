@@ -2,10 +2,10 @@
 
 #include "core/boot/boot_steps.h"
 #include "core/providers/app_providers.h"
-#include "core/services/offline_image_service.h"
-#include "core/services/window_service.h"
 #include "core/router/app_routes.h"
+#include "core/services/offline_image_service.h"
 #include "core/services/update_service.h"
+#include "core/services/window_service.h"
 #include "features/currency/currency_repository.h"
 #include "features/updates/update_providers.h"
 #include "platform/provider_container.h"
@@ -36,12 +36,14 @@ void registerCoreBootSteps(BootSequence& steps)
     // Reading a holder creates it, and so starts what its creation starts.
     steps.add(syncBootStep(2, QStringLiteral("boot/activeCurrency"),
                            [](ProviderContainer& c) { (void)c.read(activeCurrencyProvider); }));
-    steps.add(syncBootStep(6, QStringLiteral("boot/offlineImageDownload"), [](ProviderContainer& c) {
-        OfflineImageService::instance().init(c.read(databaseProvider).get());
-    }));
+    steps.add(
+        syncBootStep(6, QStringLiteral("boot/offlineImageDownload"), [](ProviderContainer& c) {
+            OfflineImageService::instance().init(c.read(databaseProvider).get());
+        }));
     steps.add(syncBootStep(7, QStringLiteral("boot/windowBoot"),
                            [](ProviderContainer& c) { (void)c.read(windowBootProvider); }));
-    steps.add(BootStep{12, QStringLiteral("boot/router"), [](ProviderContainer& c) { return startUpdates(c); }});
+    steps.add(BootStep{12, QStringLiteral("boot/router"),
+                       [](ProviderContainer& c) { return startUpdates(c); }});
 }
 
 } // namespace varnek

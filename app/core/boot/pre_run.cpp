@@ -87,7 +87,8 @@ void runPreRunSteps()
             setAppVersion(version);
     });
     // The maker's API host is a setting of the installation; none set, nothing is asked.
-    guarded(QStringLiteral("vendorApi"), [] { applyVendorApiSetting(obtainAppPreferences().get()); });
+    guarded(QStringLiteral("vendorApi"),
+            [] { applyVendorApiSetting(obtainAppPreferences().get()); });
 }
 
 } // namespace varnek

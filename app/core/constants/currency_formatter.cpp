@@ -13,10 +13,7 @@ namespace varnek {
 
 namespace {
 
-bool isArabic(const QString& languageCode)
-{
-    return languageCode.startsWith(QLatin1String("ar"));
-}
+bool isArabic(const QString& languageCode) { return languageCode.startsWith(QLatin1String("ar")); }
 
 QString languageOrCurrent(const QString& languageCode)
 {
@@ -49,8 +46,9 @@ struct PreparedFormatter
         const QString plain = QString::number(std::fabs(value), 'f', decimals);
         const qsizetype point = decimals > 0 ? plain.size() - decimals - 1 : plain.size();
         // No sign on an amount that rounds to nothing at these places.
-        const bool negative =
-            value < 0 && std::any_of(plain.begin(), plain.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+        const bool negative = value < 0 && std::any_of(plain.begin(), plain.end(), [](QChar c) {
+                                  return c >= u'1' && c <= u'9';
+                              });
         QString out;
         out.reserve(plain.size() + point / 3 + 4);
         if (negative)
@@ -76,9 +74,9 @@ const PreparedFormatter& preparedFormatter(const QString& key, const QString& ta
     if (it == fmtCache.constEnd()) {
         const QLocale locale(tag);
         // A damaged catalogue row with negative digits would otherwise get Qt's default of 6.
-        it = fmtCache.insert(key, std::make_shared<const PreparedFormatter>(
-                                      PreparedFormatter{locale, locale.groupSeparator(), locale.decimalPoint(),
-                                                        locale.negativeSign(), std::max(0, decimals)}));
+        it = fmtCache.insert(key, std::make_shared<const PreparedFormatter>(PreparedFormatter{
+                                      locale, locale.groupSeparator(), locale.decimalPoint(),
+                                      locale.negativeSign(), std::max(0, decimals)}));
     }
     return **it;
 }
@@ -93,24 +91,22 @@ const PreparedFormatter& quickFormatter(const QString& tag, int decimals, bool i
     const int tagIndex = tag == QLatin1String("ar_MA") ? 0 : tag == QLatin1String("fr_MA") ? 1 : 2;
     const int slot = integerPattern ? 0 : decimals + 1;
     if (slot < 0 || slot >= kSlots) {
-        return preparedFormatter(QLatin1String("cur|") + tag + QLatin1Char('|') + QString::number(decimals), tag,
-                                 decimals);
+        return preparedFormatter(QLatin1String("cur|") + tag + QLatin1Char('|')
+                                     + QString::number(decimals),
+                                 tag, decimals);
     }
     const PreparedFormatter*& entry = quick[tagIndex][slot];
     if (!entry) {
-        const QString key = integerPattern
-                                ? QLatin1String("int|") + tag
-                                : QLatin1String("cur|") + tag + QLatin1Char('|') + QString::number(decimals);
+        const QString key = integerPattern ? QLatin1String("int|") + tag
+                                           : QLatin1String("cur|") + tag + QLatin1Char('|')
+                                                 + QString::number(decimals);
         entry = &preparedFormatter(key, tag, integerPattern ? 0 : decimals);
     }
     return *entry;
 }
 
 // Halves away from zero, as the shop's counts are rounded.
-double roundHalfAway(double value)
-{
-    return std::round(value);
-}
+double roundHalfAway(double value) { return std::round(value); }
 
 } // namespace
 
@@ -121,8 +117,9 @@ QString CurrencyInfo::name(const QString& languageCode) const
 
 CurrencyInfo CurrencyInfo::builtInMad()
 {
-    return {QStringLiteral("MAD"), QStringLiteral("Moroccan Dirham"), QStringLiteral("درهم مغربي"),
-            QStringLiteral("DH"),  QStringLiteral("د.م"),             2,
+    return {QStringLiteral("MAD"),        QStringLiteral("Moroccan Dirham"),
+            QStringLiteral("درهم مغربي"), QStringLiteral("DH"),
+            QStringLiteral("د.م"),        2,
             QStringLiteral("after")};
 }
 
@@ -146,20 +143,14 @@ double CurrencyCacheData::effectiveRiyalRatio() const
     return riyalRatio;
 }
 
-std::shared_ptr<const CurrencyCacheData> ActiveCurrency::data()
-{
-    return activeSlot();
-}
+std::shared_ptr<const CurrencyCacheData> ActiveCurrency::data() { return activeSlot(); }
 
 void ActiveCurrency::replace(CurrencyCacheData data)
 {
     activeSlot() = std::make_shared<const CurrencyCacheData>(std::move(data));
 }
 
-void ActiveCurrency::reset()
-{
-    replace(initial());
-}
+void ActiveCurrency::reset() { replace(initial()); }
 
 CurrencyCacheData ActiveCurrency::initial()
 {
@@ -178,10 +169,7 @@ QString localeTagFor(const QString& languageCode)
     return QStringLiteral("en_US");
 }
 
-QString CurrencyFormatter::code()
-{
-    return ActiveCurrency::data()->currency.code;
-}
+QString CurrencyFormatter::code() { return ActiveCurrency::data()->currency.code; }
 
 QString CurrencyFormatter::symbol()
 {
@@ -193,7 +181,8 @@ QString CurrencyFormatter::symbolForLocale(const QString& languageCode)
 {
     const QString language = languageOrCurrent(languageCode);
     const auto data = ActiveCurrency::data();
-    return data->isRiyalMode() ? data->riyalSymbolForLocale(language) : data->symbolForLocale(language);
+    return data->isRiyalMode() ? data->riyalSymbolForLocale(language)
+                               : data->symbolForLocale(language);
 }
 
 double CurrencyFormatter::toDisplay(double stored)
@@ -233,8 +222,8 @@ QString CurrencyFormatter::format(double amount, const QString& languageCode)
     const QString tag = localeTagFor(language);
     const auto data = ActiveCurrency::data();
     if (data->isRiyalMode()) {
-        return wholeNumber(amount * data->effectiveRiyalRatio(), tag) + QLatin1Char(' ') +
-               data->riyalSymbolForLocale(language);
+        return wholeNumber(amount * data->effectiveRiyalRatio(), tag) + QLatin1Char(' ')
+               + data->riyalSymbolForLocale(language);
     }
     return placeSymbol(*data, number(amount, tag, data->currency.decimalDigits), language);
 }
@@ -254,10 +243,12 @@ QString CurrencyFormatter::formatFullName(double amount, const QString& language
     const QString tag = localeTagFor(language);
     const auto data = ActiveCurrency::data();
     if (data->isRiyalMode()) {
-        return wholeNumber(amount * data->effectiveRiyalRatio(), tag) + QLatin1Char(' ') +
-               (isArabic(language) ? QStringLiteral("ريال مغربي") : QStringLiteral("Moroccan Riyal"));
+        return wholeNumber(amount * data->effectiveRiyalRatio(), tag) + QLatin1Char(' ')
+               + (isArabic(language) ? QStringLiteral("ريال مغربي")
+                                     : QStringLiteral("Moroccan Riyal"));
     }
-    return number(amount, tag, data->currency.decimalDigits) + QLatin1Char(' ') + data->nameForLocale(language);
+    return number(amount, tag, data->currency.decimalDigits) + QLatin1Char(' ')
+           + data->nameForLocale(language);
 }
 
 } // namespace varnek

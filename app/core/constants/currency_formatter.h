@@ -96,7 +96,8 @@ public:
 private:
     static QString number(double amount, const QString& tag, int decimals);
     static QString wholeNumber(double amount, const QString& tag);
-    static QString placeSymbol(const CurrencyCacheData& data, const QString& number, const QString& languageCode);
+    static QString placeSymbol(const CurrencyCacheData& data, const QString& number,
+                               const QString& languageCode);
 };
 
 } // namespace varnek

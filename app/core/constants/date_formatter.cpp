@@ -27,10 +27,7 @@ MediumDate mediumDate(const QString& languageCode)
 
 // Latin digits only where the text leaves ASCII, as the rule reads; toLatinDigits leaves
 // ASCII text unchanged anyway.
-QString latin(const QString& text)
-{
-    return toLatinDigits(text);
-}
+QString latin(const QString& text) { return toLatinDigits(text); }
 
 } // namespace
 

@@ -22,10 +22,7 @@
 namespace varnek {
 namespace {
 
-SqlError closedError()
-{
-    return SqlError(QStringLiteral("the database is closed"), SQLITE_MISUSE);
-}
+SqlError closedError() { return SqlError(QStringLiteral("the database is closed"), SQLITE_MISUSE); }
 
 // ---- Worker threads ----
 
@@ -170,14 +167,15 @@ private:
 void requireSafeName(const QString& name)
 {
     const bool unsafe = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QChar(0)) || name == QLatin1String(".") || name == QLatin1String("..")
-        || QDir::isAbsolutePath(name);
+                        || name.contains(QChar(0)) || name == QLatin1String(".")
+                        || name == QLatin1String("..") || QDir::isAbsolutePath(name);
     if (unsafe) {
         // A NUL would cut the message short wherever it is read as a C string.
         QString shown = name;
         shown.replace(QChar(0), QChar::ReplacementCharacter);
-        throw SqlError(QStringLiteral("the database file name \"%1\" is not a plain file name").arg(shown),
-                       SQLITE_CANTOPEN);
+        throw SqlError(
+            QStringLiteral("the database file name \"%1\" is not a plain file name").arg(shown),
+            SQLITE_CANTOPEN);
     }
 }
 
@@ -200,7 +198,7 @@ QByteArray stampOf(const QString& path)
         const QFileInfo info(file);
         if (info.exists())
             stamp += QByteArray::number(info.size()) + ':'
-                + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ';';
+                     + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ';';
         else
             stamp += "-;";
     }
@@ -228,7 +226,8 @@ void backupInto(const QString& from, const QString& to)
     if (rc == SQLITE_OK) {
         // The older file must stay as it is: no checkpoint of its WAL when we let go.
         sqlite3_db_config(source, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        rc = sqlite3_open_v2(to.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc = sqlite3_open_v2(to.toUtf8().constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     }
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
@@ -339,7 +338,9 @@ const QString kUsersTimeRepair = QStringLiteral(
 // been accepted: switching the journal mode or checkpointing writes to the file.
 void applySettings(SqlConnection& connection)
 {
-    if (tryScalarText(connection, QStringLiteral("PRAGMA journal_mode = WAL;")).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+    if (tryScalarText(connection, QStringLiteral("PRAGMA journal_mode = WAL;"))
+            .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        != 0)
         tryExecute(connection, QStringLiteral("PRAGMA journal_mode = TRUNCATE;"));
     tryExecute(connection, QStringLiteral("PRAGMA journal_size_limit = 16777216;"));
     tryExecute(connection, QStringLiteral("PRAGMA wal_autocheckpoint = 500;"));
@@ -350,9 +351,9 @@ void applySettings(SqlConnection& connection)
     bool truncated = false;
     try {
         // The first column says whether the checkpoint had to give up on a busy reader.
-        truncated = connection.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);")).toInt() == 0;
-    } catch (const SqlError&) {
-    }
+        truncated = connection.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);")).toInt()
+                    == 0;
+    } catch (const SqlError&) {}
     if (!truncated)
         tryExecute(connection, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
     tryExecute(connection, QStringLiteral("PRAGMA mmap_size = 67108864;"));
@@ -366,7 +367,8 @@ void openReader(WorkerSlot& slot, const QString& path)
     applySettings(*slot.connection);
 }
 
-void runInCreationTransaction(SqlConnection& connection, const std::function<void(SqlConnection&)>& onCreate)
+void runInCreationTransaction(SqlConnection& connection,
+                              const std::function<void(SqlConnection&)>& onCreate)
 {
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
@@ -383,30 +385,34 @@ void runInCreationTransaction(SqlConnection& connection, const std::function<voi
 // ---- Errors ----
 
 SchemaDowngradeRefused::SchemaDowngradeRefused(int stored, int code)
-    : SqlError(QStringLiteral("SchemaDowngradeRefused(stored=%1, code=%2)").arg(stored).arg(code), SQLITE_CANTOPEN)
-    , m_stored(stored)
-    , m_code(code)
-{
-}
+    : SqlError(QStringLiteral("SchemaDowngradeRefused(stored=%1, code=%2)").arg(stored).arg(code),
+               SQLITE_CANTOPEN),
+      m_stored(stored), m_code(code)
+{}
 
 QString SchemaDowngradeRefused::userMessage(const QString& languageCode) const
 {
     const QString stored = QString::number(m_stored);
     const QString code = QString::number(m_code);
     if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Cette base de données a été créée par une version plus récente de Varnek POS (format ")
-            + stored + QStringLiteral(") et cette version ne connaît que le format ") + code
-            + QStringLiteral(".\n\nVos données sont intactes et n'ont PAS été modifiées. Installez la dernière "
-                             "version de Varnek POS pour continuer, ou restaurez une sauvegarde antérieure.");
+        return QStringLiteral("Cette base de données a été créée par une version plus récente de "
+                              "Varnek POS (format ")
+               + stored + QStringLiteral(") et cette version ne connaît que le format ") + code
+               + QStringLiteral(
+                   ".\n\nVos données sont intactes et n'ont PAS été modifiées. Installez la "
+                   "dernière "
+                   "version de Varnek POS pour continuer, ou restaurez une sauvegarde antérieure.");
     if (languageCode == QLatin1String("en"))
-        return QStringLiteral("This database was created by a newer version of Varnek POS (format ") + stored
-            + QStringLiteral("); this version only knows format ") + code
-            + QStringLiteral(".\n\nYour data is intact and has NOT been modified. Install the latest Varnek POS "
-                             "to continue, or restore an earlier backup.");
+        return QStringLiteral("This database was created by a newer version of Varnek POS (format ")
+               + stored + QStringLiteral("); this version only knows format ") + code
+               + QStringLiteral(".\n\nYour data is intact and has NOT been modified. Install the "
+                                "latest Varnek POS "
+                                "to continue, or restore an earlier backup.");
     return QStringLiteral("هذه القاعدة أنشأتها نسخةٌ أحدثُ من Varnek POS (الشكل ") + stored
-        + QStringLiteral(")، وهذه النسخةُ لا تعرف إلّا الشكل ") + code
-        + QStringLiteral(".\n\nبياناتُك سليمةٌ ولم تُمَسّ. ثبّت أحدثَ نسخةٍ من Varnek POS للمتابعة، أو استعِد "
-                         "نسخةً احتياطيّةً أقدم.");
+           + QStringLiteral(")، وهذه النسخةُ لا تعرف إلّا الشكل ") + code
+           + QStringLiteral(
+               ".\n\nبياناتُك سليمةٌ ولم تُمَسّ. ثبّت أحدثَ نسخةٍ من Varnek POS للمتابعة، أو استعِد "
+               "نسخةً احتياطيّةً أقدم.");
 }
 
 // ---- Transactions ----
@@ -479,9 +485,11 @@ void AppDatabase::finishCommit(CommitOutcome outcome)
         } catch (const std::exception& e) {
             // The rows are committed; a failing follow-up is logged, never reported as a
             // failed transaction.
-            reportBackgroundError(QStringLiteral("database/afterCommit"), QString::fromUtf8(e.what()));
+            reportBackgroundError(QStringLiteral("database/afterCommit"),
+                                  QString::fromUtf8(e.what()));
         } catch (...) {
-            reportBackgroundError(QStringLiteral("database/afterCommit"), QStringLiteral("unknown error"));
+            reportBackgroundError(QStringLiteral("database/afterCommit"),
+                                  QStringLiteral("unknown error"));
         }
     }
 }
@@ -536,11 +544,13 @@ struct AppDatabase::Private
                 hooks.onUpgrade(connection, stored, schemaVersion);
             }
             if (hooks.onOpen)
-                hooks.onOpen(connection, stored == 0 ? std::nullopt : std::optional<int>(stored), schemaVersion);
+                hooks.onOpen(connection, stored == 0 ? std::nullopt : std::optional<int>(stored),
+                             schemaVersion);
             if (stored != schemaVersion)
                 connection.execute(QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion));
 
-            readers = std::make_unique<WorkerPool>(2, [path](WorkerSlot& readerSlot) { openReader(readerSlot, path); });
+            readers = std::make_unique<WorkerPool>(
+                2, [path](WorkerSlot& readerSlot) { openReader(readerSlot, path); });
             readers->waitUntilStarted();
         } catch (...) {
             slot.connection.reset();
@@ -550,7 +560,8 @@ struct AppDatabase::Private
 };
 
 AppDatabase::AppDatabase(QString fileName, SchemaHooks hooks, QObject* parent)
-    : QObject(parent), m_fileName(fileName.trimmed()), m_hooks(std::move(hooks)), d(std::make_unique<Private>())
+    : QObject(parent), m_fileName(fileName.trimmed()), m_hooks(std::move(hooks)),
+      d(std::make_unique<Private>())
 {
     if (m_fileName.isEmpty())
         m_fileName = defaultFileName;
@@ -558,10 +569,7 @@ AppDatabase::AppDatabase(QString fileName, SchemaHooks hooks, QObject* parent)
 
 AppDatabase::~AppDatabase() = default;
 
-QString AppDatabase::path() const
-{
-    return supportPathOf(m_fileName);
-}
+QString AppDatabase::path() const { return supportPathOf(m_fileName); }
 
 QCoro::Task<> AppDatabase::ready()
 {
@@ -627,7 +635,9 @@ void AppDatabase::markTablesUpdated(const QStringList& tables)
 QCoro::Task<SqlRows> AppDatabase::select(QString sql, SqlArgs args)
 {
     // A select with RETURNING writes, so it belongs to the writer.
-    const Route route = sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) ? Route::Writer : Route::Reader;
+    const Route route = sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive)
+                            ? Route::Writer
+                            : Route::Reader;
     auto rows = std::make_shared<SqlRows>();
     Job job = [sql, args, rows](SqlConnection& c) { *rows = c.select(sql, args); };
     auto done = run(route, std::move(job));
@@ -680,16 +690,19 @@ class WatchLoop final : public Subscription, public std::enable_shared_from_this
 public:
     using RunOnce = std::function<QCoro::Task<>(std::shared_ptr<const bool>)>;
 
-    WatchLoop(QSet<QString> tables, RunOnce runOnce) : m_tables(std::move(tables)), m_runOnce(std::move(runOnce)) {}
+    WatchLoop(QSet<QString> tables, RunOnce runOnce)
+        : m_tables(std::move(tables)), m_runOnce(std::move(runOnce))
+    {}
     ~WatchLoop() override { cancel(); }
 
     void connectTo(AppDatabase* db)
     {
         std::weak_ptr<WatchLoop> weak = weak_from_this();
-        m_connection = QObject::connect(db, &AppDatabase::tablesChanged, db, [weak](const QSet<QString>& tables) {
-            if (auto self = weak.lock(); self && self->m_tables.intersects(tables))
-                self->poke();
-        });
+        m_connection = QObject::connect(
+            db, &AppDatabase::tablesChanged, db, [weak](const QSet<QString>& tables) {
+                if (auto self = weak.lock(); self && self->m_tables.intersects(tables))
+                    self->poke();
+            });
     }
 
     void cancel() override
@@ -735,7 +748,8 @@ private:
 std::shared_ptr<Subscription> AppDatabase::startWatch(
     QStringList tables, std::function<QCoro::Task<>(std::shared_ptr<const bool> stopped)> runOnce)
 {
-    auto watch = std::make_shared<WatchLoop>(QSet<QString>(tables.begin(), tables.end()), std::move(runOnce));
+    auto watch = std::make_shared<WatchLoop>(QSet<QString>(tables.begin(), tables.end()),
+                                             std::move(runOnce));
     watch->connectTo(this);
     watch->poke();
     return watch;
@@ -745,7 +759,8 @@ std::shared_ptr<Subscription> AppDatabase::watchRows(QString sql, SqlArgs args, 
                                                      StreamListener<SqlRows> listener)
 {
     return watch(
-        std::move(tables), [sql, args](SqlConnection& c) { return c.select(sql, args); }, std::move(listener));
+        std::move(tables), [sql, args](SqlConnection& c) { return c.select(sql, args); },
+        std::move(listener));
 }
 
 } // namespace varnek

@@ -156,7 +156,8 @@ public:
     template <class Fn>
     auto read(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>>
     {
-        return runTyped<std::invoke_result_t<Fn&, SqlConnection&>>(Route::Reader, std::move(fn), {});
+        return runTyped<std::invoke_result_t<Fn&, SqlConnection&>>(Route::Reader, std::move(fn),
+                                                                   {});
     }
     // Runs `fn` on the writer, outside a transaction.
     template <class Fn>
@@ -164,7 +165,7 @@ public:
         -> QCoro::Task<std::invoke_result_t<Fn&, SqlConnection&>>
     {
         return runTyped<std::invoke_result_t<Fn&, SqlConnection&>>(Route::Writer, std::move(fn),
-                                                                    std::move(changedTables));
+                                                                   std::move(changedTables));
     }
 
     // Runs `fn` on the writer between BEGIN IMMEDIATE and COMMIT. When anything in it
@@ -189,7 +190,8 @@ public:
     std::shared_ptr<Subscription> watch(QStringList tables, Fn query, StreamListener<T> listener)
     {
         QPointer<AppDatabase> self(this);
-        auto runOnce = [self, query = std::move(query), listener](std::shared_ptr<const bool> stopped) {
+        auto runOnce = [self, query = std::move(query),
+                        listener](std::shared_ptr<const bool> stopped) {
             return deliverOnce<T>(self, query, listener, std::move(stopped));
         };
         return startWatch(std::move(tables), std::move(runOnce));
@@ -239,7 +241,9 @@ private:
             announce(QSet<QString>(changedTables.begin(), changedTables.end()));
         } else {
             auto slot = std::make_shared<std::optional<T>>();
-            Job job = [fn = std::move(fn), slot](SqlConnection& c) mutable { slot->emplace(fn(c)); };
+            Job job = [fn = std::move(fn), slot](SqlConnection& c) mutable {
+                slot->emplace(fn(c));
+            };
             auto done = run(route, std::move(job));
             co_await std::move(done);
             announce(QSet<QString>(changedTables.begin(), changedTables.end()));
@@ -261,7 +265,8 @@ private:
         } else {
             auto slot = std::make_shared<std::optional<T>>();
             Job job = [fn = std::move(fn), outcome, slot](SqlConnection& c) mutable {
-                runTransaction(c, *outcome, [&fn, &slot](Transaction& tx) { slot->emplace(fn(tx)); });
+                runTransaction(c, *outcome,
+                               [&fn, &slot](Transaction& tx) { slot->emplace(fn(tx)); });
             };
             auto done = run(Route::Writer, std::move(job));
             co_await std::move(done);
@@ -297,7 +302,8 @@ private:
     }
 
     std::shared_ptr<Subscription> startWatch(
-        QStringList tables, std::function<QCoro::Task<>(std::shared_ptr<const bool> stopped)> runOnce);
+        QStringList tables,
+        std::function<QCoro::Task<>(std::shared_ptr<const bool> stopped)> runOnce);
 
     QString m_fileName;
     SchemaHooks m_hooks;

@@ -1,18 +1,18 @@
 #include "core/database/schema_creation.h"
 
 #include "core/database/migrations/upgrade_runner.h"
+#include "core/database/seed_data.h"
 #include "core/database/shared_indexes.h"
 #include "core/database/sql_connection.h"
 #include "core/database/table_ops.h"
 #include "core/database/table_registry.h"
-#include "core/database/seed_data.h"
 
 namespace varnek {
 namespace {
 
-
 // The single rows of the settings tables, every column at its default.
-constexpr const char* kSingleRowTables[] = {"business_settings", "sync_state", "merchant_thresholds", "loyalty_settings"};
+constexpr const char* kSingleRowTables[] = {"business_settings", "sync_state",
+                                            "merchant_thresholds", "loyalty_settings"};
 
 const TableSchema& requireDeclared(const char* sqlName)
 {
@@ -31,7 +31,9 @@ void createStoreSchema(SqlConnection& connection)
 
     for (const char* table : kSingleRowTables) {
         const TableSchema& schema = requireDeclared(table);
-        table_ops::insert(connection, schema, {}, [&schema]() -> QString { return QString::fromLatin1(schema.companionName) + "()"; });
+        table_ops::insert(connection, schema, {}, [&schema]() -> QString {
+            return QString::fromLatin1(schema.companionName) + "()";
+        });
     }
 
     insertSeedCurrencies(connection);
@@ -43,10 +45,12 @@ SchemaHooks storeSchemaHooks(open_time::OpenTimeOptions options)
 {
     SchemaHooks hooks;
     hooks.onCreate = &createStoreSchema;
-    hooks.onUpgrade = [](SqlConnection& connection, int from, int /*to: the steps look at `from` only*/) {
+    hooks.onUpgrade = [](SqlConnection& connection, int from,
+                         int /*to: the steps look at `from` only*/) {
         runUpgrade(connection, from);
     };
-    hooks.onOpen = [options = std::move(options)](SqlConnection& connection, std::optional<int> from, int to) {
+    hooks.onOpen = [options = std::move(options)](SqlConnection& connection,
+                                                  std::optional<int> from, int to) {
         open_time::runOpenTimeSequence(connection, from, to, options);
     };
     return hooks;

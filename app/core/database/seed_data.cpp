@@ -43,8 +43,8 @@ constexpr SeedQuickNote kQuickNotes[] = {
 };
 
 constexpr SeedDeliveryProvider kDeliveryProviders[] = {
-    {"glovo", "Glovo"},   {"jumia", "Jumia Food"},      {"yassir", "Yassir Express"},
-    {"ameex", "AMEEX"},   {"olivraison", "Olivraison"}, {"custom", "Custom Webhook"},
+    {"glovo", "Glovo"}, {"jumia", "Jumia Food"},      {"yassir", "Yassir Express"},
+    {"ameex", "AMEEX"}, {"olivraison", "Olivraison"}, {"custom", "Custom Webhook"},
 };
 
 } // namespace
@@ -55,12 +55,13 @@ std::span<const SeedDeliveryProvider> seedDeliveryProviders() { return kDelivery
 
 void insertSeedCurrencies(SqlConnection& connection)
 {
-    const QString seed = QStringLiteral(
-        "INSERT OR IGNORE INTO currencies (code, name_en, name_ar, symbol, symbol_ar, decimal_digits, position, tenant_id) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString seed = QStringLiteral("INSERT OR IGNORE INTO currencies (code, name_en, name_ar, "
+                                        "symbol, symbol_ar, decimal_digits, position, tenant_id) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const SeedCurrency& c : kCurrencies) {
-        connection.execute(seed, {QString::fromUtf8(c.code), QString::fromUtf8(c.nameEn), QString::fromUtf8(c.nameAr),
-                                  QString::fromUtf8(c.symbol), QString::fromUtf8(c.symbolAr), c.decimalDigits,
+        connection.execute(seed, {QString::fromUtf8(c.code), QString::fromUtf8(c.nameEn),
+                                  QString::fromUtf8(c.nameAr), QString::fromUtf8(c.symbol),
+                                  QString::fromUtf8(c.symbolAr), c.decimalDigits,
                                   QString::fromUtf8(c.position), QStringLiteral("default")});
     }
 }

@@ -92,18 +92,20 @@ void createIndexesGuarded(SqlConnection& connection)
 
 void createBatchLedgerIndex(SqlConnection& connection)
 {
-    guarded(connection,
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sl_batch_uuid ON stock_ledger (batch_uuid) "
-                           "WHERE batch_uuid IS NOT NULL"),
-            QStringLiteral("idx_sl_batch_uuid: "));
+    guarded(
+        connection,
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sl_batch_uuid ON stock_ledger (batch_uuid) "
+                       "WHERE batch_uuid IS NOT NULL"),
+        QStringLiteral("idx_sl_batch_uuid: "));
 }
 
 void createWalletOrderUuidIndex(SqlConnection& connection)
 {
-    guarded(connection,
-            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_wallet_entries_related_order_uuid ON "
-                           "wallet_entries(related_order_uuid) WHERE related_order_uuid IS NOT NULL"),
-            QStringLiteral("🔴 [v100] فهرسُ related_order_uuid أخفق: "));
+    guarded(
+        connection,
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_wallet_entries_related_order_uuid ON "
+                       "wallet_entries(related_order_uuid) WHERE related_order_uuid IS NOT NULL"),
+        QStringLiteral("🔴 [v100] فهرسُ related_order_uuid أخفق: "));
 }
 
 } // namespace varnek::shared_indexes

@@ -12,7 +12,9 @@ void bindAll(sqlite3* db, sqlite3_stmt* statement, const SqlArgs& args, const QS
 {
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != args.size()) {
-        throw SqlError(QStringLiteral("statement expects %1 arguments, %2 given").arg(expected).arg(args.size()),
+        throw SqlError(QStringLiteral("statement expects %1 arguments, %2 given")
+                           .arg(expected)
+                           .arg(args.size()),
                        SQLITE_RANGE, sql);
     }
     for (int i = 0; i < args.size(); ++i) {
@@ -47,14 +49,15 @@ void bindAll(sqlite3* db, sqlite3_stmt* statement, const SqlArgs& args, const QS
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(statement, slot, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob64(statement, slot, bytes.constData(),
+                                         sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(statement, slot, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(statement, slot, text.constData(),
+                                         sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
                 break;
             }
             }
@@ -68,13 +71,9 @@ void bindAll(sqlite3* db, sqlite3_stmt* statement, const SqlArgs& args, const QS
 
 SqlError::SqlError(const QString& message, int code, QString sql)
     : std::runtime_error(message.toStdString()), m_code(code), m_sql(std::move(sql))
-{
-}
+{}
 
-int SqlCursor::columnCount() const
-{
-    return sqlite3_column_count(m_statement);
-}
+int SqlCursor::columnCount() const { return sqlite3_column_count(m_statement); }
 
 QString SqlCursor::columnName(int index) const
 {
@@ -102,15 +101,9 @@ SqlCursor::Type SqlCursor::type(int index) const
     return Type(sqlite3_column_type(m_statement, index));
 }
 
-qint64 SqlCursor::int64(int index) const
-{
-    return sqlite3_column_int64(m_statement, index);
-}
+qint64 SqlCursor::int64(int index) const { return sqlite3_column_int64(m_statement, index); }
 
-double SqlCursor::real(int index) const
-{
-    return sqlite3_column_double(m_statement, index);
-}
+double SqlCursor::real(int index) const { return sqlite3_column_double(m_statement, index); }
 
 QString SqlCursor::text(int index) const
 {
@@ -147,9 +140,11 @@ QVariant SqlRows::value(std::size_t row, const QString& column) const
 SqlConnection::SqlConnection(const QString& path) : m_path(path)
 {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QStringLiteral("out of memory");
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw SqlError(message, rc);
@@ -173,8 +168,8 @@ sqlite3_stmt* SqlConnection::prepareNew(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &statement, nullptr);
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK)
         fail(sql, rc);
     if (!statement) // only white space or a comment
@@ -182,7 +177,8 @@ sqlite3_stmt* SqlConnection::prepareNew(const QString& sql)
     return statement;
 }
 
-SqlConnection::Statement::Statement(SqlConnection& connection, const QString& sql, const SqlArgs& args)
+SqlConnection::Statement::Statement(SqlConnection& connection, const QString& sql,
+                                    const SqlArgs& args)
     : m_connection(connection), m_sql(sql)
 {
     auto& cache = connection.m_cache;
@@ -235,8 +231,7 @@ bool SqlConnection::Statement::step()
 int SqlConnection::execute(const QString& sql, const SqlArgs& args)
 {
     Statement statement(*this, sql, args);
-    while (statement.step()) {
-    }
+    while (statement.step()) {}
     return sqlite3_changes(m_db);
 }
 
@@ -245,21 +240,16 @@ void SqlConnection::executeScript(const QString& sql)
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString message = error ? QString::fromUtf8(error)
+                                      : QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_free(error);
         throw SqlError(message, rc, sql);
     }
 }
 
-qint64 SqlConnection::lastInsertRowId() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
+qint64 SqlConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
-int SqlConnection::changes() const
-{
-    return sqlite3_changes(m_db);
-}
+int SqlConnection::changes() const { return sqlite3_changes(m_db); }
 
 SqlRows SqlConnection::select(const QString& sql, const SqlArgs& args)
 {
@@ -294,9 +284,6 @@ QVariant SqlConnection::scalar(const QString& sql, const SqlArgs& args)
     return value;
 }
 
-bool SqlConnection::inTransaction() const
-{
-    return sqlite3_get_autocommit(m_db) == 0;
-}
+bool SqlConnection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
 } // namespace varnek

@@ -12,7 +12,8 @@ QString quoted(const char* identifier)
 
 QString columnName(const TableSchema& schema, int column)
 {
-    return column == kRowIdColumn ? QStringLiteral("rowid") : quoted(schema.columns[std::size_t(column)].sqlName);
+    return column == kRowIdColumn ? QStringLiteral("rowid")
+                                  : quoted(schema.columns[std::size_t(column)].sqlName);
 }
 
 void addClientDefaults(const TableSchema& schema, ColumnValues& values)
@@ -30,15 +31,17 @@ void addClientDefaults(const TableSchema& schema, ColumnValues& values)
 QString buildInsertSql(const TableSchema& schema, const ColumnValues& values)
 {
     if (values.empty())
-        return QStringLiteral("INSERT INTO ") + quoted(schema.sqlName) + QStringLiteral(" DEFAULT VALUES");
+        return QStringLiteral("INSERT INTO ") + quoted(schema.sqlName)
+               + QStringLiteral(" DEFAULT VALUES");
     QStringList names;
     QStringList marks;
     for (const ColumnValue& value : values) {
         names.append(columnName(schema, value.column));
         marks.append(QStringLiteral("?"));
     }
-    return QStringLiteral("INSERT INTO ") + quoted(schema.sqlName) + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO ") + quoted(schema.sqlName) + QStringLiteral(" (")
+           + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+           + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // Bulk inserts repeat the same set of columns: their text is built once per table and
@@ -63,12 +66,14 @@ QString insertSql(const TableSchema& schema, const ColumnValues& values, SqlArgs
 
 bool isKey(const TableSchema& schema, int column)
 {
-    return std::find(schema.primaryKey.begin(), schema.primaryKey.end(), column) != schema.primaryKey.end();
+    return std::find(schema.primaryKey.begin(), schema.primaryKey.end(), column)
+           != schema.primaryKey.end();
 }
 
 } // namespace
 
-qint64 insert(SqlConnection& connection, const TableSchema& schema, ColumnValues values, const Describe& describe)
+qint64 insert(SqlConnection& connection, const TableSchema& schema, ColumnValues values,
+              const Describe& describe)
 {
     ensureIntegrity(schema, values, true, describe);
     addClientDefaults(schema, values);
@@ -78,8 +83,8 @@ qint64 insert(SqlConnection& connection, const TableSchema& schema, ColumnValues
     return connection.lastInsertRowId();
 }
 
-int update(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values, const Describe& describe,
-           const QString& where, const SqlArgs& whereArgs)
+int update(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values,
+           const Describe& describe, const QString& where, const SqlArgs& whereArgs)
 {
     ensureIntegrity(schema, values, false, describe);
     if (values.empty())
@@ -91,12 +96,14 @@ int update(SqlConnection& connection, const TableSchema& schema, const ColumnVal
         args.append(value.value);
     }
     args.append(whereArgs);
-    return connection.execute(QStringLiteral("UPDATE ") + quoted(schema.sqlName) + QStringLiteral(" SET ")
-                                  + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+    return connection.execute(QStringLiteral("UPDATE ") + quoted(schema.sqlName)
+                                  + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
+                                  + QStringLiteral(" WHERE ") + where,
                               args);
 }
 
-bool replace(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values, const Describe& describe)
+bool replace(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values,
+             const Describe& describe)
 {
     ensureIntegrity(schema, values, true, describe);
     QStringList assignments;
@@ -109,25 +116,29 @@ bool replace(SqlConnection& connection, const TableSchema& schema, const ColumnV
     }
     QStringList conditions;
     for (int key : schema.primaryKey) {
-        const auto given = std::find_if(values.begin(), values.end(), [key](const ColumnValue& v) { return v.column == key; });
+        const auto given = std::find_if(values.begin(), values.end(),
+                                        [key](const ColumnValue& v) { return v.column == key; });
         if (given == values.end()) {
-            throw InvalidDataError(QStringLiteral("Sorry, ") + describe()
-                                   + QStringLiteral(" cannot replace a row without its key ")
-                                   + QString::fromLatin1(schema.columns[std::size_t(key)].fieldName));
+            throw InvalidDataError(
+                QStringLiteral("Sorry, ") + describe()
+                + QStringLiteral(" cannot replace a row without its key ")
+                + QString::fromLatin1(schema.columns[std::size_t(key)].fieldName));
         }
         conditions.append(columnName(schema, key) + QStringLiteral(" = ?"));
         args.append(given->value);
     }
     if (assignments.isEmpty()) // nothing but the key: the row stays as it is
         return false;
-    return connection.execute(QStringLiteral("UPDATE ") + quoted(schema.sqlName) + QStringLiteral(" SET ")
-                                  + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+    return connection.execute(QStringLiteral("UPDATE ") + quoted(schema.sqlName)
+                                  + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
+                                  + QStringLiteral(" WHERE ")
                                   + conditions.join(QStringLiteral(" AND ")),
                               args)
-        > 0;
+           > 0;
 }
 
-qint64 insertOrUpdate(SqlConnection& connection, const TableSchema& schema, ColumnValues values, const Describe& describe)
+qint64 insertOrUpdate(SqlConnection& connection, const TableSchema& schema, ColumnValues values,
+                      const Describe& describe)
 {
     ensureIntegrity(schema, values, true, describe);
     addClientDefaults(schema, values);
@@ -144,9 +155,11 @@ qint64 insertOrUpdate(SqlConnection& connection, const TableSchema& schema, Colu
         assignments.append(name + QStringLiteral(" = excluded.") + name);
     }
     if (!values.empty() && !keys.isEmpty()) {
-        sql += QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") DO ")
-            + (assignments.isEmpty() ? QStringLiteral("NOTHING")
-                                     : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", "))
+               + QStringLiteral(") DO ")
+               + (assignments.isEmpty()
+                      ? QStringLiteral("NOTHING")
+                      : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", ")));
     }
     connection.execute(sql, args);
     return connection.lastInsertRowId();

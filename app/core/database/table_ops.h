@@ -19,9 +19,10 @@ namespace table_ops {
 
 using Describe = std::function<QString()>;
 
-qint64 insert(SqlConnection& connection, const TableSchema& schema, ColumnValues values, const Describe& describe);
-int update(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values, const Describe& describe,
-           const QString& where, const SqlArgs& whereArgs);
+qint64 insert(SqlConnection& connection, const TableSchema& schema, ColumnValues values,
+              const Describe& describe);
+int update(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values,
+           const Describe& describe, const QString& where, const SqlArgs& whereArgs);
 bool replace(SqlConnection& connection, const TableSchema& schema, const ColumnValues& values,
              const Describe& describe);
 qint64 insertOrUpdate(SqlConnection& connection, const TableSchema& schema, ColumnValues values,
@@ -46,7 +47,8 @@ qint64 insertRow(SqlConnection& connection, const Entry& entry)
 // columns keep their stored values. Returns the number of rows changed (0 when nothing is
 // present).
 template <class Entry>
-int updateRows(SqlConnection& connection, const Entry& entry, const QString& where, const SqlArgs& whereArgs)
+int updateRows(SqlConnection& connection, const Entry& entry, const QString& where,
+               const SqlArgs& whereArgs)
 {
     return table_ops::update(connection, Entry::schema(), entry.toColumns(), &describeEntry<Entry>,
                              where, whereArgs);
@@ -58,7 +60,8 @@ int updateRows(SqlConnection& connection, const Entry& entry, const QString& whe
 template <class Entry>
 bool replaceRow(SqlConnection& connection, const Entry& entry)
 {
-    return table_ops::replace(connection, Entry::schema(), entry.toColumns(), &describeEntry<Entry>);
+    return table_ops::replace(connection, Entry::schema(), entry.toColumns(),
+                              &describeEntry<Entry>);
 }
 
 // Inserts the entry, or on a key conflict writes its present columns into the stored row.
@@ -80,7 +83,8 @@ qint64 insertRow(Transaction& transaction, const Entry& entry)
 }
 
 template <class Entry>
-int updateRows(Transaction& transaction, const Entry& entry, const QString& where, const SqlArgs& whereArgs)
+int updateRows(Transaction& transaction, const Entry& entry, const QString& where,
+               const SqlArgs& whereArgs)
 {
     const int changed = updateRows(transaction.connection(), entry, where, whereArgs);
     if (changed > 0)
@@ -122,8 +126,8 @@ std::vector<Row> selectRows(SqlConnection& connection, const QString& sql, const
 }
 
 template <class Row>
-std::optional<Row> selectFirst(SqlConnection& connection, const QString& sql, const SqlArgs& args = {},
-                               const QString& prefix = {})
+std::optional<Row> selectFirst(SqlConnection& connection, const QString& sql,
+                               const SqlArgs& args = {}, const QString& prefix = {})
 {
     std::optional<Row> first;
     connection.query(sql, args, [&](const SqlCursor& cursor) {

@@ -15,7 +15,8 @@ const TableSchema* declaredTable(const QString& sqlName)
 
 bool isAbsentLazyTable(const QString& errorText)
 {
-    static const QRegularExpression noSuchTable(QStringLiteral("no such table:\\s*([A-Za-z0-9_.]+)"));
+    static const QRegularExpression noSuchTable(
+        QStringLiteral("no such table:\\s*([A-Za-z0-9_.]+)"));
     const QRegularExpressionMatch match = noSuchTable.match(errorText);
     if (!match.hasMatch())
         return false;

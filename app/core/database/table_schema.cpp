@@ -71,13 +71,14 @@ QString TableSchema::createTableSql() const
         definitions.append(column.definitionSql());
         autoIncrementKey = autoIncrementKey || column.autoIncrement;
     }
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(sqlName) + QStringLiteral(" (")
-        + definitions.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(sqlName)
+                  + QStringLiteral(" (") + definitions.join(QStringLiteral(", "));
     if (!primaryKey.empty() && !autoIncrementKey) {
         QStringList keys;
         for (int column : primaryKey)
             keys.append(quoted(columns[std::size_t(column)].sqlName));
-        sql += QStringLiteral(", PRIMARY KEY (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+        sql += QStringLiteral(", PRIMARY KEY (") + keys.join(QStringLiteral(", "))
+               + QLatin1Char(')');
     }
     return sql + QStringLiteral(");");
 }
@@ -85,10 +86,11 @@ QString TableSchema::createTableSql() const
 QString TableSchema::addColumnSql(int column) const
 {
     return QStringLiteral("ALTER TABLE ") + quoted(sqlName) + QStringLiteral(" ADD COLUMN ")
-        + columns[std::size_t(column)].definitionSql() + QLatin1Char(';');
+           + columns[std::size_t(column)].definitionSql() + QLatin1Char(';');
 }
 
-std::vector<IntegrityFailure> verifyIntegrity(const TableSchema& schema, const ColumnValues& values, bool inserting)
+std::vector<IntegrityFailure> verifyIntegrity(const TableSchema& schema, const ColumnValues& values,
+                                              bool inserting)
 {
     // Value sets list their columns in declaration order, so one pass over both suffices;
     // names are only built for failures (this runs for every row written).
@@ -106,14 +108,17 @@ std::vector<IntegrityFailure> verifyIntegrity(const TableSchema& schema, const C
         if (const QVariant* value = present[i]) {
             const bool isNull = !value->isValid() || value->isNull();
             if (isNull && !column.nullable) {
-                fail(column, QStringLiteral("This column is not nullable and doesn't have a default "
-                                            "value. Null fields thus can't be inserted."));
+                fail(column,
+                     QStringLiteral("This column is not nullable and doesn't have a default "
+                                    "value. Null fields thus can't be inserted."));
             } else if (!isNull && (column.minLength >= 0 || column.maxLength >= 0)) {
                 const qsizetype length = value->toString().size(); // UTF-16 code units
                 if (column.minLength >= 0 && length < column.minLength)
-                    fail(column, QStringLiteral("Must at least be %1 characters long.").arg(column.minLength));
+                    fail(column, QStringLiteral("Must at least be %1 characters long.")
+                                     .arg(column.minLength));
                 else if (column.maxLength >= 0 && length > column.maxLength)
-                    fail(column, QStringLiteral("Must at most be %1 characters long.").arg(column.maxLength));
+                    fail(column, QStringLiteral("Must at most be %1 characters long.")
+                                     .arg(column.maxLength));
             }
         } else if (inserting && column.isRequired()) {
             fail(column, QStringLiteral("This value was required, but isn't present"));
@@ -128,9 +133,11 @@ void ensureIntegrity(const TableSchema& schema, const ColumnValues& values, bool
     const std::vector<IntegrityFailure> failures = verifyIntegrity(schema, values, inserting);
     if (failures.empty())
         return;
-    QString message = QStringLiteral("Sorry, ") + describe() + QStringLiteral(" cannot be used for that because: \n");
+    QString message = QStringLiteral("Sorry, ") + describe()
+                      + QStringLiteral(" cannot be used for that because: \n");
     for (const IntegrityFailure& failure : failures)
-        message += QStringLiteral("• ") + failure.field + QStringLiteral(": ") + failure.message + QLatin1Char('\n');
+        message += QStringLiteral("• ") + failure.field + QStringLiteral(": ") + failure.message
+                   + QLatin1Char('\n');
     throw InvalidDataError(message);
 }
 
@@ -178,15 +185,17 @@ namespace column_read {
 void failNull(const ColumnIndexes& indexes, int column)
 {
     const TableSchema& schema = indexes.schema();
-    throw SqlError(QStringLiteral("Null or missing value in the non-nullable column %1.%2")
-                       .arg(schema.name(), QString::fromLatin1(schema.columns[std::size_t(column)].sqlName)));
+    throw SqlError(
+        QStringLiteral("Null or missing value in the non-nullable column %1.%2")
+            .arg(schema.name(), QString::fromLatin1(schema.columns[std::size_t(column)].sqlName)));
 }
 
 void failNotNumber(const ColumnIndexes& indexes, int column)
 {
     const TableSchema& schema = indexes.schema();
-    throw SqlError(QStringLiteral("Stored text is not a number in the column %1.%2")
-                       .arg(schema.name(), QString::fromLatin1(schema.columns[std::size_t(column)].sqlName)));
+    throw SqlError(
+        QStringLiteral("Stored text is not a number in the column %1.%2")
+            .arg(schema.name(), QString::fromLatin1(schema.columns[std::size_t(column)].sqlName)));
 }
 
 } // namespace column_read
@@ -209,14 +218,18 @@ QString text(const QByteArray& value) { return QStringLiteral("[%1 bytes]").arg(
 
 QString dateTimeText(qint64 secondsSinceEpoch)
 {
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 QJsonValue json(qint64 value) { return QJsonValue(value); }
 QJsonValue json(double value) { return QJsonValue(value); }
 QJsonValue json(bool value) { return QJsonValue(value); }
 QJsonValue json(const QString& value) { return QJsonValue(value); }
-QJsonValue json(const QByteArray& value) { return QJsonValue(QString::fromLatin1(value.toBase64())); }
+QJsonValue json(const QByteArray& value)
+{
+    return QJsonValue(QString::fromLatin1(value.toBase64()));
+}
 QJsonValue dateTimeJson(qint64 secondsSinceEpoch) { return QJsonValue(secondsSinceEpoch * 1000); }
 
 } // namespace field_form

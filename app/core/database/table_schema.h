@@ -93,7 +93,8 @@ struct IntegrityFailure
 };
 
 // The failures of `values` against `schema`, in column order; empty when valid.
-std::vector<IntegrityFailure> verifyIntegrity(const TableSchema& schema, const ColumnValues& values, bool inserting);
+std::vector<IntegrityFailure> verifyIntegrity(const TableSchema& schema, const ColumnValues& values,
+                                              bool inserting);
 // Throws InvalidDataError with the standard message when verification fails. `describe`
 // gives the entry's text form, only computed on failure.
 void ensureIntegrity(const TableSchema& schema, const ColumnValues& values, bool inserting,
@@ -338,7 +339,8 @@ ColumnIndexes::ColumnIndexes(const TableSchema& schema, const Source& source, co
     // them by position without building names.
     if (prefix.isEmpty() && std::size_t(count) >= columns) {
         std::size_t matched = 0;
-        while (matched < columns && detail::columnNamed(source, int(matched), schema.columns[matched].sqlName))
+        while (matched < columns
+               && detail::columnNamed(source, int(matched), schema.columns[matched].sqlName))
             ++matched;
         if (matched == columns) {
             for (std::size_t c = 0; c < columns; ++c)

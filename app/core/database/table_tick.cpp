@@ -51,8 +51,7 @@ class TickStream final : public std::enable_shared_from_this<TickStream>
 public:
     TickStream(StreamSource<SqlRows> source, StreamListener<QDateTime> output, Scheduler& scheduler)
         : m_source(std::move(source)), m_output(std::move(output)), m_scheduler(scheduler)
-    {
-    }
+    {}
 
     void subscribe()
     {
@@ -165,7 +164,8 @@ StreamSource<SqlRows> tableChanges(AppDatabase& db, QStringList tables)
     };
 }
 
-void tableTick(StreamSource<SqlRows> source, const std::function<void(std::function<void()>)>& registerDispose,
+void tableTick(StreamSource<SqlRows> source,
+               const std::function<void(std::function<void()>)>& registerDispose,
                StreamListener<QDateTime> output, Scheduler& scheduler)
 {
     auto stream = std::make_shared<TickStream>(std::move(source), std::move(output), scheduler);
@@ -174,37 +174,36 @@ void tableTick(StreamSource<SqlRows> source, const std::function<void(std::funct
     registerDispose([stream] { stream->dispose(); });
 }
 
-void debouncedTableTick(StreamSource<SqlRows> source, Ref& ref, StreamEmitter<QDateTime> output, Scheduler& scheduler)
+void debouncedTableTick(StreamSource<SqlRows> source, Ref& ref, StreamEmitter<QDateTime> output,
+                        Scheduler& scheduler)
 {
     StreamListener<QDateTime> listener;
     listener.onData = [output](QDateTime at) { output.data(std::move(at)); };
     listener.onError = [output](QString error) { output.error(std::move(error)); };
-    tableTick(std::move(source), [&ref](std::function<void()> cleanUp) { ref.onDispose(std::move(cleanUp)); },
-              std::move(listener), scheduler);
+    tableTick(
+        std::move(source),
+        [&ref](std::function<void()> cleanUp) { ref.onDispose(std::move(cleanUp)); },
+        std::move(listener), scheduler);
 }
 
 namespace detail {
 
 void logListMaxWait()
 {
-    qDebug().noquote() << QStringLiteral("⏱️ [vn_debounce_maxwait] المصدرُ لم يهدأ — بثٌّ قسريّ");
+    qDebug().noquote() << QStringLiteral(
+        "⏱️ [vn_debounce_maxwait] المصدرُ لم يهدأ — بثٌّ قسريّ");
 }
 
 void logListRevive(const QString& reason)
 {
     qDebug().noquote() << QStringLiteral("🔻 [vn_stream_revive] مجرى الكتالوج ") + reason
-            + QStringLiteral(" — إحياءٌ بعد ") + QString::number(list_timing::reviveMs) + QStringLiteral("مل");
+                              + QStringLiteral(" — إحياءٌ بعد ")
+                              + QString::number(list_timing::reviveMs) + QStringLiteral("مل");
 }
 
-QString listErrorReason(const QString& error)
-{
-    return QStringLiteral("خطأ: ") + error;
-}
+QString listErrorReason(const QString& error) { return QStringLiteral("خطأ: ") + error; }
 
-QString listEndReason()
-{
-    return QStringLiteral("انتهى المصدر");
-}
+QString listEndReason() { return QStringLiteral("انتهى المصدر"); }
 
 } // namespace detail
 } // namespace varnek

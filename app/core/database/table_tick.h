@@ -35,15 +35,16 @@ public:
 StreamSource<SqlRows> tableChanges(AppDatabase& db, QStringList tables);
 
 namespace tick_timing {
-constexpr qint64 quietMs = 2000;    // a change this long after the last tick ticks at once
-constexpr qint64 debounceMs = 900;  // otherwise a tick follows this long after the last change
-constexpr qint64 reviveMs = 2000;   // a failed or ended source is replaced after this long
+constexpr qint64 quietMs = 2000;   // a change this long after the last tick ticks at once
+constexpr qint64 debounceMs = 900; // otherwise a tick follows this long after the last change
+constexpr qint64 reviveMs = 2000;  // a failed or ended source is replaced after this long
 } // namespace tick_timing
 
 // Turns the change events of `source` into ticks on `output` (the local time of the
 // tick); the first event ticks at once. A source error reaches `output` and the source is
 // replaced 2 s later. `registerDispose` receives, once, the clean-up that stops it all.
-void tableTick(StreamSource<SqlRows> source, const std::function<void(std::function<void()>)>& registerDispose,
+void tableTick(StreamSource<SqlRows> source,
+               const std::function<void(std::function<void()>)>& registerDispose,
                StreamListener<QDateTime> output, Scheduler& scheduler = Scheduler::qtTimers());
 
 // The same for a stream provider's recipe: stops when the provider is disposed.
@@ -76,7 +77,8 @@ class DebouncedListStream : public std::enable_shared_from_this<DebouncedListStr
 public:
     using Fingerprint = std::function<quint64(const List&)>;
 
-    static std::shared_ptr<DebouncedListStream> create(StreamSource<List> source, Fingerprint fingerprint,
+    static std::shared_ptr<DebouncedListStream> create(StreamSource<List> source,
+                                                       Fingerprint fingerprint,
                                                        Scheduler& scheduler = Scheduler::qtTimers())
     {
         return std::shared_ptr<DebouncedListStream>(
@@ -104,8 +106,7 @@ public:
 private:
     DebouncedListStream(StreamSource<List> source, Fingerprint fingerprint, Scheduler& scheduler)
         : m_source(std::move(source)), m_fingerprint(std::move(fingerprint)), m_scheduler(scheduler)
-    {
-    }
+    {}
 
     static void stop(std::shared_ptr<Subscription>& subscription)
     {
@@ -138,10 +139,11 @@ private:
         if (m_firstEvent && m_lastSentMs && now - *m_lastSentMs < list_timing::quietMs) {
             stop(m_debounce);
             std::weak_ptr<DebouncedListStream> weak = this->weak_from_this();
-            m_debounce = m_scheduler.schedule(list_timing::debounceMs, [weak, list = std::move(list)]() mutable {
-                if (auto self = weak.lock())
-                    self->send(std::move(list));
-            });
+            m_debounce = m_scheduler.schedule(list_timing::debounceMs,
+                                              [weak, list = std::move(list)]() mutable {
+                                                  if (auto self = weak.lock())
+                                                      self->send(std::move(list));
+                                              });
             return;
         }
         if (m_firstEvent) {
@@ -203,7 +205,8 @@ void debouncedList(Ref& ref, StreamEmitter<List> output, StreamSource<List> sour
                    typename DebouncedListStream<List>::Fingerprint fingerprint,
                    Scheduler& scheduler = Scheduler::qtTimers())
 {
-    auto stream = DebouncedListStream<List>::create(std::move(source), std::move(fingerprint), scheduler);
+    auto stream = DebouncedListStream<List>::create(std::move(source), std::move(fingerprint),
+                                                    scheduler);
     stream->listen([output](List list) { output.data(std::move(list)); });
     ref.onDispose([stream] { stream->cancel(); });
 }

@@ -17,9 +17,10 @@ const QString kTable = QStringLiteral("vn_auto_writes");
 // The per-connection marker is a temporary table: it lives exactly as long as the
 // connection, so a new connection to the same file (a store switch, the next run) is
 // ensured and pruned again, and a rolled-back opening takes the marker with the table.
-const QString kMarkerCheck =
-    QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = 'vn_auto_writes_ready'");
-const QString kMarkerSet = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS vn_auto_writes_ready (done INTEGER)");
+const QString kMarkerCheck = QStringLiteral(
+    "SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = 'vn_auto_writes_ready'");
+const QString kMarkerSet = QStringLiteral(
+    "CREATE TEMP TABLE IF NOT EXISTS vn_auto_writes_ready (done INTEGER)");
 
 QVariant optionalText(const std::optional<QString>& value)
 {
@@ -34,7 +35,8 @@ std::optional<QString> textOrNothing(const SqlRows& rows, std::size_t i, const Q
 
 std::optional<QString> textOfAny(const QVariant& value)
 {
-    return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
+    return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString())
+                                              : std::nullopt;
 }
 
 } // namespace
@@ -43,20 +45,24 @@ void ensureAutoWritesTable(SqlConnection& c)
 {
     if (c.scalar(kMarkerCheck).isValid())
         return;
+    c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS vn_auto_writes (id INTEGER PRIMARY KEY "
+                             "AUTOINCREMENT, at INTEGER NOT NULL, "
+                             "writer TEXT NOT NULL, kind TEXT NOT NULL, table_name TEXT NOT NULL, "
+                             "row_ref TEXT, field TEXT, "
+                             "before_value TEXT, after_value TEXT, amount REAL, reason TEXT NOT "
+                             "NULL, seen_at INTEGER)"));
     c.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS vn_auto_writes (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, "
-        "writer TEXT NOT NULL, kind TEXT NOT NULL, table_name TEXT NOT NULL, row_ref TEXT, field TEXT, "
-        "before_value TEXT, after_value TEXT, amount REAL, reason TEXT NOT NULL, seen_at INTEGER)"));
-    c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_vn_auto_writes_kind ON vn_auto_writes (kind, seen_at)"));
+        "CREATE INDEX IF NOT EXISTS idx_vn_auto_writes_kind ON vn_auto_writes (kind, seen_at)"));
     pruneAutoWrites(c);
     c.execute(kMarkerSet);
 }
 
 int pruneAutoWrites(SqlConnection& c)
 {
-    return c.execute(QStringLiteral("DELETE FROM vn_auto_writes WHERE kind NOT IN ('money', 'money_held') "
-                                    "AND at < CAST(strftime('%s','now') AS INTEGER) - ?"),
-                     {kAutoWritePruneAgeSeconds});
+    return c.execute(
+        QStringLiteral("DELETE FROM vn_auto_writes WHERE kind NOT IN ('money', 'money_held') "
+                       "AND at < CAST(strftime('%s','now') AS INTEGER) - ?"),
+        {kAutoWritePruneAgeSeconds});
 }
 
 void recordAutoWrites(SqlConnection& c, const QList<AutoWrite>& writes)
@@ -67,11 +73,14 @@ void recordAutoWrites(SqlConnection& c, const QList<AutoWrite>& writes)
         ensureAutoWritesTable(c);
         const qint64 at = Clock::current().nowSeconds();
         for (const AutoWrite& w : writes) {
-            c.execute(QStringLiteral("INSERT INTO vn_auto_writes (at, writer, kind, table_name, row_ref, field, "
-                                     "before_value, after_value, amount, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {at, w.writer, w.kind, w.tableName, optionalText(w.rowRef), optionalText(w.field),
-                       optionalText(w.before), optionalText(w.after), w.amount ? QVariant(*w.amount) : QVariant(),
-                       w.reason});
+            c.execute(
+                QStringLiteral(
+                    "INSERT INTO vn_auto_writes (at, writer, kind, table_name, row_ref, field, "
+                    "before_value, after_value, amount, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "?)"),
+                {at, w.writer, w.kind, w.tableName, optionalText(w.rowRef), optionalText(w.field),
+                 optionalText(w.before), optionalText(w.after),
+                 w.amount ? QVariant(*w.amount) : QVariant(), w.reason});
         }
     } catch (const std::exception& e) {
         // The correction itself is already made; losing its audit row must not undo it.
@@ -84,7 +93,8 @@ void recordAutoWriteOnce(SqlConnection& c, const AutoWrite& write)
     try {
         ensureAutoWritesTable(c);
         const QVariant found = c.scalar(
-            QStringLiteral("SELECT 1 FROM vn_auto_writes WHERE writer = ? AND COALESCE(row_ref, '') = ? AND reason = ? "
+            QStringLiteral("SELECT 1 FROM vn_auto_writes WHERE writer = ? AND COALESCE(row_ref, "
+                           "'') = ? AND reason = ? "
                            "LIMIT 1"),
             {write.writer, write.rowRef.value_or(QString()), write.reason});
         if (found.isValid())
@@ -99,17 +109,20 @@ void recordAutoWriteOnce(SqlConnection& c, const AutoWrite& write)
 QList<AutoWriterSummary> readAutoWriteSummary(SqlConnection& c)
 {
     ensureAutoWritesTable(c);
-    const SqlRows rows = c.select(QStringLiteral(
-        "SELECT writer, kind, COUNT(*) AS n, MAX(at) AS last_at, COALESCE(SUM(amount), 0) AS total, "
-        "SUM(CASE WHEN seen_at IS NULL THEN 1 ELSE 0 END) AS unseen FROM vn_auto_writes GROUP BY writer, kind "
-        "ORDER BY (kind LIKE 'money%') DESC, last_at DESC"));
+    const SqlRows rows = c.select(
+        QStringLiteral("SELECT writer, kind, COUNT(*) AS n, MAX(at) AS last_at, "
+                       "COALESCE(SUM(amount), 0) AS total, "
+                       "SUM(CASE WHEN seen_at IS NULL THEN 1 ELSE 0 END) AS unseen FROM "
+                       "vn_auto_writes GROUP BY writer, kind "
+                       "ORDER BY (kind LIKE 'money%') DESC, last_at DESC"));
     QList<AutoWriterSummary> groups;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         AutoWriterSummary g;
         g.writer = rows.value(i, QStringLiteral("writer")).toString();
         g.kind = rows.value(i, QStringLiteral("kind")).toString();
         g.count = rows.value(i, QStringLiteral("n")).toLongLong();
-        g.lastAt = QDateTime::fromSecsSinceEpoch(rows.value(i, QStringLiteral("last_at")).toLongLong());
+        g.lastAt = QDateTime::fromSecsSinceEpoch(
+            rows.value(i, QStringLiteral("last_at")).toLongLong());
         g.totalAmount = rows.value(i, QStringLiteral("total")).toDouble();
         g.unseen = rows.value(i, QStringLiteral("unseen")).toLongLong();
         groups.append(g);
@@ -120,16 +133,18 @@ QList<AutoWriterSummary> readAutoWriteSummary(SqlConnection& c)
 int markMoneyAutoWritesSeen(SqlConnection& c)
 {
     ensureAutoWritesTable(c);
-    return c.execute(QStringLiteral("UPDATE vn_auto_writes SET seen_at = CAST(strftime('%s','now') AS INTEGER) "
-                                    "WHERE kind IN ('money', 'money_held') AND seen_at IS NULL"));
+    return c.execute(
+        QStringLiteral("UPDATE vn_auto_writes SET seen_at = CAST(strftime('%s','now') AS INTEGER) "
+                       "WHERE kind IN ('money', 'money_held') AND seen_at IS NULL"));
 }
 
 QList<AutoWriteRow> readAutoWrites(SqlConnection& c, const QString& writer)
 {
     ensureAutoWritesTable(c);
-    const SqlRows rows =
-        c.select(QStringLiteral("SELECT * FROM vn_auto_writes WHERE writer = ? ORDER BY at DESC, id DESC LIMIT ?"),
-                 {writer, 50});
+    const SqlRows rows = c.select(
+        QStringLiteral(
+            "SELECT * FROM vn_auto_writes WHERE writer = ? ORDER BY at DESC, id DESC LIMIT ?"),
+        {writer, 50});
     QList<AutoWriteRow> result;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         AutoWriteRow r;
@@ -172,7 +187,9 @@ QCoro::Task<> recordThrough(QPointer<AppDatabase> db, QList<AutoWrite> writes, b
             {kTable});
         co_await std::move(done);
     } catch (const std::exception& e) {
-        logError(QStringLiteral("app"), once ? QStringLiteral("autoWrites/recordOnce") : QStringLiteral("autoWrites/record"),
+        logError(QStringLiteral("app"),
+                 once ? QStringLiteral("autoWrites/recordOnce")
+                      : QStringLiteral("autoWrites/record"),
                  e);
     }
 }
@@ -196,11 +213,12 @@ QCoro::Task<> ensureAutoWritesTable(AppDatabase& db)
 
 QCoro::Task<int> pruneAutoWrites(AppDatabase& db)
 {
-    return onWriter(QPointer<AppDatabase>(&db), [](SqlConnection& c) { return pruneAutoWrites(c); }, {kTable});
+    return onWriter(QPointer<AppDatabase>(&db), [](SqlConnection& c) { return pruneAutoWrites(c); },
+                    {kTable});
 }
 
-QCoro::Task<> recordAutoWrite(AppDatabase& db, QString kind, QString reason, QString tableName, QString writer,
-                              AutoWriteDetails details)
+QCoro::Task<> recordAutoWrite(AppDatabase& db, QString kind, QString reason, QString tableName,
+                              QString writer, AutoWriteDetails details)
 {
     AutoWrite write;
     write.writer = std::move(writer);
@@ -227,22 +245,26 @@ QCoro::Task<> recordAutoWriteOnce(AppDatabase& db, AutoWrite write)
 
 QCoro::Task<QList<AutoWriterSummary>> readAutoWriteSummary(AppDatabase& db)
 {
-    return onWriter(QPointer<AppDatabase>(&db), [](SqlConnection& c) { return readAutoWriteSummary(c); });
+    return onWriter(QPointer<AppDatabase>(&db),
+                    [](SqlConnection& c) { return readAutoWriteSummary(c); });
 }
 
 QCoro::Task<int> markMoneyAutoWritesSeen(AppDatabase& db)
 {
-    return onWriter(QPointer<AppDatabase>(&db), [](SqlConnection& c) { return markMoneyAutoWritesSeen(c); }, {kTable});
+    return onWriter(QPointer<AppDatabase>(&db),
+                    [](SqlConnection& c) { return markMoneyAutoWritesSeen(c); }, {kTable});
 }
 
 QCoro::Task<QList<AutoWriteRow>> readAutoWrites(AppDatabase& db, QString writer)
 {
-    return onWriter(QPointer<AppDatabase>(&db), [writer](SqlConnection& c) { return readAutoWrites(c, writer); });
+    return onWriter(QPointer<AppDatabase>(&db),
+                    [writer](SqlConnection& c) { return readAutoWrites(c, writer); });
 }
 
 // ---- the opening -----------------------------------------------------------------------
 
-open_time::OpenTimeOptions withAutoWriteHooks(SqlConnection& connection, open_time::OpenTimeOptions options)
+open_time::OpenTimeOptions withAutoWriteHooks(SqlConnection& connection,
+                                              open_time::OpenTimeOptions options)
 {
     SqlConnection* c = &connection;
     if (!options.ensureAutoWritesTable)
@@ -270,7 +292,8 @@ SchemaHooks auditedStoreSchemaHooks(OwnerAnswerLookup answers, open_time::OpenTi
         };
     options = storeRepairHooks(std::move(options), std::move(answers));
     SchemaHooks hooks = storeSchemaHooks(options);
-    hooks.onOpen = [target, inner = std::move(hooks.onOpen)](SqlConnection& c, std::optional<int> from, int to) {
+    hooks.onOpen = [target, inner = std::move(hooks.onOpen)](SqlConnection& c,
+                                                             std::optional<int> from, int to) {
         struct Bound
         {
             std::shared_ptr<SqlConnection*> slot;

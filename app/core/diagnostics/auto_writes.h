@@ -86,8 +86,8 @@ QList<AutoWriteRow> readAutoWrites(SqlConnection& connection, const QString& wri
 
 QCoro::Task<> ensureAutoWritesTable(AppDatabase& db);
 QCoro::Task<int> pruneAutoWrites(AppDatabase& db);
-QCoro::Task<> recordAutoWrite(AppDatabase& db, QString kind, QString reason, QString tableName, QString writer,
-                              AutoWriteDetails details = {});
+QCoro::Task<> recordAutoWrite(AppDatabase& db, QString kind, QString reason, QString tableName,
+                              QString writer, AutoWriteDetails details = {});
 QCoro::Task<> recordAutoWrites(AppDatabase& db, QList<AutoWrite> writes);
 QCoro::Task<> recordAutoWriteOnce(AppDatabase& db, AutoWrite write);
 // Money groups first, then the most recently active. Failures reach the caller.
@@ -100,11 +100,13 @@ QCoro::Task<QList<AutoWriteRow>> readAutoWrites(AppDatabase& db, QString writer)
 
 // `options` with the audit's two hooks bound to `connection` (the writer's, during the
 // opening). Hooks already set are kept.
-open_time::OpenTimeOptions withAutoWriteHooks(SqlConnection& connection, open_time::OpenTimeOptions options = {});
+open_time::OpenTimeOptions withAutoWriteHooks(SqlConnection& connection,
+                                              open_time::OpenTimeOptions options = {});
 
 // The schema hooks of a store handle whose opening records its corrections into the
 // audit: the shared-queries repairs with `answers`, and the audit bound to whichever
 // connection the opening runs on.
-SchemaHooks auditedStoreSchemaHooks(OwnerAnswerLookup answers = {}, open_time::OpenTimeOptions options = {});
+SchemaHooks auditedStoreSchemaHooks(OwnerAnswerLookup answers = {},
+                                    open_time::OpenTimeOptions options = {});
 
 } // namespace varnek

@@ -27,10 +27,12 @@ struct ErrorLog::State
 namespace {
 
 const QString kCreateTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS app_errors (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS app_errors (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT "
+    "NULL, "
     "kind TEXT NOT NULL, source TEXT NOT NULL DEFAULT '', message TEXT NOT NULL, details TEXT, "
     "count INTEGER NOT NULL DEFAULT 1)");
-const QString kCreateIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS idx_app_errors_at ON app_errors(at DESC)");
+const QString kCreateIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_app_errors_at ON app_errors(at DESC)");
 const QString kRule = QString(46, QChar(0x2500));
 
 void ensureTable(ErrorLog::State& state, SqlConnection& c)
@@ -44,20 +46,24 @@ void ensureTable(ErrorLog::State& state, SqlConnection& c)
 
 // The whole of one record, on the writer: the lookup and the write cannot interleave with
 // another record, so two identical failures never both insert.
-void recordOn(ErrorLog::State& state, SqlConnection& c, qint64 at, const QString& kind, const QString& source,
-              const QString& message, const QString& details)
+void recordOn(ErrorLog::State& state, SqlConnection& c, qint64 at, const QString& kind,
+              const QString& source, const QString& message, const QString& details)
 {
     ensureTable(state, c);
     const QVariant earlier = c.scalar(
-        QStringLiteral("SELECT id FROM app_errors WHERE kind = ? AND source = ? AND message = ? AND at >= ? "
-                       "ORDER BY at DESC LIMIT 1"),
+        QStringLiteral(
+            "SELECT id FROM app_errors WHERE kind = ? AND source = ? AND message = ? AND at >= ? "
+            "ORDER BY at DESC LIMIT 1"),
         {kind, source, message, at - ErrorLog::kFoldWindowSeconds});
     if (earlier.isValid()) {
-        c.execute(QStringLiteral("UPDATE app_errors SET count = count + 1, at = ? WHERE id = ?"), {at, earlier});
+        c.execute(QStringLiteral("UPDATE app_errors SET count = count + 1, at = ? WHERE id = ?"),
+                  {at, earlier});
         return;
     }
-    c.execute(QStringLiteral("INSERT INTO app_errors(at, kind, source, message, details) VALUES (?, ?, ?, ?, ?)"),
-              {at, kind, source, message, details.isEmpty() ? QVariant() : QVariant(details)});
+    c.execute(
+        QStringLiteral(
+            "INSERT INTO app_errors(at, kind, source, message, details) VALUES (?, ?, ?, ?, ?)"),
+        {at, kind, source, message, details.isEmpty() ? QVariant() : QVariant(details)});
     if (++state.inserts >= ErrorLog::kInsertsBetweenTrims) {
         state.inserts = 0;
         c.execute(QStringLiteral("DELETE FROM app_errors WHERE id NOT IN "
@@ -66,8 +72,8 @@ void recordOn(ErrorLog::State& state, SqlConnection& c, qint64 at, const QString
     }
 }
 
-QCoro::Task<> recordIn(std::shared_ptr<ErrorLog::State> state, qint64 at, QString kind, QString source,
-                       QString error, std::optional<QString> stack)
+QCoro::Task<> recordIn(std::shared_ptr<ErrorLog::State> state, qint64 at, QString kind,
+                       QString source, QString error, std::optional<QString> stack)
 {
     try {
         AppDatabase* db = state->db.data();
@@ -138,7 +144,9 @@ QCoro::Task<qint64> countSinceIn(std::shared_ptr<ErrorLog::State> state, QDateTi
     try {
         auto done = db->write([state, from](SqlConnection& c) {
             ensureTable(*state, c);
-            return c.scalar(QStringLiteral("SELECT COALESCE(SUM(count), 0) AS n FROM app_errors WHERE at >= ?"), {from});
+            return c.scalar(
+                QStringLiteral("SELECT COALESCE(SUM(count), 0) AS n FROM app_errors WHERE at >= ?"),
+                {from});
         });
         const QVariant n = co_await std::move(done);
         co_return n.isValid() ? n.toLongLong() : 0;
@@ -197,7 +205,8 @@ void startRecord(std::shared_ptr<ErrorLog> log, PendingError entry)
 {
     onAppThread([log = std::move(log), entry = std::move(entry)] {
         // Started eagerly and freed when it ends; nobody waits for a log write.
-        [[maybe_unused]] auto running = log->recordAt(entry.at, entry.kind, entry.source, entry.error, entry.stack);
+        [[maybe_unused]] auto running = log->recordAt(entry.at, entry.kind, entry.source,
+                                                      entry.error, entry.stack);
     });
 }
 
@@ -208,21 +217,20 @@ ErrorLog::ErrorLog(AppDatabase& database) : m_state(std::make_shared<State>())
     m_state->db = &database;
 }
 
-AppDatabase* ErrorLog::database() const
-{
-    return m_state->db.data();
-}
+AppDatabase* ErrorLog::database() const { return m_state->db.data(); }
 
-QCoro::Task<> ErrorLog::record(QString kind, QString source, QString error, std::optional<QString> stack)
+QCoro::Task<> ErrorLog::record(QString kind, QString source, QString error,
+                               std::optional<QString> stack)
 {
-    return recordIn(m_state, Clock::current().nowSeconds(), std::move(kind), std::move(source), std::move(error),
-                    std::move(stack));
+    return recordIn(m_state, Clock::current().nowSeconds(), std::move(kind), std::move(source),
+                    std::move(error), std::move(stack));
 }
 
 QCoro::Task<> ErrorLog::recordAt(qint64 atSeconds, QString kind, QString source, QString error,
                                  std::optional<QString> stack)
 {
-    return recordIn(m_state, atSeconds, std::move(kind), std::move(source), std::move(error), std::move(stack));
+    return recordIn(m_state, atSeconds, std::move(kind), std::move(source), std::move(error),
+                    std::move(stack));
 }
 
 QCoro::Task<QList<AppErrorEntry>> ErrorLog::recent(QString kind)
@@ -235,10 +243,7 @@ QCoro::Task<qint64> ErrorLog::countSince(QDateTime since)
     return countSinceIn(m_state, std::move(since));
 }
 
-QCoro::Task<> ErrorLog::clear()
-{
-    return clearIn(m_state);
-}
+QCoro::Task<> ErrorLog::clear() { return clearIn(m_state); }
 
 QCoro::Task<QString> ErrorLog::exportText()
 {
@@ -247,12 +252,14 @@ QCoro::Task<QString> ErrorLog::exportText()
     if (entries.isEmpty())
         co_return QStringLiteral("لا أخطاء مسجّلة.");
     QString text;
-    text += QStringLiteral("سجلّ أخطاء Varnek — ") + QString::number(entries.size()) + QStringLiteral(" مدخلاً\n");
+    text += QStringLiteral("سجلّ أخطاء Varnek — ") + QString::number(entries.size())
+            + QStringLiteral(" مدخلاً\n");
     text += kRule + QLatin1Char('\n');
     for (const AppErrorEntry& entry : entries) {
-        text += QLatin1Char('[') + entry.kind + QStringLiteral("] ") + entry.source + QLatin1Char('\n');
-        text += entry.time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QStringLiteral("  ×")
-                + QString::number(entry.count) + QLatin1Char('\n');
+        text += QLatin1Char('[') + entry.kind + QStringLiteral("] ") + entry.source
+                + QLatin1Char('\n');
+        text += entry.time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"))
+                + QStringLiteral("  ×") + QString::number(entry.count) + QLatin1Char('\n');
         text += entry.message + QLatin1Char('\n');
         if (entry.details && !entry.details->isEmpty())
             text += clean(*entry.details, kExportDetailsLimit) + QLatin1Char('\n');
@@ -296,7 +303,8 @@ void setCurrentErrorLog(std::shared_ptr<ErrorLog> log)
         startRecord(log, std::move(entry));
 }
 
-void logError(const QString& kind, const QString& source, const QString& error, const std::optional<QString>& stack)
+void logError(const QString& kind, const QString& source, const QString& error,
+              const std::optional<QString>& stack)
 {
     PendingError entry{Clock::current().nowSeconds(), kind, source, error, stack};
     std::shared_ptr<ErrorLog> log;
@@ -309,7 +317,8 @@ void logError(const QString& kind, const QString& source, const QString& error, 
             if (g_pending.size() >= std::size_t(kMaxPendingErrors))
                 g_pending.pop_front();
             g_pending.push_back(std::move(entry));
-            qDebug().noquote() << "[ErrorLog] kept until a store is open:" << kind << source << error;
+            qDebug().noquote() << "[ErrorLog] kept until a store is open:" << kind << source
+                               << error;
             return;
         }
     }
@@ -324,9 +333,8 @@ void logError(const QString& kind, const QString& source, const std::exception& 
 
 void installErrorLogSink()
 {
-    setBackgroundErrorKindSink([](const QString& kind, const QString& source, const QString& message) {
-        logError(kind, source, message);
-    });
+    setBackgroundErrorKindSink([](const QString& kind, const QString& source,
+                                  const QString& message) { logError(kind, source, message); });
 }
 
 int pendingErrorCount()

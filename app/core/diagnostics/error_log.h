@@ -50,7 +50,8 @@ public:
     AppDatabase* database() const;
 
     // Never fails: a closed or broken database drops the entry.
-    QCoro::Task<> record(QString kind, QString source, QString error, std::optional<QString> stack = {});
+    QCoro::Task<> record(QString kind, QString source, QString error,
+                         std::optional<QString> stack = {});
     // The same with the time it happened (whole seconds), for entries kept while no
     // database was current.
     QCoro::Task<> recordAt(qint64 atSeconds, QString kind, QString source, QString error,

@@ -16,9 +16,12 @@ constexpr int kMaxPlainLines = 12;
 bool isBannerLine(const QString& line)
 {
     static const std::array<QLatin1String, 6> prefixes = {
-        QLatin1String("***"),       QLatin1String("pid:"),
-        QLatin1String("os:"),       QLatin1String("build_id:"),
-        QLatin1String("isolate_dso_base:"), QLatin1String("isolate_instructions:"),
+        QLatin1String("***"),
+        QLatin1String("pid:"),
+        QLatin1String("os:"),
+        QLatin1String("build_id:"),
+        QLatin1String("isolate_dso_base:"),
+        QLatin1String("isolate_instructions:"),
     };
     for (const auto& prefix : prefixes) {
         if (line.startsWith(prefix))
@@ -44,7 +47,7 @@ bool isStorageFull(const QString& errorText)
 {
     const QString t = errorText.toLower();
     return t.contains(QLatin1String("4874")) || t.contains(QLatin1String("disk i/o error"))
-        || t.contains(QLatin1String("no space")) || t.contains(QLatin1String("full"));
+           || t.contains(QLatin1String("no space")) || t.contains(QLatin1String("full"));
 }
 
 QString appFrames(const QString& stackTrace)
@@ -85,15 +88,17 @@ QString appFrames(const QString& stackTrace)
 QString message(const QString& errorText)
 {
     if (isStorageFull(errorText))
-        return QStringLiteral("⚠️ مساحة التخزين في الجهاز ممتلئة تماماً!\n"
-                              "يرجى تفريغ بعض المساحة وحذف الملفات غير الضرورية من إعدادات التابلت.");
+        return QStringLiteral(
+            "⚠️ مساحة التخزين في الجهاز ممتلئة تماماً!\n"
+            "يرجى تفريغ بعض المساحة وحذف الملفات غير الضرورية من إعدادات التابلت.");
     return QStringLiteral("حدث خطأ غير متوقع في هذه الشاشة.\nارجع للخلف أو أعد فتح الصفحة.");
 }
 
 QString detailText(const FailedViewDetails& details)
 {
     const QString firstLine = details.errorText.section(QLatin1Char('\n'), 0, 0);
-    return QStringLiteral("الموقع:\n") + appFrames(details.stackTrace) + QStringLiteral("\n\n") + firstLine;
+    return QStringLiteral("الموقع:\n") + appFrames(details.stackTrace) + QStringLiteral("\n\n")
+           + firstLine;
 }
 
 } // namespace varnek::friendly_error

@@ -27,7 +27,8 @@ const QString kPlatform = QStringLiteral("platform");
 // ways, a case-blind file system) count once.
 std::pair<quint64, quint64> fileIdentity(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {0, 0};
     return {quint64(info.st_dev), quint64(info.st_ino)};
@@ -37,15 +38,18 @@ QString backupPathFor(const QString& path)
 {
     qint64 ms = Clock::current().now().toMSecsSinceEpoch();
     // Two repairs in one millisecond must not put one backup over the other.
-    while (QFileInfo::exists(path + QStringLiteral(".corrupt_") + QString::number(ms) + QStringLiteral(".bak")))
+    while (QFileInfo::exists(path + QStringLiteral(".corrupt_") + QString::number(ms)
+                             + QStringLiteral(".bak")))
         ++ms;
     return path + QStringLiteral(".corrupt_") + QString::number(ms) + QStringLiteral(".bak");
 }
 
 void writeFailed(const QString& path, const QString& reason)
 {
-    qDebug().noquote() << QStringLiteral("🔴 [PreferencesSanitizer] فشل كتابة الملف النظيف: ") + reason;
-    logError(kPlatform, QStringLiteral("prefs_sanitizer/write_fail"), path + QStringLiteral(": ") + reason);
+    qDebug().noquote() << QStringLiteral("🔴 [PreferencesSanitizer] فشل كتابة الملف النظيف: ")
+                              + reason;
+    logError(kPlatform, QStringLiteral("prefs_sanitizer/write_fail"),
+             path + QStringLiteral(": ") + reason);
 }
 
 } // namespace
@@ -58,8 +62,9 @@ const QString& PreferencesSanitizer::fileName()
 
 const QStringList& PreferencesSanitizer::olderFolders()
 {
-    static const QStringList folders{QStringLiteral("com.varnek.pos/Varnek pos"), QStringLiteral("pos_tarvel"),
-                                     QStringLiteral("varnek"), QStringLiteral("com.example/pos_tarvel")};
+    static const QStringList folders{QStringLiteral("com.varnek.pos/Varnek pos"),
+                                     QStringLiteral("pos_tarvel"), QStringLiteral("varnek"),
+                                     QStringLiteral("com.example/pos_tarvel")};
     return folders;
 }
 
@@ -136,7 +141,9 @@ bool PreferencesSanitizer::inspectAndHeal(const QString& path, ForceReset force)
     if (damage.isEmpty() && force == ForceReset::No)
         return false;
 
-    qDebug().noquote() << QStringLiteral("🩹 [PreferencesSanitizer] إصلاح ملف تفضيلات تالف: ") + path;
+    qDebug().noquote()
+        << QStringLiteral("🩹 [PreferencesSanitizer] إصلاح ملف تفضيلات تالف: ")
+               + path;
     const QString backup = backupPathFor(path);
     QString error;
     if (!writeFileAtomically(backup, file.bytes, FileAccess::Shared, &error)) {
@@ -163,7 +170,8 @@ bool PreferencesSanitizer::sanitizeOnBoot(const PreferencesLocations& locations)
             healed = inspectAndHeal(path) || healed;
         return healed;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("⚠️ [PreferencesSanitizer] boot check failed: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("⚠️ [PreferencesSanitizer] boot check failed: ")
+                                  + QString::fromUtf8(e.what());
         logError(kPlatform, QStringLiteral("prefs_sanitizer/boot"), e);
         return false;
     }

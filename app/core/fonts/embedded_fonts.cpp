@@ -68,7 +68,8 @@ const EmbeddedFont& EmbeddedFonts::notoBold()
 
 const EmbeddedFont& EmbeddedFonts::notoArabicRegular()
 {
-    return _font(QStringLiteral("notoArR"), QStringLiteral(":/fonts/NotoSansArabic-Regular.ttf"), 400);
+    return _font(QStringLiteral("notoArR"), QStringLiteral(":/fonts/NotoSansArabic-Regular.ttf"),
+                 400);
 }
 
 const EmbeddedFont& EmbeddedFonts::notoArabicBold()

@@ -13,11 +13,11 @@ namespace varnek {
 
 struct EmbeddedFont
 {
-    QString key;        // "notoR", "notoB", "notoArR", "notoArB", "cairoR", "cairoB"
-    QString resource;   // ":/fonts/..."
+    QString key;      // "notoR", "notoB", "notoArR", "notoArB", "cairoR", "cairoB"
+    QString resource; // ":/fonts/..."
     int weight = 400;
-    int fontId = -1;    // Qt's application-font id; -1 when the file could not be loaded
-    QString family;     // the family Qt registered it under
+    int fontId = -1; // Qt's application-font id; -1 when the file could not be loaded
+    QString family;  // the family Qt registered it under
 
     bool isLoaded() const { return fontId >= 0; }
     // The font at that size, in this file's family and weight.

@@ -40,7 +40,8 @@ const Catalogue& catalogue()
             for (QString& cell : cells)
                 cell.replace(QLatin1String("\\n"), QLatin1String("\n"));
             if (cells.size() != 4 || c.texts.contains(cells.at(0))) {
-                qWarning("Message catalogue line %lld is malformed or repeats a key", static_cast<long long>(i + 1));
+                qWarning("Message catalogue line %lld is malformed or repeats a key",
+                         static_cast<long long>(i + 1));
                 continue;
             }
             c.keys.append(cells.at(0));
@@ -51,7 +52,8 @@ const Catalogue& catalogue()
     return loaded;
 }
 
-const QString kSupportedCodes[] = {QStringLiteral("ar"), QStringLiteral("en"), QStringLiteral("fr")};
+const QString kSupportedCodes[] = {QStringLiteral("ar"), QStringLiteral("en"),
+                                   QStringLiteral("fr")};
 
 QString canonicalLanguageCode(const QLocale& locale)
 {
@@ -77,18 +79,16 @@ const AppLocalizations* catalogueFor(const QString& code)
 } // namespace
 
 UnsupportedLocaleError::UnsupportedLocaleError(const QString& locale)
-    : std::invalid_argument(QStringLiteral("The message catalogue cannot load the unsupported locale \"%1\"; "
-                                           "it carries ar, en and fr only.")
-                                .arg(locale)
-                                .toStdString())
-{
-}
+    : std::invalid_argument(
+        QStringLiteral("The message catalogue cannot load the unsupported locale \"%1\"; "
+                       "it carries ar, en and fr only.")
+            .arg(locale)
+            .toStdString())
+{}
 
 AppLocalizations::AppLocalizations(QString name, Column column)
-    : localeName(std::move(name))
-    , m_column(column)
-{
-}
+    : localeName(std::move(name)), m_column(column)
+{}
 
 const QString* AppLocalizations::find(QStringView key) const
 {
@@ -100,10 +100,7 @@ const QString* AppLocalizations::find(QStringView key) const
     return text.isEmpty() ? nullptr : &text;
 }
 
-bool AppLocalizations::hasKey(QStringView key) const
-{
-    return find(key) != nullptr;
-}
+bool AppLocalizations::hasKey(QStringView key) const { return find(key) != nullptr; }
 
 QString AppLocalizations::text(QStringView key) const
 {
@@ -112,10 +109,7 @@ QString AppLocalizations::text(QStringView key) const
     return key.toString();
 }
 
-QString AppLocalizations::fill(QStringView key, qint64 value) const
-{
-    return text(key).arg(value);
-}
+QString AppLocalizations::fill(QStringView key, qint64 value) const { return text(key).arg(value); }
 
 QString AppLocalizations::fill(QStringView key, const QString& value) const
 {
@@ -125,7 +119,9 @@ QString AppLocalizations::fill(QStringView key, const QString& value) const
 QString AppLocalizations::countText(QStringView key, qint64 count) const
 {
     const QString base = key.toString();
-    auto form = [&](const char* name) { return find(QString(base + QLatin1Char('.') + QLatin1String(name))); };
+    auto form = [&](const char* name) {
+        return find(QString(base + QLatin1Char('.') + QLatin1String(name)));
+    };
     const QString* chosen = nullptr;
     if (count == 0)
         chosen = form("none");
@@ -148,17 +144,10 @@ QString AppLocalizations::countText(QStringView key, qint64 count) const
             if (!chosen)
                 chosen = form("few");
             break;
-        case PluralCategory::Zero:
-            chosen = form("zero");
-            break;
-        case PluralCategory::Few:
-            chosen = form("few");
-            break;
-        case PluralCategory::Many:
-            chosen = form("many");
-            break;
-        case PluralCategory::Other:
-            break;
+        case PluralCategory::Zero: chosen = form("zero"); break;
+        case PluralCategory::Few: chosen = form("few"); break;
+        case PluralCategory::Many: chosen = form("many"); break;
+        case PluralCategory::Other: break;
         }
     }
     if (!chosen)
@@ -185,15 +174,9 @@ QString AppLocalizations::loyaltyNextTier(const QString& amountLeft, const QStri
     return text(u"loyaltyNextTier").arg(amountLeft, currencySymbol, tierName);
 }
 
-QStringList AppLocalizations::keys()
-{
-    return catalogue().keys;
-}
+QStringList AppLocalizations::keys() { return catalogue().keys; }
 
-bool AppLocalizations::isCountForm(QStringView key)
-{
-    return key.contains(QLatin1Char('.'));
-}
+bool AppLocalizations::isCountForm(QStringView key) { return key.contains(QLatin1Char('.')); }
 
 const AppLocalizations* AppLocalizations::of(const QWidget* widget)
 {

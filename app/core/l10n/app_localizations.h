@@ -73,10 +73,16 @@ public:
     QString warrantyYearsCount(qint64 n) const { return countText(u"warrantyYearsCount", n); }
     QString warrantyMonthsCount(qint64 n) const { return countText(u"warrantyMonthsCount", n); }
     QString warrantyDaysCount(qint64 n) const { return countText(u"warrantyDaysCount", n); }
-    QString documentsSelectedCount(qint64 n) const { return countText(u"documentsSelectedCount", n); }
+    QString documentsSelectedCount(qint64 n) const
+    {
+        return countText(u"documentsSelectedCount", n);
+    }
     QString supplierInUseCannotDelete(qint64 n) const;
     QString supplierProductsCount(qint64 n) const { return countText(u"supplierProductsCount", n); }
-    QString warrantyExpiredDaysAgo(qint64 n) const { return countText(u"warrantyExpiredDaysAgo", n); }
+    QString warrantyExpiredDaysAgo(qint64 n) const
+    {
+        return countText(u"warrantyExpiredDaysAgo", n);
+    }
     QString warrantyDaysRemaining(qint64 n) const { return countText(u"warrantyDaysRemaining", n); }
     QString allowedPagesCount(qint64 n) const { return countText(u"allowedPagesCount", n); }
     QString activeWarrantiesCount(qint64 n) const { return countText(u"activeWarrantiesCount", n); }
@@ -89,30 +95,79 @@ public:
     QString importNewCount(qint64 n) const { return fill(u"importNewCount", n); }
     QString importLineDuplicate(qint64 line) const { return fill(u"importLineDuplicate", line); }
     QString importLineWillCreate(qint64 line) const { return fill(u"importLineWillCreate", line); }
-    QString importRowsButton(qint64 validCount) const { return fill(u"importRowsButton", validCount); }
-    QString cancelDocumentWarning(const QString& documentNumber) const { return fill(u"cancelDocumentWarning", documentNumber); }
-    QString documentConverted(const QString& newNumber) const { return fill(u"documentConverted", newNumber); }
-    QString errorWithDetails(const QString& error) const { return fill(u"errorWithDetails", error); }
-    QString loyaltyTierDiscount(const QString& percent) const { return fill(u"loyaltyTierDiscount", percent); }
+    QString importRowsButton(qint64 validCount) const
+    {
+        return fill(u"importRowsButton", validCount);
+    }
+    QString cancelDocumentWarning(const QString& documentNumber) const
+    {
+        return fill(u"cancelDocumentWarning", documentNumber);
+    }
+    QString documentConverted(const QString& newNumber) const
+    {
+        return fill(u"documentConverted", newNumber);
+    }
+    QString errorWithDetails(const QString& error) const
+    {
+        return fill(u"errorWithDetails", error);
+    }
+    QString loyaltyTierDiscount(const QString& percent) const
+    {
+        return fill(u"loyaltyTierDiscount", percent);
+    }
     // `amountLeft` already without decimals, then a space and the currency symbol.
-    QString loyaltyNextTier(const QString& amountLeft, const QString& currencySymbol, const QString& tierName) const;
-    QString customerDebtDeleteWarning(const QString& amount) const { return fill(u"customerDebtDeleteWarning", amount); }
-    QString couldNotOpenImage(const QString& error) const { return fill(u"couldNotOpenImage", error); }
-    QString uploadToServerVia(const QString& protocol) const { return fill(u"uploadToServerVia", protocol); }
-    QString downloadFromServerVia(const QString& protocol) const { return fill(u"downloadFromServerVia", protocol); }
+    QString loyaltyNextTier(const QString& amountLeft, const QString& currencySymbol,
+                            const QString& tierName) const;
+    QString customerDebtDeleteWarning(const QString& amount) const
+    {
+        return fill(u"customerDebtDeleteWarning", amount);
+    }
+    QString couldNotOpenImage(const QString& error) const
+    {
+        return fill(u"couldNotOpenImage", error);
+    }
+    QString uploadToServerVia(const QString& protocol) const
+    {
+        return fill(u"uploadToServerVia", protocol);
+    }
+    QString downloadFromServerVia(const QString& protocol) const
+    {
+        return fill(u"downloadFromServerVia", protocol);
+    }
     QString lastBackupAt(const QString& time) const { return fill(u"lastBackupAt", time); }
     QString initialSyncProducts(qint64 n) const { return fill(u"initialSyncProducts", n); }
     QString initialSyncOrders(qint64 n) const { return fill(u"initialSyncOrders", n); }
     QString initialSyncCustomers(qint64 n) const { return fill(u"initialSyncCustomers", n); }
     QString quoteValidUntil(const QString& date) const { return fill(u"quoteValidUntil", date); }
-    QString printerSystemDefault(const QString& printerName) const { return fill(u"printerSystemDefault", printerName); }
-    QString couldNotListPrinters(const QString& error) const { return fill(u"couldNotListPrinters", error); }
-    QString confirmRefundOf(const QString& amount) const { return fill(u"confirmRefundOf", amount); }
-    QString deleteNamedConfirm(const QString& name) const { return fill(u"deleteNamedConfirm", name); }
-    QString deleteBranchConfirm(const QString& name) const { return fill(u"deleteBranchConfirm", name); }
+    QString printerSystemDefault(const QString& printerName) const
+    {
+        return fill(u"printerSystemDefault", printerName);
+    }
+    QString couldNotListPrinters(const QString& error) const
+    {
+        return fill(u"couldNotListPrinters", error);
+    }
+    QString confirmRefundOf(const QString& amount) const
+    {
+        return fill(u"confirmRefundOf", amount);
+    }
+    QString deleteNamedConfirm(const QString& name) const
+    {
+        return fill(u"deleteNamedConfirm", name);
+    }
+    QString deleteBranchConfirm(const QString& name) const
+    {
+        return fill(u"deleteBranchConfirm", name);
+    }
     QString restoredNamed(const QString& name) const { return fill(u"restoredNamed", name); }
-    QString savedPrinterUnavailable(const QString& printerName) const { return fill(u"savedPrinterUnavailable", printerName); }
-    QString privateServerBackupHelp(const QString& backupName) const { return fill(u"privateServerBackupHelp", backupName); }
+    QString savedPrinterUnavailable(const QString& printerName) const
+    {
+        return fill(u"savedPrinterUnavailable", printerName);
+    }
+    QString privateServerBackupHelp(const QString& backupName) const
+    {
+        return fill(u"privateServerBackupHelp", backupName);
+    }
 
     // Every key the catalogue carries, and whether the key is one form of a counted entry
     // (those may be missing in a language that does not use the form).

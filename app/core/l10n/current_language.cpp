@@ -33,7 +33,8 @@ QString pickLanguageText(const char* ar, const char* fr, const char* en)
     return pickLanguageText(QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
 }
 
-QString pickLanguageText(const QString& code, const QString& ar, const QString& fr, const QString& en)
+QString pickLanguageText(const QString& code, const QString& ar, const QString& fr,
+                         const QString& en)
 {
     if (code == QLatin1String("ar"))
         return ar;

@@ -14,7 +14,8 @@ void setCurrentLanguageCode(const QString& code);
 // The text of a language among three literals: Arabic for "ar", French for "fr", English
 // for any other code. The code defaults to the process's UI language.
 QString pickLanguageText(const QString& ar, const QString& fr, const QString& en);
-QString pickLanguageText(const QString& code, const QString& ar, const QString& fr, const QString& en);
+QString pickLanguageText(const QString& code, const QString& ar, const QString& fr,
+                         const QString& en);
 // The same for UTF-8 literals, in the process's UI language.
 QString pickLanguageText(const char* ar, const char* fr, const char* en);
 

@@ -16,15 +16,9 @@ QString withoutDirectionMarks(QString text)
 
 } // namespace
 
-QLocale appArabicLocale()
-{
-    return QLocale(QLocale::Arabic, QLocale::Morocco);
-}
+QLocale appArabicLocale() { return QLocale(QLocale::Arabic, QLocale::Morocco); }
 
-LatinDigitsAr::LatinDigitsAr(QLocale wrapped)
-    : m_locale(std::move(wrapped))
-{
-}
+LatinDigitsAr::LatinDigitsAr(QLocale wrapped) : m_locale(std::move(wrapped)) {}
 
 bool LatinDigitsAr::isSupported(const QLocale& locale)
 {
@@ -77,7 +71,8 @@ QString LatinDigitsAr::formatYear(QDate date) const
 
 QString LatinDigitsAr::formatHour(QTime time, bool alwaysUse24HourFormat) const
 {
-    const int hour = alwaysUse24HourFormat ? time.hour() : (time.hour() % 12 == 0 ? 12 : time.hour() % 12);
+    const int hour = alwaysUse24HourFormat ? time.hour()
+                                           : (time.hour() % 12 == 0 ? 12 : time.hour() % 12);
     return toLatinDigits(m_locale.toString(hour));
 }
 
@@ -88,7 +83,8 @@ QString LatinDigitsAr::formatMinute(QTime time) const
 
 QString LatinDigitsAr::formatTimeOfDay(QTime time, bool alwaysUse24HourFormat) const
 {
-    const QString pattern = alwaysUse24HourFormat ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP");
+    const QString pattern = alwaysUse24HourFormat ? QStringLiteral("HH:mm")
+                                                  : QStringLiteral("h:mm AP");
     return toLatinDigits(m_locale.toString(time, pattern));
 }
 

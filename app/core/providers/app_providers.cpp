@@ -27,12 +27,10 @@ std::shared_ptr<Preferences>& sharedStore()
     return store;
 }
 
-QCoro::Task<std::shared_ptr<Preferences>> obtainNow()
-{
-    co_return obtainAppPreferences();
-}
+QCoro::Task<std::shared_ptr<Preferences>> obtainNow() { co_return obtainAppPreferences(); }
 
-QCoro::Task<std::shared_ptr<Preferences>> loadPreferences(PreferencesObtainer obtain, PreferencesRepair repair,
+QCoro::Task<std::shared_ptr<Preferences>> loadPreferences(PreferencesObtainer obtain,
+                                                          PreferencesRepair repair,
                                                           RootErrorLogger log)
 {
     QString error;
@@ -46,7 +44,8 @@ QCoro::Task<std::shared_ptr<Preferences>> loadPreferences(PreferencesObtainer ob
     // with whatever store the repair leaves.
     qDebug().noquote() << "⚠️ [Prefs] the preferences store failed to load:" << error;
     if (log)
-        log(QStringLiteral("platform"), QStringLiteral("sharedPreferencesProvider/corrupt"), error, QString());
+        log(QStringLiteral("platform"), QStringLiteral("sharedPreferencesProvider/corrupt"), error,
+            QString());
     if (repair) {
         auto repaired = repair();
         co_await std::move(repaired);
@@ -126,41 +125,44 @@ std::shared_ptr<Preferences> switchAppPreferencesToEmptyInMemory()
     static QTemporaryDir folder;
     static int generation = 0;
     auto& store = sharedStore();
-    store = std::make_shared<Preferences>(folder.filePath(QStringLiteral("preferences-%1.json").arg(++generation)));
+    store = std::make_shared<Preferences>(
+        folder.filePath(QStringLiteral("preferences-%1.json").arg(++generation)));
     return store;
 }
 
-void resetAppPreferencesForTesting()
-{
-    sharedStore().reset();
-}
+void resetAppPreferencesForTesting() { sharedStore().reset(); }
 
-const Provider<PreferencesObtainer> preferencesObtainerProvider(QStringLiteral("preferencesObtainerProvider"),
-                                                                [](Ref&) { return PreferencesObtainer(&obtainNow); });
+const Provider<PreferencesObtainer> preferencesObtainerProvider(
+    QStringLiteral("preferencesObtainerProvider"),
+    [](Ref&) { return PreferencesObtainer(&obtainNow); });
 
-const Provider<PreferencesRepair> preferencesRepairProvider(QStringLiteral("preferencesRepairProvider"),
-                                                            [](Ref&) { return PreferencesRepair(&repairPreferences); });
+const Provider<PreferencesRepair> preferencesRepairProvider(
+    QStringLiteral("preferencesRepairProvider"),
+    [](Ref&) { return PreferencesRepair(&repairPreferences); });
 
 const Provider<RootErrorLogger> rootErrorLoggerProvider(
     QStringLiteral("rootErrorLoggerProvider"), [](Ref&) {
         return RootErrorLogger([](const QString& kind, const QString& source, const QString& error,
                                   const QString& stack) {
-            logError(kind, source, error, stack.isEmpty() ? std::optional<QString>() : std::optional<QString>(stack));
+            logError(kind, source, error,
+                     stack.isEmpty() ? std::optional<QString>() : std::optional<QString>(stack));
         });
     });
 
-const Provider<ErrorLogHooks> errorLogHooksProvider(QStringLiteral("errorLogHooksProvider"), [](Ref&) {
-    ErrorLogHooks hooks;
-    hooks.current = [] { return currentErrorLog(); };
-    hooks.installOver = [](const std::shared_ptr<AppDatabase>& db) -> std::shared_ptr<ErrorLog> {
-        if (!db)
-            return nullptr;
-        auto log = std::make_shared<ErrorLog>(*db);
-        setCurrentErrorLog(log);
-        return log;
-    };
-    return hooks;
-});
+const Provider<ErrorLogHooks> errorLogHooksProvider(
+    QStringLiteral("errorLogHooksProvider"), [](Ref&) {
+        ErrorLogHooks hooks;
+        hooks.current = [] { return currentErrorLog(); };
+        hooks.installOver =
+            [](const std::shared_ptr<AppDatabase>& db) -> std::shared_ptr<ErrorLog> {
+            if (!db)
+                return nullptr;
+            auto log = std::make_shared<ErrorLog>(*db);
+            setCurrentErrorLog(log);
+            return log;
+        };
+        return hooks;
+    });
 
 const Provider<OfflineImageInit> offlineImageInitProvider(
     QStringLiteral("offlineImageInitProvider"), [](Ref&) {
@@ -178,7 +180,8 @@ const Provider<StoreOpenHooks> storeOpenHooksProvider(QStringLiteral("storeOpenH
 
 const FutureProvider<std::shared_ptr<Preferences>> sharedPreferencesProvider(
     QStringLiteral("sharedPreferencesProvider"), [](Ref& ref) {
-        return loadPreferences(ref.read(preferencesObtainerProvider), ref.read(preferencesRepairProvider),
+        return loadPreferences(ref.read(preferencesObtainerProvider),
+                               ref.read(preferencesRepairProvider),
                                ref.read(rootErrorLoggerProvider));
     });
 
@@ -188,19 +191,22 @@ std::shared_ptr<Preferences> loadedPreferencesOrNull(Ref& ref)
     return loaded.value ? *loaded.value : nullptr;
 }
 
-const Provider<std::shared_ptr<AppDatabase>> databaseProvider(QStringLiteral("databaseProvider"), [](Ref& ref) {
-    const QString fileName = ref.watch(activeStoreDbFileNameProvider);
-    const StoreOpenHooks open = ref.read(storeOpenHooksProvider);
-    // The opening records what it corrects into the store's automatic-writes audit.
-    auto db = std::make_shared<AppDatabase>(fileName, auditedStoreSchemaHooks(open.ownerAnswers, open.audit));
-    // From here on failures are written into this store's log.
-    if (const ErrorLogHooks logs = ref.read(errorLogHooksProvider); logs.installOver)
-        logs.installOver(db);
-    if (const OfflineImageInit offline = ref.read(offlineImageInitProvider))
-        offline(db);
-    ref.onDispose([db] { runDetached(QStringLiteral("databaseProvider/close"), closeDatabase(db)); });
-    return db;
-});
+const Provider<std::shared_ptr<AppDatabase>> databaseProvider(
+    QStringLiteral("databaseProvider"), [](Ref& ref) {
+        const QString fileName = ref.watch(activeStoreDbFileNameProvider);
+        const StoreOpenHooks open = ref.read(storeOpenHooksProvider);
+        // The opening records what it corrects into the store's automatic-writes audit.
+        auto db = std::make_shared<AppDatabase>(
+            fileName, auditedStoreSchemaHooks(open.ownerAnswers, open.audit));
+        // From here on failures are written into this store's log.
+        if (const ErrorLogHooks logs = ref.read(errorLogHooksProvider); logs.installOver)
+            logs.installOver(db);
+        if (const OfflineImageInit offline = ref.read(offlineImageInitProvider))
+            offline(db);
+        ref.onDispose(
+            [db] { runDetached(QStringLiteral("databaseProvider/close"), closeDatabase(db)); });
+        return db;
+    });
 
 std::shared_ptr<SecureStore> appSecureStore()
 {
@@ -208,23 +214,23 @@ std::shared_ptr<SecureStore> appSecureStore()
     return store;
 }
 
-const Provider<std::shared_ptr<SecureStore>> secureStoreProvider(QStringLiteral("secureStoreProvider"),
-                                                                 [](Ref&) { return appSecureStore(); });
+const Provider<std::shared_ptr<SecureStore>> secureStoreProvider(
+    QStringLiteral("secureStoreProvider"), [](Ref&) { return appSecureStore(); });
 
-const Provider<std::shared_ptr<ErrorLog>> errorLogProvider(QStringLiteral("errorLogProvider"), [](Ref& ref) {
-    const auto db = ref.watch(databaseProvider);
-    const ErrorLogHooks logs = ref.read(errorLogHooksProvider);
-    if (logs.current) {
-        if (auto current = logs.current())
-            return current;
-    }
-    return logs.installOver ? logs.installOver(db) : std::shared_ptr<ErrorLog>();
-});
+const Provider<std::shared_ptr<ErrorLog>> errorLogProvider(
+    QStringLiteral("errorLogProvider"), [](Ref& ref) {
+        const auto db = ref.watch(databaseProvider);
+        const ErrorLogHooks logs = ref.read(errorLogHooksProvider);
+        if (logs.current) {
+            if (auto current = logs.current())
+                return current;
+        }
+        return logs.installOver ? logs.installOver(db) : std::shared_ptr<ErrorLog>();
+    });
 
 LocaleNotifier::LocaleNotifier(std::shared_ptr<Preferences> prefs)
     : Notifier<QString>(initialLocale(prefs)), m_prefs(std::move(prefs))
-{
-}
+{}
 
 void LocaleNotifier::setLocale(const QString& locale)
 {
@@ -238,12 +244,9 @@ void LocaleNotifier::setLocale(const QString& locale)
 QString themeModeName(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::light:
-        return QStringLiteral("light");
-    case ThemeMode::dark:
-        return QStringLiteral("dark");
-    case ThemeMode::system:
-        break;
+    case ThemeMode::light: return QStringLiteral("light");
+    case ThemeMode::dark: return QStringLiteral("dark");
+    case ThemeMode::system: break;
     }
     return QStringLiteral("system");
 }
@@ -259,8 +262,7 @@ ThemeMode themeModeFromName(const QString& name)
 
 ThemeModeNotifier::ThemeModeNotifier(std::shared_ptr<Preferences> prefs)
     : Notifier<ThemeMode>(initialThemeMode(prefs)), m_prefs(std::move(prefs))
-{
-}
+{}
 
 void ThemeModeNotifier::setThemeMode(ThemeMode mode)
 {
@@ -271,8 +273,7 @@ void ThemeModeNotifier::setThemeMode(ThemeMode mode)
 
 NavRailCollapsedNotifier::NavRailCollapsedNotifier(std::shared_ptr<Preferences> prefs)
     : Notifier<bool>(initialRailCollapsed(prefs)), m_prefs(std::move(prefs))
-{
-}
+{}
 
 void NavRailCollapsedNotifier::toggle()
 {
@@ -282,16 +283,19 @@ void NavRailCollapsedNotifier::toggle()
         m_prefs->setBool(kKey, next);
 }
 
-const NotifierProvider<LocaleNotifier> localeProvider(QStringLiteral("localeProvider"), [](Ref& ref) {
-    return std::make_shared<LocaleNotifier>(loadedPreferencesOrNull(ref));
-});
+const NotifierProvider<LocaleNotifier> localeProvider(QStringLiteral("localeProvider"),
+                                                      [](Ref& ref) {
+                                                          return std::make_shared<LocaleNotifier>(
+                                                              loadedPreferencesOrNull(ref));
+                                                      });
 
-const NotifierProvider<ThemeModeNotifier> themeModeProvider(QStringLiteral("themeModeProvider"), [](Ref& ref) {
-    return std::make_shared<ThemeModeNotifier>(loadedPreferencesOrNull(ref));
-});
+const NotifierProvider<ThemeModeNotifier> themeModeProvider(
+    QStringLiteral("themeModeProvider"),
+    [](Ref& ref) { return std::make_shared<ThemeModeNotifier>(loadedPreferencesOrNull(ref)); });
 
 const NotifierProvider<NavRailCollapsedNotifier> navRailCollapsedProvider(
-    QStringLiteral("navRailCollapsedProvider"),
-    [](Ref& ref) { return std::make_shared<NavRailCollapsedNotifier>(loadedPreferencesOrNull(ref)); });
+    QStringLiteral("navRailCollapsedProvider"), [](Ref& ref) {
+        return std::make_shared<NavRailCollapsedNotifier>(loadedPreferencesOrNull(ref));
+    });
 
 } // namespace varnek

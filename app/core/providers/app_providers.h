@@ -52,8 +52,8 @@ extern const Provider<PreferencesRepair> preferencesRepairProvider;
 
 // The error log's entry point: kind, source, error text, stack text. Never throws.
 // Default: logError.
-using RootErrorLogger = std::function<void(const QString& kind, const QString& source, const QString& error,
-                                           const QString& stack)>;
+using RootErrorLogger = std::function<void(const QString& kind, const QString& source,
+                                           const QString& error, const QString& stack)>;
 extern const Provider<RootErrorLogger> rootErrorLoggerProvider;
 
 // The error log's hooks: the current log, if any, and making a new log over a database

@@ -1,7 +1,7 @@
 #include "core/providers/auth_provider.h"
 
-#include <QHash>
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QRandomGenerator>
 
@@ -38,10 +38,12 @@ const QHash<QString, QStringList>& keyAliases()
         {QStringLiteral("cash_register"), {QStringLiteral("pos")}},
         {QStringLiteral("stock_taking"), {QStringLiteral("inventory_count")}},
         {QStringLiteral("kitchen"),
-         {QStringLiteral("kitchen"), QStringLiteral("kitchen_display"), QStringLiteral("order_taking"),
-          QStringLiteral("waiter_app"), QStringLiteral("kitchen_tv"), QStringLiteral("floor_designer"),
+         {QStringLiteral("kitchen"), QStringLiteral("kitchen_display"),
+          QStringLiteral("order_taking"), QStringLiteral("waiter_app"),
+          QStringLiteral("kitchen_tv"), QStringLiteral("floor_designer"),
           QStringLiteral("kitchen_reports"), QStringLiteral("ingredients"), QStringLiteral("p86"),
-          QStringLiteral("tables"), QStringLiteral("my_orders"), QStringLiteral("kitchen_workflow")}},
+          QStringLiteral("tables"), QStringLiteral("my_orders"),
+          QStringLiteral("kitchen_workflow")}},
         {QStringLiteral("expenses"), {QStringLiteral("wallet")}},
         {QStringLiteral("delivery-board"), {QStringLiteral("delivery")}},
         {QStringLiteral("purchases"), {QStringLiteral("suppliers")}},
@@ -133,7 +135,8 @@ bool AuthState::canOpenPage(const QString& key) const
     if (allowsAll())
         return true;
     const QSet<QString> keys = allowedKeys();
-    return keys.contains(QStringLiteral("kitchen")) || keys.contains(QStringLiteral("kitchen_display"));
+    return keys.contains(QStringLiteral("kitchen"))
+           || keys.contains(QStringLiteral("kitchen_display"));
 }
 
 // ---- AuthNotifier ----
@@ -149,15 +152,9 @@ struct AuthNotifier::Shared
 
 namespace {
 
-qint64 nowSeconds()
-{
-    return Clock::current().nowSeconds();
-}
+qint64 nowSeconds() { return Clock::current().nowSeconds(); }
 
-bool isBlank(const QString& hash)
-{
-    return hash.trimmed().isEmpty();
-}
+bool isBlank(const QString& hash) { return hash.trimmed().isEmpty(); }
 
 bool isShortDigits(const QString& code)
 {
@@ -251,7 +248,8 @@ QCoro::Task<> AuthNotifier::_ensureDefaultUser()
             QCoro::Task<qint64> adding = users.addUser(admin);
             co_await std::move(adding);
         }
-        if (self && self->state().isLoggedIn && self->state().role == RoleCodes::admin && !self->state().userId) {
+        if (self && self->state().isLoggedIn && self->state().role == RoleCodes::admin
+            && !self->state().userId) {
             // An administrator's session carried over from another store goes on only as
             // this store's user of the same name, with this store's role and pages.
             const QString name = self->state().username.value_or(RoleCodes::admin);
@@ -271,10 +269,7 @@ QCoro::Task<> AuthNotifier::_ensureDefaultUser()
     shared->settled = true;
 }
 
-void AuthNotifier::logout()
-{
-    setState(AuthState::loggedOut());
-}
+void AuthNotifier::logout() { setState(AuthState::loggedOut()); }
 
 void AuthNotifier::_applyDefaultWarehouse(const User& user)
 {
@@ -302,7 +297,8 @@ QCoro::Task<bool> AuthNotifier::_completeLogin(User user, bool mustSetPassword)
     co_return true;
 }
 
-QCoro::Task<> AuthNotifier::_pushUserAfterMutation(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId)
+QCoro::Task<> AuthNotifier::_pushUserAfterMutation(std::shared_ptr<AppDatabase> db,
+                                                   UserPushHook push, qint64 userId)
 {
     std::optional<User> row;
     try {
@@ -319,12 +315,13 @@ QCoro::Task<> AuthNotifier::_pushUserAfterMutation(std::shared_ptr<AppDatabase> 
     try {
         push(*row);
     } catch (const std::exception& e) {
-        reportBackgroundError(QStringLiteral("push"), QStringLiteral("auth/pushUser"), QString::fromUtf8(e.what()));
+        reportBackgroundError(QStringLiteral("push"), QStringLiteral("auth/pushUser"),
+                              QString::fromUtf8(e.what()));
     }
 }
 
-QCoro::Task<> AuthNotifier::_storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId,
-                                            QString secret, SecretKind kind)
+QCoro::Task<> AuthNotifier::_storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push,
+                                            qint64 userId, QString secret, SecretKind kind)
 {
     UsersCompanion change;
     if (kind == SecretKind::pin) {
@@ -367,7 +364,8 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
         const QString key = LoginThrottle::passwordKey(row->username);
         if (LoginThrottle::isBlocked(key))
             co_return false;
-        QCoro::Task<bool> checking = PasswordHasher::verifyAsync(password, row->passwordHash, row->passwordSalt);
+        QCoro::Task<bool> checking = PasswordHasher::verifyAsync(password, row->passwordHash,
+                                                                 row->passwordSalt);
         if (!co_await std::move(checking)) {
             LoginThrottle::recordFailure(key);
             co_return false;
@@ -375,10 +373,12 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
         LoginThrottle::recordSuccess(key);
         if (PasswordHasher::needsUpgrade(row->passwordHash)) {
             try {
-                QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, password, SecretKind::password);
+                QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id,
+                                                        password, SecretKind::password);
                 co_await std::move(storing);
             } catch (const std::exception& e) {
-                reportBackgroundError(QStringLiteral("auth/upgradeHash"), QString::fromUtf8(e.what()));
+                reportBackgroundError(QStringLiteral("auth/upgradeHash"),
+                                      QString::fromUtf8(e.what()));
             }
         }
     }
@@ -412,7 +412,8 @@ QCoro::Task<bool> AuthNotifier::loginWithPin(qint64 userId, QString pin)
     if (PasswordHasher::pinNeedsUpgrade(*row->pinHash)) {
         // The old PIN form is four digits away from anyone holding a copy of the row.
         try {
-            QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, pin, SecretKind::pin);
+            QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, pin,
+                                                    SecretKind::pin);
             co_await std::move(storing);
         } catch (const std::exception& e) {
             reportBackgroundError(QStringLiteral("auth/upgradePin"), QString::fromUtf8(e.what()));
@@ -439,7 +440,8 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
     UserQueries users(*db);
 
     if (shared->services.badges) {
-        QCoro::Task<std::optional<qint64>> resolving = shared->services.badges->resolveUserId(trimmed);
+        QCoro::Task<std::optional<qint64>> resolving = shared->services.badges->resolveUserId(
+            trimmed);
         if (const std::optional<qint64> id = co_await std::move(resolving)) {
             QCoro::Task<std::optional<User>> lookup = users.getUserById(*id);
             const std::optional<User> row = co_await std::move(lookup);
@@ -485,7 +487,8 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
                     ids.push_back(user.id);
             return ids;
         };
-        QFuture<std::vector<qint64>> matching = runInBackground<std::vector<qint64>>(std::move(match));
+        QFuture<std::vector<qint64>> matching = runInBackground<std::vector<qint64>>(
+            std::move(match));
         const std::vector<qint64> ids = co_await matching;
         if (ids.size() == 1 && self) {
             LoginThrottle::recordSuccess(kBadgeThrottleKey);
@@ -525,15 +528,18 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
         std::function<QCoro::Task<bool>()> check = [currentPassword, stored, salt] {
             return PasswordHasher::verifyAsync(currentPassword, stored, salt);
         };
-        QCoro::Task<bool> checking = LoginThrottle::guard(LoginThrottle::passwordKey(row->username), std::move(check));
+        QCoro::Task<bool> checking = LoginThrottle::guard(LoginThrottle::passwordKey(row->username),
+                                                          std::move(check));
         if (!co_await std::move(checking))
             co_return false;
     } else if (newPassword.size() < 4) {
         co_return false;
     }
-    QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, newPassword, SecretKind::password);
+    QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id, newPassword,
+                                            SecretKind::password);
     co_await std::move(storing);
-    if (self && self->state().isLoggedIn && self->state().username == row->username && self->state().mustSetPassword) {
+    if (self && self->state().isLoggedIn && self->state().username == row->username
+        && self->state().mustSetPassword) {
         AuthState next = self->state();
         next.mustSetPassword = false;
         self->setState(std::move(next));
@@ -597,8 +603,9 @@ QCoro::Task<> AuthNotifier::refreshFromDb(qint64 userId)
 
 // ---- Providers ----
 
-const Provider<UserPushHook> syncUserPushProvider(QStringLiteral("syncUserPushProvider"),
-                                                  [](Ref&) { return UserPushHook([](const User&) {}); });
+const Provider<UserPushHook> syncUserPushProvider(QStringLiteral("syncUserPushProvider"), [](Ref&) {
+    return UserPushHook([](const User&) {});
+});
 
 const NotifierProvider<AuthNotifier> authProvider(QStringLiteral("authProvider"), [](Ref& ref) {
     AuthNotifier::Services services;
@@ -621,7 +628,8 @@ const StreamProvider<std::vector<User>> activeUsersProvider(
         StreamListener<std::vector<User>> listener;
         listener.onData = [emit](std::vector<User> users) { emit.data(std::move(users)); };
         listener.onError = [emit](QString message) { emit.error(std::move(message)); };
-        std::shared_ptr<Subscription> subscription = queries.watchActiveUsersForLogin(std::move(listener));
+        std::shared_ptr<Subscription> subscription = queries.watchActiveUsersForLogin(
+            std::move(listener));
         ref.onDispose([subscription] { subscription->cancel(); });
     });
 

@@ -125,7 +125,8 @@ public:
     // A fresh 32-byte salt as 64 lower-case hex characters.
     static QString _generateSalt();
     // Reads the row again and hands it to the push hook without waiting for the push.
-    static QCoro::Task<> _pushUserAfterMutation(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId);
+    static QCoro::Task<> _pushUserAfterMutation(std::shared_ptr<AppDatabase> db, UserPushHook push,
+                                                qint64 userId);
 
     // The throttle key of the badge forms that carry no user name (a bound code, a bare PIN).
     static inline const QString kBadgeThrottleKey = QStringLiteral("badge:device");
@@ -139,8 +140,8 @@ private:
     QCoro::Task<bool> _completeLogin(User user, bool mustSetPassword);
     enum class SecretKind { password, pin };
     // Hashes the secret into the row (with a fresh salt for a password), then pushes the row.
-    static QCoro::Task<> _storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push, qint64 userId,
-                                         QString secret, SecretKind kind);
+    static QCoro::Task<> _storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push,
+                                         qint64 userId, QString secret, SecretKind kind);
     // The row's PIN (PIN mode with a PIN) or password, under that user's throttle key.
     static QCoro::Task<bool> _checkUserSecret(User user, QString secret);
 

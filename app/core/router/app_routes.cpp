@@ -39,7 +39,8 @@ std::optional<double> queryDouble(const RouteMatch& match, const QString& name)
 
 std::optional<QString> queryText(const RouteMatch& match, const QString& name)
 {
-    return match.queryParameters.contains(name) ? std::optional<QString>(match.query(name)) : std::nullopt;
+    return match.queryParameters.contains(name) ? std::optional<QString>(match.query(name))
+                                                : std::nullopt;
 }
 
 } // namespace RouteArgs
@@ -84,11 +85,13 @@ QWidget* plainShell(const RouteMatch&, QWidget* pageArea)
 
 std::vector<Route> appRoutes(const PageRegistry& registry, const AppRouteActions& actions)
 {
-    const auto page = [&registry](const char* name) { return registry.factoryFor(QString::fromLatin1(name)); };
+    const auto page = [&registry](const char* name) {
+        return registry.factoryFor(QString::fromLatin1(name));
+    };
     const auto path = [](const char* p) { return QString::fromLatin1(p); };
 
-    PageFactory wizard = [factory = registry.onboardingWizard(), done = actions.onboardingCompleted](
-                             const RouteMatch& match) -> QWidget* {
+    PageFactory wizard = [factory = registry.onboardingWizard(),
+                          done = actions.onboardingCompleted](const RouteMatch& match) -> QWidget* {
         if (!factory)
             return new PlaceholderPage(QStringLiteral("OnboardingWizard"), match.location);
         return factory(done);
@@ -104,8 +107,10 @@ std::vector<Route> appRoutes(const PageRegistry& registry, const AppRouteActions
     shellChildren.push_back(route(path("/pos"), page("PosRouteResolver")));
     // Never shown: the top-level redirect sends it on to "/pos".
     shellChildren.push_back(route(path("/cash_register"), page("PosRouteResolver")));
-    shellChildren.push_back(route(path("/cash_management")).withRedirect(redirectTo(path("/wallet"))));
-    shellChildren.push_back(route(path("/products"), page("ProductsPage"), {route(path("edit/:id"), productEdit)}));
+    shellChildren.push_back(
+        route(path("/cash_management")).withRedirect(redirectTo(path("/wallet"))));
+    shellChildren.push_back(
+        route(path("/products"), page("ProductsPage"), {route(path("edit/:id"), productEdit)}));
     shellChildren.push_back(route(path("/services"), page("ServicesPage")));
     shellChildren.push_back(route(path("/customers"), page("CustomersPage")));
     shellChildren.push_back(route(path("/debts"), page("DebtsPage")));
@@ -115,20 +120,22 @@ std::vector<Route> appRoutes(const PageRegistry& registry, const AppRouteActions
     shellChildren.push_back(route(path("/reports"), page("ReportsPage")));
     shellChildren.push_back(route(path("/coach"), page("CoachV2Page")));
     shellChildren.push_back(route(path("/coach/legacy"), page("CoachPage")));
-    shellChildren.push_back(route(path("/tasks"), page("CoachV2Page"), {route(path("history"), page("TaskHistoryPage"))}));
+    shellChildren.push_back(route(path("/tasks"), page("CoachV2Page"),
+                                  {route(path("history"), page("TaskHistoryPage"))}));
     shellChildren.push_back(route(path("/warehouses"), page("WarehousesPage")));
     shellChildren.push_back(route(path("/inventory"), page("InventoryHubPage")));
     shellChildren.push_back(route(path("/stock_taking"), page("InventoryHubPage")));
     shellChildren.push_back(route(path("/orders"), page("OrdersPage")));
     shellChildren.push_back(route(path("/orders/:uuid/edit"), page("OrderEditPage")));
-    shellChildren.push_back(route(path("/delivery"), page("DeliveryKanbanPage"),
-                                  {
-                                      route(path("pending"), page("PendingConfirmationPage")),
-                                      route(path("drivers"), page("DriversManagementPage")),
-                                      route(path("whatsapp"), page("WhatsAppTemplatesPage")),
-                                      route(path("heatmap"), page("DeliveryHeatmapPage")),
-                                      route(path("driver-performance"), page("DriverPerformancePage")),
-                                  }));
+    shellChildren.push_back(
+        route(path("/delivery"), page("DeliveryKanbanPage"),
+              {
+                  route(path("pending"), page("PendingConfirmationPage")),
+                  route(path("drivers"), page("DriversManagementPage")),
+                  route(path("whatsapp"), page("WhatsAppTemplatesPage")),
+                  route(path("heatmap"), page("DeliveryHeatmapPage")),
+                  route(path("driver-performance"), page("DriverPerformancePage")),
+              }));
     shellChildren.push_back(route(path("/delivery-board"), page("ShippingCodDashboardPage")));
     shellChildren.push_back(route(path("/wallet"), page("WalletPage")));
     shellChildren.push_back(route(path("/expenses"), page("AnnualExpensesPage")));
@@ -144,9 +151,12 @@ std::vector<Route> appRoutes(const PageRegistry& registry, const AppRouteActions
     shellChildren.push_back(route(path("/kitchen/floor-designer"), page("FloorDesignerPage")));
     shellChildren.push_back(route(path("/kitchen/order"), page("OrderTakingPage")));
     shellChildren.push_back(route(path("/kitchen/display"), page("KitchenDisplayPage")));
-    shellChildren.push_back(route(path("/kitchen/bill"), tablePage(registry, QStringLiteral("BillViewPage"))));
-    shellChildren.push_back(route(path("/kitchen/payment"), tablePage(registry, QStringLiteral("PaymentPage"))));
-    shellChildren.push_back(route(path("/kitchen/split-bill"), tablePage(registry, QStringLiteral("SplitBillPage"))));
+    shellChildren.push_back(
+        route(path("/kitchen/bill"), tablePage(registry, QStringLiteral("BillViewPage"))));
+    shellChildren.push_back(
+        route(path("/kitchen/payment"), tablePage(registry, QStringLiteral("PaymentPage"))));
+    shellChildren.push_back(
+        route(path("/kitchen/split-bill"), tablePage(registry, QStringLiteral("SplitBillPage"))));
     shellChildren.push_back(route(path("/kitchen/86"), page("P86Page")));
     shellChildren.push_back(route(path("/kitchen/tv"), page("CustomerTvPage")));
     shellChildren.push_back(route(path("/kitchen/waiter"), page("WaiterMobilePage")));
@@ -163,16 +173,18 @@ std::vector<Route> appRoutes(const PageRegistry& registry, const AppRouteActions
                                       route(path("verify"), page("WarrantyVerifyPage")),
                                       route(path("detail/:id"), page("WarrantyDetailPage")),
                                   }));
-    shellChildren.push_back(route(RoutePaths::noAccess, [logout = actions.logout](const RouteMatch&) -> QWidget* {
-        return new NoAccessPage(logout);
-    }));
+    shellChildren.push_back(
+        route(RoutePaths::noAccess, [logout = actions.logout](const RouteMatch&) -> QWidget* {
+            return new NoAccessPage(logout);
+        }));
     for (const Route& r : registry.extraShellRoutes())
         shellChildren.push_back(r);
 
     std::vector<Route> table;
     table.push_back(route(RoutePaths::login, page("LoginPage")));
     table.push_back(route(RoutePaths::onboarding, wizard));
-    table.push_back(shellRoute(registry.shell() ? registry.shell() : ShellFactory(plainShell), std::move(shellChildren)));
+    table.push_back(shellRoute(registry.shell() ? registry.shell() : ShellFactory(plainShell),
+                               std::move(shellChildren)));
     return table;
 }
 
@@ -195,15 +207,19 @@ void finishOnboarding(ProviderContainer* container, QPointer<AppRouter> router)
         return;
     }
     auto waiting = std::make_shared<ProviderSubscription>();
-    *waiting = container->listen(needsOnboardingProvider, [waiting, leave, router](const AsyncValue<bool>& value) {
-        if (value.isLoading() || !router)
-            return;
-        // Drop the subscription outside its own call.
-        QMetaObject::invokeMethod(router.data(), [waiting, leave] {
-            waiting->cancel();
-            leave();
-        }, Qt::QueuedConnection);
-    });
+    *waiting = container->listen(needsOnboardingProvider,
+                                 [waiting, leave, router](const AsyncValue<bool>& value) {
+                                     if (value.isLoading() || !router)
+                                         return;
+                                     // Drop the subscription outside its own call.
+                                     QMetaObject::invokeMethod(
+                                         router.data(),
+                                         [waiting, leave] {
+                                             waiting->cancel();
+                                             leave();
+                                         },
+                                         Qt::QueuedConnection);
+                                 });
 }
 
 } // namespace
@@ -214,14 +230,17 @@ const Provider<std::shared_ptr<AppRouter>> routerProvider(
         // The router outlives nothing it points at: the table's actions reach it weakly.
         auto routerSlot = std::make_shared<QPointer<AppRouter>>();
         AppRouteActions actions;
-        actions.onboardingCompleted = [container, routerSlot] { finishOnboarding(container, *routerSlot); };
+        actions.onboardingCompleted = [container, routerSlot] {
+            finishOnboarding(container, *routerSlot);
+        };
         actions.logout = [container] { container->notifier(authProvider)->logout(); };
 
         const std::shared_ptr<PageRegistry> registry = ref.read(pageRegistryProvider);
         auto router = std::make_shared<AppRouter>(appRoutes(*registry, actions));
         *routerSlot = router.get();
         router->setRedirect([container](const RouteMatch& match) {
-            return topLevelRedirect(container->read(authProvider), container->read(needsOnboardingProvider),
+            return topLevelRedirect(container->read(authProvider),
+                                    container->read(needsOnboardingProvider),
                                     match.matchedLocation);
         });
 
@@ -236,7 +255,8 @@ const Provider<std::shared_ptr<AppRouter>> routerProvider(
         subscriptions->push_back(container->listen(needsOnboardingProvider, refresh));
         ref.onDispose([subscriptions] { subscriptions->clear(); });
 
-        QObject::connect(router.get(), &AppRouter::stackChanged, router.get(), [] { Toast::dismiss(); });
+        QObject::connect(router.get(), &AppRouter::stackChanged, router.get(),
+                         [] { Toast::dismiss(); });
         return router;
     });
 

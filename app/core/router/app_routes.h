@@ -36,7 +36,10 @@ public:
 
     // The factory gets the location's match and reads its own arguments with RouteArgs
     // (InventoryHubPage tells "/stock_taking" from "/inventory" by its matched location).
-    void add(const QString& pageName, PageFactory factory) { m_pages.insert(pageName, std::move(factory)); }
+    void add(const QString& pageName, PageFactory factory)
+    {
+        m_pages.insert(pageName, std::move(factory));
+    }
     bool contains(const QString& pageName) const { return m_pages.contains(pageName); }
     // The registered factory, or one that builds the placeholder naming the screen.
     PageFactory factoryFor(const QString& pageName) const;

@@ -20,6 +20,7 @@ public:
 };
 
 inline const NotifierProvider<NeedsOnboardingNotifier> needsOnboardingProvider(
-    QStringLiteral("needsOnboardingProvider"), [](Ref&) { return std::make_shared<NeedsOnboardingNotifier>(); });
+    QStringLiteral("needsOnboardingProvider"),
+    [](Ref&) { return std::make_shared<NeedsOnboardingNotifier>(); });
 
 } // namespace varnek

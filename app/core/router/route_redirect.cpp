@@ -23,7 +23,8 @@ QString pageOfKey(const QString& key)
 
 bool onboardingDue(const AsyncValue<bool>& needsOnboarding)
 {
-    return needsOnboarding.status == AsyncValue<bool>::Status::Data && needsOnboarding.value.value_or(false);
+    return needsOnboarding.status == AsyncValue<bool>::Status::Data
+           && needsOnboarding.value.value_or(false);
 }
 
 } // namespace
@@ -31,16 +32,36 @@ bool onboardingDue(const AsyncValue<bool>& needsOnboarding)
 const QStringList& landingOrder()
 {
     static const QStringList order = {
-        QStringLiteral("pos"),         QStringLiteral("services"),        QStringLiteral("delivery"),
-        QStringLiteral("cash_register"), QStringLiteral("cash_management"), QStringLiteral("waiter_app"),
-        QStringLiteral("order_taking"), QStringLiteral("kitchen"),         QStringLiteral("products"),
-        QStringLiteral("customers"),   QStringLiteral("debts"),           QStringLiteral("suppliers"),
-        QStringLiteral("purchases"),   QStringLiteral("orders"),          QStringLiteral("invoices"),
-        QStringLiteral("reports"),     QStringLiteral("inventory"),       QStringLiteral("wallet"),
-        QStringLiteral("barcode"),     QStringLiteral("apps"),            QStringLiteral("branches"),
-        QStringLiteral("pnl"),         QStringLiteral("printers"),        QStringLiteral("recurring_expenses"),
-        QStringLiteral("stock_taking"), QStringLiteral("warranties"),     QStringLiteral("employees"),
-        QStringLiteral("settings"),    QStringLiteral("tasks"),           QStringLiteral("coach"),
+        QStringLiteral("pos"),
+        QStringLiteral("services"),
+        QStringLiteral("delivery"),
+        QStringLiteral("cash_register"),
+        QStringLiteral("cash_management"),
+        QStringLiteral("waiter_app"),
+        QStringLiteral("order_taking"),
+        QStringLiteral("kitchen"),
+        QStringLiteral("products"),
+        QStringLiteral("customers"),
+        QStringLiteral("debts"),
+        QStringLiteral("suppliers"),
+        QStringLiteral("purchases"),
+        QStringLiteral("orders"),
+        QStringLiteral("invoices"),
+        QStringLiteral("reports"),
+        QStringLiteral("inventory"),
+        QStringLiteral("wallet"),
+        QStringLiteral("barcode"),
+        QStringLiteral("apps"),
+        QStringLiteral("branches"),
+        QStringLiteral("pnl"),
+        QStringLiteral("printers"),
+        QStringLiteral("recurring_expenses"),
+        QStringLiteral("stock_taking"),
+        QStringLiteral("warranties"),
+        QStringLiteral("employees"),
+        QStringLiteral("settings"),
+        QStringLiteral("tasks"),
+        QStringLiteral("coach"),
     };
     return order;
 }
@@ -48,7 +69,8 @@ const QStringList& landingOrder()
 const QStringList& fallbackOrder()
 {
     static const QStringList order = [] {
-        QStringList keys = {QStringLiteral("services"), QStringLiteral("delivery"), QStringLiteral("pos")};
+        QStringList keys = {QStringLiteral("services"), QStringLiteral("delivery"),
+                            QStringLiteral("pos")};
         const QStringList& landing = landingOrder();
         keys += landing.mid(landing.indexOf(QStringLiteral("cash_register")));
         return keys;
@@ -58,7 +80,8 @@ const QStringList& fallbackOrder()
 
 QStringList pageKeysFor(const QString& path)
 {
-    const QStringList segments = path.mid(path.startsWith(QLatin1Char('/')) ? 1 : 0).split(QLatin1Char('/'));
+    const QStringList segments =
+        path.mid(path.startsWith(QLatin1Char('/')) ? 1 : 0).split(QLatin1Char('/'));
     const QString first = segments.value(0);
     if (first != QLatin1String("kitchen"))
         return first.isEmpty() ? QStringList{} : QStringList{first};
@@ -71,9 +94,12 @@ QStringList pageKeysFor(const QString& path)
         {QStringLiteral("reports"), {QStringLiteral("kitchen_reports")}},
         {QStringLiteral("86"), {QStringLiteral("p86")}},
         {QStringLiteral("ingredients"), {QStringLiteral("ingredients")}},
-        {QStringLiteral("bill"), {QStringLiteral("order_taking"), QStringLiteral("waiter_app"), QStringLiteral("kitchen")}},
-        {QStringLiteral("payment"), {QStringLiteral("order_taking"), QStringLiteral("waiter_app"), QStringLiteral("kitchen")}},
-        {QStringLiteral("split-bill"), {QStringLiteral("order_taking"), QStringLiteral("waiter_app"), QStringLiteral("kitchen")}},
+        {QStringLiteral("bill"),
+         {QStringLiteral("order_taking"), QStringLiteral("waiter_app"), QStringLiteral("kitchen")}},
+        {QStringLiteral("payment"),
+         {QStringLiteral("order_taking"), QStringLiteral("waiter_app"), QStringLiteral("kitchen")}},
+        {QStringLiteral("split-bill"),
+         {QStringLiteral("order_taking"), QStringLiteral("waiter_app"), QStringLiteral("kitchen")}},
     };
     return kitchenPages.value(segments.value(1), {QStringLiteral("kitchen")});
 }
@@ -101,7 +127,8 @@ std::optional<QString> landingPage(const AuthState& auth, const QStringList& ord
     return std::nullopt;
 }
 
-std::optional<QString> topLevelRedirect(const AuthState& auth, const AsyncValue<bool>& needsOnboarding,
+std::optional<QString> topLevelRedirect(const AuthState& auth,
+                                        const AsyncValue<bool>& needsOnboarding,
                                         const QString& path)
 {
     if (!auth.isLoggedIn)
@@ -124,7 +151,8 @@ std::optional<QString> topLevelRedirect(const AuthState& auth, const AsyncValue<
     if (path == kCashRegister)
         return RoutePaths::pos;
     if (auth.role == QLatin1String("cashier")
-        && (path.startsWith(QLatin1String("/reports")) || path.startsWith(QLatin1String("/tasks/history"))))
+        && (path.startsWith(QLatin1String("/reports"))
+            || path.startsWith(QLatin1String("/tasks/history"))))
         return kCoach;
     if (path == RoutePaths::noAccess) {
         // Someone who has been given a page since is taken to it.

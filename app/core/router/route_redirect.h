@@ -40,7 +40,8 @@ bool mayOpenPath(const AuthState& auth, const QString& path);
 std::optional<QString> landingPage(const AuthState& auth, const QStringList& order);
 
 // The top-level redirect for the location whose path is `path`.
-std::optional<QString> topLevelRedirect(const AuthState& auth, const AsyncValue<bool>& needsOnboarding,
+std::optional<QString> topLevelRedirect(const AuthState& auth,
+                                        const AsyncValue<bool>& needsOnboarding,
                                         const QString& path);
 
 } // namespace varnek

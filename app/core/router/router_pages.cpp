@@ -59,10 +59,7 @@ MissingParamPage::MissingParamPage(const QString& paramName, QWidget* parent) : 
     layout->addWidget(m_label);
 }
 
-QString MissingParamPage::text() const
-{
-    return m_label->text();
-}
+QString MissingParamPage::text() const { return m_label->text(); }
 
 QString NoAccessPage::titleText(const QString& languageCode)
 {
@@ -78,7 +75,8 @@ QString NoAccessPage::messageText(const QString& languageCode)
     if (languageCode == QLatin1String("ar"))
         return QStringLiteral("اطلب من صاحب المتجر أن يمنحك صلاحية صفحة واحدة على الأقل.");
     if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Demandez au responsable de la boutique de vous donner accès à au moins une page.");
+        return QStringLiteral(
+            "Demandez au responsable de la boutique de vous donner accès à au moins une page.");
     return QStringLiteral("Ask the shop owner to give you access to at least one page.");
 }
 
@@ -131,12 +129,15 @@ void NoAccessPage::applyTheme()
     setPalette(pal);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.ink.name()));
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.ink2.name()));
-    m_logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                           " padding: 10px 22px; font-size: 14px; font-weight: 600; }")
-                                .arg(tokens.brand.name()));
+    m_logout->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+            " padding: 10px 22px; font-size: 14px; font-weight: 600; }")
+            .arg(tokens.brand.name()));
 }
 
-ProductEditRouteWrapper::ProductEditRouteWrapper(std::optional<qint64> productId, QWidget* body, QWidget* parent)
+ProductEditRouteWrapper::ProductEditRouteWrapper(std::optional<qint64> productId, QWidget* body,
+                                                 QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);

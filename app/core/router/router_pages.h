@@ -70,7 +70,8 @@ class ProductEditRouteWrapper : public QWidget
 {
     Q_OBJECT
 public:
-    ProductEditRouteWrapper(std::optional<qint64> productId, QWidget* body, QWidget* parent = nullptr);
+    ProductEditRouteWrapper(std::optional<qint64> productId, QWidget* body,
+                            QWidget* parent = nullptr);
 };
 
 } // namespace varnek

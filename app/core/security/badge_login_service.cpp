@@ -50,7 +50,8 @@ BadgeMap parseMap(const QString& raw)
             at = raw.size();
         found.push_back({at, {it.key(), qint64(std::trunc(value))}});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     BadgeMap map;
     for (auto& entry : found)
         map.push_back(std::move(entry.second));
@@ -71,10 +72,10 @@ QString encodeMap(const BadgeMap& map)
 
 } // namespace
 
-BadgeLoginService::BadgeLoginService(std::shared_ptr<SecureStore> store, QString storeId, PreferencesGetter legacyPrefs)
+BadgeLoginService::BadgeLoginService(std::shared_ptr<SecureStore> store, QString storeId,
+                                     PreferencesGetter legacyPrefs)
     : m_store(std::move(store)), m_key(secureKeyFor(storeId)), m_legacyPrefs(std::move(legacyPrefs))
-{
-}
+{}
 
 QString BadgeLoginService::secureKeyFor(const QString& storeId)
 {
@@ -133,7 +134,8 @@ QCoro::Task<> BadgeLoginService::bindBadge(QString code, qint64 userId)
         co_return;
     QCoro::Task<QString> reading = _readRaw();
     BadgeMap map = parseMap(co_await std::move(reading));
-    auto it = std::find_if(map.begin(), map.end(), [&trimmed](const auto& entry) { return entry.first == trimmed; });
+    auto it = std::find_if(map.begin(), map.end(),
+                           [&trimmed](const auto& entry) { return entry.first == trimmed; });
     if (it != map.end())
         it->second = userId;
     else
@@ -149,7 +151,8 @@ QCoro::Task<bool> BadgeLoginService::removeBadge(QString code)
         co_return false;
     QCoro::Task<QString> reading = _readRaw();
     BadgeMap map = parseMap(co_await std::move(reading));
-    const auto removed = std::erase_if(map, [&trimmed](const auto& entry) { return entry.first == trimmed; });
+    const auto removed = std::erase_if(
+        map, [&trimmed](const auto& entry) { return entry.first == trimmed; });
     if (removed == 0)
         co_return false;
     QCoro::Task<> writing = _writeRaw(encodeMap(map));
@@ -161,7 +164,8 @@ QCoro::Task<int> BadgeLoginService::removeBadgesOfUser(qint64 userId)
 {
     QCoro::Task<QString> reading = _readRaw();
     BadgeMap map = parseMap(co_await std::move(reading));
-    const auto removed = std::erase_if(map, [userId](const auto& entry) { return entry.second == userId; });
+    const auto removed = std::erase_if(
+        map, [userId](const auto& entry) { return entry.second == userId; });
     if (removed == 0)
         co_return 0;
     QCoro::Task<> writing = _writeRaw(encodeMap(map));

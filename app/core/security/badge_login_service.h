@@ -32,7 +32,8 @@ public:
 
     // `storeId` names the store the map belongs to (its database file name). `legacyPrefs`
     // gives the preferences that may still hold an old plain map (may be empty or give null).
-    BadgeLoginService(std::shared_ptr<SecureStore> store, QString storeId, PreferencesGetter legacyPrefs = {});
+    BadgeLoginService(std::shared_ptr<SecureStore> store, QString storeId,
+                      PreferencesGetter legacyPrefs = {});
 
     // The secure-store key of this store's map.
     static QString secureKeyFor(const QString& storeId);

@@ -52,10 +52,7 @@ void LoginThrottle::recordFailure(const QString& key)
     attempts()[key].append(Clock::current().nowSeconds());
 }
 
-void LoginThrottle::recordSuccess(const QString& key)
-{
-    attempts().remove(key);
-}
+void LoginThrottle::recordSuccess(const QString& key) { attempts().remove(key); }
 
 QCoro::Task<bool> LoginThrottle::guard(QString key, std::function<QCoro::Task<bool>()> check)
 {
@@ -70,9 +67,6 @@ QCoro::Task<bool> LoginThrottle::guard(QString key, std::function<QCoro::Task<bo
     co_return ok;
 }
 
-void LoginThrottle::resetForTesting()
-{
-    attempts().clear();
-}
+void LoginThrottle::resetForTesting() { attempts().clear(); }
 
 } // namespace varnek

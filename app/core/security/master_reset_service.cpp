@@ -21,8 +21,8 @@ std::optional<QByteArray> g_recoveryKey;
 
 bool isKeyCharacter(QChar c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'_';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+           || c == u'-' || c == u'_';
 }
 
 } // namespace
@@ -40,27 +40,22 @@ bool MasterResetService::setRecoveryKey(const QString& key)
     return true;
 }
 
-void MasterResetService::clearRecoveryKey()
-{
-    g_recoveryKey.reset();
-}
+void MasterResetService::clearRecoveryKey() { g_recoveryKey.reset(); }
 
-bool MasterResetService::hasRecoveryKey()
-{
-    return g_recoveryKey.has_value();
-}
+bool MasterResetService::hasRecoveryKey() { return g_recoveryKey.has_value(); }
 
 QString MasterResetService::generateCode(const QDateTime& time, const QString& deviceId,
                                          const QString& installationId)
 {
     if (!g_recoveryKey)
         return {};
-    const QByteArray mac = QMessageAuthenticationCode::hash(_normalize(deviceId, installationId, time),
-                                                            *g_recoveryKey, QCryptographicHash::Sha256);
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        _normalize(deviceId, installationId, time), *g_recoveryKey, QCryptographicHash::Sha256);
     return _groupCode(_toBase32(mac.left(kMacBytesUsed)).left(kCodeSymbols));
 }
 
-bool MasterResetService::verifyCode(const QString& deviceId, const QString& installationId, const QString& input)
+bool MasterResetService::verifyCode(const QString& deviceId, const QString& installationId,
+                                    const QString& input)
 {
     if (deviceId.isEmpty() || installationId.isEmpty() || input.isEmpty() || !g_recoveryKey)
         return false;
@@ -69,7 +64,8 @@ bool MasterResetService::verifyCode(const QString& deviceId, const QString& inst
         return false;
     const QDateTime now = Clock::current().now().toUTC();
     const QString today = _cleanInput(generateCode(now, deviceId, installationId));
-    const QString yesterday = _cleanInput(generateCode(now.addSecs(-kDaySeconds), deviceId, installationId));
+    const QString yesterday = _cleanInput(
+        generateCode(now.addSecs(-kDaySeconds), deviceId, installationId));
     // Both comparisons always run, and neither leaves early on the first difference.
     const bool matchesToday = PasswordHasher::constantTimeEquals(typed, today);
     const bool matchesYesterday = PasswordHasher::constantTimeEquals(typed, yesterday);
@@ -79,8 +75,8 @@ bool MasterResetService::verifyCode(const QString& deviceId, const QString& inst
 QByteArray MasterResetService::_normalize(const QString& deviceId, const QString& installationId,
                                           const QDateTime& time)
 {
-    const QString message = deviceId.trimmed().toUpper() + kSeparator + installationId.trimmed().toUpper() +
-                            kSeparator + _formatDay(time);
+    const QString message = deviceId.trimmed().toUpper() + kSeparator
+                            + installationId.trimmed().toUpper() + kSeparator + _formatDay(time);
     return message.toUtf8();
 }
 

@@ -27,14 +27,17 @@ public:
     static bool hasRecoveryKey();
 
     // The grouped code ("XXXX-XXXX-XXXX") for the UTC day of `time`; empty without a key.
-    static QString generateCode(const QDateTime& time, const QString& deviceId, const QString& installationId);
+    static QString generateCode(const QDateTime& time, const QString& deviceId,
+                                const QString& installationId);
     // Whether `input` is the code of the current UTC day or of the day before.
-    static bool verifyCode(const QString& deviceId, const QString& installationId, const QString& input);
+    static bool verifyCode(const QString& deviceId, const QString& installationId,
+                           const QString& input);
 
 private:
     friend struct MasterResetServiceTestPeer;
 
-    static QByteArray _normalize(const QString& deviceId, const QString& installationId, const QDateTime& time);
+    static QByteArray _normalize(const QString& deviceId, const QString& installationId,
+                                 const QDateTime& time);
     static QString _formatDay(const QDateTime& time);
     static QString _toBase32(const QByteArray& bytes);
     static QString _groupCode(const QString& symbols);

@@ -33,7 +33,8 @@ QString& pinPrefixValue()
 
 QString sha256Hex(const QString& text)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 bool isHexDigest(const QString& text)
@@ -41,21 +42,24 @@ bool isHexDigest(const QString& text)
     if (text.size() != 64)
         return false;
     for (const QChar c : text)
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+              || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     return true;
 }
 
 } // namespace
 
-QByteArray PasswordHasher::pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength)
+QByteArray PasswordHasher::pbkdf2(const QByteArray& password, const QByteArray& salt,
+                                  int iterations, int keyLength)
 {
     QByteArray key(keyLength, Qt::Uninitialized);
     // OpenSSL keeps the HMAC key schedule between rounds; Qt's digestor re-keys each round
     // and is several times slower at 120,000 rounds.
     const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                     iterations, EVP_sha256(), keyLength, reinterpret_cast<unsigned char*>(key.data()));
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
+                                     int(salt.size()), iterations, EVP_sha256(), keyLength,
+                                     reinterpret_cast<unsigned char*>(key.data()));
     if (ok != 1)
         return {};
     return key;
@@ -99,7 +103,8 @@ QString PasswordHasher::_encodePbkdf2(const QString& secret)
     const QByteArray salt = _randomBytes();
     const QByteArray key = _pbkdf2(kIterations, secret, salt);
     return kScheme + QLatin1Char('$') + QString::number(kIterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
+           + QString::fromLatin1(key.toBase64());
 }
 
 bool PasswordHasher::_verifyPbkdf2(const QString& password, const QString& stored)
@@ -112,27 +117,28 @@ bool PasswordHasher::_verifyPbkdf2(const QString& password, const QString& store
     // A row synced from elsewhere decides the cost of this check: keep it bounded.
     if (!isNumber || iterations < minIterations || iterations > maxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(fields[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(fields[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt = QByteArray::fromBase64Encoding(fields[2].toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = QByteArray::fromBase64Encoding(fields[3].toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || key.decoded.size() != kKeyBytes)
         return false;
     const QByteArray derived = _pbkdf2(int(iterations), password, salt.decoded);
     return constantTimeEquals(derived, key.decoded);
 }
 
-QString PasswordHasher::hashPbkdf2(const QString& password)
-{
-    return _encodePbkdf2(password);
-}
+QString PasswordHasher::hashPbkdf2(const QString& password) { return _encodePbkdf2(password); }
 
-bool PasswordHasher::verify(const QString& password, const QString& stored, const std::optional<QString>& salt)
+bool PasswordHasher::verify(const QString& password, const QString& stored,
+                            const std::optional<QString>& salt)
 {
     if (stored.isEmpty())
         return false;
     if (stored.startsWith(kPrefix))
         return _verifyPbkdf2(password, stored);
-    const QString computed = (salt && !salt->isEmpty()) ? sha256Hex(*salt + QLatin1Char(':') + password)
-                                                        : sha256Hex(password);
+    const QString computed = (salt && !salt->isEmpty())
+                                 ? sha256Hex(*salt + QLatin1Char(':') + password)
+                                 : sha256Hex(password);
     return constantTimeEquals(computed, stored);
 }
 
@@ -146,10 +152,7 @@ QString PasswordHasher::_legacyPinDigest(const QString& pin)
     return sha256Hex(pinPrefix() + pin);
 }
 
-QString PasswordHasher::hashPin(const QString& pin)
-{
-    return _encodePbkdf2(pin);
-}
+QString PasswordHasher::hashPin(const QString& pin) { return _encodePbkdf2(pin); }
 
 bool PasswordHasher::verifyPin(const QString& pin, const QString& stored)
 {
@@ -161,10 +164,7 @@ bool PasswordHasher::verifyPin(const QString& pin, const QString& stored)
     return constantTimeEquals(computed, stored);
 }
 
-bool PasswordHasher::pinNeedsUpgrade(const QString& stored)
-{
-    return isHexDigest(stored);
-}
+bool PasswordHasher::pinNeedsUpgrade(const QString& stored) { return isHexDigest(stored); }
 
 QString PasswordHasher::pinPrefix()
 {
@@ -185,7 +185,8 @@ QCoro::Task<QString> PasswordHasher::hashPbkdf2Async(QString password)
     co_return co_await future;
 }
 
-QCoro::Task<bool> PasswordHasher::verifyAsync(QString password, QString stored, std::optional<QString> salt)
+QCoro::Task<bool> PasswordHasher::verifyAsync(QString password, QString stored,
+                                              std::optional<QString> salt)
 {
     auto work = [password, stored, salt] { return verify(password, stored, salt); };
     QFuture<bool> future = runInBackground<bool>(std::move(work));

@@ -44,7 +44,8 @@ public:
 
     // Synchronous forms: for worker threads, tests and pure callers.
     static QString hashPbkdf2(const QString& password);
-    static bool verify(const QString& password, const QString& stored, const std::optional<QString>& salt);
+    static bool verify(const QString& password, const QString& stored,
+                       const std::optional<QString>& salt);
     // True when a non-empty stored password is not in the current PBKDF2 form.
     static bool needsUpgrade(const QString& stored);
     static QString hashPin(const QString& pin);
@@ -54,7 +55,8 @@ public:
 
     // The same work on the worker pool.
     static QCoro::Task<QString> hashPbkdf2Async(QString password);
-    static QCoro::Task<bool> verifyAsync(QString password, QString stored, std::optional<QString> salt);
+    static QCoro::Task<bool> verifyAsync(QString password, QString stored,
+                                         std::optional<QString> salt);
     static QCoro::Task<QString> hashPinAsync(QString pin);
     static QCoro::Task<bool> verifyPinAsync(QString pin, QString stored);
 
@@ -64,7 +66,8 @@ public:
     static void setPinPrefix(const QString& prefix);
 
     // PBKDF2-HMAC-SHA256 (RFC 8018) with any key length; public for the published vectors.
-    static QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength = 32);
+    static QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations,
+                             int keyLength = 32);
     // Equal lengths and equal contents, without leaving early on the first difference.
     static bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
     static bool constantTimeEquals(const QString& a, const QString& b);

@@ -14,7 +14,8 @@ QCoro::Task<bool> checkUserPassword(User user, QString secret)
     std::function<QCoro::Task<bool>()> check = [secret, stored, salt] {
         return PasswordHasher::verifyAsync(secret, stored, salt);
     };
-    QCoro::Task<bool> guarded = LoginThrottle::guard(LoginThrottle::passwordKey(user.username), std::move(check));
+    QCoro::Task<bool> guarded = LoginThrottle::guard(LoginThrottle::passwordKey(user.username),
+                                                     std::move(check));
     const bool ok = co_await std::move(guarded);
     co_return ok;
 }
@@ -22,8 +23,11 @@ QCoro::Task<bool> checkUserPassword(User user, QString secret)
 QCoro::Task<bool> checkUserPin(User user, QString secret)
 {
     const QString stored = user.pinHash.value_or(QString());
-    std::function<QCoro::Task<bool>()> check = [secret, stored] { return PasswordHasher::verifyPinAsync(secret, stored); };
-    QCoro::Task<bool> guarded = LoginThrottle::guard(LoginThrottle::pinKey(user.id), std::move(check));
+    std::function<QCoro::Task<bool>()> check = [secret, stored] {
+        return PasswordHasher::verifyPinAsync(secret, stored);
+    };
+    QCoro::Task<bool> guarded = LoginThrottle::guard(LoginThrottle::pinKey(user.id),
+                                                     std::move(check));
     const bool ok = co_await std::move(guarded);
     co_return ok;
 }

@@ -12,25 +12,20 @@ namespace varnek {
 QString authorityName(Authority authority)
 {
     switch (authority) {
-    case Authority::host:
-        return QStringLiteral("host");
-    case Authority::cloud:
-        return QStringLiteral("cloud");
-    case Authority::offline:
-        break;
+    case Authority::host: return QStringLiteral("host");
+    case Authority::cloud: return QStringLiteral("cloud");
+    case Authority::offline: break;
     }
     return QStringLiteral("offline");
 }
 
-AuthorityManager::AuthorityManager(std::chrono::milliseconds debounce, ServiceTimerFactory timers, QObject* parent)
-    : QObject(parent), m_debounce(debounce), m_timers(timers ? std::move(timers) : qtServiceTimers())
-{
-}
+AuthorityManager::AuthorityManager(std::chrono::milliseconds debounce, ServiceTimerFactory timers,
+                                   QObject* parent)
+    : QObject(parent), m_debounce(debounce),
+      m_timers(timers ? std::move(timers) : qtServiceTimers())
+{}
 
-AuthorityManager::~AuthorityManager()
-{
-    dispose();
-}
+AuthorityManager::~AuthorityManager() { dispose(); }
 
 void AuthorityManager::setHostReachable(bool reachable)
 {
@@ -48,10 +43,7 @@ void AuthorityManager::setInternetReachable(bool reachable)
     settle();
 }
 
-bool AuthorityManager::hasPendingChange() const
-{
-    return m_pending && m_pending->isActive();
-}
+bool AuthorityManager::hasPendingChange() const { return m_pending && m_pending->isActive(); }
 
 void AuthorityManager::dispose()
 {
@@ -92,19 +84,23 @@ std::chrono::seconds authorityDebounceFrom(const Preferences* preferences)
 {
     qint64 seconds = AuthorityManager::kDefaultDebounceSeconds;
     if (preferences)
-        seconds = preferences->getInt(QStringLiteral("authority_debounce_seconds")).value_or(seconds);
+        seconds =
+            preferences->getInt(QStringLiteral("authority_debounce_seconds")).value_or(seconds);
     return std::chrono::seconds(std::clamp<qint64>(seconds, 3, 120));
 }
 
 bool cloudGateOpen(const Preferences* preferences, Authority committed, bool hostLinkAlive)
 {
     const bool suppress =
-        preferences ? preferences->getBool(QStringLiteral("authority_suppress_client_cloud")).value_or(true) : true;
+        preferences
+            ? preferences->getBool(QStringLiteral("authority_suppress_client_cloud")).value_or(true)
+            : true;
     if (!suppress || committed == Authority::cloud)
         return true;
     if (hostLinkAlive)
         return false;
-    qDebug().noquote() << QStringLiteral("🩹 [gate] موجَّهٌ للمضيف لكنّ الوصلةَ ميتة — البوّابةُ تبقى مفتوحةً كي لا "
+    qDebug().noquote() << QStringLiteral("🩹 [gate] موجَّهٌ للمضيف لكنّ الوصلةَ ميتة — البوّابةُ تبقى "
+                                         "مفتوحةً كي لا "
                                          "يُعتَّم المخزونُ بصمت");
     return true;
 }
@@ -114,13 +110,14 @@ const Provider<std::shared_ptr<AuthorityManager>> authorityManagerProvider(
         // The preferences holder does not exist yet: "not loaded" gives the default debounce.
         auto manager = std::make_shared<AuthorityManager>(authorityDebounceFrom(nullptr),
                                                           ref.watch(serviceTimerFactoryProvider));
-        const std::shared_ptr<ConnectivityService> connectivity = ref.watch(connectivityServiceProvider);
+        const std::shared_ptr<ConnectivityService> connectivity = ref.watch(
+            connectivityServiceProvider);
         manager->setInternetReachable(connectivity->status() == NetStatus::online);
-        const QMetaObject::Connection statusLink =
-            QObject::connect(connectivity.get(), &ConnectivityService::statusChanged, manager.get(),
-                             [target = manager.get()](NetStatus status) {
-                                 target->setInternetReachable(status == NetStatus::online);
-                             });
+        const QMetaObject::Connection statusLink = QObject::connect(
+            connectivity.get(), &ConnectivityService::statusChanged, manager.get(),
+            [target = manager.get()](NetStatus status) {
+                target->setInternetReachable(status == NetStatus::online);
+            });
         ref.onDispose([statusLink, manager] {
             QObject::disconnect(statusLink);
             manager->dispose();

@@ -27,7 +27,8 @@ class AuthorityManager : public QObject
 public:
     static constexpr int kDefaultDebounceSeconds = 15;
 
-    explicit AuthorityManager(std::chrono::milliseconds debounce, ServiceTimerFactory timers = qtServiceTimers(),
+    explicit AuthorityManager(std::chrono::milliseconds debounce,
+                              ServiceTimerFactory timers = qtServiceTimers(),
                               QObject* parent = nullptr);
     ~AuthorityManager() override;
 

@@ -9,12 +9,9 @@ namespace varnek {
 QString netStatusName(NetStatus status)
 {
     switch (status) {
-    case NetStatus::offline:
-        return QStringLiteral("offline");
-    case NetStatus::limited:
-        return QStringLiteral("limited");
-    case NetStatus::online:
-        break;
+    case NetStatus::offline: return QStringLiteral("offline");
+    case NetStatus::limited: return QStringLiteral("limited");
+    case NetStatus::online: break;
     }
     return QStringLiteral("online");
 }
@@ -26,10 +23,12 @@ class SystemHostResolver final : public HostResolver
 public:
     int lookup(const QString& hostName, std::function<void(bool)> done) override
     {
-        return QHostInfo::lookupHost(hostName, &m_context, [done = std::move(done)](const QHostInfo& info) {
-            const QList<QHostAddress> addresses = info.addresses();
-            done(info.error() == QHostInfo::NoError && !addresses.isEmpty() && !addresses.first().isNull());
-        });
+        return QHostInfo::lookupHost(
+            hostName, &m_context, [done = std::move(done)](const QHostInfo& info) {
+                const QList<QHostAddress> addresses = info.addresses();
+                done(info.error() == QHostInfo::NoError && !addresses.isEmpty()
+                     && !addresses.first().isNull());
+            });
     }
     void cancel(int lookupId) override { QHostInfo::abortHostLookup(lookupId); }
 
@@ -42,7 +41,8 @@ QMetaObject::Connection watchPlatformInterfaces(QObject* context, std::function<
 {
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
         return {};
-    return QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, context,
+    return QObject::connect(QNetworkInformation::instance(),
+                            &QNetworkInformation::reachabilityChanged, context,
                             [changed = std::move(changed)] { changed(); });
 }
 
@@ -78,10 +78,7 @@ ConnectivityService::ConnectivityService(Platform platform, QObject* parent)
         m_platform.watchInterfaces = watchPlatformInterfaces;
 }
 
-ConnectivityService::~ConnectivityService()
-{
-    dispose();
-}
+ConnectivityService::~ConnectivityService() { dispose(); }
 
 void ConnectivityService::start()
 {
@@ -167,14 +164,15 @@ void ConnectivityService::probe(std::function<void(bool)> done)
     };
     std::weak_ptr<HostResolver> resolver = m_platform.resolver;
     state->limit = m_platform.timers();
-    state->limit->start(kProbeLimit, TimerRepeat::Once, [weak = std::weak_ptr<Probe>(state), resolver, finish] {
-        const std::shared_ptr<Probe> probeState = weak.lock();
-        if (!probeState || probeState->finished)
-            return;
-        if (const auto r = resolver.lock(); r && probeState->lookupId >= 0)
-            r->cancel(probeState->lookupId);
-        finish(probeState, false);
-    });
+    state->limit->start(kProbeLimit, TimerRepeat::Once,
+                        [weak = std::weak_ptr<Probe>(state), resolver, finish] {
+                            const std::shared_ptr<Probe> probeState = weak.lock();
+                            if (!probeState || probeState->finished)
+                                return;
+                            if (const auto r = resolver.lock(); r && probeState->lookupId >= 0)
+                                r->cancel(probeState->lookupId);
+                            finish(probeState, false);
+                        });
     state->lookupId = m_platform.resolver->lookup(kProbeHost, [state, finish](bool resolved) {
         // The lookup may answer before `lookup` returns; the limit then has nothing to stop.
         state->limit->stop();
@@ -191,8 +189,8 @@ void ConnectivityService::emitStatus(NetStatus status)
         Q_EMIT statusChanged(status);
 }
 
-const Provider<ServiceTimerFactory> serviceTimerFactoryProvider(QStringLiteral("serviceTimerFactoryProvider"),
-                                                                 [](Ref&) { return qtServiceTimers(); });
+const Provider<ServiceTimerFactory> serviceTimerFactoryProvider(
+    QStringLiteral("serviceTimerFactoryProvider"), [](Ref&) { return qtServiceTimers(); });
 
 const Provider<std::shared_ptr<HostResolver>> hostResolverProvider(
     QStringLiteral("hostResolverProvider"),
@@ -213,7 +211,8 @@ const StreamProvider<NetStatus> netStatusProvider(
     QStringLiteral("netStatusProvider"), [](Ref& ref, StreamEmitter<NetStatus> emit) {
         const std::shared_ptr<ConnectivityService> service = ref.watch(connectivityServiceProvider);
         const QMetaObject::Connection link = QObject::connect(
-            service.get(), &ConnectivityService::statusChanged, [emit](NetStatus status) { emit.data(status); });
+            service.get(), &ConnectivityService::statusChanged,
+            [emit](NetStatus status) { emit.data(status); });
         ref.onDispose([link] { QObject::disconnect(link); });
     });
 

@@ -48,7 +48,8 @@ struct ConnectivityPlatform
     ServiceTimerFactory timers;
     // Calls `changed` on every change of the network interfaces; empty: the platform's
     // report when it has one (without one the 25 s poll still notices).
-    std::function<QMetaObject::Connection(QObject* context, std::function<void()> changed)> watchInterfaces;
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> changed)>
+        watchInterfaces;
 };
 
 class ConnectivityService : public QObject

@@ -126,7 +126,9 @@ void appendJsonString(QString& out, const QString& text)
 
 QString randomTag()
 {
-    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(0x10000), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1")
+        .arg(QRandomGenerator::system()->bounded(0x10000), 4, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 } // namespace
@@ -161,11 +163,13 @@ QCoro::Task<QString> DeviceFingerprintService::getDeviceId()
     auto fallbackReading = onWorker<FallbackRead>(std::move(readFallback));
     const FallbackRead fallback = co_await std::move(fallbackReading);
     if (!fallback.error.isEmpty())
-        reportBackgroundError(kLogSource, QStringLiteral("fallback identifier unreadable: %1").arg(fallback.error));
+        reportBackgroundError(
+            kLogSource, QStringLiteral("fallback identifier unreadable: %1").arg(fallback.error));
     if (!fallback.id.isEmpty()) {
         auto adopting = store.write(kStoreKey, fallback.id);
         if (!co_await std::move(adopting))
-            reportBackgroundError(kLogSource, QStringLiteral("the key store still refuses the identifier"));
+            reportBackgroundError(kLogSource,
+                                  QStringLiteral("the key store still refuses the identifier"));
         g_cachedId = fallback.id;
         co_return fallback.id;
     }
@@ -182,26 +186,30 @@ QCoro::Task<QString> DeviceFingerprintService::getDeviceId()
     // The key store cannot keep it. The machine facts alone would give the same identifier
     // to every installation cloned from one disk image, so a random part makes this one
     // its own, and an owner-only file keeps it stable across runs.
-    reportBackgroundError(kLogSource, QStringLiteral("the key store refused the identifier; keeping it in the support folder"));
+    reportBackgroundError(
+        kLogSource,
+        QStringLiteral("the key store refused the identifier; keeping it in the support folder"));
     bool hasRandomPart = false;
     for (const auto& [key, value] : data)
         hasRandomPart = hasRandomPart || key == QLatin1String("fallback_uuid");
     if (!hasRandomPart)
-        data.append({QStringLiteral("fallback_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        data.append(
+            {QStringLiteral("fallback_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)});
     const QString fallbackId = _generateFingerprint(data);
     auto writeFallback = [fallbackId] {
         QString error;
-        if (!writeFileAtomically(fallbackPath(), fallbackId.toUtf8(), FileAccess::OwnerOnly, &error))
+        if (!writeFileAtomically(fallbackPath(), fallbackId.toUtf8(), FileAccess::OwnerOnly,
+                                 &error))
             return error.isEmpty() ? QStringLiteral("write failed") : error;
         return QString();
     };
     auto fallbackWriting = onWorker<QString>(std::move(writeFallback));
     const QString writeError = co_await std::move(fallbackWriting);
     if (!writeError.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("The device identifier could not be kept: the key store refused it and the support folder too (%1)")
-                .arg(writeError)
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("The device identifier could not be kept: the key "
+                                                "store refused it and the support folder too (%1)")
+                                     .arg(writeError)
+                                     .toStdString());
     g_cachedId = fallbackId;
     co_return fallbackId;
 }
@@ -230,10 +238,7 @@ QString DeviceFingerprintService::tagOf(const QString& deviceId)
     return kNoTag;
 }
 
-void DeviceFingerprintService::setSecureStore(SecureStore* store)
-{
-    g_store = store;
-}
+void DeviceFingerprintService::setSecureStore(SecureStore* store) { g_store = store; }
 
 void DeviceFingerprintService::setDeviceInformationReader(DeviceInformationReader reader)
 {
@@ -248,7 +253,8 @@ void DeviceFingerprintService::resetForTesting()
 
 QCoro::Task<DeviceData> DeviceFingerprintService::_collectDeviceData()
 {
-    const DeviceInformationReader reader = g_reader ? g_reader : DeviceInformationReader(&readLinuxDeviceInformation);
+    const DeviceInformationReader reader =
+        g_reader ? g_reader : DeviceInformationReader(&readLinuxDeviceInformation);
     auto read = [reader] {
         Collected result;
         try {
@@ -269,7 +275,8 @@ QCoro::Task<DeviceData> DeviceFingerprintService::_collectDeviceData()
         data.append({QStringLiteral("computer_name"), collected.info->computerName});
         // Linux has no product ID; the key is left out rather than filled with a constant.
     } else {
-        data.append({QStringLiteral("fallback_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        data.append(
+            {QStringLiteral("fallback_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)});
         data.append({QStringLiteral("error"), collected.error});
     }
     data.append({QStringLiteral("platform"), QStringLiteral("linux")});
@@ -297,11 +304,13 @@ QString DeviceFingerprintService::_fingerprintJson(const DeviceData& data)
 
 QString DeviceFingerprintService::_generateFingerprint(const DeviceData& data)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(_fingerprintJson(data).toUtf8(), QCryptographicHash::Sha256).toHex().toUpper();
+    const QByteArray digest = QCryptographicHash::hash(_fingerprintJson(data).toUtf8(),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex()
+                                  .toUpper();
     const QString digits = QString::fromLatin1(digest.left(16));
-    return kPrefix + digits.mid(0, 4) + QLatin1Char('-') + digits.mid(4, 4) + QLatin1Char('-') + digits.mid(8, 4) +
-           QLatin1Char('-') + digits.mid(12, 4);
+    return kPrefix + digits.mid(0, 4) + QLatin1Char('-') + digits.mid(4, 4) + QLatin1Char('-')
+           + digits.mid(8, 4) + QLatin1Char('-') + digits.mid(12, 4);
 }
 
 DeviceInformation DeviceFingerprintService::readLinuxDeviceInformation()
@@ -309,7 +318,8 @@ DeviceInformation DeviceFingerprintService::readLinuxDeviceInformation()
     // systemd writes /etc/machine-id once per installation; older systems only have D-Bus's copy.
     QString machineId;
     QString lastError;
-    for (const QString& path : {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")}) {
+    for (const QString& path :
+         {QStringLiteral("/etc/machine-id"), QStringLiteral("/var/lib/dbus/machine-id")}) {
         try {
             machineId = trimmedFileText(path);
         } catch (const std::exception& e) {
@@ -320,7 +330,8 @@ DeviceInformation DeviceFingerprintService::readLinuxDeviceInformation()
     }
     if (machineId.isEmpty())
         throw std::runtime_error(
-            (lastError.isEmpty() ? QStringLiteral("no machine identifier") : lastError).toStdString());
+            (lastError.isEmpty() ? QStringLiteral("no machine identifier") : lastError)
+                .toStdString());
     return DeviceInformation{machineId, QSysInfo::machineHostName()};
 }
 

@@ -35,16 +35,19 @@ QCoro::Task<qint64> DocumentSequenceService::allocate(QString kind, int year)
 {
     // Read on the UI thread: the clock is the UI thread's.
     const qint64 now = Clock::current().nowSeconds();
-    auto done = m_database.transaction(
-        [kind, year, now](Transaction& transaction) { return allocate(transaction, kind, year, now); });
+    auto done = m_database.transaction([kind, year, now](Transaction& transaction) {
+        return allocate(transaction, kind, year, now);
+    });
     co_return co_await std::move(done);
 }
 
-qint64 DocumentSequenceService::allocate(Transaction& transaction, const QString& kind, int year, qint64 nowSeconds)
+qint64 DocumentSequenceService::allocate(Transaction& transaction, const QString& kind, int year,
+                                         qint64 nowSeconds)
 {
     const QString key = composeKey(kind, year);
     const std::optional<DocumentSequence> row = selectFirst<DocumentSequence>(
-        transaction.connection(), QStringLiteral("SELECT * FROM document_sequences WHERE id = ?"), {key});
+        transaction.connection(), QStringLiteral("SELECT * FROM document_sequences WHERE id = ?"),
+        {key});
     if (!row) {
         DocumentSequencesCompanion entry = DocumentSequencesCompanion::insert(key, kind, year);
         entry.tenantId = kTenant;

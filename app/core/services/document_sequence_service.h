@@ -32,9 +32,11 @@ public:
     // For a caller already inside a transaction (a delivery note completed by checkout):
     // the allocation joins it and is undone with it. The tag is fetched before the
     // transaction starts, since nothing may be awaited inside one.
-    static qint64 allocate(Transaction& transaction, const QString& kind, int year, qint64 nowSeconds);
-    static QString allocateAndFormat(Transaction& transaction, const QString& kind, const QDateTime& date,
-                                     const QString& deviceTag, qint64 nowSeconds);
+    static qint64 allocate(Transaction& transaction, const QString& kind, int year,
+                           qint64 nowSeconds);
+    static QString allocateAndFormat(Transaction& transaction, const QString& kind,
+                                     const QDateTime& date, const QString& deviceTag,
+                                     qint64 nowSeconds);
 
     // "FAC" for "invoice", ..., "DOC" for any kind not in the table.
     static QString prefixFor(const QString& kind);

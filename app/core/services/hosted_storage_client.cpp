@@ -45,7 +45,8 @@ HostedStorageClient::~HostedStorageClient() = default;
 
 QCoro::Task<> HostedStorageClient::createBucket(QString id, QString name, bool isPublic)
 {
-    QJsonObject body{{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+    QJsonObject body{{QStringLiteral("id"), id},
+                     {QStringLiteral("name"), name},
                      {QStringLiteral("public"), isPublic}};
     auto sending = m_http->postJson(QStringLiteral("storage/v1/bucket"), body);
     const HttpResult result = co_await std::move(sending);
@@ -55,9 +56,10 @@ QCoro::Task<> HostedStorageClient::createBucket(QString id, QString name, bool i
 QCoro::Task<> HostedStorageClient::upload(QString bucket, QString objectName, QByteArray bytes,
                                           UploadOptions options)
 {
-    HttpRequest request = HttpRequest::post(
-        QStringLiteral("storage/v1/object/") + pathSegment(bucket) + QLatin1Char('/') + pathSegment(objectName),
-        HttpBody::raw(std::move(bytes), options.contentType));
+    HttpRequest request = HttpRequest::post(QStringLiteral("storage/v1/object/")
+                                                + pathSegment(bucket) + QLatin1Char('/')
+                                                + pathSegment(objectName),
+                                            HttpBody::raw(std::move(bytes), options.contentType));
     request.setHeader("cache-control", "max-age=" + options.cacheControlSeconds);
     request.setHeader("x-upsert", options.upsert ? "true" : "false");
     if (options.timeout) {
@@ -74,8 +76,8 @@ QString HostedStorageClient::publicUrl(const QString& bucket, const QString& obj
     QString base = m_projectUrl.toString(QUrl::FullyEncoded);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return base + QStringLiteral("/storage/v1/object/public/") + pathSegment(bucket) + QLatin1Char('/')
-           + pathSegment(objectName);
+    return base + QStringLiteral("/storage/v1/object/public/") + pathSegment(bucket)
+           + QLatin1Char('/') + pathSegment(objectName);
 }
 
 } // namespace varnek

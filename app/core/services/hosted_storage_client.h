@@ -39,7 +39,8 @@ public:
 
     // Throws std::runtime_error with the server's answer when it refuses.
     QCoro::Task<> createBucket(QString id, QString name, bool isPublic);
-    QCoro::Task<> upload(QString bucket, QString objectName, QByteArray bytes, UploadOptions options);
+    QCoro::Task<> upload(QString bucket, QString objectName, QByteArray bytes,
+                         UploadOptions options);
     // "<project>/storage/v1/object/public/<bucket>/<object name>".
     QString publicUrl(const QString& bucket, const QString& objectName) const;
 

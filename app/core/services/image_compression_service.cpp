@@ -64,9 +64,9 @@ QByteArray ImageCompressionService::compressNow(const QByteArray& bytes, int max
         QBuffer output(&encoded);
         output.open(QIODevice::WriteOnly);
         const bool keepAlpha = looksLikePng(bytes) && hasRealTransparency(image);
-        const bool written = keepAlpha ? image.save(&output, "PNG")
-                                       : image.convertToFormat(QImage::Format_RGB32)
-                                             .save(&output, "JPEG", quality);
+        const bool written =
+            keepAlpha ? image.save(&output, "PNG")
+                      : image.convertToFormat(QImage::Format_RGB32).save(&output, "JPEG", quality);
         if (!written || encoded.isEmpty())
             return bytes;
         return encoded.size() < bytes.size() ? encoded : bytes;

@@ -71,10 +71,7 @@ void ImageStorageService::warmUp()
     runDetached(QStringLiteral("boot/imageStore"), std::move(resolving));
 }
 
-void ImageStorageService::forgetRoot()
-{
-    m_root.reset();
-}
+void ImageStorageService::forgetRoot() { m_root.reset(); }
 
 QCoro::Task<std::optional<QString>> ImageStorageService::pathForHash(QString hash, QString kind)
 {

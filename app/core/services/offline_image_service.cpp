@@ -14,8 +14,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace varnek {
@@ -48,10 +48,7 @@ bool isNetworkErrorText(const QString& text)
            || lower.contains(QStringLiteral("os error"));
 }
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 class QtServiceTimers final : public ServiceTimers
 {
@@ -107,10 +104,7 @@ double OfflineImageSyncProgress::fraction() const
     return std::clamp(double(done) / double(total), 0.0, 1.0);
 }
 
-int OfflineImageSyncProgress::percentage() const
-{
-    return int(std::lround(fraction() * 100.0));
-}
+int OfflineImageSyncProgress::percentage() const { return int(std::lround(fraction() * 100.0)); }
 
 OfflineImageService& OfflineImageService::instance()
 {
@@ -120,8 +114,7 @@ OfflineImageService& OfflineImageService::instance()
 
 OfflineImageService::OfflineImageService(QObject* parent)
     : QObject(parent), m_timers(std::make_unique<QtServiceTimers>())
-{
-}
+{}
 
 OfflineImageService::~OfflineImageService()
 {
@@ -138,10 +131,7 @@ void OfflineImageService::setVendorApiOrigin(QString origin)
     vendorOrigin() = std::move(origin);
 }
 
-QString OfflineImageService::vendorApiOrigin()
-{
-    return vendorOrigin();
-}
+QString OfflineImageService::vendorApiOrigin() { return vendorOrigin(); }
 
 void OfflineImageService::setTimers(std::unique_ptr<ServiceTimers> timers)
 {
@@ -176,8 +166,10 @@ void OfflineImageService::startAutoWatcher()
 {
     m_timers->stop(QStringLiteral("periodic"));
     m_timers->stop(QStringLiteral("firstRun"));
-    m_timers->start(QStringLiteral("firstRun"), firstRunDelay, false, [this] { triggerAutoCache(); });
-    m_timers->start(QStringLiteral("periodic"), periodicInterval, true, [this] { triggerAutoCache(); });
+    m_timers->start(QStringLiteral("firstRun"), firstRunDelay, false,
+                    [this] { triggerAutoCache(); });
+    m_timers->start(QStringLiteral("periodic"), periodicInterval, true,
+                    [this] { triggerAutoCache(); });
 }
 
 void OfflineImageService::triggerAutoCache(std::chrono::milliseconds delay)
@@ -191,10 +183,7 @@ void OfflineImageService::triggerAutoCache(std::chrono::milliseconds delay)
     });
 }
 
-void OfflineImageService::cancel()
-{
-    m_cancel = true;
-}
+void OfflineImageService::cancel() { m_cancel = true; }
 
 void OfflineImageService::setProgress(OfflineImageSyncProgress progress)
 {
@@ -222,8 +211,9 @@ std::optional<QUrl> OfflineImageService::cleanAndParseUrl(const QString& raw)
     static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(//)?"));
     if (const auto match = otherScheme.match(text); match.hasMatch()) {
         const QString scheme = match.captured(0).section(QLatin1Char(':'), 0, 0).toLower();
-        const bool hostAndPort = match.captured(1).isEmpty()
-                                 && QRegularExpression(QStringLiteral("^[^:/]+:\\d+(/|$)")).match(text).hasMatch();
+        const bool hostAndPort =
+            match.captured(1).isEmpty()
+            && QRegularExpression(QStringLiteral("^[^:/]+:\\d+(/|$)")).match(text).hasMatch();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !hostAndPort)
             return std::nullopt;
     }
@@ -231,12 +221,14 @@ std::optional<QUrl> OfflineImageService::cleanAndParseUrl(const QString& raw)
         if (vendorOrigin().isEmpty())
             return std::nullopt;
         text = vendorOrigin() + text;
-    } else if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://"))) {
+    } else if (!text.startsWith(QLatin1String("http://"))
+               && !text.startsWith(QLatin1String("https://"))) {
         text = QStringLiteral("https://") + text;
     }
     auto usable = [](const QUrl& url) {
         const QString scheme = url.scheme().toLower();
-        return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return url.isValid()
+               && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
                && !url.authority().isEmpty() && !url.host().isEmpty();
     };
     if (!text.contains(QLatin1Char(' '))) {
@@ -275,23 +267,26 @@ QCoro::Task<bool> OfflineImageService::downloadAndSave(HttpClient& client, Image
         if (url.startsWith(kDataImage)) {
             QString base64 = url.mid(url.lastIndexOf(QLatin1Char(',')) + 1);
             base64.remove(QRegularExpression(QStringLiteral("\\s")));
-            const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(),
-                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded = QByteArray::fromBase64Encoding(
+                base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded || decoded.decoded.size() < minImageBytes)
                 co_return false;
             bytes = decoded.decoded;
         } else {
             const std::optional<QUrl> parsed = cleanAndParseUrl(url);
             if (!parsed || parsed->scheme().startsWith(QLatin1String("data"))) {
-                qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] Invalid URL for ") + name
-                                          + QStringLiteral(": ") + url;
+                qDebug().noquote()
+                    << QStringLiteral("⚠️ [OfflineImageService] Invalid URL for ") + name
+                           + QStringLiteral(": ") + url;
                 co_return false;
             }
             HttpRequest request = HttpRequest::get(parsed->toString(QUrl::FullyEncoded));
-            request.setHeader("User-Agent",
-                              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
-                              "like Gecko) Chrome/124.0.0.0 Safari/537.36 VarnekPOS/1.0");
-            request.setHeader("Accept", "image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8");
+            request.setHeader(
+                "User-Agent",
+                "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
+                "like Gecko) Chrome/124.0.0.0 Safari/537.36 VarnekPOS/1.0");
+            request.setHeader("Accept",
+                              "image/avif,image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8");
             request.setHeader("Accept-Language", "ar,fr,en;q=0.9");
             request.setHeader("Cache-Control", "no-cache");
             request.cancelToken = binding->token;
@@ -321,13 +316,15 @@ QCoro::Task<bool> OfflineImageService::downloadAndSave(HttpClient& client, Image
             }
             if (!result.hasResponse()) {
                 const HttpError& error = result.error();
-                if (error.kind == HttpError::Kind::TooLarge || error.kind == HttpError::Kind::Redirect
+                if (error.kind == HttpError::Kind::TooLarge
+                    || error.kind == HttpError::Kind::Redirect
                     || error.kind == HttpError::Kind::BadUrl) {
-                    qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] Refused ") + name
-                                              + QStringLiteral(": ") + error.message;
+                    qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] Refused ")
+                                              + name + QStringLiteral(": ") + error.message;
                     co_return false;
                 }
-                const QString text = HttpError::kindName(error.kind) + QStringLiteral(": ") + error.message;
+                const QString text = HttpError::kindName(error.kind) + QStringLiteral(": ")
+                                     + error.message;
                 if (error.kind == HttpError::Kind::Connection)
                     throw NetworkFailure(text.toStdString());
                 throw std::runtime_error(text.toStdString());
@@ -335,21 +332,25 @@ QCoro::Task<bool> OfflineImageService::downloadAndSave(HttpClient& client, Image
             const HttpResponse& response = result.response();
             if (response.statusCode != 200 || response.body.isEmpty()) {
                 qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] HTTP ")
-                                          + QString::number(response.statusCode) + QStringLiteral(" for ")
-                                          + name + QStringLiteral(": ") + url;
+                                          + QString::number(response.statusCode)
+                                          + QStringLiteral(" for ") + name + QStringLiteral(": ")
+                                          + url;
                 co_return false;
             }
-            const QString contentType = QString::fromLatin1(response.header("content-type")).toLower();
+            const QString contentType =
+                QString::fromLatin1(response.header("content-type")).toLower();
             if (contentType.contains(QStringLiteral("text/html"))
                 || contentType.contains(QStringLiteral("application/json"))) {
-                qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] Non-image content (")
-                                          + contentType + QStringLiteral(") for ") + name;
+                qDebug().noquote()
+                    << QStringLiteral("⚠️ [OfflineImageService] Non-image content (")
+                           + contentType + QStringLiteral(") for ") + name;
                 co_return false;
             }
             if (response.body.size() < minImageBytes) {
-                qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] Image bytes too small (")
-                                          + QString::number(response.body.size())
-                                          + QStringLiteral(") for ") + name;
+                qDebug().noquote()
+                    << QStringLiteral("⚠️ [OfflineImageService] Image bytes too small (")
+                           + QString::number(response.body.size()) + QStringLiteral(") for ")
+                           + name;
                 co_return false;
             }
             bytes = response.body;
@@ -364,9 +365,11 @@ QCoro::Task<bool> OfflineImageService::downloadAndSave(HttpClient& client, Image
             throw StoreSwitched();
 
         // A local note of where the picture is: no sync stamp moves and nothing is pushed.
-        const QString table = task.isProduct ? QStringLiteral("products") : QStringLiteral("categories");
+        const QString table = task.isProduct ? QStringLiteral("products")
+                                             : QStringLiteral("categories");
         auto writing = binding->database->execute(
-            QStringLiteral("UPDATE %1 SET image_hash = ? WHERE id = ?").arg(table), {hash, task.id}, {table});
+            QStringLiteral("UPDATE %1 SET image_hash = ? WHERE id = ?").arg(table), {hash, task.id},
+            {table});
         co_await std::move(writing);
         if (path) {
             ProductThumbnailCache::instance().setCachedPath(hash, task.kind, *path);
@@ -392,15 +395,19 @@ QCoro::Task<bool> OfflineImageService::isStored(QString hash, QString kind)
     co_return file.has_value();
 }
 
-QCoro::Task<QList<ImageTask>> OfflineImageService::candidates(std::shared_ptr<Binding> binding, bool force)
+QCoro::Task<QList<ImageTask>> OfflineImageService::candidates(std::shared_ptr<Binding> binding,
+                                                              bool force)
 {
     QList<ImageTask> tasks;
     for (const bool isProduct : {true, false}) {
         const QString table = isProduct ? QStringLiteral("products") : QStringLiteral("categories");
-        const QString kind = isProduct ? ImageStorageService::kindProducts : ImageStorageService::kindCategories;
+        const QString kind = isProduct ? ImageStorageService::kindProducts
+                                       : ImageStorageService::kindCategories;
         auto reading = binding->database->select(
-            QStringLiteral("SELECT id, name, image_url, image_hash FROM %1 WHERE deleted_at IS NULL "
-                           "AND image_url IS NOT NULL AND image_url != ''").arg(table));
+            QStringLiteral(
+                "SELECT id, name, image_url, image_hash FROM %1 WHERE deleted_at IS NULL "
+                "AND image_url IS NOT NULL AND image_url != ''")
+                .arg(table));
         const SqlRows rows = co_await std::move(reading);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const QString url = rows.value(i, QStringLiteral("image_url")).toString().trimmed();
@@ -413,7 +420,8 @@ QCoro::Task<QList<ImageTask>> OfflineImageService::candidates(std::shared_ptr<Bi
                     continue;
             }
             tasks.append(ImageTask{rows.value(i, QStringLiteral("id")).toLongLong(),
-                                   rows.value(i, QStringLiteral("name")).toString(), url, isProduct, kind});
+                                   rows.value(i, QStringLiteral("name")).toString(), url, isProduct,
+                                   kind});
         }
         if (binding->switched)
             throw StoreSwitched();
@@ -436,14 +444,17 @@ QCoro::Task<> OfflineImageService::worker(std::shared_ptr<Run> run, HttpClient& 
         } catch (const NetworkFailure&) {
             ++run->failed;
             if (++run->networkErrorsInARow >= 3) {
-                qDebug().noquote() << QStringLiteral("🛑 [OfflineImageService] No internet connection — pausing auto download");
+                qDebug().noquote() << QStringLiteral(
+                    "🛑 [OfflineImageService] No internet connection — pausing auto download");
                 m_cancel = true;
                 co_return;
             }
         } catch (const std::exception& e) {
             ++run->failed;
-            if (isNetworkErrorText(QString::fromUtf8(e.what())) && ++run->networkErrorsInARow >= 3) {
-                qDebug().noquote() << QStringLiteral("🛑 [OfflineImageService] No internet connection — pausing auto download");
+            if (isNetworkErrorText(QString::fromUtf8(e.what()))
+                && ++run->networkErrorsInARow >= 3) {
+                qDebug().noquote() << QStringLiteral(
+                    "🛑 [OfflineImageService] No internet connection — pausing auto download");
                 m_cancel = true;
                 co_return;
             }
@@ -461,7 +472,8 @@ QCoro::Task<int> OfflineImageService::downloadAllMissingImages(bool force, bool 
         co_return 0;
     if (m_progress.isRunning) {
         if (!silent)
-            qDebug().noquote() << QStringLiteral("ℹ️ [OfflineImageService] Download already in progress");
+            qDebug().noquote() << QStringLiteral(
+                "ℹ️ [OfflineImageService] Download already in progress");
         co_return 0;
     }
     m_cancel = false;
@@ -473,12 +485,13 @@ QCoro::Task<int> OfflineImageService::downloadAllMissingImages(bool force, bool 
         if (tasks.isEmpty()) {
             setProgress({false, 0, 0, std::nullopt, true, std::nullopt});
             if (!silent)
-                qDebug().noquote() << QStringLiteral("🟢 [OfflineImageService] All images are already cached locally!");
+                qDebug().noquote() << QStringLiteral(
+                    "🟢 [OfflineImageService] All images are already cached locally!");
             co_return 0;
         }
         const int count = int(tasks.size());
-        qDebug().noquote() << QStringLiteral("📥 [OfflineImageService] Auto-caching ") + QString::number(count)
-                                  + QStringLiteral(" missing images...");
+        qDebug().noquote() << QStringLiteral("📥 [OfflineImageService] Auto-caching ")
+                                  + QString::number(count) + QStringLiteral(" missing images...");
         setProgress({true, count, 0, std::nullopt, false, std::nullopt});
 
         auto run = std::make_shared<Run>();
@@ -500,14 +513,16 @@ QCoro::Task<int> OfflineImageService::downloadAllMissingImages(bool force, bool 
         const OfflineImageStats stats = co_await std::move(counting);
         setCachedCount(stats.cachedProducts + stats.cachedCategories);
         setProgress({false, count, run->done, std::nullopt, true, std::nullopt});
-        qDebug().noquote() << QStringLiteral("✅ [OfflineImageService] Finished offline caching! Done: ")
+        qDebug().noquote() << QStringLiteral(
+                                  "✅ [OfflineImageService] Finished offline caching! Done: ")
                                   + QString::number(run->done) + QStringLiteral(", Failed: ")
                                   + QString::number(run->failed) + QStringLiteral(", Total: ")
                                   + QString::number(count);
         co_return run->done;
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        qDebug().noquote() << QStringLiteral("🔴 [OfflineImageService] Bulk download error: ") + error;
+        qDebug().noquote() << QStringLiteral("🔴 [OfflineImageService] Bulk download error: ")
+                                  + error;
         setProgress({false, 0, 0, std::nullopt, true, error});
         co_return 0;
     }
@@ -524,18 +539,22 @@ QCoro::Task<OfflineImageStats> OfflineImageService::getStats(bool force)
     try {
         OfflineImageStats stats;
         for (const bool isProduct : {true, false}) {
-            const QString table = isProduct ? QStringLiteral("products") : QStringLiteral("categories");
-            const QString kind = isProduct ? ImageStorageService::kindProducts : ImageStorageService::kindCategories;
+            const QString table = isProduct ? QStringLiteral("products")
+                                            : QStringLiteral("categories");
+            const QString kind = isProduct ? ImageStorageService::kindProducts
+                                           : ImageStorageService::kindCategories;
             auto reading = binding->database->select(
                 QStringLiteral("SELECT id, image_url, image_hash FROM %1 WHERE deleted_at IS NULL "
-                               "AND image_url IS NOT NULL AND image_url != ''").arg(table));
+                               "AND image_url IS NOT NULL AND image_url != ''")
+                    .arg(table));
             const SqlRows rows = co_await std::move(reading);
             int cached = 0;
             int missing = 0;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 if (rows.value(i, QStringLiteral("image_url")).toString().trimmed().isEmpty())
                     continue;
-                auto checking = isStored(rows.value(i, QStringLiteral("image_hash")).toString(), kind);
+                auto checking = isStored(rows.value(i, QStringLiteral("image_hash")).toString(),
+                                         kind);
                 if (co_await std::move(checking))
                     ++cached;
                 else
@@ -554,7 +573,8 @@ QCoro::Task<OfflineImageStats> OfflineImageService::getStats(bool force)
         Q_EMIT statsChanged();
         co_return stats;
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] getStats error: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("⚠️ [OfflineImageService] getStats error: ")
+                                  + QString::fromUtf8(e.what());
         co_return OfflineImageStats{};
     }
 }
@@ -566,7 +586,8 @@ void OfflineImageService::cacheProductOnDemand(qint64 id, QString name, QString 
     if (url.isEmpty() || m_inFlight.contains(key))
         return;
     m_inFlight.insert(key);
-    auto running = runOnDemand(key, ImageTask{id, name, url, true, ImageStorageService::kindProducts});
+    auto running = runOnDemand(key,
+                               ImageTask{id, name, url, true, ImageStorageService::kindProducts});
     runDetached(QStringLiteral("offlineImages/onDemand"), std::move(running));
 }
 
@@ -577,7 +598,8 @@ void OfflineImageService::cacheCategoryOnDemand(qint64 id, QString name, QString
     if (url.isEmpty() || m_inFlight.contains(key))
         return;
     m_inFlight.insert(key);
-    auto running = runOnDemand(key, ImageTask{id, name, url, false, ImageStorageService::kindCategories});
+    auto running = runOnDemand(
+        key, ImageTask{id, name, url, false, ImageStorageService::kindCategories});
     runDetached(QStringLiteral("offlineImages/onDemand"), std::move(running));
 }
 
@@ -590,10 +612,12 @@ QCoro::Task<> OfflineImageService::runOnDemand(QString key, ImageTask task)
         stored = co_await std::move(downloading);
         if (stored) {
             setCachedCount(m_cachedCount + 1);
-            qDebug().noquote() << (task.isProduct
-                                       ? QStringLiteral("🖼️ [OfflineImageService] On-demand cached product ")
-                                       : QStringLiteral("🖼️ [OfflineImageService] On-demand cached category "))
-                                          + quoted(task.name);
+            qDebug().noquote()
+                << (task.isProduct
+                        ? QStringLiteral("🖼️ [OfflineImageService] On-demand cached product ")
+                        : QStringLiteral(
+                            "🖼️ [OfflineImageService] On-demand cached category "))
+                       + quoted(task.name);
         }
     } catch (...) {
         // Already logged by the download; a later request may try again.

@@ -108,7 +108,10 @@ public:
 
     void setTimers(std::unique_ptr<ServiceTimers> timers);
     void setMaxImageBytes(qint64 bytes) { m_maxImageBytes = bytes; }
-    void setExtraCaCertificates(QList<QSslCertificate> certificates) { m_extraCa = std::move(certificates); }
+    void setExtraCaCertificates(QList<QSslCertificate> certificates)
+    {
+        m_extraCa = std::move(certificates);
+    }
 
     const OfflineImageSyncProgress& progress() const { return m_progress; }
     int cachedCount() const { return m_cachedCount; }
@@ -126,7 +129,8 @@ private:
     struct Binding;
     struct Run;
 
-    QCoro::Task<bool> downloadAndSave(HttpClient& client, ImageTask task, std::shared_ptr<Binding> binding);
+    QCoro::Task<bool> downloadAndSave(HttpClient& client, ImageTask task,
+                                      std::shared_ptr<Binding> binding);
     QCoro::Task<> worker(std::shared_ptr<Run> run, HttpClient& client);
     QCoro::Task<> runOnDemand(QString key, ImageTask task);
     QCoro::Task<QList<ImageTask>> candidates(std::shared_ptr<Binding> binding, bool force);

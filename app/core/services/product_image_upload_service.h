@@ -21,9 +21,10 @@ public:
     static constexpr int uploadTimeoutMs = 15'000;
 
     static QCoro::Task<> ensureBucket(HostedStorageClient& client);
-    static QCoro::Task<std::optional<QString>> uploadForHash(HostedStorageClient& client, QString hash);
-    static QCoro::Task<std::optional<QString>> uploadBytes(HostedStorageClient& client, QByteArray bytes,
-                                                           QString name);
+    static QCoro::Task<std::optional<QString>> uploadForHash(HostedStorageClient& client,
+                                                             QString hash);
+    static QCoro::Task<std::optional<QString>> uploadBytes(HostedStorageClient& client,
+                                                           QByteArray bytes, QString name);
     static QCoro::Task<std::optional<QString>> uploadEnhancedPng(HostedStorageClient& client,
                                                                  QByteArray bytes, QString name);
 

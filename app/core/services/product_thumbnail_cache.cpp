@@ -15,12 +15,14 @@ QString ProductThumbnailCache::hashKey(const QString& hash, const QString& kind)
     return hash + QStringLiteral("::") + kind;
 }
 
-void ProductThumbnailCache::setCachedPath(const QString& hash, const QString& kind, const QString& path)
+void ProductThumbnailCache::setCachedPath(const QString& hash, const QString& kind,
+                                          const QString& path)
 {
     m_hashPaths.insert(hashKey(hash, kind), path);
 }
 
-std::optional<QString> ProductThumbnailCache::cachedPath(const QString& hash, const QString& kind) const
+std::optional<QString> ProductThumbnailCache::cachedPath(const QString& hash,
+                                                         const QString& kind) const
 {
     const auto it = m_hashPaths.constFind(hashKey(hash, kind));
     if (it == m_hashPaths.constEnd())
@@ -73,7 +75,8 @@ std::optional<QByteArray> ProductThumbnailCache::inlineBytes(qint64 productId) c
     return it->second ? *it->second : QByteArray();
 }
 
-void ProductThumbnailCache::putInline(qint64 productId, std::optional<QByteArray> bytes, bool fastMode)
+void ProductThumbnailCache::putInline(qint64 productId, std::optional<QByteArray> bytes,
+                                      bool fastMode)
 {
     invalidateInline(productId);
     m_inlineOrder.push_back(productId);
@@ -102,10 +105,7 @@ bool ProductThumbnailCache::beginInlineRead(qint64 productId)
     return true;
 }
 
-void ProductThumbnailCache::endInlineRead(qint64 productId)
-{
-    m_inlineInFlight.remove(productId);
-}
+void ProductThumbnailCache::endInlineRead(qint64 productId) { m_inlineInFlight.remove(productId); }
 
 void ProductThumbnailCache::trimCacheForFastMode(bool clearAll)
 {

@@ -27,10 +27,7 @@ State& state()
     return s;
 }
 
-void dropClient()
-{
-    state().client.reset();
-}
+void dropClient() { state().client.reset(); }
 
 } // namespace
 
@@ -53,7 +50,8 @@ HttpClient& PublicSettingsService::_client()
             path.chop(1);
         base.setPath(path + QStringLiteral("/api/v1"));
         options.baseUrl = base;
-        const QString version = s.options.appVersion.isEmpty() ? runningAppVersion() : s.options.appVersion;
+        const QString version = s.options.appVersion.isEmpty() ? runningAppVersion()
+                                                               : s.options.appVersion;
         options.defaultHeaders = HttpHeaders{
             {"Content-Type", "application/json"},
             {"Accept", "application/json"},
@@ -76,8 +74,8 @@ QCoro::Task<QJsonObject> PublicSettingsService::getSettings()
 {
     State& s = state();
     const QDateTime now = Clock::current().now();
-    if (s.settings && s.fetchedAt.isValid() &&
-        s.fetchedAt.msecsTo(now) < std::chrono::milliseconds(kCacheLifetime).count())
+    if (s.settings && s.fetchedAt.isValid()
+        && s.fetchedAt.msecsTo(now) < std::chrono::milliseconds(kCacheLifetime).count())
         co_return QJsonObject(*s.settings); // a copy: QCoro moves from an lvalue it is given
 
     if (!s.options.baseUrl.isValid() || s.options.baseUrl.isEmpty()) {
@@ -93,8 +91,9 @@ QCoro::Task<QJsonObject> PublicSettingsService::getSettings()
         // The support button still works without them; the cache time stays, so the next
         // call asks again.
         const QString why = !result.hasResponse() ? result.error().message
-                            : result.isSuccess()  ? QStringLiteral("the answer is not a JSON object")
-                                                  : QStringLiteral("status %1").arg(result.response().statusCode);
+                            : result.isSuccess()
+                                ? QStringLiteral("the answer is not a JSON object")
+                                : QStringLiteral("status %1").arg(result.response().statusCode);
         qDebug().noquote() << "⚠️ [PublicSettings] not fetched:" << why;
         co_return state().settings.value_or(QJsonObject());
     }
@@ -125,9 +124,6 @@ void PublicSettingsService::configure(VendorApiOptions options)
     s.fetchedAt = QDateTime();
 }
 
-void PublicSettingsService::resetForTesting()
-{
-    configure(VendorApiOptions());
-}
+void PublicSettingsService::resetForTesting() { configure(VendorApiOptions()); }
 
 } // namespace varnek

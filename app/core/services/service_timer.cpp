@@ -9,12 +9,14 @@ namespace {
 class QtServiceTimer final : public ServiceTimer
 {
 public:
-    void start(std::chrono::milliseconds interval, TimerRepeat repeat, std::function<void()> fire) override
+    void start(std::chrono::milliseconds interval, TimerRepeat repeat,
+               std::function<void()> fire) override
     {
         m_timer.stop();
         QObject::disconnect(m_connection);
         m_timer.setSingleShot(repeat == TimerRepeat::Once);
-        m_connection = QObject::connect(&m_timer, &QTimer::timeout, [fire = std::move(fire)] { fire(); });
+        m_connection = QObject::connect(&m_timer, &QTimer::timeout,
+                                        [fire = std::move(fire)] { fire(); });
         m_timer.start(interval);
     }
     void stop() override { m_timer.stop(); }
@@ -27,10 +29,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ServiceTimer> makeQtServiceTimer()
-{
-    return std::make_unique<QtServiceTimer>();
-}
+std::unique_ptr<ServiceTimer> makeQtServiceTimer() { return std::make_unique<QtServiceTimer>(); }
 
 ServiceTimerFactory qtServiceTimers()
 {

@@ -17,7 +17,8 @@ public:
     virtual ~ServiceTimer() = default;
     // Calls `fire` after `interval` (again every `interval` with TimerRepeat::Every) until
     // stopped or destroyed. Starting again restarts the wait.
-    virtual void start(std::chrono::milliseconds interval, TimerRepeat repeat, std::function<void()> fire) = 0;
+    virtual void start(std::chrono::milliseconds interval, TimerRepeat repeat,
+                       std::function<void()> fire) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
 };

@@ -50,7 +50,8 @@ QJsonObject UpdateHistoryEntry::toJson() const
 
 std::optional<UpdateHistoryEntry> UpdateHistoryEntry::fromJson(const QJsonObject& json)
 {
-    const auto text = [&json](const QString& key, const QString& fallback) -> std::optional<QString> {
+    const auto text = [&json](const QString& key,
+                              const QString& fallback) -> std::optional<QString> {
         const QJsonValue value = json.value(key);
         if (value.isUndefined() || value.isNull())
             return fallback;
@@ -122,19 +123,21 @@ QCoro::Task<void> UpdateNotificationsNotifier::_init()
         entry.version = version;
         entry.buildNumber = build;
         entry.installedAt = Clock::current().now();
-        entry.summary = lastSeen.isEmpty()
-            ? QStringLiteral("الإصدار المثبّت حالياً على الجهاز")
-            : QStringLiteral("تم التحديث تلقائياً من v") + lastSeen + QStringLiteral(" إلى v") + full;
+        entry.summary = lastSeen.isEmpty() ? QStringLiteral("الإصدار المثبّت حالياً على الجهاز")
+                                           : QStringLiteral("تم التحديث تلقائياً من v") + lastSeen
+                                                 + QStringLiteral(" إلى v") + full;
         history.prepend(entry);
         while (history.size() > kMaxHistory)
             history.removeLast();
         QJsonArray array;
         for (const UpdateHistoryEntry& e : history)
             array.append(e.toJson());
-        const bool ok = prefs->setString(kHistoryKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)))
-            && prefs->setString(kLastSeenKey, full) && prefs->setBool(kUnreadKey, true);
+        const bool ok = prefs->setString(kHistoryKey, QString::fromUtf8(QJsonDocument(array).toJson(
+                                                          QJsonDocument::Compact)))
+                        && prefs->setString(kLastSeenKey, full) && prefs->setBool(kUnreadKey, true);
         if (!ok) {
-            qDebug().noquote() << "[UpdateNotifications] init error: the preferences could not be written";
+            qDebug().noquote()
+                << "[UpdateNotifications] init error: the preferences could not be written";
         } else {
             unread = true;
         }
@@ -159,10 +162,14 @@ QCoro::Task<void> UpdateNotificationsNotifier::checkForUpdates()
     if (state().isChecking)
         co_return;
     QPointer<UpdateNotificationsNotifier> self(this);
-    update([](UpdateNotificationsState s) { s.isChecking = true; return s; });
+    update([](UpdateNotificationsState s) {
+        s.isChecking = true;
+        return s;
+    });
 
     HttpRequest request = HttpRequest::get(QStringLiteral("/downloads"));
-    request.addQuery(QStringLiteral("_t"), QString::number(Clock::current().now().toMSecsSinceEpoch()));
+    request.addQuery(QStringLiteral("_t"),
+                     QString::number(Clock::current().now().toMSecsSinceEpoch()));
     const HttpResult result = co_await m_http->send(std::move(request));
     if (!self)
         co_return;
@@ -173,10 +180,13 @@ QCoro::Task<void> UpdateNotificationsNotifier::checkForUpdates()
     else if (!result.isSuccess())
         error = QStringLiteral("HTTP status %1").arg(result.response().statusCode);
 
-    const std::optional<QJsonObject> reply = error.isEmpty() ? result.response().jsonObject() : std::nullopt;
+    const std::optional<QJsonObject> reply = error.isEmpty() ? result.response().jsonObject()
+                                                             : std::nullopt;
     const QJsonValue data = reply ? reply->value(QStringLiteral("data")) : QJsonValue();
-    const QJsonValue windows = data.isObject() ? data.toObject().value(QStringLiteral("windows")) : QJsonValue();
-    if (reply && reply->value(QStringLiteral("success")) == QJsonValue(true) && windows.isObject()) {
+    const QJsonValue windows = data.isObject() ? data.toObject().value(QStringLiteral("windows"))
+                                               : QJsonValue();
+    if (reply && reply->value(QStringLiteral("success")) == QJsonValue(true)
+        && windows.isObject()) {
         const QJsonObject w = windows.toObject();
         // A field of the wrong type is a failed lookup, as the vendor's own client treats it.
         const auto text = [&w, &error](const QString& key) -> std::optional<QString> {
@@ -199,7 +209,7 @@ QCoro::Task<void> UpdateNotificationsNotifier::checkForUpdates()
         if (error.isEmpty()) {
             update([&](UpdateNotificationsState s) {
                 const bool isNew = !version.isEmpty() && !s.currentVersion.isEmpty()
-                    && compareVersions(version, s.currentVersion) == 1;
+                                   && compareVersions(version, s.currentVersion) == 1;
                 if (!version.isEmpty())
                     s.latestRemoteVersion = version;
                 if (released)
@@ -232,7 +242,10 @@ QCoro::Task<void> UpdateNotificationsNotifier::markAllRead()
 {
     if (!state().hasUnread)
         co_return;
-    update([](UpdateNotificationsState s) { s.hasUnread = false; return s; });
+    update([](UpdateNotificationsState s) {
+        s.hasUnread = false;
+        return s;
+    });
     if (!m_options.preferences->setBool(kUnreadKey, false))
         qDebug() << "[UpdateNotifications] could not store the read mark";
 }

@@ -34,27 +34,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool isTrue(const QJsonValue& value)
-{
-    return value.isBool() && value.toBool();
-}
+bool isTrue(const QJsonValue& value) { return value.isBool() && value.toBool(); }
 
 // Any JSON value as text: numbers print as their decimal text, absent and null as "".
 QString textOf(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
+    case QJsonValue::String: return value.toString();
     case QJsonValue::Double: {
         const double number = value.toDouble();
         if (std::floor(number) == number && std::abs(number) < 9.0e15)
             return QString::number(qint64(number));
         return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return {};
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default: return {};
     }
 }
 
@@ -73,7 +67,8 @@ QList<qint64> versionPieces(const QString& version)
 {
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     QList<qint64> pieces;
-    for (const QString& piece : version.section(QLatin1Char('+'), 0, 0).trimmed().split(QLatin1Char('.'))) {
+    for (const QString& piece :
+         version.section(QLatin1Char('+'), 0, 0).trimmed().split(QLatin1Char('.'))) {
         const QRegularExpressionMatch match = digits.match(piece);
         pieces.append(match.hasMatch() ? match.captured().left(18).toLongLong() : 0);
     }
@@ -125,10 +120,7 @@ bool appendFile(const QString& from, const QString& to)
     return target.flush() && source.error() == QFileDevice::NoError;
 }
 
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 } // namespace
 
@@ -137,24 +129,29 @@ bool appendFile(const QString& from, const QString& to)
 UpdateInfo UpdateInfo::fromJson(const QJsonObject& reply)
 {
     const QJsonObject d = reply.value(QStringLiteral("data")).isObject()
-        ? reply.value(QStringLiteral("data")).toObject()
-        : reply;
+                              ? reply.value(QStringLiteral("data")).toObject()
+                              : reply;
     UpdateInfo info;
     info.isMandatory = isTrue(reply.value(QStringLiteral("is_mandatory")))
-        || isTrue(d.value(QStringLiteral("update_required")))
-        || isTrue(d.value(QStringLiteral("is_force_update")));
-    info.isCritical = isTrue(reply.value(QStringLiteral("is_critical"))) || isTrue(d.value(QStringLiteral("is_critical")));
+                       || isTrue(d.value(QStringLiteral("update_required")))
+                       || isTrue(d.value(QStringLiteral("is_force_update")));
+    info.isCritical = isTrue(reply.value(QStringLiteral("is_critical")))
+                      || isTrue(d.value(QStringLiteral("is_critical")));
     info.downloadUrl = textOf(d.value(QStringLiteral("download_url")));
     if (info.downloadUrl.isEmpty())
         info.downloadUrl = textOf(d.value(QStringLiteral("update_url")));
-    info.version = d.contains(QStringLiteral("latest_version")) && !d.value(QStringLiteral("latest_version")).isNull()
-        ? textOf(d.value(QStringLiteral("latest_version")))
-        : textOf(d.value(QStringLiteral("version")));
+    info.version = d.contains(QStringLiteral("latest_version"))
+                           && !d.value(QStringLiteral("latest_version")).isNull()
+                       ? textOf(d.value(QStringLiteral("latest_version")))
+                       : textOf(d.value(QStringLiteral("version")));
     info.versionId = integerOf(d.value(QStringLiteral("version_id")))
-                         .value_or(integerOf(reply.value(QStringLiteral("version_id"))).value_or(0));
+                         .value_or(
+                             integerOf(reply.value(QStringLiteral("version_id"))).value_or(0));
     const auto changelog = [&d](const QString& key) {
         const QString text = textOf(d.value(key));
-        return d.contains(key) && !d.value(key).isNull() ? text : textOf(d.value(QStringLiteral("changelog")));
+        return d.contains(key) && !d.value(key).isNull()
+                   ? text
+                   : textOf(d.value(QStringLiteral("changelog")));
     };
     info.changelogAr = changelog(QStringLiteral("changelog_ar"));
     info.changelogFr = changelog(QStringLiteral("changelog_fr"));
@@ -199,8 +196,7 @@ QString UpdateInfo::changelogFor(const QString& languageCode) const
 
 // ---------------------------------------------------------------------------------------
 
-UpdateApiClient::UpdateApiClient(UpdateApiOptions options)
-    : m_options(std::move(options))
+UpdateApiClient::UpdateApiClient(UpdateApiOptions options) : m_options(std::move(options))
 {
     HttpClientOptions http;
     http.baseUrl = apiBase(m_options.vendorBaseUrl);
@@ -241,7 +237,8 @@ QCoro::Task<OtaResponse> UpdateApiClient::checkUpdate(QString currentVersion)
             .addQuery(QStringLiteral("current_version"), currentVersion)
             .addQuery(QStringLiteral("app_type"), QStringLiteral("pos"))
             .addQuery(QStringLiteral("device_uuid"), device)
-            .addQuery(QStringLiteral("_t"), QString::number(Clock::current().now().toMSecsSinceEpoch()));
+            .addQuery(QStringLiteral("_t"),
+                      QString::number(Clock::current().now().toMSecsSinceEpoch()));
         const HttpResult result = co_await m_http->send(std::move(request));
         if (!result.isSuccess())
             co_return OtaResponse::error();
@@ -296,10 +293,8 @@ QCoro::Task<OtaResponse> UpdateApiClient::postPing(QString path, QJsonObject bod
 // ---------------------------------------------------------------------------------------
 
 UpdateService::UpdateService(UpdateServiceOptions options, UpdateUi* ui, QObject* parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_ui(ui)
-    , m_api(std::make_unique<UpdateApiClient>(m_options.api))
+    : QObject(parent), m_options(std::move(options)), m_ui(ui),
+      m_api(std::make_unique<UpdateApiClient>(m_options.api))
 {
     if (!m_options.logError) {
         m_options.logError = [](QString kind, QString source, QString error, QString) {
@@ -307,7 +302,9 @@ UpdateService::UpdateService(UpdateServiceOptions options, UpdateUi* ui, QObject
         };
     }
     if (!m_options.openFile)
-        m_options.openFile = [](const QString& path) { return UrlOpener::current().open(QUrl::fromLocalFile(path)); };
+        m_options.openFile = [](const QString& path) {
+            return UrlOpener::current().open(QUrl::fromLocalFile(path));
+        };
 }
 
 UpdateService::~UpdateService() = default;
@@ -315,11 +312,13 @@ UpdateService::~UpdateService() = default;
 void UpdateService::start()
 {
     stop();
-    QTimer::singleShot(0, this, [this] { runDetached(QStringLiteral("update_service#check"), checkForUpdate(true)); });
+    QTimer::singleShot(0, this, [this] {
+        runDetached(QStringLiteral("update_service#check"), checkForUpdate(true));
+    });
     m_timer = new QTimer(this);
     m_timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kCheckInterval));
     connect(m_timer, &QTimer::timeout, this,
-        [this] { runDetached(QStringLiteral("update_service#check"), checkForUpdate(true)); });
+            [this] { runDetached(QStringLiteral("update_service#check"), checkForUpdate(true)); });
     m_timer->start();
 }
 
@@ -332,10 +331,7 @@ void UpdateService::stop()
     }
 }
 
-bool UpdateService::isRunning() const
-{
-    return m_timer && m_timer->isActive();
-}
+bool UpdateService::isRunning() const { return m_timer && m_timer->isActive(); }
 
 QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdate(bool silent)
 {
@@ -360,10 +356,12 @@ QCoro::Task<UpdateCheckResult> UpdateService::checkForUpdate(bool silent)
             const UpdateInfo info = UpdateInfo::fromJson(*response.data);
             // A version that is not plain digits and dots could not name a file of ours:
             // such a reply offers nothing.
-            if (info.downloadUrl.isEmpty() || _compareVersions(info.version, current) < 1 || !isSafeVersion(info.version)) {
+            if (info.downloadUrl.isEmpty() || _compareVersions(info.version, current) < 1
+                || !isSafeVersion(info.version)) {
                 outcome = UpdateCheckResult::upToDate;
             } else if (silent && !info.isMandatory && m_options.preferences
-                && m_options.preferences->getString(kSkippedVersionKey).value_or(QString()) == info.version) {
+                       && m_options.preferences->getString(kSkippedVersionKey).value_or(QString())
+                              == info.version) {
                 outcome = UpdateCheckResult::upToDate;
             } else if (!m_ui || !m_ui->hasContext()) {
                 outcome = UpdateCheckResult::noContext;
@@ -399,12 +397,14 @@ QCoro::Task<void> UpdateService::_showUpdateDialog(UpdateInfo info)
     if (!self)
         co_return;
     if (choice == UpdateDialogChoice::later) {
-        if (m_options.preferences && !m_options.preferences->setString(kSkippedVersionKey, info.version))
+        if (m_options.preferences
+            && !m_options.preferences->setString(kSkippedVersionKey, info.version))
             qDebug() << "[UpdateService] could not store the skipped version";
     } else if (choice == UpdateDialogChoice::updateNow && m_ui->hasContext()) {
         // The dialog is closed: the download runs outside the check, as the progress dialog
         // keeps the user from starting a second one.
-        runDetached(QStringLiteral("update_service#downloadAndInstall"), _showProgressAndDownload(info));
+        runDetached(QStringLiteral("update_service#downloadAndInstall"),
+                    _showProgressAndDownload(info));
     }
 }
 
@@ -422,7 +422,8 @@ QCoro::Task<void> UpdateService::_showProgressAndDownload(UpdateInfo info)
         co_return;
     m_ui->closeProgress();
     if (!failure.isNull()) {
-        m_options.logError(QStringLiteral("app"), QStringLiteral("update_service#downloadAndInstall"), failure, QString());
+        m_options.logError(QStringLiteral("app"),
+                           QStringLiteral("update_service#downloadAndInstall"), failure, QString());
         if (m_ui->hasContext())
             m_ui->showFailure(failure);
     }
@@ -432,8 +433,10 @@ QString UpdateService::installerPath(const UpdateInfo& info) const
 {
     if (!isSafeVersion(info.version))
         return {};
-    const QString folder = m_options.documentsFolder.isEmpty() ? AppFolders::documents() : m_options.documentsFolder;
-    return QDir(folder).filePath(QStringLiteral("varnek_v") + info.version + QLatin1Char('.') + _resolveExtension(info.downloadUrl));
+    const QString folder = m_options.documentsFolder.isEmpty() ? AppFolders::documents()
+                                                               : m_options.documentsFolder;
+    return QDir(folder).filePath(QStringLiteral("varnek_v") + info.version + QLatin1Char('.')
+                                 + _resolveExtension(info.downloadUrl));
 }
 
 QCoro::Task<void> UpdateService::downloadAndInstall(UpdateInfo info)
@@ -443,16 +446,20 @@ QCoro::Task<void> UpdateService::downloadAndInstall(UpdateInfo info)
     try {
         // Refusals come before anything reaches the network or the disk.
         if (!isSafeVersion(info.version))
-            fail(QStringLiteral("Refused update: the version \"%1\" is not digits and dots").arg(info.version.left(40)));
+            fail(QStringLiteral("Refused update: the version \"%1\" is not digits and dots")
+                     .arg(info.version.left(40)));
         const QUrl url(info.downloadUrl, QUrl::StrictMode);
         const bool httpsOnly = url.scheme() == QLatin1String("https");
-        const bool testHttp = m_options.allowHttpDownloadsForTests && url.scheme() == QLatin1String("http");
+        const bool testHttp = m_options.allowHttpDownloadsForTests
+                              && url.scheme() == QLatin1String("http");
         if (!url.isValid() || url.host().isEmpty() || !(httpsOnly || testHttp))
             fail(QStringLiteral("Refused update: the installer is not offered over https"));
         if (!info.fileSize || *info.fileSize < 1 || info.sha256.isEmpty())
-            fail(QStringLiteral("Refused update: the vendor announced no size and SHA-256 to check the installer against"));
+            fail(QStringLiteral("Refused update: the vendor announced no size and SHA-256 to check "
+                                "the installer against"));
 
-        runDetached(QStringLiteral("update_service#downloadStarted"), m_api->notifyDownloadStarted(info.versionId));
+        runDetached(QStringLiteral("update_service#downloadStarted"),
+                    m_api->notifyDownloadStarted(info.versionId));
 
         const QString extension = _resolveExtension(info.downloadUrl);
         const QString path = installerPath(info);
@@ -505,7 +512,8 @@ QCoro::Task<void> UpdateService::_download(UpdateInfo info, QString path, QStrin
         HttpRequest request = HttpRequest::get(info.downloadUrl);
         if (resumeFrom > 0)
             request.setHeader("Range", "bytes=" + QByteArray::number(resumeFrom) + "-");
-        setProgress(resumeFrom > 0 ? std::optional<double>(double(resumeFrom) / double(expected)) : 0.0);
+        setProgress(resumeFrom > 0 ? std::optional<double>(double(resumeFrom) / double(expected))
+                                   : 0.0);
         HttpDownloadOptions download;
         download.targetPath = resumeFrom > 0 ? rangePath : path;
         // Never more than the announced size: an oversized answer fails as too large. A
@@ -553,13 +561,17 @@ QCoro::Task<void> UpdateService::_download(UpdateInfo info, QString path, QStrin
     if (digest != info.sha256.toLatin1()) {
         const qint64 length = QFileInfo(path).size();
         QFile::remove(path);
-        fail(QStringLiteral("Downloaded update is corrupt/incomplete (bytes=%1, expected=%2, ext=%3) — deleted, please retry.")
-                 .arg(length).arg(expected).arg(extension));
+        fail(QStringLiteral("Downloaded update is corrupt/incomplete (bytes=%1, expected=%2, "
+                            "ext=%3) — deleted, please retry.")
+                 .arg(length)
+                 .arg(expected)
+                 .arg(extension));
     }
     verifyOrDelete(info, path, extension);
 }
 
-void UpdateService::verifyOrDelete(const UpdateInfo& info, const QString& path, const QString& extension)
+void UpdateService::verifyOrDelete(const UpdateInfo& info, const QString& path,
+                                   const QString& extension)
 {
     const qint64 length = QFileInfo(path).size();
     const qint64 expected = info.fileSize.value_or(0);
@@ -570,8 +582,11 @@ void UpdateService::verifyOrDelete(const UpdateInfo& info, const QString& path, 
         corrupt = corrupt || !_isValidExe(path);
     if (corrupt) {
         QFile::remove(path);
-        fail(QStringLiteral("Downloaded update is corrupt/incomplete (bytes=%1, expected=%2, ext=%3) — deleted, please retry.")
-                 .arg(length).arg(expected).arg(extension));
+        fail(QStringLiteral("Downloaded update is corrupt/incomplete (bytes=%1, expected=%2, "
+                            "ext=%3) — deleted, please retry.")
+                 .arg(length)
+                 .arg(expected)
+                 .arg(extension));
     }
 }
 
@@ -580,13 +595,17 @@ QCoro::Task<void> UpdateService::openAndQueuePing(UpdateInfo info, QString path)
     // On this desktop there is no Windows installer to start: the file goes to the program
     // the desktop opens it with (a package installer for .deb, the file manager otherwise).
     if (!m_options.openFile(path))
-        fail(QStringLiteral("No program on this computer opens %1").arg(QFileInfo(path).fileName()));
+        fail(
+            QStringLiteral("No program on this computer opens %1").arg(QFileInfo(path).fileName()));
     QJsonObject ping;
     ping.insert(QStringLiteral("version_id"), info.versionId);
     ping.insert(QStringLiteral("new_version"), info.version);
-    ping.insert(QStringLiteral("queued_at"), Clock::current().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    ping.insert(QStringLiteral("queued_at"), Clock::current().now().toLocalTime().toString(
+                                                 QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     if (m_options.secureStore)
-        co_await m_options.secureStore->write(kPostInstallPingKey, QString::fromUtf8(QJsonDocument(ping).toJson(QJsonDocument::Compact)));
+        co_await m_options.secureStore->write(
+            kPostInstallPingKey,
+            QString::fromUtf8(QJsonDocument(ping).toJson(QJsonDocument::Compact)));
 }
 
 QCoro::Task<void> UpdateService::flushPostInstallPing()
@@ -594,7 +613,8 @@ QCoro::Task<void> UpdateService::flushPostInstallPing()
     try {
         if (!m_options.secureStore)
             co_return;
-        const std::optional<QString> stored = co_await m_options.secureStore->read(kPostInstallPingKey);
+        const std::optional<QString> stored = co_await m_options.secureStore->read(
+            kPostInstallPingKey);
         if (!stored || stored->isEmpty())
             co_return;
         // Gone once read: a ping that fails is never sent twice.
@@ -608,8 +628,7 @@ QCoro::Task<void> UpdateService::flushPostInstallPing()
         if (m_options.api.appVersion != newVersion)
             co_return;
         co_await m_api->notifyInstalled(newVersion, versionId);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void UpdateService::setProgress(std::optional<double> value)
@@ -641,9 +660,11 @@ QString UpdateService::_resolveExtension(const QString& url)
     if (dot <= 0 || dot < slash)
         return QStringLiteral("exe");
     const QString extension = rest.mid(dot + 1).toLower();
-    static const QStringList known{QStringLiteral("apk"), QStringLiteral("ipa"), QStringLiteral("exe"),
-        QStringLiteral("msi"), QStringLiteral("msix"), QStringLiteral("dmg"), QStringLiteral("pkg"),
-        QStringLiteral("appimage"), QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("zip")};
+    static const QStringList known{
+        QStringLiteral("apk"), QStringLiteral("ipa"),      QStringLiteral("exe"),
+        QStringLiteral("msi"), QStringLiteral("msix"),     QStringLiteral("dmg"),
+        QStringLiteral("pkg"), QStringLiteral("appimage"), QStringLiteral("deb"),
+        QStringLiteral("rpm"), QStringLiteral("zip")};
     return known.contains(extension) ? extension : QStringLiteral("exe");
 }
 

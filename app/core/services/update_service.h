@@ -50,7 +50,14 @@ struct UpdateInfo
     QString changelogFor(const QString& languageCode) const;
 };
 
-enum class UpdateCheckResult { dialogShown, upToDate, networkError, alreadyRunning, unsupported, noContext };
+enum class UpdateCheckResult {
+    dialogShown,
+    upToDate,
+    networkError,
+    alreadyRunning,
+    unsupported,
+    noContext
+};
 
 struct OtaResponse
 {
@@ -127,7 +134,8 @@ class UpdateService : public QObject
 public:
     static constexpr std::chrono::seconds kCheckInterval{21'600};
     static inline const QString kSkippedVersionKey = QStringLiteral("ota_skipped_version");
-    static inline const QString kPostInstallPingKey = QStringLiteral("varnek_ota_post_install_ping");
+    static inline const QString kPostInstallPingKey = QStringLiteral(
+        "varnek_ota_post_install_ping");
 
     UpdateService(UpdateServiceOptions options, UpdateUi* ui, QObject* parent = nullptr);
     ~UpdateService() override;

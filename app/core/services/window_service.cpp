@@ -39,7 +39,8 @@ QCoro::Task<MethodResult> callHost(QString method, QVariant arguments = {})
 {
     QPointer<ChannelMessenger> messenger = serviceState().messenger;
     if (!messenger)
-        co_return MethodResult::error(QStringLiteral("no-host"), QStringLiteral("no window channel"));
+        co_return MethodResult::error(QStringLiteral("no-host"),
+                                      QStringLiteral("no window channel"));
     MethodChannel channel(*messenger, WindowService::kChannelName);
     auto pending = channel.invokeMethod(std::move(method), std::move(arguments));
     co_return co_await std::move(pending);
@@ -83,8 +84,7 @@ QCoro::Task<> WindowService::setFullscreen(bool fullscreen)
     try {
         if (auto prefs = preferences())
             prefs->setBool(kFullscreenKey, fullscreen);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 QCoro::Task<bool> WindowService::isFullscreen()
@@ -92,7 +92,8 @@ QCoro::Task<bool> WindowService::isFullscreen()
     auto asking = callHost(QStringLiteral("isFullscreen"));
     const MethodResult answer = co_await std::move(asking);
     const QVariant& value = answer.value();
-    const bool readable = answer.isSuccess() && (value.isNull() || value.typeId() == QMetaType::Bool);
+    const bool readable = answer.isSuccess()
+                          && (value.isNull() || value.typeId() == QMetaType::Bool);
     if (!readable)
         co_return isFullscreenNotifier().value();
     const bool fullscreen = !value.isNull() && value.toBool();
@@ -144,7 +145,8 @@ QCoro::Task<bool> WindowService::applyStartupPreference()
 }
 
 const NotifierProvider<WindowFullscreenNotifier> windowFullscreenProvider(
-    QStringLiteral("windowFullscreenProvider"), [](Ref&) { return std::make_shared<WindowFullscreenNotifier>(); });
+    QStringLiteral("windowFullscreenProvider"),
+    [](Ref&) { return std::make_shared<WindowFullscreenNotifier>(); });
 
 const Provider<WindowBoot> windowBootProvider(QStringLiteral("windowBootProvider"), [](Ref& ref) {
     std::weak_ptr<WindowFullscreenNotifier> target = ref.notifier(windowFullscreenProvider);
@@ -159,7 +161,8 @@ const Provider<WindowBoot> windowBootProvider(QStringLiteral("windowBootProvider
         if (serviceState().mirrorOwner == owner)
             WindowService::setFullscreenMirror({});
     });
-    QTimer::singleShot(0, [target] { runDetached(QStringLiteral("boot/windowBoot"), applyAndMirror(target)); });
+    QTimer::singleShot(
+        0, [target] { runDetached(QStringLiteral("boot/windowBoot"), applyAndMirror(target)); });
     return WindowBoot{};
 });
 

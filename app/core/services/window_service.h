@@ -83,8 +83,7 @@ extern const NotifierProvider<WindowFullscreenNotifier> windowFullscreenProvider
 // Read once at boot: mirrors the service's flag into windowFullscreenProvider while it
 // lives and applies the stored choice right after the current task.
 struct WindowBoot
-{
-};
+{};
 extern const Provider<WindowBoot> windowBootProvider;
 
 } // namespace varnek

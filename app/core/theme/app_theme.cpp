@@ -18,10 +18,7 @@ namespace {
 std::atomic<bool> g_motionEnabled{true};
 std::atomic<bool> g_effectsEnabled{true};
 
-QColor argb(QRgb value)
-{
-    return QColor::fromRgba(value);
-}
+QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
 QColor withOpacity(QColor colour, double opacity)
 {
@@ -31,7 +28,11 @@ QColor withOpacity(QColor colour, double opacity)
 
 QString css(const QColor& c)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
 }
 
 // The colours that differ between the two built-in themes; everything else in the style
@@ -39,24 +40,56 @@ QString css(const QColor& c)
 struct Look
 {
     bool dark;
-    QColor brand, bg, surface, fill, border, borderStrong, titleInk, bodyInk, labelInk, mutedInk, hintInk, error;
+    QColor brand, bg, surface, fill, border, borderStrong, titleInk, bodyInk, labelInk, mutedInk,
+        hintInk, error;
     QColor snackBg, railBg, railIndicator, railSelected, railUnselected, cardBorder, chipSelected;
 };
 
 Look lookFor(bool dark, const QColor& brand)
 {
     if (!dark) {
-        return {false, brand, argb(0xFFF2EEE8), argb(0xFFFDFBF8), argb(0xFFEAE4DB), argb(0xFFE1D9CE),
-                argb(0xFFCEC4B6), argb(0xFF14204F), argb(0xFF16130F), argb(0xFF4A443C), argb(0xFF857C71),
-                argb(0xFFA39A8F), argb(0xFFC2362F), argb(0xFF14204F), argb(0xFF12100E), withOpacity(brand, 0.2),
-                Qt::white, withOpacity(Qt::white, 0.55), argb(0xFFE1D9CE), argb(0xFFEBF0FF)};
+        return {false,
+                brand,
+                argb(0xFFF2EEE8),
+                argb(0xFFFDFBF8),
+                argb(0xFFEAE4DB),
+                argb(0xFFE1D9CE),
+                argb(0xFFCEC4B6),
+                argb(0xFF14204F),
+                argb(0xFF16130F),
+                argb(0xFF4A443C),
+                argb(0xFF857C71),
+                argb(0xFFA39A8F),
+                argb(0xFFC2362F),
+                argb(0xFF14204F),
+                argb(0xFF12100E),
+                withOpacity(brand, 0.2),
+                Qt::white,
+                withOpacity(Qt::white, 0.55),
+                argb(0xFFE1D9CE),
+                argb(0xFFEBF0FF)};
     }
     // The dark theme brings no outlined/text button, chip, tab or check-box styles of its
     // own; the values here are what the scheme's defaults give those widgets.
-    return {true, brand, argb(0xFF12100E), argb(0xFF191613), argb(0xFF211D19), argb(0xFF2E2924),
-            argb(0xFF3E3831), argb(0xFFF5F1EB), argb(0xFFC4BBB0), argb(0xFF9A9084), argb(0xFF9A9084),
-            argb(0xFF786F65), argb(0xFFF87171), argb(0xFF211D19), argb(0xFF191613), withOpacity(brand, 0.18),
-            brand, withOpacity(argb(0xFF9A9084), 0.7), withOpacity(argb(0xFF2E2924), 0.5),
+    return {true,
+            brand,
+            argb(0xFF12100E),
+            argb(0xFF191613),
+            argb(0xFF211D19),
+            argb(0xFF2E2924),
+            argb(0xFF3E3831),
+            argb(0xFFF5F1EB),
+            argb(0xFFC4BBB0),
+            argb(0xFF9A9084),
+            argb(0xFF9A9084),
+            argb(0xFF786F65),
+            argb(0xFFF87171),
+            argb(0xFF211D19),
+            argb(0xFF191613),
+            withOpacity(brand, 0.18),
+            brand,
+            withOpacity(argb(0xFF9A9084), 0.7),
+            withOpacity(argb(0xFF2E2924), 0.5),
             blendOver(brand, 0.18, argb(0xFF191613))};
 }
 
@@ -96,68 +129,98 @@ QString styleSheetFor(const Look& l)
     const QString brand = css(l.brand);
     QString s;
     // App bar and tool bars: flat surface, title ink, no shadow.
-    s += QStringLiteral("QToolBar, QWidget[appBar=\"true\"] { background: %1; color: %2; border: none; spacing: 8px; }\n"
+    s += QStringLiteral("QToolBar, QWidget[appBar=\"true\"] { background: %1; color: %2; border: "
+                        "none; spacing: 8px; }\n"
                         "QToolBar QToolButton { color: %3; icon-size: 22px; }\n"
-                        "QLabel[appBarTitle=\"true\"] { color: %2; font-size: 22px; font-weight: 700; letter-spacing: -0.3px; }\n")
+                        "QLabel[appBarTitle=\"true\"] { color: %2; font-size: 22px; font-weight: "
+                        "700; letter-spacing: -0.3px; }\n")
              .arg(css(l.surface), css(l.titleInk), css(l.bodyInk));
     // Cards: a QFrame with the property card=true.
-    s += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 20px; }\n")
+    s += QStringLiteral("QFrame[card=\"true\"] { background: %1; border: 1px solid %2; "
+                        "border-radius: 20px; }\n")
              .arg(css(l.surface), css(l.cardBorder));
     // Buttons: filled by default, outlined and text variants by the property variant.
-    s += QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 14px 22px; font-weight: 700; letter-spacing: %2px; }\n"
-                        "QPushButton:disabled { background: %3; color: %4; }\n"
-                        "QPushButton[variant=\"outlined\"] { background: transparent; color: %1; border: 1px solid %5; padding: 12px 20px; font-weight: 600; letter-spacing: 0px; }\n"
-                        "QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none; border-radius: 10px; padding: 8px 14px; font-weight: 600; letter-spacing: 0px; }\n")
-             .arg(brand, l.dark ? QStringLiteral("0") : QStringLiteral("0.1"), css(withOpacity(l.titleInk, 0.12)),
-                  css(withOpacity(l.titleInk, 0.38)), css(withOpacity(l.brand, 0.4)));
+    s += QStringLiteral(
+             "QPushButton { background: %1; color: white; border: none; border-radius: 14px; "
+             "padding: 14px 22px; font-weight: 700; letter-spacing: %2px; }\n"
+             "QPushButton:disabled { background: %3; color: %4; }\n"
+             "QPushButton[variant=\"outlined\"] { background: transparent; color: %1; border: 1px "
+             "solid %5; padding: 12px 20px; font-weight: 600; letter-spacing: 0px; }\n"
+             "QPushButton[variant=\"text\"] { background: transparent; color: %1; border: none; "
+             "border-radius: 10px; padding: 8px 14px; font-weight: 600; letter-spacing: 0px; }\n")
+             .arg(brand, l.dark ? QStringLiteral("0") : QStringLiteral("0.1"),
+                  css(withOpacity(l.titleInk, 0.12)), css(withOpacity(l.titleInk, 0.38)),
+                  css(withOpacity(l.brand, 0.4)));
     // Inputs: filled, radius 14, 1 px border when enabled, 2 px brand when focused.
-    s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 13px; font-size: 14px; selection-background-color: %4; }\n"
-                        "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus { border: 2px solid %4; padding: 12px; }\n"
-                        "QComboBox::drop-down { border: none; width: 28px; }\n"
-                        "QLabel[fieldLabel=\"true\"] { color: %5; font-size: 13px; }\n")
+    s += QStringLiteral(
+             "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox { "
+             "background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 13px; "
+             "font-size: 14px; selection-background-color: %4; }\n"
+             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, "
+             "QSpinBox:focus, QDoubleSpinBox:focus { border: 2px solid %4; padding: 12px; }\n"
+             "QComboBox::drop-down { border: none; width: 28px; }\n"
+             "QLabel[fieldLabel=\"true\"] { color: %5; font-size: 13px; }\n")
              .arg(css(l.fill), css(l.titleInk), css(l.border), brand, css(l.labelInk));
     if (!l.dark) {
-        s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"] { border: 1.5px solid %1; }\n"
-                            "QLineEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, QComboBox[error=\"true\"]:focus { border: 2px solid %1; }\n")
+        s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], "
+                            "QComboBox[error=\"true\"] { border: 1.5px solid %1; }\n"
+                            "QLineEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, "
+                            "QComboBox[error=\"true\"]:focus { border: 2px solid %1; }\n")
                  .arg(css(l.error));
     }
     // Navigation rail: dark in both themes.
-    s += QStringLiteral("QListView[navRail=\"true\"] { background: %1; border: none; color: %2; font-size: 13px; font-weight: 500; outline: none; }\n"
+    s += QStringLiteral("QListView[navRail=\"true\"] { background: %1; border: none; color: %2; "
+                        "font-size: 13px; font-weight: 500; outline: none; }\n"
                         "QListView[navRail=\"true\"]::item { border-radius: 14px; padding: 8px; }\n"
-                        "QListView[navRail=\"true\"]::item:selected { background: %3; color: %4; font-weight: 700; }\n")
+                        "QListView[navRail=\"true\"]::item:selected { background: %3; color: %4; "
+                        "font-weight: 700; }\n")
              .arg(css(l.railBg), css(l.railUnselected), css(l.railIndicator), css(l.railSelected));
     // Tabs: 3 px brand underline as wide as the label, divider under the bar.
-    s += QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
-                        "QTabBar::tab { background: transparent; color: %2; font-size: 14px; font-weight: 500; padding: 10px 16px; border: none; border-bottom: 3px solid transparent; }\n"
-                        "QTabBar::tab:selected { color: %3; font-weight: 700; border-bottom: 3px solid %3; }\n")
-             .arg(css(l.border), css(l.mutedInk), brand);
+    s +=
+        QStringLiteral(
+            "QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
+            "QTabBar::tab { background: transparent; color: %2; font-size: 14px; font-weight: 500; "
+            "padding: 10px 16px; border: none; border-bottom: 3px solid transparent; }\n"
+            "QTabBar::tab:selected { color: %3; font-weight: 700; border-bottom: 3px solid %3; }\n")
+            .arg(css(l.border), css(l.mutedInk), brand);
     // Chips: a checkable button with chip=true.
-    s += QStringLiteral("QPushButton[chip=\"true\"] { background: %1; color: %2; border: none; border-radius: 10px; padding: 4px 12px; font-size: 12px; font-weight: 600; letter-spacing: 0px; }\n"
-                        "QPushButton[chip=\"true\"]:checked { background: %3; color: %4; font-weight: 700; }\n")
-             .arg(css(l.fill), css(l.bodyInk), css(l.chipSelected), brand);
+    s +=
+        QStringLiteral(
+            "QPushButton[chip=\"true\"] { background: %1; color: %2; border: none; border-radius: "
+            "10px; padding: 4px 12px; font-size: 12px; font-weight: 600; letter-spacing: 0px; }\n"
+            "QPushButton[chip=\"true\"]:checked { background: %3; color: %4; font-weight: 700; }\n")
+            .arg(css(l.fill), css(l.bodyInk), css(l.chipSelected), brand);
     // Dialogs and sheets.
-    s += QStringLiteral("QDialog { background: %1; border-radius: 26px; }\n"
-                        "QLabel[dialogTitle=\"true\"] { color: %2; font-size: 22px; font-weight: 700; }\n")
+    s += QStringLiteral(
+             "QDialog { background: %1; border-radius: 26px; }\n"
+             "QLabel[dialogTitle=\"true\"] { color: %2; font-size: 22px; font-weight: 700; }\n")
              .arg(css(l.surface), css(l.titleInk));
     // Check boxes (and switches, drawn as check boxes with switch=true).
     s += QStringLiteral("QCheckBox { color: %1; spacing: 8px; }\n"
-                        "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; border: 1.5px solid %2; background: transparent; }\n"
+                        "QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; "
+                        "border: 1.5px solid %2; background: transparent; }\n"
                         "QCheckBox::indicator:checked { background: %3; border-color: %3; }\n"
-                        "QCheckBox[switch=\"true\"]::indicator { width: 40px; height: 22px; border-radius: 11px; border: none; background: %4; }\n"
+                        "QCheckBox[switch=\"true\"]::indicator { width: 40px; height: 22px; "
+                        "border-radius: 11px; border: none; background: %4; }\n"
                         "QCheckBox[switch=\"true\"]::indicator:checked { background: %3; }\n")
              .arg(css(l.titleInk), css(l.borderStrong), brand, css(l.border));
     // Progress bars.
-    s += QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px; text-align: center; color: transparent; }\n"
+    s += QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 2px; "
+                        "max-height: 4px; text-align: center; color: transparent; }\n"
                         "QProgressBar::chunk { background: %2; border-radius: 2px; }\n")
              .arg(css(l.border), brand);
     // Snack bar: floating, 360 wide, radius 14, white text 12/500.
-    s += QStringLiteral("QLabel[snackBar=\"true\"] { background: %1; color: white; font-size: 12px; font-weight: 500; border-radius: 14px; padding: 14px 16px; min-width: 328px; max-width: 328px; }\n")
+    s += QStringLiteral("QLabel[snackBar=\"true\"] { background: %1; color: white; font-size: "
+                        "12px; font-weight: 500; border-radius: 14px; padding: 14px 16px; "
+                        "min-width: 328px; max-width: 328px; }\n")
              .arg(css(l.snackBg));
     // Dividers: a line frame with divider=true.
-    s += QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; min-height: 1px; max-height: 1px; }\n")
+    s += QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; min-height: 1px; "
+                        "max-height: 1px; }\n")
              .arg(css(l.border));
     // Lists.
-    s += QStringLiteral("QListView { background: %1; color: %2; border: none; }\n").arg(css(l.surface), css(l.titleInk));
+    s += QStringLiteral("QListView { background: %1; color: %2; border: none; }\n")
+             .arg(css(l.surface), css(l.titleInk));
     return s;
 }
 
@@ -224,10 +287,7 @@ void boxBlur(QImage& image, int radius)
     }
 }
 
-double sigmaOf(double blur)
-{
-    return blur > 0 ? blur * 0.57735 + 0.5 : 0;
-}
+double sigmaOf(double blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
 
 } // namespace
 
@@ -259,26 +319,35 @@ QColor fromHsl(const Hsl& hsl, int alpha)
     const double h = hsl.hue / 60.0;
     const double x = chroma * (1.0 - std::abs(std::fmod(h, 2.0) - 1.0));
     double r = 0, g = 0, b = 0;
-    if (h < 1) { r = chroma; g = x; }
-    else if (h < 2) { r = x; g = chroma; }
-    else if (h < 3) { g = chroma; b = x; }
-    else if (h < 4) { g = x; b = chroma; }
-    else if (h < 5) { r = x; b = chroma; }
-    else { r = chroma; b = x; }
+    if (h < 1) {
+        r = chroma;
+        g = x;
+    } else if (h < 2) {
+        r = x;
+        g = chroma;
+    } else if (h < 3) {
+        g = chroma;
+        b = x;
+    } else if (h < 4) {
+        g = x;
+        b = chroma;
+    } else if (h < 5) {
+        r = x;
+        b = chroma;
+    } else {
+        r = chroma;
+        b = x;
+    }
     const double m = hsl.lightness - chroma / 2.0;
-    const auto channel = [m](double v) { return std::clamp(static_cast<int>(std::lround((v + m) * 255.0)), 0, 255); };
+    const auto channel = [m](double v) {
+        return std::clamp(static_cast<int>(std::lround((v + m) * 255.0)), 0, 255);
+    };
     return QColor(channel(r), channel(g), channel(b), alpha);
 }
 
-bool AppTheme::motionEnabled()
-{
-    return g_motionEnabled.load(std::memory_order_relaxed);
-}
+bool AppTheme::motionEnabled() { return g_motionEnabled.load(std::memory_order_relaxed); }
 
-bool AppTheme::effectsEnabled()
-{
-    return g_effectsEnabled.load(std::memory_order_relaxed);
-}
+bool AppTheme::effectsEnabled() { return g_effectsEnabled.load(std::memory_order_relaxed); }
 
 void AppTheme::setMotionEnabled(bool enabled)
 {
@@ -295,10 +364,7 @@ std::chrono::milliseconds AppTheme::animDuration(std::chrono::milliseconds durat
     return motionEnabled() && effectsEnabled() ? duration : std::chrono::milliseconds{0};
 }
 
-double AppTheme::pageFadeFraction()
-{
-    return motionEnabled() && effectsEnabled() ? 0.35 : 0.12;
-}
+double AppTheme::pageFadeFraction() { return motionEnabled() && effectsEnabled() ? 0.35 : 0.12; }
 
 ThemeData AppTheme::lightTheme(const QString& languageCode, const QColor& brand)
 {
@@ -340,11 +406,14 @@ void AppTheme::posPreservedTheme(QWidget* page)
     page->setAutoFillBackground(true);
     // Only the surfaces change here: buttons and other styles stay those of the app's theme.
     QString sheet = QStringLiteral("QFrame[card=\"true\"] { background: %1; %2 }\n"
-                                   "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background: %3; border-color: %4; }\n"
-                                   "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border-color: %5; }\n")
+                                   "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox { background: "
+                                   "%3; border-color: %4; }\n"
+                                   "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, "
+                                   "QComboBox:focus { border-color: %5; }\n")
                         .arg(css(surface),
-                             dark ? QString() : QStringLiteral("border: none; border-radius: 26px;"), css(fill),
-                             css(outline), css(vk(nullptr).brand));
+                             dark ? QString()
+                                  : QStringLiteral("border: none; border-radius: 26px;"),
+                             css(fill), css(outline), css(vk(nullptr).brand));
     page->setStyleSheet(sheet);
 }
 
@@ -364,8 +433,10 @@ QColor AppTheme::_liftForDark(const QColor& colour)
 void AppTheme::ensureFontsLoaded()
 {
     static const bool loaded = [] {
-        const char* files[] = {"Cairo-Regular.woff", "Cairo-Bold.woff", "Inter-Regular.otf", "Inter-Medium.otf",
-                               "Inter-SemiBold.otf", "Inter-Bold.otf", "Inter-ExtraBold.otf", "Inter-Black.otf",
+        const char* files[] = {"Cairo-Regular.woff",         "Cairo-Bold.woff",
+                               "Inter-Regular.otf",          "Inter-Medium.otf",
+                               "Inter-SemiBold.otf",         "Inter-Bold.otf",
+                               "Inter-ExtraBold.otf",        "Inter-Black.otf",
                                "NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf"};
         for (const char* file : files)
             QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file));
@@ -379,7 +450,8 @@ QFont AppTheme::uiFont(const QString& languageCode)
     ensureFontsLoaded();
     QFont font;
     if (languageCode == QLatin1String("ar"))
-        font.setFamilies({QStringLiteral("Cairo"), QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")});
+        font.setFamilies(
+            {QStringLiteral("Cairo"), QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")});
     else
         font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")});
     font.setPixelSize(14);
@@ -397,11 +469,11 @@ QFont AppTheme::textFont(TextRole role, const QString& languageCode)
     // Size, weight and letter spacing; the display, headline and title rows already carry
     // the theme's own adjustments.
     static constexpr Style kStyles[] = {
-        {57, QFont::Normal, -0.5}, {45, QFont::Normal, -0.4}, {36, QFont::Normal, -0.3},
-        {32, QFont::Normal, -0.3}, {28, QFont::Normal, -0.2}, {24, QFont::Normal, -0.1},
+        {57, QFont::Normal, -0.5}, {45, QFont::Normal, -0.4},   {36, QFont::Normal, -0.3},
+        {32, QFont::Normal, -0.3}, {28, QFont::Normal, -0.2},   {24, QFont::Normal, -0.1},
         {22, QFont::Bold, -0.1},   {16, QFont::DemiBold, 0.15}, {14, QFont::DemiBold, 0.1},
-        {16, QFont::Normal, 0.5},  {14, QFont::Normal, 0.25}, {12, QFont::Normal, 0.4},
-        {14, QFont::Medium, 0.1},  {12, QFont::Medium, 0.5},  {11, QFont::Medium, 0.5},
+        {16, QFont::Normal, 0.5},  {14, QFont::Normal, 0.25},   {12, QFont::Normal, 0.4},
+        {14, QFont::Medium, 0.1},  {12, QFont::Medium, 0.5},    {11, QFont::Medium, 0.5},
     };
     const Style& style = kStyles[static_cast<int>(role)];
     QFont font = uiFont(languageCode);
@@ -411,8 +483,11 @@ QFont AppTheme::textFont(TextRole role, const QString& languageCode)
     return font;
 }
 
-#define VARNEK_ACCESSOR(name, light, dark) \
-    QColor AppTheme::name(const QWidget* widget) { return argb(isDarkTheme(widget) ? (dark) : (light)); }
+#define VARNEK_ACCESSOR(name, light, dark)                                                         \
+    QColor AppTheme::name(const QWidget* widget)                                                   \
+    {                                                                                              \
+        return argb(isDarkTheme(widget) ? (dark) : (light));                                       \
+    }
 
 VARNEK_ACCESSOR(bgOf, 0xFFF2EEE8, 0xFF12100E)
 VARNEK_ACCESSOR(surfaceOf, 0xFFFDFBF8, 0xFF191613)
@@ -464,7 +539,8 @@ ShadowExtent shadowExtent(const QList<BoxShadow>& shadows)
     return e;
 }
 
-void paintBoxShadows(QPainter& painter, const QRectF& box, double radius, const QList<BoxShadow>& shadows)
+void paintBoxShadows(QPainter& painter, const QRectF& box, double radius,
+                     const QList<BoxShadow>& shadows)
 {
     for (const BoxShadow& s : shadows) {
         const double sigma = sigmaOf(s.blur);

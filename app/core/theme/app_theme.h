@@ -56,11 +56,21 @@ QColor fromHsl(const Hsl& hsl, int alpha = 255);
 
 // The fifteen text styles of the theme, large to small within each group.
 enum class TextRole {
-    displayLarge, displayMedium, displaySmall,
-    headlineLarge, headlineMedium, headlineSmall,
-    titleLarge, titleMedium, titleSmall,
-    bodyLarge, bodyMedium, bodySmall,
-    labelLarge, labelMedium, labelSmall,
+    displayLarge,
+    displayMedium,
+    displaySmall,
+    headlineLarge,
+    headlineMedium,
+    headlineSmall,
+    titleLarge,
+    titleMedium,
+    titleSmall,
+    bodyLarge,
+    bodyMedium,
+    bodySmall,
+    labelLarge,
+    labelMedium,
+    labelSmall,
 };
 
 class AppTheme
@@ -123,7 +133,8 @@ public:
 };
 
 // Paints `shadows` (outermost first) of a rounded box at `box` with corner `radius`.
-void paintBoxShadows(QPainter& painter, const QRectF& box, double radius, const QList<BoxShadow>& shadows);
+void paintBoxShadows(QPainter& painter, const QRectF& box, double radius,
+                     const QList<BoxShadow>& shadows);
 // How far the shadows reach outside a box, per side: for reserving room around it.
 struct ShadowExtent
 {

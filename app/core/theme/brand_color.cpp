@@ -23,8 +23,7 @@ QColor colourFromArgb(qint64 value)
 
 BrandColorNotifier::BrandColorNotifier(std::shared_ptr<Preferences> prefs)
     : Notifier<QColor>(readBrand(prefs)), m_prefs(std::move(prefs))
-{
-}
+{}
 
 void BrandColorNotifier::setColor(QColor colour)
 {
@@ -40,8 +39,9 @@ void BrandColorNotifier::reset()
         m_prefs->remove(kBrandKey);
 }
 
-const NotifierProvider<BrandColorNotifier> brandColorProvider(QStringLiteral("brandColorProvider"), [](Ref& ref) {
-    return std::make_shared<BrandColorNotifier>(ref.watch(uiPreferencesStoreProvider));
-});
+const NotifierProvider<BrandColorNotifier> brandColorProvider(
+    QStringLiteral("brandColorProvider"), [](Ref& ref) {
+        return std::make_shared<BrandColorNotifier>(ref.watch(uiPreferencesStoreProvider));
+    });
 
 } // namespace varnek

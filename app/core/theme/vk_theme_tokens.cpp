@@ -17,10 +17,7 @@ namespace {
 constexpr const char* kTokensProperty = "varnekThemeTokens";
 constexpr const char* kDarkProperty = "varnekThemeDark";
 
-QColor argb(QRgb value)
-{
-    return QColor::fromRgba(value);
-}
+QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
 int lerpChannel(int a, int b, double t)
 {
@@ -57,9 +54,11 @@ bool paletteIsDark()
 QColor blendOver(QColor colour, double opacity, QColor background)
 {
     const auto channel = [opacity](int source, int target) {
-        return std::clamp(static_cast<int>(std::lround(source * opacity + target * (1.0 - opacity))), 0, 255);
+        return std::clamp(
+            static_cast<int>(std::lround(source * opacity + target * (1.0 - opacity))), 0, 255);
     };
-    return QColor(channel(colour.red(), background.red()), channel(colour.green(), background.green()),
+    return QColor(channel(colour.red(), background.red()),
+                  channel(colour.green(), background.green()),
                   channel(colour.blue(), background.blue()));
 }
 
@@ -243,19 +242,10 @@ void setThemeTokens(QWidget* scope, const VkThemeTokens& tokens)
     scope->setProperty(kTokensProperty, QVariant::fromValue(tokens));
 }
 
-void setApplicationThemeTokens(const VkThemeTokens& tokens)
-{
-    applicationTokens() = tokens;
-}
+void setApplicationThemeTokens(const VkThemeTokens& tokens) { applicationTokens() = tokens; }
 
-void setApplicationDark(bool dark)
-{
-    applicationDark() = dark;
-}
+void setApplicationDark(bool dark) { applicationDark() = dark; }
 
-void setThemeDark(QWidget* scope, bool dark)
-{
-    scope->setProperty(kDarkProperty, dark);
-}
+void setThemeDark(QWidget* scope, bool dark) { scope->setProperty(kDarkProperty, dark); }
 
 } // namespace varnek

@@ -25,7 +25,8 @@ double readTextScale(const std::shared_ptr<Preferences>& prefs)
     const auto percent = prefs ? prefs->getInt(kTextScaleKey) : std::nullopt;
     if (!percent)
         return 1.0;
-    return std::clamp(static_cast<double>(*percent) / 100.0, TextScaleNotifier::kMin, TextScaleNotifier::kMax);
+    return std::clamp(static_cast<double>(*percent) / 100.0, TextScaleNotifier::kMin,
+                      TextScaleNotifier::kMax);
 }
 
 int readColumns(const std::shared_ptr<Preferences>& prefs)
@@ -46,12 +47,14 @@ std::shared_ptr<N> overStore(Ref& ref)
 } // namespace
 
 const Provider<std::shared_ptr<Preferences>> uiPreferencesStoreProvider(
-    QStringLiteral("uiPreferencesStoreProvider"), [](Ref& ref) { return loadedPreferencesOrNull(ref); });
+    QStringLiteral("uiPreferencesStoreProvider"),
+    [](Ref& ref) { return loadedPreferencesOrNull(ref); });
 
-BoolPreferenceNotifier::BoolPreferenceNotifier(std::shared_ptr<Preferences> prefs, QString key, bool defaultValue)
-    : Notifier<bool>(readBool(prefs, key, defaultValue)), m_prefs(std::move(prefs)), m_key(std::move(key))
-{
-}
+BoolPreferenceNotifier::BoolPreferenceNotifier(std::shared_ptr<Preferences> prefs, QString key,
+                                               bool defaultValue)
+    : Notifier<bool>(readBool(prefs, key, defaultValue)), m_prefs(std::move(prefs)),
+      m_key(std::move(key))
+{}
 
 void BoolPreferenceNotifier::setEnabled(bool enabled)
 {
@@ -64,29 +67,23 @@ void BoolPreferenceNotifier::setEnabled(bool enabled)
 
 FastPerformanceModeNotifier::FastPerformanceModeNotifier(std::shared_ptr<Preferences> prefs)
     : BoolPreferenceNotifier(std::move(prefs), QStringLiteral("ui_fast_performance_mode_v1"), false)
-{
-}
+{}
 AskQtyOnSecondTapNotifier::AskQtyOnSecondTapNotifier(std::shared_ptr<Preferences> prefs)
     : BoolPreferenceNotifier(std::move(prefs), QStringLiteral("ui_ask_qty_on_second_tap_v1"), false)
-{
-}
+{}
 OnScreenKeyboardEnabledNotifier::OnScreenKeyboardEnabledNotifier(std::shared_ptr<Preferences> prefs)
     : BoolPreferenceNotifier(std::move(prefs), QStringLiteral("ui_onscreen_keyboard_v1"), false)
-{
-}
+{}
 DeliverySoundEnabledNotifier::DeliverySoundEnabledNotifier(std::shared_ptr<Preferences> prefs)
     : BoolPreferenceNotifier(std::move(prefs), QStringLiteral("ui_delivery_sound_v1"), true)
-{
-}
+{}
 HrPostCostsToWalletNotifier::HrPostCostsToWalletNotifier(std::shared_ptr<Preferences> prefs)
     : BoolPreferenceNotifier(std::move(prefs), QStringLiteral("hr_post_costs_to_wallet_v1"), false)
-{
-}
+{}
 
 TextScaleNotifier::TextScaleNotifier(std::shared_ptr<Preferences> prefs)
     : Notifier<double>(readTextScale(prefs)), m_prefs(std::move(prefs))
-{
-}
+{}
 
 void TextScaleNotifier::setScale(double scale)
 {
@@ -98,20 +95,21 @@ void TextScaleNotifier::setScale(double scale)
 
 QString productCardStyleText(ProductCardStyle style)
 {
-    return style == ProductCardStyle::style2WholeCard ? QStringLiteral("style2") : QStringLiteral("style1");
+    return style == ProductCardStyle::style2WholeCard ? QStringLiteral("style2")
+                                                      : QStringLiteral("style1");
 }
 
 ProductCardStyle productCardStyleFromText(const QString& text)
 {
-    return text == QLatin1String("style2") ? ProductCardStyle::style2WholeCard : ProductCardStyle::style1Buttons;
+    return text == QLatin1String("style2") ? ProductCardStyle::style2WholeCard
+                                           : ProductCardStyle::style1Buttons;
 }
 
 ProductCardStyleNotifier::ProductCardStyleNotifier(std::shared_ptr<Preferences> prefs)
     : Notifier<ProductCardStyle>(productCardStyleFromText(
-          prefs ? prefs->getString(kCardStyleKey).value_or(QString()) : QString()))
-    , m_prefs(std::move(prefs))
-{
-}
+        prefs ? prefs->getString(kCardStyleKey).value_or(QString()) : QString())),
+      m_prefs(std::move(prefs))
+{}
 
 void ProductCardStyleNotifier::setStyle(ProductCardStyle style)
 {
@@ -121,11 +119,9 @@ void ProductCardStyleNotifier::setStyle(ProductCardStyle style)
 }
 
 ProductGridDensityNotifier::ProductGridDensityNotifier(std::shared_ptr<Preferences> prefs)
-    : Notifier<int>(readColumns(prefs))
-    , m_prefs(std::move(prefs))
-    , m_userOverride(m_prefs && m_prefs->contains(kGridDensityKey))
-{
-}
+    : Notifier<int>(readColumns(prefs)), m_prefs(std::move(prefs)),
+      m_userOverride(m_prefs && m_prefs->contains(kGridDensityKey))
+{}
 
 bool ProductGridDensityNotifier::hasUserOverride() const
 {
@@ -170,8 +166,8 @@ const NotifierProvider<TextScaleNotifier> textScaleProvider(QStringLiteral("text
                                                             overStore<TextScaleNotifier>);
 const NotifierProvider<FastPerformanceModeNotifier> fastPerformanceModeProvider(
     QStringLiteral("fastPerformanceModeProvider"), overStore<FastPerformanceModeNotifier>);
-const NotifierProvider<ProductCardStyleNotifier> productCardStyleProvider(QStringLiteral("productCardStyleProvider"),
-                                                                          overStore<ProductCardStyleNotifier>);
+const NotifierProvider<ProductCardStyleNotifier> productCardStyleProvider(
+    QStringLiteral("productCardStyleProvider"), overStore<ProductCardStyleNotifier>);
 const NotifierProvider<AskQtyOnSecondTapNotifier> askQtyOnSecondTapProvider(
     QStringLiteral("askQtyOnSecondTapProvider"), overStore<AskQtyOnSecondTapNotifier>);
 const NotifierProvider<OnScreenKeyboardEnabledNotifier> onScreenKeyboardEnabledProvider(

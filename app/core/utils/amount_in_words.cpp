@@ -28,23 +28,18 @@ bool split(double amount, Split& out)
     return true;
 }
 
-QString digitsOf(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
+QString digitsOf(double amount) { return QString::number(amount, 'f', 2); }
 
 // ---- French ----
 
-const char* const kFrUnits[] = {"",      "un",       "deux",     "trois",    "quatre",   "cinq",    "six",
-                                "sept",  "huit",     "neuf",     "dix",      "onze",     "douze",   "treize",
-                                "quatorze", "quinze", "seize",   "dix-sept", "dix-huit", "dix-neuf"};
-const char* const kFrTens[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante", "soixante",
-                               "quatre-vingt", "quatre-vingt"};
+const char* const kFrUnits[] = {"",       "un",    "deux",     "trois",    "quatre",
+                                "cinq",   "six",   "sept",     "huit",     "neuf",
+                                "dix",    "onze",  "douze",    "treize",   "quatorze",
+                                "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
+const char* const kFrTens[] = {"",          "",         "vingt",    "trente",       "quarante",
+                               "cinquante", "soixante", "soixante", "quatre-vingt", "quatre-vingt"};
 
-QString frUnit(int n)
-{
-    return QString::fromUtf8(kFrUnits[n]);
-}
+QString frUnit(int n) { return QString::fromUtf8(kFrUnits[n]); }
 
 // `ending`: nothing follows but a noun that is not "mille" (the number closes here or is
 // followed by "millions", "milliards" or the currency), so "cents" and "quatre-vingts"
@@ -117,7 +112,8 @@ QString frInteger(std::int64_t n)
     if (millions)
         parts << frLarge(millions, "million", "millions");
     if (thousands)
-        parts << (thousands == 1 ? QStringLiteral("mille") : frBelowThousand(thousands, false) + QStringLiteral(" mille"));
+        parts << (thousands == 1 ? QStringLiteral("mille")
+                                 : frBelowThousand(thousands, false) + QStringLiteral(" mille"));
     if (rest)
         parts << frBelowThousand(rest, true);
     return parts.join(QLatin1Char(' '));
@@ -136,11 +132,13 @@ QString frNoun(std::int64_t n, const char* singular, const char* plural)
 
 // ---- Arabic ----
 
-const char* const kArUnits[] = {"",          "واحد",      "اثنان",     "ثلاثة",     "أربعة",     "خمسة",     "ستة",
-                                "سبعة",      "ثمانية",    "تسعة",      "عشرة",      "أحد عشر",   "اثنا عشر", "ثلاثة عشر",
-                                "أربعة عشر", "خمسة عشر", "ستة عشر",  "سبعة عشر", "ثمانية عشر", "تسعة عشر"};
-const char* const kArTens[] = {"", "", "عشرون", "ثلاثون", "أربعون", "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
-const char* const kArHundreds[] = {"",      "مئة",    "مئتان",  "ثلاثمئة", "أربعمئة",
+const char* const kArUnits[] = {"",         "واحد",    "اثنان",    "ثلاثة",      "أربعة",
+                                "خمسة",     "ستة",     "سبعة",     "ثمانية",     "تسعة",
+                                "عشرة",     "أحد عشر", "اثنا عشر", "ثلاثة عشر",  "أربعة عشر",
+                                "خمسة عشر", "ستة عشر", "سبعة عشر", "ثمانية عشر", "تسعة عشر"};
+const char* const kArTens[] = {"",      "",     "عشرون", "ثلاثون", "أربعون",
+                               "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
+const char* const kArHundreds[] = {"",       "مئة",   "مئتان",  "ثلاثمئة", "أربعمئة",
                                    "خمسمئة", "ستمئة", "سبعمئة", "ثمانمئة", "تسعمئة"};
 
 QString arBelowHundred(int n)
@@ -166,10 +164,10 @@ QString arBelowThousand(int n)
 
 struct ArCountedNoun
 {
-    const char* one;      // ألف
-    const char* two;      // ألفان
-    const char* few;      // آلاف, after 3 to 10
-    const char* many;     // ألفاً, after 11 to 99
+    const char* one;  // ألف
+    const char* two;  // ألفان
+    const char* few;  // آلاف, after 3 to 10
+    const char* many; // ألفاً, after 11 to 99
 };
 
 // A counted thousand, million or milliard. The noun agrees with the last part of the
@@ -228,10 +226,11 @@ QString AmountInWords::toFrench(double amount)
     Split parts;
     if (!split(amount, parts))
         return digitsOf(amount) + QStringLiteral(" dirhams");
-    QString text = frInteger(parts.whole) + QLatin1Char(' ') + frNoun(parts.whole, "dirham", "dirhams");
+    QString text = frInteger(parts.whole) + QLatin1Char(' ')
+                   + frNoun(parts.whole, "dirham", "dirhams");
     if (parts.cents != 0)
-        text += QStringLiteral(" et ") + frInteger(parts.cents) + QLatin1Char(' ') +
-                frNoun(parts.cents, "centime", "centimes");
+        text += QStringLiteral(" et ") + frInteger(parts.cents) + QLatin1Char(' ')
+                + frNoun(parts.cents, "centime", "centimes");
     return text;
 }
 

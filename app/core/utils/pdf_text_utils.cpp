@@ -8,10 +8,7 @@ namespace varnek {
 
 namespace {
 
-bool inRange(char16_t c, char16_t from, char16_t to)
-{
-    return c >= from && c <= to;
-}
+bool inRange(char16_t c, char16_t from, char16_t to) { return c >= from && c <= to; }
 
 bool isBasicArabic(char16_t c)
 {
@@ -30,8 +27,8 @@ bool isInvisible(char16_t c)
 
 bool isCombining(char16_t c)
 {
-    return inRange(c, 0x0610, 0x061A) || inRange(c, 0x064B, 0x065F) || c == 0x0670 || inRange(c, 0x06D6, 0x06ED) ||
-           c == 0x0640;
+    return inRange(c, 0x0610, 0x061A) || inRange(c, 0x064B, 0x065F) || c == 0x0670
+           || inRange(c, 0x06D6, 0x06ED) || c == 0x0640;
 }
 
 // Digits in threes from the right, one ordinary space between the groups.
@@ -124,17 +121,19 @@ QString PdfTextUtils::formatMoney(const QString& languageCode, double amount)
     } else if (data->isRiyalMode()) {
         const double n = std::round(amount * data->effectiveRiyalRatio());
         const QString digits = QString::number(std::fabs(n), 'f', 0);
-        text = isolated((n < 0 ? kMinus : QString()) + groupedBySpaces(digits)) + QLatin1Char(' ') +
-               data->riyalSymbolForLocale(language);
+        text = isolated((n < 0 ? kMinus : QString()) + groupedBySpaces(digits)) + QLatin1Char(' ')
+               + data->riyalSymbolForLocale(language);
     } else {
         const double cents = std::round(std::fabs(amount) * 100.0);
         const QString fixed = QString::number(cents / 100.0, 'f', 2);
         const qsizetype point = fixed.indexOf(QLatin1Char('.'));
         // A negative amount that rounds to nothing shows no sign.
         const QString sign = (amount < 0 && cents > 0) ? kMinus : QString();
-        const QString number = sign + groupedBySpaces(fixed.left(point)) + QLatin1Char(',') + fixed.mid(point + 1);
+        const QString number = sign + groupedBySpaces(fixed.left(point)) + QLatin1Char(',')
+                               + fixed.mid(point + 1);
         const QString symbol = data->symbolForLocale(language);
-        text = data->symbolBefore() ? isolated(symbol + number) : isolated(number) + QLatin1Char(' ') + symbol;
+        text = data->symbolBefore() ? isolated(symbol + number)
+                                    : isolated(number) + QLatin1Char(' ') + symbol;
     }
     return arabic ? prepare(text) : text;
 }

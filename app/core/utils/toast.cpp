@@ -66,14 +66,19 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
     }
-    void follow(const QRect& card) { setGeometry(card.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom)); }
+    void follow(const QRect& card)
+    {
+        setGeometry(card.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         QPainterPath card;
-        card.addRoundedRect(QRectF(rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom)), kRadius, kRadius);
+        card.addRoundedRect(
+            QRectF(rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom)), kRadius,
+            kRadius);
         paintSoftShadow(painter, card, QColor(0, 0, 0, 46), QPointF(0, 4), 12);
     }
 };
@@ -82,7 +87,7 @@ class ToastView final : public QWidget
 {
 public:
     ToastView(QWidget* window, const QIcon& icon, const QColor& colour, const QString& message,
-        const QString& actionLabel, std::function<void()> onAction)
+              const QString& actionLabel, std::function<void()> onAction)
         : QWidget(window), m_window(window), m_shadow(new ToastShadow(window))
     {
         setObjectName(QStringLiteral("vkToast"));
@@ -145,20 +150,24 @@ public:
         const auto mirrored = [&](int x, int w) { return rtl ? m_cardWidth - x - w : x; };
         const int top = kPadTop;
         int x = kPadLeft;
-        m_icon->setGeometry(mirrored(x, kIconSize), top + (rowHeight - kIconSize) / 2, kIconSize, kIconSize);
+        m_icon->setGeometry(mirrored(x, kIconSize), top + (rowHeight - kIconSize) / 2, kIconSize,
+                            kIconSize);
         x += kIconSize + kIconGap;
-        m_message->setGeometry(mirrored(x, textWidth), top + (rowHeight - textHeight) / 2, textWidth, textHeight);
+        m_message->setGeometry(mirrored(x, textWidth), top + (rowHeight - textHeight) / 2,
+                               textWidth, textHeight);
         m_message->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         x += textWidth;
         if (m_action) {
             x += 8;
             const int w = m_action->sizeHint().width();
-            m_action->setGeometry(mirrored(x, w), top + (rowHeight - buttonHeight) / 2, w, buttonHeight);
+            m_action->setGeometry(mirrored(x, w), top + (rowHeight - buttonHeight) / 2, w,
+                                  buttonHeight);
         }
 
         const int cardBottom = area.height() - inset - kBottomGap;
         m_restY = cardBottom - m_cardHeight;
-        setGeometry((area.width() - m_cardWidth) / 2, m_restY + slideOffset(), m_cardWidth, m_cardHeight);
+        setGeometry((area.width() - m_cardWidth) / 2, m_restY + slideOffset(), m_cardWidth,
+                    m_cardHeight);
         if (m_shadow)
             m_shadow->follow(geometry());
     }
@@ -166,7 +175,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+        if (watched == m_window
+            && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
             place();
         return QWidget::eventFilter(watched, event);
     }
@@ -214,15 +224,17 @@ private:
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
         animation->setDuration(static_cast<int>(duration.count()));
-        QObject::connect(animation, &QVariantAnimation::valueChanged, this, [this, fade, shadowFade](const QVariant& value) {
-            const double t = value.toDouble();
-            const double opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
-            fade->setOpacity(opacity);
-            if (m_shadow)
-                shadowFade->setOpacity(opacity);
-            m_slide = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
-            moveTo(m_restY + slideOffset());
-        });
+        QObject::connect(
+            animation, &QVariantAnimation::valueChanged, this,
+            [this, fade, shadowFade](const QVariant& value) {
+                const double t = value.toDouble();
+                const double opacity = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t);
+                fade->setOpacity(opacity);
+                if (m_shadow)
+                    shadowFade->setOpacity(opacity);
+                m_slide = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+                moveTo(m_restY + slideOffset());
+            });
         QObject::connect(animation, &QVariantAnimation::finished, this, [this] {
             m_slide = 1;
             moveTo(m_restY);
@@ -262,45 +274,40 @@ std::unique_ptr<ToastTimer> makeTimer()
 
 void Toast::success(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::checkCircle), QColor::fromRgba(kSuccessColor), message, {}, kShortDuration, {});
+    _show(context, vkGlyphIcon(VkGlyph::checkCircle), QColor::fromRgba(kSuccessColor), message, {},
+          kShortDuration, {});
 }
 
 void Toast::info(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::info), QColor::fromRgba(kInfoColor), message, {}, kShortDuration, {});
+    _show(context, vkGlyphIcon(VkGlyph::info), QColor::fromRgba(kInfoColor), message, {},
+          kShortDuration, {});
 }
 
 void Toast::warning(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::warning), QColor::fromRgba(kWarningColor), message, {}, kLongDuration, {});
+    _show(context, vkGlyphIcon(VkGlyph::warning), QColor::fromRgba(kWarningColor), message, {},
+          kLongDuration, {});
 }
 
 void Toast::error(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::error), QColor::fromRgba(kErrorColor), message, {}, kLongDuration, {});
+    _show(context, vkGlyphIcon(VkGlyph::error), QColor::fromRgba(kErrorColor), message, {},
+          kLongDuration, {});
 }
 
 void Toast::withAction(QWidget* context, const QString& actionLabel, const QIcon& icon,
-    const QColor& accentColor, const QString& message, std::function<void()> onAction,
-    std::chrono::milliseconds duration)
+                       const QColor& accentColor, const QString& message,
+                       std::function<void()> onAction, std::chrono::milliseconds duration)
 {
     _show(context, icon, accentColor, message, actionLabel, duration, std::move(onAction));
 }
 
-void Toast::dismiss()
-{
-    _dismiss();
-}
+void Toast::dismiss() { _dismiss(); }
 
-QWidget* Toast::current()
-{
-    return g_current.data();
-}
+QWidget* Toast::current() { return g_current.data(); }
 
-void Toast::setTimerFactory(ToastTimerFactory factory)
-{
-    g_timerFactory = std::move(factory);
-}
+void Toast::setTimerFactory(ToastTimerFactory factory) { g_timerFactory = std::move(factory); }
 
 void Toast::setBottomInset(QWidget* window, int pixels)
 {
@@ -312,7 +319,8 @@ void Toast::setBottomInset(QWidget* window, int pixels)
 }
 
 void Toast::_show(QWidget* context, const QIcon& icon, const QColor& colour, const QString& message,
-    const QString& actionLabel, std::chrono::milliseconds duration, std::function<void()> onAction)
+                  const QString& actionLabel, std::chrono::milliseconds duration,
+                  std::function<void()> onAction)
 {
     _dismiss();
     QWidget* window = context ? context->window() : nullptr;

@@ -46,8 +46,9 @@ public:
     static void error(QWidget* context, const QString& message);
     // A toast with a button; without an action the label alone shows no button.
     static void withAction(QWidget* context, const QString& actionLabel, const QIcon& icon,
-        const QColor& accentColor, const QString& message, std::function<void()> onAction,
-        std::chrono::milliseconds duration = kActionDuration);
+                           const QColor& accentColor, const QString& message,
+                           std::function<void()> onAction,
+                           std::chrono::milliseconds duration = kActionDuration);
 
     // Removes the toast on screen at once, if any; the router calls it on every page change
     // and dialogs call it when they open and close.
@@ -64,8 +65,9 @@ public:
     static void setBottomInset(QWidget* window, int pixels);
 
 private:
-    static void _show(QWidget* context, const QIcon& icon, const QColor& colour, const QString& message,
-        const QString& actionLabel, std::chrono::milliseconds duration, std::function<void()> onAction);
+    static void _show(QWidget* context, const QIcon& icon, const QColor& colour,
+                      const QString& message, const QString& actionLabel,
+                      std::chrono::milliseconds duration, std::function<void()> onAction);
     static void _dismiss();
 };
 

@@ -33,8 +33,8 @@ QUrl whatsAppChatLink(const QString& number, const QString& message)
     // Built as encoded bytes and read strictly, so that QUrl keeps every escape as written
     // ("+" in particular would otherwise travel bare and read as a space).
     const QByteArray encoded = QByteArrayLiteral("https://wa.me/")
-        + QUrl::toPercentEncoding(whatsAppDialNumber(number))
-        + QByteArrayLiteral("?text=") + QUrl::toPercentEncoding(message);
+                               + QUrl::toPercentEncoding(whatsAppDialNumber(number))
+                               + QByteArrayLiteral("?text=") + QUrl::toPercentEncoding(message);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 

@@ -14,20 +14,29 @@ namespace {
 SecretPromptTexts firstPasswordTexts()
 {
     SecretPromptTexts texts;
-    texts.title = pickLanguageText(QStringLiteral("اختر كلمة مرور"), QStringLiteral("Choisissez un mot de passe"),
+    texts.title = pickLanguageText(QStringLiteral("اختر كلمة مرور"),
+                                   QStringLiteral("Choisissez un mot de passe"),
                                    QStringLiteral("Choose a password"));
     texts.body = pickLanguageText(
-        QStringLiteral("هذا الحساب بلا كلمة مرور. اختر كلمة مرور من 4 أحرف على الأقل لحماية المحل."),
-        QStringLiteral("Ce compte n'a pas encore de mot de passe. Choisissez-en un d'au moins 4 caractères pour "
+        QStringLiteral(
+            "هذا الحساب بلا كلمة مرور. اختر كلمة مرور من 4 أحرف على الأقل لحماية المحل."),
+        QStringLiteral("Ce compte n'a pas encore de mot de passe. Choisissez-en un d'au moins 4 "
+                       "caractères pour "
                        "protéger la boutique."),
-        QStringLiteral("This account has no password yet. Choose one of at least 4 characters to protect the shop."));
-    texts.fieldLabel = pickLanguageText(QStringLiteral("كلمة المرور الجديدة"), QStringLiteral("Nouveau mot de passe"),
+        QStringLiteral("This account has no password yet. Choose one of at least 4 characters to "
+                       "protect the shop."));
+    texts.fieldLabel = pickLanguageText(QStringLiteral("كلمة المرور الجديدة"),
+                                        QStringLiteral("Nouveau mot de passe"),
                                         QStringLiteral("New password"));
-    texts.cancel = pickLanguageText(QStringLiteral("لاحقاً"), QStringLiteral("Plus tard"), QStringLiteral("Later"));
-    texts.submit = pickLanguageText(QStringLiteral("حفظ"), QStringLiteral("Enregistrer"), QStringLiteral("Save"));
-    texts.required = pickLanguageText(QStringLiteral("كلمة المرور مطلوبة"), QStringLiteral("Mot de passe requis"),
+    texts.cancel = pickLanguageText(QStringLiteral("لاحقاً"), QStringLiteral("Plus tard"),
+                                    QStringLiteral("Later"));
+    texts.submit = pickLanguageText(QStringLiteral("حفظ"), QStringLiteral("Enregistrer"),
+                                    QStringLiteral("Save"));
+    texts.required = pickLanguageText(QStringLiteral("كلمة المرور مطلوبة"),
+                                      QStringLiteral("Mot de passe requis"),
                                       QStringLiteral("Password required"));
-    texts.incorrect = pickLanguageText(QStringLiteral("4 أحرف على الأقل"), QStringLiteral("Au moins 4 caractères"),
+    texts.incorrect = pickLanguageText(QStringLiteral("4 أحرف على الأقل"),
+                                       QStringLiteral("Au moins 4 caractères"),
                                        QStringLiteral("At least 4 characters"));
     return texts;
 }
@@ -40,10 +49,7 @@ FirstPasswordPrompt::FirstPasswordPrompt(ProviderContainer& container, QWidget* 
     m_subscription = container.listen(authProvider, [this](const AuthState&) { sessionChanged(); });
 }
 
-FirstPasswordPrompt::~FirstPasswordPrompt()
-{
-    delete m_dialog.data();
-}
+FirstPasswordPrompt::~FirstPasswordPrompt() { delete m_dialog.data(); }
 
 void FirstPasswordPrompt::sessionChanged()
 {
@@ -59,10 +65,14 @@ void FirstPasswordPrompt::sessionChanged()
     std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
     // The account has no password yet, so no current one is asked; the session refuses
     // a new one shorter than 4 characters.
-    PasswordVerifier choose = [auth](QString password) { return auth->changePassword(QString(), std::move(password)); };
-    m_dialog = new SecretPromptDialog(firstPasswordTexts(), std::move(choose), SecretPromptLook::standard,
-                                      QStringLiteral("first_password_prompt#_submit"), m_host->window());
-    m_dialog->setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    PasswordVerifier choose = [auth](QString password) {
+        return auth->changePassword(QString(), std::move(password));
+    };
+    m_dialog = new SecretPromptDialog(
+        firstPasswordTexts(), std::move(choose), SecretPromptLook::standard,
+        QStringLiteral("first_password_prompt#_submit"), m_host->window());
+    m_dialog->setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft
+                                                                              : Qt::LeftToRight);
     runDetached(QStringLiteral("first_password_prompt"), SecretPromptDialog::run(m_dialog));
 }
 

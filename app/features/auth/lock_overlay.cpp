@@ -19,15 +19,15 @@
 #include <qcoro/qcorotimer.h>
 
 #include "core/auth/auto_lock_service.h"
-#include "features/auth/ui/nfc_qr_login_dialog.h"
-#include "core/providers/auth_provider.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/diagnostics/error_log.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
+#include "core/providers/auth_provider.h"
 #include "core/security/user_secret_check.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
@@ -35,22 +35,22 @@
 
 namespace varnek {
 
-const Provider<LockBadgeDialogHook> lockBadgeDialogProvider(QStringLiteral("lockBadgeDialogProvider"),
-                                                            [](Ref& ref) {
-    ProviderContainer* container = &ref.container();
-    return LockBadgeDialogHook([container](QWidget* host, std::function<void(QString)> onCode,
-                                           std::function<void()> onClose) -> QWidget* {
-        login::NfcQrLoginDialogOptions options;
-        options.forUnlock = true;
-        options.onCode = [onCode](const QString& code) { onCode(code); };
-        options.onClose = std::move(onClose);
-        auto* dialog = new login::NfcQrLoginDialog(*container, std::move(options), host);
-        // Drawn inside the lock screen's layer, not as a window of its own.
-        dialog->setWindowFlags(Qt::Widget);
-        dialog->show();
-        return dialog;
+const Provider<LockBadgeDialogHook> lockBadgeDialogProvider(
+    QStringLiteral("lockBadgeDialogProvider"), [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return LockBadgeDialogHook([container](QWidget* host, std::function<void(QString)> onCode,
+                                               std::function<void()> onClose) -> QWidget* {
+            login::NfcQrLoginDialogOptions options;
+            options.forUnlock = true;
+            options.onCode = [onCode](const QString& code) { onCode(code); };
+            options.onClose = std::move(onClose);
+            auto* dialog = new login::NfcQrLoginDialog(*container, std::move(options), host);
+            // Drawn inside the lock screen's layer, not as a window of its own.
+            dialog->setWindowFlags(Qt::Widget);
+            dialog->show();
+            return dialog;
+        });
     });
-});
 
 namespace {
 
@@ -165,8 +165,8 @@ protected:
         p.setBrush(white(0.1));
         p.drawEllipse(rect());
         const double icon = width() * 0.46;
-        paintLockGlyph(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), LockGlyph::lock,
-                       Qt::white);
+        paintLockGlyph(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                       LockGlyph::lock, Qt::white);
     }
 };
 
@@ -326,8 +326,8 @@ private:
 class LockNumpad : public QWidget
 {
 public:
-    LockNumpad(std::function<void(int)> onDigit, std::function<void()> onSubmit, std::function<void()> onBackspace,
-               QWidget* parent)
+    LockNumpad(std::function<void(int)> onDigit, std::function<void()> onSubmit,
+               std::function<void()> onBackspace, QWidget* parent)
         : QWidget(parent)
     {
         auto* grid = new QGridLayout(this);
@@ -384,14 +384,15 @@ const char* kOutlinedButtonStyle =
     "QPushButton:hover { background: rgba(255,255,255,0.08); }"
     "QPushButton:disabled { color: rgba(255,255,255,0.35); border-color: rgba(255,255,255,0.18); }";
 
-const char* kTextButtonStyle =
-    "QPushButton { color: rgba(255,255,255,0.8); background: transparent; border: none; padding: 8px 12px; }"
-    "QPushButton:hover { color: white; }"
-    "QPushButton:disabled { color: rgba(255,255,255,0.3); }";
+const char* kTextButtonStyle = "QPushButton { color: rgba(255,255,255,0.8); background: "
+                               "transparent; border: none; padding: 8px 12px; }"
+                               "QPushButton:hover { color: white; }"
+                               "QPushButton:disabled { color: rgba(255,255,255,0.3); }";
 
 } // namespace
 
-LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(&container)
+LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(&container)
 {
     setObjectName(QStringLiteral("lockOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -404,7 +405,8 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
@@ -444,17 +446,18 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidge
     passwordColumn->setSpacing(12);
     auto* fieldRow = new QWidget(passwordPage);
     fieldRow->setObjectName(QStringLiteral("lockPasswordBox"));
-    fieldRow->setStyleSheet(QStringLiteral(
-        "#lockPasswordBox { background: rgba(255,255,255,0.1); border: 1px solid rgba(255,255,255,0.25);"
-        " border-radius: 12px; }"));
+    fieldRow->setStyleSheet(QStringLiteral("#lockPasswordBox { background: rgba(255,255,255,0.1); "
+                                           "border: 1px solid rgba(255,255,255,0.25);"
+                                           " border-radius: 12px; }"));
     auto* fieldLayout = new QHBoxLayout(fieldRow);
     fieldLayout->setContentsMargins(12, 2, 6, 2);
     m_passwordField = new QLineEdit(fieldRow);
     m_passwordField->setObjectName(QStringLiteral("lockPasswordField"));
     m_passwordField->setEchoMode(QLineEdit::Password);
     m_passwordField->setMinimumHeight(44);
-    m_passwordField->setStyleSheet(QStringLiteral(
-        "QLineEdit { color: white; background: transparent; border: none; font-size: 16px; lineedit-password-character: 8226; }"));
+    m_passwordField->setStyleSheet(
+        QStringLiteral("QLineEdit { color: white; background: transparent; border: none; "
+                       "font-size: 16px; lineedit-password-character: 8226; }"));
     m_eye = new QToolButton(fieldRow);
     m_eye->setAutoRaise(true);
     m_eye->setIconSize(QSize(22, 22));
@@ -484,8 +487,8 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidge
     pinColumn->setContentsMargins(0, 0, 0, 0);
     pinColumn->setSpacing(12);
     m_dots = new LockPinDots(pinPage);
-    m_numpad = new LockNumpad([this](int d) { enterDigit(d); }, [this] { submitPin(); }, [this] { backspace(); },
-                              pinPage);
+    m_numpad = new LockNumpad([this](int d) { enterDigit(d); }, [this] { submitPin(); },
+                              [this] { backspace(); }, pinPage);
     pinColumn->addWidget(m_dots);
     pinColumn->addWidget(m_numpad, 0, Qt::AlignHCenter);
     inputsLayout->addWidget(pinPage);
@@ -499,7 +502,8 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidge
     m_noPasswordText = new QLabel(plainPage);
     m_noPasswordText->setAlignment(Qt::AlignCenter);
     m_noPasswordText->setWordWrap(true);
-    m_noPasswordText->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 14px;"));
+    m_noPasswordText->setStyleSheet(
+        QStringLiteral("color: rgba(255,255,255,0.8); font-size: 14px;"));
     m_plainUnlock = new GradientButton(QString(), plainPage);
     m_plainUnlock->setExpand(true);
     m_plainUnlock->setButtonHeight(48);
@@ -514,7 +518,8 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidge
     m_errorLabel = new QLabel(m_column);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: #F87171; font-size: 13px; font-weight: 600;"));
+    m_errorLabel->setStyleSheet(
+        QStringLiteral("color: #F87171; font-size: 13px; font-weight: 600;"));
     m_columnLayout->addWidget(m_errorLabel);
 
     m_buttonRow = new QWidget(m_column);
@@ -547,16 +552,17 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent) : QWidge
     retranslate();
     refresh();
     QPointer<LockOverlay> self(this);
-    runDetached(QStringLiteral("LockOverlay/load"), [](QPointer<LockOverlay> overlay) -> QCoro::Task<> {
-        if (!overlay)
-            co_return;
-        QCoro::Task<std::optional<User>> reload = overlay->reloadUser();
-        std::optional<User> user = co_await std::move(reload);
-        if (overlay && overlay->alive()) {
-            overlay->m_userLoaded = true;
-            overlay->setUser(std::move(user));
-        }
-    }(self));
+    runDetached(QStringLiteral("LockOverlay/load"),
+                [](QPointer<LockOverlay> overlay) -> QCoro::Task<> {
+                    if (!overlay)
+                        co_return;
+                    QCoro::Task<std::optional<User>> reload = overlay->reloadUser();
+                    std::optional<User> user = co_await std::move(reload);
+                    if (overlay && overlay->alive()) {
+                        overlay->m_userLoaded = true;
+                        overlay->setUser(std::move(user));
+                    }
+                }(self));
 }
 
 LockOverlay::~LockOverlay()
@@ -600,7 +606,8 @@ QCoro::Task<std::optional<User>> LockOverlay::reloadUser()
         co_return user;
     } catch (const std::exception& e) {
         // Without the row only the badge and other users' credentials can open the screen.
-        logError(QStringLiteral("ui"), QStringLiteral("lock_overlay.cpp#reloadUser"), QString::fromUtf8(e.what()));
+        logError(QStringLiteral("ui"), QStringLiteral("lock_overlay.cpp#reloadUser"),
+                 QString::fromUtf8(e.what()));
     }
     co_return std::nullopt;
 }
@@ -665,26 +672,31 @@ void LockOverlay::retranslate()
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setStyleSheet(QStringLiteral("color: white;"));
-    m_title->setText(pickLanguageText(QStringLiteral("الجلسة مقفلة"), QStringLiteral("Session verrouillée"),
+    m_title->setText(pickLanguageText(QStringLiteral("الجلسة مقفلة"),
+                                      QStringLiteral("Session verrouillée"),
                                       QStringLiteral("Session locked")));
-    static_cast<HintPill*>(m_hint)->setText(pickLanguageText(QStringLiteral("مرّر بطاقة NFC أو امسح الباركود للفتح الفوري"),
-                                                             QStringLiteral("Passez un badge NFC ou scannez un code-barres"),
-                                                             QStringLiteral("Tap NFC card or scan barcode to unlock")));
-    m_passwordField->setPlaceholderText(
-        pickLanguageText(QStringLiteral("كلمة المرور"), QStringLiteral("Mot de passe"), QStringLiteral("Password")));
-    const QString unlock =
-        pickLanguageText(QStringLiteral("فتح القفل"), QStringLiteral("Déverrouiller"), QStringLiteral("Unlock"));
+    static_cast<HintPill*>(m_hint)->setText(
+        pickLanguageText(QStringLiteral("مرّر بطاقة NFC أو امسح الباركود للفتح الفوري"),
+                         QStringLiteral("Passez un badge NFC ou scannez un code-barres"),
+                         QStringLiteral("Tap NFC card or scan barcode to unlock")));
+    m_passwordField->setPlaceholderText(pickLanguageText(
+        QStringLiteral("كلمة المرور"), QStringLiteral("Mot de passe"), QStringLiteral("Password")));
+    const QString unlock = pickLanguageText(
+        QStringLiteral("فتح القفل"), QStringLiteral("Déverrouiller"), QStringLiteral("Unlock"));
     m_passwordUnlock->setLabel(unlock);
     m_plainUnlock->setLabel(unlock);
     m_noPasswordText->setText(pickLanguageText(QStringLiteral("هذا الحساب بلا كلمة مرور"),
                                                QStringLiteral("Ce compte n'a pas de mot de passe"),
                                                QStringLiteral("This account has no password")));
-    m_badgeButton->setText(
-        pickLanguageText(QStringLiteral("NFC / باركود"), QStringLiteral("NFC / Code-barres"), QStringLiteral("NFC / Barcode")));
-    m_switchButton->setText(pickLanguageText(QStringLiteral("تغيير المستخدم"), QStringLiteral("Changer d'utilisateur"),
+    m_badgeButton->setText(pickLanguageText(QStringLiteral("NFC / باركود"),
+                                            QStringLiteral("NFC / Code-barres"),
+                                            QStringLiteral("NFC / Barcode")));
+    m_switchButton->setText(pickLanguageText(QStringLiteral("تغيير المستخدم"),
+                                             QStringLiteral("Changer d'utilisateur"),
                                              QStringLiteral("Switch user")));
-    m_logoutButton->setText(
-        pickLanguageText(QStringLiteral("تسجيل الخروج"), QStringLiteral("Se déconnecter"), QStringLiteral("Logout")));
+    m_logoutButton->setText(pickLanguageText(QStringLiteral("تسجيل الخروج"),
+                                             QStringLiteral("Se déconnecter"),
+                                             QStringLiteral("Logout")));
 
     static_cast<LockIconBadge*>(m_lockIcon)->setCompact(small);
     m_columnLayout->setSpacing(small ? 10 : 16);
@@ -851,7 +863,8 @@ QCoro::Task<> LockOverlay::passwordCheck(QString text)
     }
     m_passwordField->clear();
     failCheck(pickLanguageText(QStringLiteral("كلمة المرور أو البطاقة غير صحيحة"),
-                               QStringLiteral("Mot de passe ou badge incorrect"), QStringLiteral("Wrong password or badge")));
+                               QStringLiteral("Mot de passe ou badge incorrect"),
+                               QStringLiteral("Wrong password or badge")));
     m_passwordField->setFocus();
 }
 
@@ -871,7 +884,8 @@ QCoro::Task<> LockOverlay::pinCheck(QString pin)
     }
     // A wrong PIN is never tried as a badge.
     m_pin.clear();
-    failCheck(pickLanguageText(QStringLiteral("PIN خاطئ"), QStringLiteral("PIN incorrect"), QStringLiteral("Wrong PIN")));
+    failCheck(pickLanguageText(QStringLiteral("PIN خاطئ"), QStringLiteral("PIN incorrect"),
+                               QStringLiteral("Wrong PIN")));
     startShake();
 }
 
@@ -1025,7 +1039,10 @@ void LockOverlay::endSession()
 
 void LockOverlay::switchUser() { endSession(); }
 
-void LockOverlay::confirmLogout() { runDetached(QStringLiteral("LockOverlay/logout"), logoutAfterConfirm()); }
+void LockOverlay::confirmLogout()
+{
+    runDetached(QStringLiteral("LockOverlay/logout"), logoutAfterConfirm());
+}
 
 QCoro::Task<> LockOverlay::logoutAfterConfirm()
 {
@@ -1033,11 +1050,16 @@ QCoro::Task<> LockOverlay::logoutAfterConfirm()
         co_return;
     QPointer<LockOverlay> self(this);
     QCoro::Task<bool> ask = VkConfirmDialog::show(
-        this, pickLanguageText(QStringLiteral("تسجيل الخروج؟"), QStringLiteral("Déconnexion ?"), QStringLiteral("Logout?")),
-        pickLanguageText(QStringLiteral("هل تريد فعلاً تسجيل الخروج؟"), QStringLiteral("Voulez-vous vraiment vous déconnecter ?"),
+        this,
+        pickLanguageText(QStringLiteral("تسجيل الخروج؟"), QStringLiteral("Déconnexion ?"),
+                         QStringLiteral("Logout?")),
+        pickLanguageText(QStringLiteral("هل تريد فعلاً تسجيل الخروج؟"),
+                         QStringLiteral("Voulez-vous vraiment vous déconnecter ?"),
                          QStringLiteral("Are you sure you want to logout?")),
-        pickLanguageText(QStringLiteral("خروج"), QStringLiteral("Déconnexion"), QStringLiteral("Logout")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"), QStringLiteral("Cancel")));
+        pickLanguageText(QStringLiteral("خروج"), QStringLiteral("Déconnexion"),
+                         QStringLiteral("Logout")),
+        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
+                         QStringLiteral("Cancel")));
     const bool yes = co_await std::move(ask);
     if (yes && self)
         self->endSession();

@@ -35,8 +35,8 @@ class ServiceTimer;
 // dialog reports a code through `onCode` or its closing through `onClose`. Default: the
 // badge dialog in its unlock form; while the hook is empty the "NFC / Barcode" button
 // opens nothing.
-using LockBadgeDialogHook =
-    std::function<QWidget*(QWidget* host, std::function<void(QString)> onCode, std::function<void()> onClose)>;
+using LockBadgeDialogHook = std::function<QWidget*(
+    QWidget* host, std::function<void(QString)> onCode, std::function<void()> onClose)>;
 extern const Provider<LockBadgeDialogHook> lockBadgeDialogProvider;
 
 enum class LockUnlockMode { password, pin, noCredential };

@@ -16,7 +16,8 @@ LockScreenGate::LockScreenGate(ProviderContainer& container, QWidget* child, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    m_subscription = container.listen(isLockedProvider, [this](const bool& locked) { follow(locked); });
+    m_subscription = container.listen(isLockedProvider,
+                                      [this](const bool& locked) { follow(locked); });
     follow(container.read(isLockedProvider));
 }
 

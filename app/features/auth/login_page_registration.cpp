@@ -7,8 +7,9 @@ namespace varnek {
 
 void registerLoginPage(PageRegistry& registry, ProviderContainer& container)
 {
-    registry.add(QStringLiteral("LoginPage"),
-                 [&container](const RouteMatch&) -> QWidget* { return new login::LoginPage(container); });
+    registry.add(QStringLiteral("LoginPage"), [&container](const RouteMatch&) -> QWidget* {
+        return new login::LoginPage(container);
+    });
 }
 
 } // namespace varnek

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "core/database/queries/settings_queries.h"
-#include "core/providers/app_providers.h"
 #include "core/database/seed_data.h"
 #include "core/database/table_ops.h"
+#include "core/providers/app_providers.h"
 #include "platform/detached_task.h"
 
 namespace varnek {
@@ -24,7 +24,8 @@ bool hasAboveAscii(const QString& text)
 
 bool hasArabicLetter(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
 }
 
 struct RepairMaps
@@ -62,20 +63,11 @@ AppDatabase& requireDatabase(const QPointer<AppDatabase>& db)
 
 } // namespace
 
-QString builtInLatinSymbol(const QString& code)
-{
-    return repairMaps().latinSymbol.value(code);
-}
+QString builtInLatinSymbol(const QString& code) { return repairMaps().latinSymbol.value(code); }
 
-QString builtInArabicSymbol(const QString& code)
-{
-    return repairMaps().arabicSymbol.value(code);
-}
+QString builtInArabicSymbol(const QString& code) { return repairMaps().arabicSymbol.value(code); }
 
-QString builtInArabicName(const QString& code)
-{
-    return repairMaps().arabicName.value(code);
-}
+QString builtInArabicName(const QString& code) { return repairMaps().arabicName.value(code); }
 
 CurrencyRepository::CurrencyRepository(AppDatabase& db) : m_db(&db) {}
 
@@ -117,8 +109,9 @@ CurrencyCacheData CurrencyRepository::cacheDataFor(const std::optional<BusinessS
     data.currency = std::move(currency);
     if (settings) {
         // Riyals are a way of counting dirhams: any other currency shows as it is.
-        data.displayMode = isMad ? settings->currencyDisplayMode.value_or(QStringLiteral("standard"))
-                                 : QStringLiteral("standard");
+        data.displayMode = isMad
+                               ? settings->currencyDisplayMode.value_or(QStringLiteral("standard"))
+                               : QStringLiteral("standard");
         data.riyalRatio = settings->riyalRatio.value_or(CurrencyCacheData::defaultRiyalRatio);
         data.riyalSymbolFr = settings->riyalSymbolFr.value_or(QStringLiteral("R"));
         data.riyalSymbolAr = settings->riyalSymbolAr.value_or(QStringLiteral("ر"));
@@ -130,10 +123,12 @@ QCoro::Task<CurrencyInfo> CurrencyRepository::getByCode(QString code)
 {
     AppDatabase& db = requireDatabase(m_db);
     auto read = db.read([code](SqlConnection& c) {
-        auto row = selectFirst<Currency>(c, QStringLiteral("SELECT * FROM currencies WHERE code = ? AND deleted_at IS NULL"),
-                                         {code});
+        auto row = selectFirst<Currency>(
+            c, QStringLiteral("SELECT * FROM currencies WHERE code = ? AND deleted_at IS NULL"),
+            {code});
         if (!row)
-            row = selectFirst<Currency>(c, QStringLiteral("SELECT * FROM currencies WHERE code = ?"), {kMad});
+            row = selectFirst<Currency>(
+                c, QStringLiteral("SELECT * FROM currencies WHERE code = ?"), {kMad});
         return row;
     });
     const std::optional<Currency> row = co_await std::move(read);
@@ -144,7 +139,8 @@ QCoro::Task<QList<CurrencyInfo>> CurrencyRepository::getAll()
 {
     AppDatabase& db = requireDatabase(m_db);
     auto read = db.read([](SqlConnection& c) {
-        return selectRows<Currency>(c, QStringLiteral("SELECT * FROM currencies WHERE deleted_at IS NULL"));
+        return selectRows<Currency>(
+            c, QStringLiteral("SELECT * FROM currencies WHERE deleted_at IS NULL"));
     });
     const std::vector<Currency> rows = co_await std::move(read);
     QList<CurrencyInfo> all;
@@ -166,13 +162,14 @@ const Provider<std::shared_ptr<CurrencyRepository>> currencyRepositoryProvider(
     QStringLiteral("currencyRepositoryProvider"), [](Ref& ref) {
         auto db = ref.watch(databaseProvider);
         // The repository keeps the handle it reads alive for as long as it is held.
-        return std::shared_ptr<CurrencyRepository>(new CurrencyRepository(*db), [db](CurrencyRepository* repository) {
-            delete repository;
-        });
+        return std::shared_ptr<CurrencyRepository>(
+            new CurrencyRepository(*db),
+            [db](CurrencyRepository* repository) { delete repository; });
     });
 
 const FutureProvider<QList<CurrencyInfo>> allCurrenciesStreamProvider(
-    QStringLiteral("allCurrenciesStreamProvider"), [](Ref& ref) -> QCoro::Task<QList<CurrencyInfo>> {
+    QStringLiteral("allCurrenciesStreamProvider"),
+    [](Ref& ref) -> QCoro::Task<QList<CurrencyInfo>> {
         auto repository = ref.watch(currencyRepositoryProvider);
         return [](std::shared_ptr<CurrencyRepository> repo) -> QCoro::Task<QList<CurrencyInfo>> {
             if (!repo)
@@ -191,8 +188,10 @@ struct ActiveCurrencyRun
     bool stopped = false;
 };
 
-QCoro::Task<> applySettings(std::shared_ptr<CurrencyRepository> repository, std::optional<BusinessSetting> settings,
-                            std::shared_ptr<ActiveCurrencyRun> run, quint64 ticket, StreamEmitter<CurrencyInfo> emit)
+QCoro::Task<> applySettings(std::shared_ptr<CurrencyRepository> repository,
+                            std::optional<BusinessSetting> settings,
+                            std::shared_ptr<ActiveCurrencyRun> run, quint64 ticket,
+                            StreamEmitter<CurrencyInfo> emit)
 {
     const QString code = settings ? settings->currencyCode.value_or(kMad) : kMad;
     CurrencyInfo currency;
@@ -238,7 +237,8 @@ const StreamProvider<CurrencyInfo> activeCurrencyProvider(
             if (auto held = weakSubscription.lock(); held && *held)
                 (*held)->cancel();
         };
-        *subscription = SettingsQueries(*repository->database()).watchBusinessSettings()(std::move(listener));
+        *subscription =
+            SettingsQueries(*repository->database()).watchBusinessSettings()(std::move(listener));
         ref.onDispose([run, subscription] {
             run->stopped = true;
             if (*subscription)

@@ -40,7 +40,8 @@ public:
     // unusable.
     static CurrencyInfo repair(const Currency& row);
     // The display data for a settings row (or its absence) and its currency.
-    static CurrencyCacheData cacheDataFor(const std::optional<BusinessSetting>& settings, CurrencyInfo currency);
+    static CurrencyCacheData cacheDataFor(const std::optional<BusinessSetting>& settings,
+                                          CurrencyInfo currency);
 
 private:
     QPointer<AppDatabase> m_db;

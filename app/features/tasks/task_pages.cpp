@@ -7,8 +7,9 @@ namespace varnek {
 
 void registerTaskPages(PageRegistry& registry, ProviderContainer& container)
 {
-    registry.add(QStringLiteral("TaskHistoryPage"),
-                 [&container](const RouteMatch&) -> QWidget* { return new TaskHistoryPage(container); });
+    registry.add(QStringLiteral("TaskHistoryPage"), [&container](const RouteMatch&) -> QWidget* {
+        return new TaskHistoryPage(container);
+    });
 }
 
 } // namespace varnek

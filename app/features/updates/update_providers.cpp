@@ -15,7 +15,9 @@ QUrl vendorApiBaseUrl(const Preferences* preferences)
 {
     if (!preferences)
         return {};
-    const QString text = preferences->getString(QString::fromLatin1(kVendorApiBaseUrlKey)).value_or(QString()).trimmed();
+    const QString text = preferences->getString(QString::fromLatin1(kVendorApiBaseUrlKey))
+                             .value_or(QString())
+                             .trimmed();
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return {};

@@ -11,7 +11,7 @@ AnimatedNumber::AnimatedNumber(QWidget* parent)
 {
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant& shown) { display(shown.toDouble()); });
+            [this](const QVariant& shown) { display(shown.toDouble()); });
     display(0);
 }
 
@@ -64,7 +64,8 @@ void AnimatedNumber::setFormatter(NumberFormatter formatter)
 void AnimatedNumber::display(double shown)
 {
     m_shown = shown;
-    const QString figure = m_formatter ? m_formatter(shown, m_decimals) : QString::number(shown, 'f', m_decimals);
+    const QString figure = m_formatter ? m_formatter(shown, m_decimals)
+                                       : QString::number(shown, 'f', m_decimals);
     setText(m_prefix + figure + m_suffix);
 }
 

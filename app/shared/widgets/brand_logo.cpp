@@ -11,14 +11,12 @@ namespace varnek {
 namespace {
 
 // The room is kept whether or not effects are on, so the logo never moves when they switch.
-ShadowExtent glowRoom()
-{
-    return shadowExtent({{Qt::black, 18, {0, 6}}});
-}
+ShadowExtent glowRoom() { return shadowExtent({{Qt::black, 18, {0, 6}}}); }
 
 } // namespace
 
-BrandLogo::BrandLogo(double size, bool glow, QWidget* parent) : QWidget(parent), m_size(size), m_glow(glow)
+BrandLogo::BrandLogo(double size, bool glow, QWidget* parent)
+    : QWidget(parent), m_size(size), m_glow(glow)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
@@ -30,7 +28,8 @@ QSize BrandLogo::sizeHint() const
         return QSize(static_cast<int>(std::ceil(m_size)), static_cast<int>(std::ceil(m_size)));
     const ShadowExtent e = glowRoom();
     const double side = std::max({e.left, e.right, e.top, e.bottom});
-    return QSize(static_cast<int>(std::ceil(m_size + 2 * side)), static_cast<int>(std::ceil(m_size + 2 * side)));
+    return QSize(static_cast<int>(std::ceil(m_size + 2 * side)),
+                 static_cast<int>(std::ceil(m_size + 2 * side)));
 }
 
 QRectF BrandLogo::squareRect() const

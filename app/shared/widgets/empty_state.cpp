@@ -28,7 +28,8 @@ QPixmap badge(const QIcon& icon, qreal dpr)
     return pixmap;
 }
 
-QLabel* centredText(const QString& text, QRgb colour, int size, QFont::Weight weight, QWidget* parent)
+QLabel* centredText(const QString& text, QRgb colour, int size, QFont::Weight weight,
+                    QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -37,14 +38,15 @@ QLabel* centredText(const QString& text, QRgb colour, int size, QFont::Weight we
     f.setPixelSize(size);
     f.setWeight(weight);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;")
+                             .arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     return label;
 }
 
 } // namespace
 
-EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& message, GradientButton* action,
-                       QWidget* parent)
+EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& message,
+                       GradientButton* action, QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
@@ -61,8 +63,9 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& m
     if (!message.isEmpty()) {
         column->addSpacing(6);
         // Rich text carries the 1.5 line height a plain label cannot.
-        m_message = centredText(QStringLiteral("<p style=\"line-height:150%\">%1</p>").arg(message.toHtmlEscaped()),
-                                0xFF857C71, 13, QFont::Normal, this);
+        m_message = centredText(
+            QStringLiteral("<p style=\"line-height:150%\">%1</p>").arg(message.toHtmlEscaped()),
+            0xFF857C71, 13, QFont::Normal, this);
         m_message->setTextFormat(Qt::RichText);
         column->addWidget(m_message);
     }

@@ -17,8 +17,8 @@ class EmptyState : public QWidget
     Q_OBJECT
 public:
     // Takes ownership of `action`.
-    EmptyState(const QIcon& icon, const QString& title, const QString& message = {}, GradientButton* action = nullptr,
-               QWidget* parent = nullptr);
+    EmptyState(const QIcon& icon, const QString& title, const QString& message = {},
+               GradientButton* action = nullptr, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* messageLabel() const { return m_message; }

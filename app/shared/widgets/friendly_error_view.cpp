@@ -38,7 +38,8 @@ QString hex(QRgb colour)
 // first word is Arabic, hence the explicit direction.
 QString withLineHeight(const QString& text, int percent, Qt::LayoutDirection direction)
 {
-    return QStringLiteral("<p dir=\"%1\" style=\"line-height:%2%; margin:0; white-space:pre-wrap\">%3</p>")
+    return QStringLiteral(
+               "<p dir=\"%1\" style=\"line-height:%2%; margin:0; white-space:pre-wrap\">%3</p>")
         .arg(direction == Qt::RightToLeft ? QLatin1String("rtl") : QLatin1String("ltr"))
         .arg(percent)
         .arg(text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
@@ -75,7 +76,8 @@ QIcon wandIcon(QRgb colour)
 
 } // namespace
 
-FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, AppRouter* router, QWidget* parent)
+FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, AppRouter* router,
+                                   QWidget* parent)
     : QWidget(parent), m_details(std::move(details)), m_repair(std::move(repair)), m_router(router)
 {
     setObjectName(QStringLiteral("friendlyErrorBox"));
@@ -105,13 +107,15 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     m_message = new QLabel(content);
     m_message->setObjectName(QStringLiteral("friendlyErrorMessage"));
     m_message->setTextFormat(Qt::RichText);
-    m_message->setText(withLineHeight(friendly_error::message(m_details.errorText), 150, Qt::RightToLeft));
+    m_message->setText(
+        withLineHeight(friendly_error::message(m_details.errorText), 150, Qt::RightToLeft));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     QFont messageFont = m_message->font();
     messageFont.setPixelSize(16);
     m_message->setFont(messageFont);
-    m_message->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(kMessageColour)));
+    m_message->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(hex(kMessageColour)));
     column->addWidget(m_message);
     column->addSpacing(kGap);
 
@@ -120,8 +124,10 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     box->setObjectName(QStringLiteral("friendlyErrorDetailBox"));
     box->setMaximumWidth(kBoxMaxWidth);
     box->setLayoutDirection(Qt::LeftToRight);
-    box->setStyleSheet(QStringLiteral("#friendlyErrorDetailBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(hex(kBoxBackground), hex(kBoxBorder)));
+    box->setStyleSheet(
+        QStringLiteral(
+            "#friendlyErrorDetailBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(hex(kBoxBackground), hex(kBoxBorder)));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(12, 12, 12, 12);
     m_detail = new QLabel(box);
@@ -134,26 +140,30 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     m_detail->setFont(mono);
-    m_detail->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(hex(kDetailColour)));
+    m_detail->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(hex(kDetailColour)));
     boxLayout->addWidget(m_detail);
     column->addWidget(box, 0, Qt::AlignHCenter);
     column->addSpacing(kGap);
 
-    m_button = new QPushButton(wandIcon(kButtonColour), QStringLiteral("إصلاح التخزين التالف وإعادة المحاولة"), content);
+    m_button = new QPushButton(wandIcon(kButtonColour),
+                               QStringLiteral("إصلاح التخزين التالف وإعادة المحاولة"), content);
     m_button->setObjectName(QStringLiteral("friendlyErrorRepair"));
     m_button->setIconSize(QSize(kIconSize, kIconSize));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; "
-                                           "border-radius: 8px; padding: 12px 16px; }"
-                                           "QPushButton:hover { background: #EEF2FF; }")
-                                .arg(hex(kButtonColour), hex(kButtonBorder)));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; "
+                       "border-radius: 8px; padding: 12px 16px; }"
+                       "QPushButton:hover { background: #EEF2FF; }")
+            .arg(hex(kButtonColour), hex(kButtonBorder)));
     column->addWidget(m_button, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     scroll->setWidget(content);
 
     connect(m_button, &QPushButton::clicked, this, [this] {
-        runDetached(QStringLiteral("friendlyErrorView/repair"), repairAndGoBack(this, m_repair, m_router));
+        runDetached(QStringLiteral("friendlyErrorView/repair"),
+                    repairAndGoBack(this, m_repair, m_router));
     });
 }
 

@@ -44,7 +44,8 @@ Q_SIGNALS:
     void repairFinished();
 
 private:
-    static QCoro::Task<> repairAndGoBack(QPointer<FriendlyErrorBox> self, Repair repair, QPointer<AppRouter> router);
+    static QCoro::Task<> repairAndGoBack(QPointer<FriendlyErrorBox> self, Repair repair,
+                                         QPointer<AppRouter> router);
 
     FailedViewDetails m_details;
     Repair m_repair;

@@ -32,11 +32,8 @@ QColor white(double opacity)
 } // namespace
 
 GradientButton::GradientButton(QString label, QWidget* parent)
-    : QWidget(parent)
-    , m_label(std::move(label))
-    , m_opacityAnimation(new QVariantAnimation(this))
-    , m_contentAnimation(new QVariantAnimation(this))
-    , m_spinAnimation(new QVariantAnimation(this))
+    : QWidget(parent), m_label(std::move(label)), m_opacityAnimation(new QVariantAnimation(this)),
+      m_contentAnimation(new QVariantAnimation(this)), m_spinAnimation(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -179,12 +176,14 @@ void GradientButton::paintEvent(QPaintEvent*)
     gradient.setCoordinateMode(QGradient::ObjectMode);
     p.setPen(QPen(white(0.28), 1.2));
     p.setBrush(gradient);
-    p.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), std::min(22.0, box.height() / 2), std::min(22.0, box.height() / 2));
+    p.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), std::min(22.0, box.height() / 2),
+                      std::min(22.0, box.height() / 2));
 
     if (m_pressed && isInteractive()) {
         QPainterPath clip;
         clip.addRoundedRect(box, 14, 14);
-        p.fillPath(clip, white(AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.15 : 0.05));
+        p.fillPath(clip,
+                   white(AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.15 : 0.05));
     }
 
     const QRectF content = box.adjusted(m_padding, 0, -m_padding, 0);
@@ -222,14 +221,16 @@ void GradientButton::paintEvent(QPaintEvent*)
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawArc(spinner.adjusted(1.2, 1.2, -1.2, -1.2), static_cast<int>(-m_spinnerAngle * 16), 270 * 16);
+        p.drawArc(spinner.adjusted(1.2, 1.2, -1.2, -1.2), static_cast<int>(-m_spinnerAngle * 16),
+                  270 * 16);
         p.restore();
     }
 }
 
 void GradientButton::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && isInteractive() && boxRect().contains(event->position())) {
+    if (event->button() == Qt::LeftButton && isInteractive()
+        && boxRect().contains(event->position())) {
         m_pressed = true;
         update();
     }
@@ -248,7 +249,8 @@ void GradientButton::mouseReleaseEvent(QMouseEvent* event)
 
 void GradientButton::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter) {
         trigger();
         event->accept();
         return;

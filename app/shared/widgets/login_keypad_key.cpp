@@ -17,10 +17,7 @@ using namespace std::chrono_literals;
 constexpr QRgb kKeyBlue = 0xFF1E45E0;
 constexpr QRgb kIconBlue = 0xFF5B82FF;
 
-QColor white(double opacity)
-{
-    return QColor::fromRgbF(1, 1, 1, float(opacity));
-}
+QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 
 QColor blue(double opacity)
 {
@@ -31,7 +28,8 @@ QColor blue(double opacity)
 
 } // namespace
 
-LoginKeypadKey::LoginKeypadKey(const QString& label, const QIcon& icon, QSizeF size, QWidget* parent)
+LoginKeypadKey::LoginKeypadKey(const QString& label, const QIcon& icon, QSizeF size,
+                               QWidget* parent)
     : QAbstractButton(parent), m_size(size)
 {
     setText(label);
@@ -84,10 +82,7 @@ void LoginKeypadKey::retarget()
     m_fade->start();
 }
 
-double LoginKeypadKey::labelSizeFor(double height)
-{
-    return std::clamp(0.5 * height, 22.0, 34.0);
-}
+double LoginKeypadKey::labelSizeFor(double height) { return std::clamp(0.5 * height, 22.0, 34.0); }
 
 double LoginKeypadKey::iconSizeFor(double height)
 {
@@ -101,10 +96,7 @@ QColor LoginKeypadKey::cardFill() const
     return white(m_disabled ? 0.03 : 0.08);
 }
 
-QColor LoginKeypadKey::cardBorder() const
-{
-    return white(m_disabled ? 0.04 : 0.10);
-}
+QColor LoginKeypadKey::cardBorder() const { return white(m_disabled ? 0.04 : 0.10); }
 
 QColor LoginKeypadKey::contentColour() const
 {
@@ -115,10 +107,7 @@ QColor LoginKeypadKey::contentColour() const
     return QColor::fromRgba(kIconBlue);
 }
 
-QSize LoginKeypadKey::sizeHint() const
-{
-    return m_size.toSize();
-}
+QSize LoginKeypadKey::sizeHint() const { return m_size.toSize(); }
 
 void LoginKeypadKey::enterEvent(QEnterEvent* event)
 {

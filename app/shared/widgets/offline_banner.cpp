@@ -34,7 +34,8 @@ QPixmap cloudCheckPixmap(qreal devicePixelRatio)
     cloud.addEllipse(QRectF(10, 7, 7, 7));
     cloud.addRoundedRect(QRectF(4, 9.5, 10, 5), 1, 1);
     p.fillPath(cloud.simplified(), Qt::white);
-    QPen tick(QColor::fromRgba(OfflineBanner::kColor), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen tick(QColor::fromRgba(OfflineBanner::kColor), 1.8, Qt::SolidLine, Qt::RoundCap,
+              Qt::RoundJoin);
     p.setPen(tick);
     p.drawPolyline(QPolygonF({QPointF(6.5, 10.0), QPointF(8.5, 12.0), QPointF(12.5, 7.5)}));
     return pixmap;
@@ -74,9 +75,8 @@ OfflineBanner::OfflineBanner(ServiceTimerFactory timers, QWidget* parent)
 
     m_resize = new QVariantAnimation(this);
     m_resize->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_resize, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        setFixedHeight(value.toInt());
-    });
+    connect(m_resize, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFixedHeight(value.toInt()); });
     connect(m_resize, &QVariantAnimation::finished, this, [this] {
         if (!m_showing)
             hide();
@@ -85,13 +85,15 @@ OfflineBanner::OfflineBanner(ServiceTimerFactory timers, QWidget* parent)
     hide();
 }
 
-OfflineBanner::OfflineBanner(ProviderContainer& container, ServiceTimerFactory timers, QWidget* parent)
+OfflineBanner::OfflineBanner(ProviderContainer& container, ServiceTimerFactory timers,
+                             QWidget* parent)
     : OfflineBanner(std::move(timers), parent)
 {
     m_subscription = std::make_unique<ProviderSubscription>(container.listen(
         netStatusProvider,
         [this](const AsyncValue<NetStatus>& value) {
-            observe(value.status == AsyncValue<NetStatus>::Status::Data ? value.value : std::nullopt);
+            observe(value.status == AsyncValue<NetStatus>::Status::Data ? value.value
+                                                                        : std::nullopt);
         },
         true));
 }
@@ -118,10 +120,7 @@ void OfflineBanner::observe(std::optional<NetStatus> status)
     m_last = current;
 }
 
-QString OfflineBanner::text() const
-{
-    return m_text->text();
-}
+QString OfflineBanner::text() const { return m_text->text(); }
 
 void OfflineBanner::setShowing(bool showing)
 {
@@ -156,10 +155,7 @@ QSize OfflineBanner::sizeHint() const
     return {QWidget::sizeHint().width(), m_showing ? QWidget::sizeHint().height() : 0};
 }
 
-QSize OfflineBanner::minimumSizeHint() const
-{
-    return {0, 0};
-}
+QSize OfflineBanner::minimumSizeHint() const { return {0, 0}; }
 
 void OfflineBanner::paintEvent(QPaintEvent*)
 {

@@ -31,7 +31,8 @@ public:
     static constexpr std::chrono::milliseconds kResize{280};
 
     // Follows netStatusProvider of `container`; `timers` makes the hide delays.
-    explicit OfflineBanner(ProviderContainer& container, ServiceTimerFactory timers = {}, QWidget* parent = nullptr);
+    explicit OfflineBanner(ProviderContainer& container, ServiceTimerFactory timers = {},
+                           QWidget* parent = nullptr);
     // A banner fed by hand through observe() (previews and tests).
     explicit OfflineBanner(ServiceTimerFactory timers = {}, QWidget* parent = nullptr);
     ~OfflineBanner() override;

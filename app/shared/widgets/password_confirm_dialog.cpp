@@ -8,7 +8,8 @@
 namespace varnek {
 namespace {
 
-SecretPromptTexts confirmTexts(const QString& title, const QString& message, const QString& confirmLabel)
+SecretPromptTexts confirmTexts(const QString& title, const QString& message,
+                               const QString& confirmLabel)
 {
     SecretPromptTexts texts;
     texts.title = title;
@@ -26,15 +27,18 @@ SecretPromptTexts confirmTexts(const QString& title, const QString& message, con
 PasswordConfirmDialog::PasswordConfirmDialog(const QString& title, const QString& message,
                                              const QString& confirmLabel, PasswordVerifier verifier,
                                              QWidget* parent)
-    : SecretPromptDialog(confirmTexts(title, message, confirmLabel), std::move(verifier), SecretPromptLook::danger,
+    : SecretPromptDialog(confirmTexts(title, message, confirmLabel), std::move(verifier),
+                         SecretPromptLook::danger,
                          QStringLiteral("password_confirm_dialog#_submit"), parent)
 {
     if (parent)
         setLayoutDirection(parent->layoutDirection());
 }
 
-QCoro::Task<std::optional<bool>> PasswordConfirmDialog::show(QWidget* context, ProviderContainer& container,
-                                                             QString title, QString message, QString confirmLabel,
+QCoro::Task<std::optional<bool>> PasswordConfirmDialog::show(QWidget* context,
+                                                             ProviderContainer& container,
+                                                             QString title, QString message,
+                                                             QString confirmLabel,
                                                              PasswordVerifier verifier)
 {
     QWidget* window = context ? context->window() : nullptr;
@@ -42,9 +46,12 @@ QCoro::Task<std::optional<bool>> PasswordConfirmDialog::show(QWidget* context, P
         co_return std::nullopt;
     if (!verifier) {
         std::shared_ptr<AuthNotifier> auth = container.notifier(authProvider);
-        verifier = [auth](QString secret) { return auth->verifyCurrentPassword(std::move(secret)); };
+        verifier = [auth](QString secret) {
+            return auth->verifyCurrentPassword(std::move(secret));
+        };
     }
-    auto* dialog = new PasswordConfirmDialog(title, message, confirmLabel, std::move(verifier), window);
+    auto* dialog = new PasswordConfirmDialog(title, message, confirmLabel, std::move(verifier),
+                                             window);
     dialog->setLayoutDirection(context->layoutDirection());
     auto answering = SecretPromptDialog::run(dialog);
     const int result = co_await std::move(answering);

@@ -34,8 +34,9 @@ public:
 
     // True when the password was accepted; no value when the dialog was cancelled.
     // Without `verifier`, AuthNotifier.verifyCurrentPassword checks the signed-in user.
-    static QCoro::Task<std::optional<bool>> show(QWidget* context, ProviderContainer& container, QString title,
-                                                 QString message, QString confirmLabel,
+    static QCoro::Task<std::optional<bool>> show(QWidget* context, ProviderContainer& container,
+                                                 QString title, QString message,
+                                                 QString confirmLabel,
                                                  PasswordVerifier verifier = {});
 };
 

@@ -13,7 +13,8 @@
 
 namespace varnek {
 
-PremiumCard::PremiumCard(QWidget* child, QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+PremiumCard::PremiumCard(QWidget* child, QWidget* parent)
+    : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
     m_layout->setSpacing(0);
     updateMargins();
@@ -64,8 +65,9 @@ QRectF PremiumCard::boxRect() const
 void PremiumCard::updateMargins()
 {
     const ShadowExtent e = shadowExtent(AppTheme::cardShadow());
-    m_layout->setContentsMargins(static_cast<int>(e.left) + m_padding, static_cast<int>(e.top) + m_padding,
-                                 static_cast<int>(e.right) + m_padding, static_cast<int>(e.bottom) + m_padding);
+    m_layout->setContentsMargins(
+        static_cast<int>(e.left) + m_padding, static_cast<int>(e.top) + m_padding,
+        static_cast<int>(e.right) + m_padding, static_cast<int>(e.bottom) + m_padding);
     update();
 }
 
@@ -108,7 +110,8 @@ void PremiumCard::paintEvent(QPaintEvent*)
         QPainterPath path;
         path.addRoundedRect(strip, r, r);
         // Square the end side by adding the inner half as a plain rectangle.
-        path.addRect(rtl ? strip.adjusted(0, 0, -width / 2, 0) : strip.adjusted(width / 2, 0, 0, 0));
+        path.addRect(rtl ? strip.adjusted(0, 0, -width / 2, 0)
+                         : strip.adjusted(width / 2, 0, 0, 0));
         path.setFillRule(Qt::WindingFill);
         p.setPen(Qt::NoPen);
         p.setBrush(m_accent->color);

@@ -21,7 +21,8 @@ class PremiumChip : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PremiumChip(QString label, ChipVariant variant = ChipVariant::neutral, QWidget* parent = nullptr);
+    explicit PremiumChip(QString label, ChipVariant variant = ChipVariant::neutral,
+                         QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     void setVariant(ChipVariant variant);

@@ -25,15 +25,9 @@ namespace {
 
 const QString kProducts = QStringLiteral("products");
 
-bool fastMode()
-{
-    return !(AppTheme::motionEnabled() && AppTheme::effectsEnabled());
-}
+bool fastMode() { return !(AppTheme::motionEnabled() && AppTheme::effectsEnabled()); }
 
-ProductThumbnailCache& caches()
-{
-    return ProductThumbnailCache::instance();
-}
+ProductThumbnailCache& caches() { return ProductThumbnailCache::instance(); }
 
 // Decodes so that the shorter side is the decode size (never larger than the picture), which
 // bounds the memory of what is kept for drawing whatever the stored picture's size.
@@ -94,14 +88,17 @@ private:
 
 } // namespace
 
-ProductThumbnail::ProductThumbnail(Product product, int size, Fit fit, QWidget* placeholder, QWidget* parent)
-    : QWidget(parent), m_product(std::move(product)), m_size(size), m_fit(fit), m_placeholder(placeholder)
+ProductThumbnail::ProductThumbnail(Product product, int size, Fit fit, QWidget* placeholder,
+                                   QWidget* parent)
+    : QWidget(parent), m_product(std::move(product)), m_size(size), m_fit(fit),
+      m_placeholder(placeholder)
 {
     if (m_placeholder) {
         m_placeholder->setParent(this);
         m_placeholder->hide();
     }
-    connect(&InlineWatch::instance(), &InlineWatch::idsChanged, this, &ProductThumbnail::onInlineIdsChanged);
+    connect(&InlineWatch::instance(), &InlineWatch::idsChanged, this,
+            &ProductThumbnail::onInlineIdsChanged);
     connect(&InlineWatch::instance(), &InlineWatch::inlineLoaded, this, [this](qint64 id) {
         if (id == m_product.id)
             chooseSource();
@@ -128,20 +125,11 @@ void ProductThumbnail::setCachedPath(const QString& hash, const QString& kind, c
     caches().setCachedPath(hash, kind, path);
 }
 
-void ProductThumbnail::invalidatePath(const QString& path)
-{
-    caches().invalidatePath(path);
-}
+void ProductThumbnail::invalidatePath(const QString& path) { caches().invalidatePath(path); }
 
-void ProductThumbnail::invalidateHash(const QString& hash)
-{
-    caches().invalidateHash(hash);
-}
+void ProductThumbnail::invalidateHash(const QString& hash) { caches().invalidateHash(hash); }
 
-void ProductThumbnail::invalidateInline(qint64 productId)
-{
-    caches().invalidateInline(productId);
-}
+void ProductThumbnail::invalidateInline(qint64 productId) { caches().invalidateInline(productId); }
 
 void ProductThumbnail::trimCacheForFastMode(bool clearAll)
 {
@@ -162,10 +150,7 @@ void ProductThumbnail::setProduct(Product product)
     chooseSource();
 }
 
-void ProductThumbnail::onInlineIdsChanged()
-{
-    chooseSource();
-}
+void ProductThumbnail::onInlineIdsChanged() { chooseSource(); }
 
 ProductThumbnail::Shown ProductThumbnail::shown() const
 {
@@ -174,10 +159,7 @@ ProductThumbnail::Shown ProductThumbnail::shown() const
     return m_showingPlaceholder && m_placeholder ? Shown::Placeholder : Shown::Nothing;
 }
 
-QSize ProductThumbnail::sizeHint() const
-{
-    return {m_size, m_size};
-}
+QSize ProductThumbnail::sizeHint() const { return {m_size, m_size}; }
 
 void ProductThumbnail::chooseSource()
 {
@@ -210,9 +192,11 @@ void ProductThumbnail::chooseSource()
         return;
     }
     std::optional<QString> path;
-    if (const auto remembered = caches().cachedPath(hash, kProducts); remembered && caches().exists(*remembered)) {
+    if (const auto remembered = caches().cachedPath(hash, kProducts);
+        remembered && caches().exists(*remembered)) {
         path = remembered;
-    } else if (const auto computed = ImageStorageService::instance().fastPathForHashSync(hash, kProducts);
+    } else if (const auto computed = ImageStorageService::instance().fastPathForHashSync(hash,
+                                                                                         kProducts);
                computed && caches().exists(*computed)) {
         caches().setCachedPath(hash, kProducts, *computed);
         path = computed;
@@ -257,7 +241,8 @@ void ProductThumbnail::showFallback()
     }
     QString base64 = url.mid(url.lastIndexOf(QLatin1Char(',')) + 1);
     base64.remove(QRegularExpression(QStringLiteral("\\s")));
-    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) {
         showPlaceholder();
         return;
@@ -355,11 +340,13 @@ void ProductThumbnail::loadInline(qint64 productId)
 void ProductThumbnail::resolveHashAsync(QString storeHash)
 {
     QPointer<ProductThumbnail> owner(this);
-    auto resolving = [](QPointer<ProductThumbnail> target, QString key, quint64 generation) -> QCoro::Task<> {
+    auto resolving = [](QPointer<ProductThumbnail> target, QString key,
+                        quint64 generation) -> QCoro::Task<> {
         const QString& hash = key;
         const QPointer<ProductThumbnail>& self = target;
         std::optional<QString> path;
-        if (const auto remembered = caches().cachedPath(hash, kProducts); remembered && caches().exists(*remembered)) {
+        if (const auto remembered = caches().cachedPath(hash, kProducts);
+            remembered && caches().exists(*remembered)) {
             path = remembered;
         } else {
             auto finding = ImageStorageService::instance().fileForHash(hash, kProducts);
@@ -378,7 +365,8 @@ void ProductThumbnail::resolveHashAsync(QString storeHash)
         }
         const QString url = self->m_product.imageUrl.value_or(QString()).trimmed();
         if (!url.isEmpty())
-            OfflineImageService::instance().cacheProductOnDemand(self->m_product.id, self->m_product.name, url);
+            OfflineImageService::instance().cacheProductOnDemand(self->m_product.id,
+                                                                 self->m_product.name, url);
     };
     auto task = resolving(owner, std::move(storeHash), m_generation);
     runDetached(QStringLiteral("thumbnail/resolve"), std::move(task));
@@ -401,8 +389,8 @@ void ProductThumbnail::paintEvent(QPaintEvent*)
     const QSizeF picture = m_image.size();
     const QSizeF drawn = picture.scaled(box, m_fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding
                                                                  : Qt::KeepAspectRatio);
-    const QRectF target((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2, drawn.width(),
-                        drawn.height());
+    const QRectF target((box.width() - drawn.width()) / 2, (box.height() - drawn.height()) / 2,
+                        drawn.width(), drawn.height());
     painter.setClipRect(rect());
     painter.drawImage(target, m_image);
 }

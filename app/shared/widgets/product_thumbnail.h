@@ -26,8 +26,8 @@ class ProductThumbnail : public QWidget
 public:
     enum class Fit { Cover, Contain };
 
-    ProductThumbnail(Product product, int size, Fit fit = Fit::Cover, QWidget* placeholder = nullptr,
-                     QWidget* parent = nullptr);
+    ProductThumbnail(Product product, int size, Fit fit = Fit::Cover,
+                     QWidget* placeholder = nullptr, QWidget* parent = nullptr);
     ~ProductThumbnail() override;
 
     // A new record for the same or another product (lists re-read their rows).

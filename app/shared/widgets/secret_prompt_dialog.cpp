@@ -21,9 +21,9 @@
 #include "core/diagnostics/error_log.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/security_glyphs.h"
-#include "platform/detached_task.h"
 
 namespace varnek {
 namespace {
@@ -40,9 +40,10 @@ QLinearGradient dangerGradient()
 
 } // namespace
 
-SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier verifier, SecretPromptLook look,
-                                       QString logSource, QWidget* parent)
-    : QDialog(parent), m_texts(std::move(texts)), m_verifier(std::move(verifier)), m_logSource(std::move(logSource))
+SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier verifier,
+                                       SecretPromptLook look, QString logSource, QWidget* parent)
+    : QDialog(parent), m_texts(std::move(texts)), m_verifier(std::move(verifier)),
+      m_logSource(std::move(logSource))
 {
     setModal(true);
     setWindowTitle(m_texts.title);
@@ -61,7 +62,8 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     auto* title = new QLabel(m_texts.title, this);
     title->setObjectName(QStringLiteral("secretPromptTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
     titleRow->addWidget(lock, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -76,7 +78,8 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
 
     auto* label = new QLabel(m_texts.fieldLabel, this);
     label->setObjectName(QStringLiteral("secretPromptFieldLabel"));
-    label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
+    label->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
     column->addWidget(label);
     column->addSpacing(4);
 
@@ -84,21 +87,26 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     m_field->setObjectName(QStringLiteral("secretPromptField"));
     m_field->setEchoMode(QLineEdit::Password);
     // Password managers and input methods read this as the "password" autofill hint.
-    m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
+                                 | Qt::ImhNoPredictiveText);
     m_field->setMinimumHeight(compact ? 36 : 46);
-    m_field->addAction(securityGlyphIcon(SecurityGlyph::key, tokens.ink3), QLineEdit::LeadingPosition);
-    m_eye = m_field->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3), QLineEdit::TrailingPosition);
+    m_field->addAction(securityGlyphIcon(SecurityGlyph::key, tokens.ink3),
+                       QLineEdit::LeadingPosition);
+    m_eye = m_field->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3),
+                               QLineEdit::TrailingPosition);
     connect(m_eye, &QAction::triggered, this, [this, tokens] {
         const bool hidden = m_field->echoMode() == QLineEdit::Password;
         m_field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        m_eye->setIcon(securityGlyphIcon(hidden ? SecurityGlyph::eyeOff : SecurityGlyph::eye, tokens.ink3));
+        m_eye->setIcon(
+            securityGlyphIcon(hidden ? SecurityGlyph::eyeOff : SecurityGlyph::eye, tokens.ink3));
     });
     connect(m_field, &QLineEdit::returnPressed, this, &SecretPromptDialog::submit);
     column->addWidget(m_field);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("secretPromptError"));
-    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; padding-top: 4px;").arg(tokens.danger.name()));
+    m_error->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1; padding-top: 4px;").arg(tokens.danger.name()));
     m_error->setVisible(false);
     column->addWidget(m_error);
     column->addSpacing(18);
@@ -130,10 +138,7 @@ QString SecretPromptDialog::errorText() const
     return m_error->isHidden() ? QString() : m_error->text();
 }
 
-bool SecretPromptDialog::isTextHidden() const
-{
-    return m_field->echoMode() == QLineEdit::Password;
-}
+bool SecretPromptDialog::isTextHidden() const { return m_field->echoMode() == QLineEdit::Password; }
 
 void SecretPromptDialog::submit()
 {

@@ -9,7 +9,8 @@
 namespace varnek {
 namespace {
 
-QLabel* textLabel(const QString& text, QRgb colour, int size, QFont::Weight weight, double spacing, QWidget* parent)
+QLabel* textLabel(const QString& text, QRgb colour, int size, QFont::Weight weight, double spacing,
+                  QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
@@ -21,14 +22,15 @@ QLabel* textLabel(const QString& text, QRgb colour, int size, QFont::Weight weig
     pal.setColor(QPalette::WindowText, QColor::fromRgba(colour));
     label->setPalette(pal);
     // The colours are fixed: keep an application style sheet from repainting the text.
-    label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;")
+                             .arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     return label;
 }
 
 } // namespace
 
-SectionHeader::SectionHeader(const QIcon& icon, const QString& title, const QString& subtitle, QWidget* trailing,
-                             QWidget* parent)
+SectionHeader::SectionHeader(const QIcon& icon, const QString& title, const QString& subtitle,
+                             QWidget* trailing, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);

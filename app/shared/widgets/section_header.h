@@ -14,8 +14,8 @@ class SectionHeader : public QWidget
 {
     Q_OBJECT
 public:
-    SectionHeader(const QIcon& icon, const QString& title, const QString& subtitle = {}, QWidget* trailing = nullptr,
-                  QWidget* parent = nullptr);
+    SectionHeader(const QIcon& icon, const QString& title, const QString& subtitle = {},
+                  QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* subtitleLabel() const { return m_subtitle; }

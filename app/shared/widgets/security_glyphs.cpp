@@ -72,7 +72,8 @@ void drawGlyph(QPainter& p, SecurityGlyph glyph)
     }
     case SecurityGlyph::copy:
         p.drawRoundedRect(QRectF(8, 8, 12, 13), 2, 2);
-        p.drawPolyline(QPolygonF({QPointF(5, 16), QPointF(4, 16), QPointF(4, 4), QPointF(15, 4), QPointF(15, 5)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(5, 16), QPointF(4, 16), QPointF(4, 4), QPointF(15, 4), QPointF(15, 5)}));
         break;
     case SecurityGlyph::chevronForward:
         p.drawPolyline(QPolygonF({QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)}));
@@ -85,15 +86,15 @@ class GlyphEngine final : public QIconEngine
 public:
     GlyphEngine(SecurityGlyph glyph, QColor colour, bool mirrored)
         : m_glyph(glyph), m_colour(std::move(colour)), m_mirrored(mirrored)
-    {
-    }
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const double side = qMin(rect.width(), rect.height());
-        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
+        painter->translate(rect.x() + (rect.width() - side) / 2.0,
+                           rect.y() + (rect.height() - side) / 2.0);
         painter->scale(side / 24.0, side / 24.0);
         if (m_mirrored) {
             painter->translate(24, 0);

@@ -57,21 +57,24 @@ QPainterPath silhouettePath(AvatarPreset preset, double s)
 
 AvatarPreset avatarPresetFromString(const QString& preset)
 {
-    if (preset == QLatin1String("female") || preset == QLatin1String("cashierF") || preset == QLatin1String("cashier_f"))
+    if (preset == QLatin1String("female") || preset == QLatin1String("cashierF")
+        || preset == QLatin1String("cashier_f"))
         return AvatarPreset::female;
     return AvatarPreset::male;
 }
 
 std::pair<QColor, QColor> avatarGradientFor(const QString& colourName)
 {
-    struct Pair { const char* name; QRgb light; QRgb dark; };
+    struct Pair
+    {
+        const char* name;
+        QRgb light;
+        QRgb dark;
+    };
     static constexpr Pair kPairs[] = {
-        {"blue", 0xFF3B82F6, 0xFF1E40AF},
-        {"green", 0xFF10B981, 0xFF065F46},
-        {"amber", 0xFFF59E0B, 0xFFB45309},
-        {"purple", 0xFF8B5CF6, 0xFF5B21B6},
-        {"pink", 0xFFEC4899, 0xFFBE185D},
-        {"teal", 0xFF14B8A6, 0xFF0D9488},
+        {"blue", 0xFF3B82F6, 0xFF1E40AF},  {"green", 0xFF10B981, 0xFF065F46},
+        {"amber", 0xFFF59E0B, 0xFFB45309}, {"purple", 0xFF8B5CF6, 0xFF5B21B6},
+        {"pink", 0xFFEC4899, 0xFFBE185D},  {"teal", 0xFF14B8A6, 0xFF0D9488},
     };
     for (const Pair& pair : kPairs) {
         if (colourName == QLatin1String(pair.name))
@@ -80,7 +83,8 @@ std::pair<QColor, QColor> avatarGradientFor(const QString& colourName)
     return {QColor::fromRgba(kPairs[0].light), QColor::fromRgba(kPairs[0].dark)};
 }
 
-int avatarDiameter(std::optional<double> diameter, AvatarSize size, std::optional<double> customSize)
+int avatarDiameter(std::optional<double> diameter, AvatarSize size,
+                   std::optional<double> customSize)
 {
     if (diameter)
         return static_cast<int>(std::lround(*diameter));
@@ -132,15 +136,9 @@ void VarnekAvatar::setSelected(AvatarSelected selected)
     update();
 }
 
-int VarnekAvatar::side() const
-{
-    return avatarDiameter(m_diameter, m_size, m_customSize);
-}
+int VarnekAvatar::side() const { return avatarDiameter(m_diameter, m_size, m_customSize); }
 
-QSize VarnekAvatar::sizeHint() const
-{
-    return QSize(side(), side());
-}
+QSize VarnekAvatar::sizeHint() const { return QSize(side(), side()); }
 
 void VarnekAvatar::applySize()
 {
@@ -190,7 +188,8 @@ QPixmap VarnekAvatar::silhouette(int s, qreal ratio) const
     fill.setColorAt(1, dark);
     painter.fillPath(disc, fill);
     painter.setClipPath(disc);
-    painter.fillPath(silhouettePath(avatarPresetFromString(m_preset), s), withAlpha(Qt::white, 0.75));
+    painter.fillPath(silhouettePath(avatarPresetFromString(m_preset), s),
+                     withAlpha(Qt::white, 0.75));
     QLinearGradient gloss(0, 0, s, s);
     gloss.setColorAt(0, withAlpha(Qt::white, 0.18));
     gloss.setColorAt(0.55, withAlpha(Qt::white, 0.0));

@@ -23,7 +23,8 @@ AvatarPreset avatarPresetFromString(const QString& preset);
 std::pair<QColor, QColor> avatarGradientFor(const QString& colourName);
 
 // The drawn diameter: `diameter` when set, else 32, 48, 72 or the custom size (48 without one).
-int avatarDiameter(std::optional<double> diameter, AvatarSize size, std::optional<double> customSize);
+int avatarDiameter(std::optional<double> diameter, AvatarSize size,
+                   std::optional<double> customSize);
 
 class VarnekAvatar : public QWidget
 {

@@ -31,7 +31,8 @@ QLinearGradient VkChartStyle::verticalGradient(const QColor& colour, bool subtle
     return g;
 }
 
-ChartGridStyle VkChartStyle::softGrid(const QWidget* widget, std::optional<double> horizontalInterval)
+ChartGridStyle VkChartStyle::softGrid(const QWidget* widget,
+                                      std::optional<double> horizontalInterval)
 {
     ChartGridStyle grid;
     grid.horizontalInterval = horizontalInterval;

@@ -39,7 +39,8 @@ public:
 
     // Top centre to bottom centre, in object-bounding coordinates.
     static QLinearGradient verticalGradient(const QColor& colour, bool subtle = false);
-    static ChartGridStyle softGrid(const QWidget* widget, std::optional<double> horizontalInterval = std::nullopt);
+    static ChartGridStyle softGrid(const QWidget* widget,
+                                   std::optional<double> horizontalInterval = std::nullopt);
     static ChartTextStyle axisLabelStyle(const QWidget* widget);
     static QColor tooltipBg(const QWidget* widget);
 };

@@ -35,10 +35,7 @@ QColor accent(double opacity)
     return withAlpha(QColor::fromRgba(VkConfirmDialog::kAccentColor), opacity);
 }
 
-QColor titleColor(bool dark)
-{
-    return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF0F172A);
-}
+QColor titleColor(bool dark) { return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF0F172A); }
 
 QColor cardBorder(bool dark)
 {
@@ -103,14 +100,16 @@ protected:
             QPainterPath card;
             card.addRoundedRect(QRectF(m_dialog->geometry()), kCardRadius, kCardRadius);
             const bool dark = isDarkTheme(this);
-            paintSoftShadow(painter, card, withAlpha(Qt::black, dark ? 0.45 : 0.16), QPointF(0, 12), 28);
+            paintSoftShadow(painter, card, withAlpha(Qt::black, dark ? 0.45 : 0.16), QPointF(0, 12),
+                            28);
         }
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if (m_dismissible == BarrierDismissible::yes && m_dialog && !m_dialog->geometry().contains(event->pos()))
+        if (m_dismissible == BarrierDismissible::yes && m_dialog
+            && !m_dialog->geometry().contains(event->pos()))
             m_dialog->close(false);
     }
 
@@ -168,7 +167,7 @@ protected:
         painter.setPen(accent(1));
         const QRect textBox = rect().adjusted(14, 0, -14, 0);
         painter.drawText(textBox, Qt::AlignCenter,
-            painter.fontMetrics().elidedText(m_text, Qt::ElideRight, textBox.width()));
+                         painter.fontMetrics().elidedText(m_text, Qt::ElideRight, textBox.width()));
     }
 
 private:
@@ -191,7 +190,8 @@ public:
     {
         const QFontMetrics metrics(font());
         const int icon = m_look == ButtonLook::destructive ? 18 + 8 : 0;
-        return QSize(metrics.horizontalAdvance(text()) + icon + 32, std::max(metrics.height(), 18) + 26);
+        return QSize(metrics.horizontalAdvance(text()) + icon + 32,
+                     std::max(metrics.height(), 18) + 26);
     }
     QSize minimumSizeHint() const override { return QSize(48, sizeHint().height()); }
 
@@ -204,7 +204,8 @@ protected:
         const bool pressed = isDown();
         if (m_look == ButtonLook::outlined) {
             painter.setPen(QPen(cardBorder(m_dark), 1.2));
-            painter.setBrush(pressed ? withAlpha(titleColor(m_dark), 0.08) : QColor(Qt::transparent));
+            painter.setBrush(pressed ? withAlpha(titleColor(m_dark), 0.08)
+                                     : QColor(Qt::transparent));
             painter.drawRoundedRect(box, 12, 12);
             painter.setPen(titleColor(m_dark));
             painter.drawText(rect(), Qt::AlignCenter, text());
@@ -219,7 +220,8 @@ protected:
         if (pressed || underMouse())
             painter.fillPath(shape, withAlpha(Qt::white, pressed ? 0.16 : 0.08));
         const QFontMetrics metrics(font());
-        const int labelWidth = std::min(metrics.horizontalAdvance(text()) + 2, width() - 18 - 8 - 16);
+        const int labelWidth = std::min(metrics.horizontalAdvance(text()) + 2,
+                                        width() - 18 - 8 - 16);
         const int total = 18 + 8 + labelWidth;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int start = (width() - total) / 2;
@@ -227,7 +229,8 @@ protected:
         paintVkGlyph(painter, icon, VkGlyph::deleteFilled, Qt::white);
         painter.setPen(Qt::white);
         const QRect label(rtl ? start : start + 26, 0, labelWidth, height());
-        painter.drawText(label, Qt::AlignCenter, metrics.elidedText(text(), Qt::ElideRight, labelWidth));
+        painter.drawText(label, Qt::AlignCenter,
+                         metrics.elidedText(text(), Qt::ElideRight, labelWidth));
     }
 
 private:
@@ -238,7 +241,7 @@ private:
 } // namespace
 
 VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirmLabel,
-    QString cancelLabel, QString highlightLabel, QWidget* parent)
+                                 QString cancelLabel, QString highlightLabel, QWidget* parent)
     : QWidget(parent), m_highlightLabel(std::move(highlightLabel))
 {
     setObjectName(QStringLiteral("vkConfirmDialog"));
@@ -257,7 +260,8 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     titleLabel->setFont(vkFont(font(), 18, 900));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(titleColor(dark).name(QColor::HexArgb)));
+    titleLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(titleColor(dark).name(QColor::HexArgb)));
     column->addWidget(titleLabel);
 
     if (showsHighlight()) {
@@ -271,13 +275,14 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
     messageLabel->setTextFormat(Qt::RichText);
     // Lines 1.5 times the 13.5 text size apart, as a fixed height: Qt reads a percentage
     // against the font's own line spacing, which is already taller than the text size.
-    messageLabel->setText(QStringLiteral("<div style=\"line-height: 20px;\" align=\"center\">%1</div>")
-                              .arg(message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+    messageLabel->setText(
+        QStringLiteral("<div style=\"line-height: 20px;\" align=\"center\">%1</div>")
+            .arg(message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
     messageLabel->setFont(vkFont(font(), 13.5, 500));
-    messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(
-        QColor::fromRgba(dark ? 0xFF94A3B8 : 0xFF64748B).name()));
+    messageLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(dark ? 0xFF94A3B8 : 0xFF64748B).name()));
     column->addWidget(messageLabel);
 
     column->addSpacing(22);
@@ -303,10 +308,7 @@ VkConfirmDialog::~VkConfirmDialog()
     }
 }
 
-bool VkConfirmDialog::showsHighlight() const
-{
-    return !m_highlightLabel.trimmed().isEmpty();
-}
+bool VkConfirmDialog::showsHighlight() const { return !m_highlightLabel.trimmed().isEmpty(); }
 
 void VkConfirmDialog::close(bool confirmed)
 {
@@ -353,7 +355,8 @@ void VkConfirmDialog::paintEvent(QPaintEvent*)
     painter.restore();
     painter.setPen(QPen(cardBorder(dark), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
+                            kCardRadius);
 }
 
 void VkConfirmDialog::keyPressEvent(QKeyEvent* event)
@@ -366,8 +369,9 @@ void VkConfirmDialog::keyPressEvent(QKeyEvent* event)
 }
 
 QCoro::Task<bool> VkConfirmDialog::show(QWidget* context, QString title, QString message,
-    QString confirmLabel, QString cancelLabel, QString highlightLabel,
-    BarrierDismissible barrierDismissible)
+                                        QString confirmLabel, QString cancelLabel,
+                                        QString highlightLabel,
+                                        BarrierDismissible barrierDismissible)
 {
     QWidget* window = context ? context->window() : nullptr;
     if (!window)
@@ -375,8 +379,9 @@ QCoro::Task<bool> VkConfirmDialog::show(QWidget* context, QString title, QString
     // Opening a dialog is a change of route: the toast on screen goes.
     Toast::dismiss();
     auto* barrier = new ConfirmBarrier(window, barrierDismissible);
-    auto* dialog = new VkConfirmDialog(std::move(title), std::move(message), std::move(confirmLabel),
-        std::move(cancelLabel), std::move(highlightLabel), barrier);
+    auto* dialog = new VkConfirmDialog(std::move(title), std::move(message),
+                                       std::move(confirmLabel), std::move(cancelLabel),
+                                       std::move(highlightLabel), barrier);
     barrier->setDialog(dialog);
     barrier->show();
     barrier->raise();

@@ -22,15 +22,16 @@ public:
     static constexpr double kBarrierOpacity = 0.55;
 
     VkConfirmDialog(QString title, QString message, QString confirmLabel, QString cancelLabel,
-        QString highlightLabel, QWidget* parent);
+                    QString highlightLabel, QWidget* parent);
     ~VkConfirmDialog() override;
 
     // Shows the dialog modally over the window of `context`. True only for the confirm
     // button; the cancel button, a tap on the barrier (when allowed), Escape and the window
     // going away all answer false. Without a context there is nothing to ask: false.
     static QCoro::Task<bool> show(QWidget* context, QString title, QString message,
-        QString confirmLabel, QString cancelLabel, QString highlightLabel = {},
-        BarrierDismissible barrierDismissible = BarrierDismissible::yes);
+                                  QString confirmLabel, QString cancelLabel,
+                                  QString highlightLabel = {},
+                                  BarrierDismissible barrierDismissible = BarrierDismissible::yes);
 
     // The dialog open over `window`, or none.
     static VkConfirmDialog* openOver(const QWidget* window);

@@ -27,10 +27,7 @@ QColor withOpacity(QColor c, double opacity)
     return c;
 }
 
-QColor argb(QRgb v)
-{
-    return QColor::fromRgba(v);
-}
+QColor argb(QRgb v) { return QColor::fromRgba(v); }
 
 QFont sized(QFont f, double px, QFont::Weight weight, double spacing)
 {
@@ -49,11 +46,14 @@ void paintLock(QPainter& p, const QRectF& box)
     p.setBrush(Qt::NoBrush);
     const QRectF shackle(box.left() + w * 0.28, box.top() + w * 0.06, w * 0.44, w * 0.5);
     p.drawArc(shackle, 0, 180 * 16);
-    p.drawLine(QPointF(shackle.left(), shackle.center().y()), QPointF(shackle.left(), box.top() + w * 0.45));
-    p.drawLine(QPointF(shackle.right(), shackle.center().y()), QPointF(shackle.right(), box.top() + w * 0.45));
+    p.drawLine(QPointF(shackle.left(), shackle.center().y()),
+               QPointF(shackle.left(), box.top() + w * 0.45));
+    p.drawLine(QPointF(shackle.right(), shackle.center().y()),
+               QPointF(shackle.right(), box.top() + w * 0.45));
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(box.left() + w * 0.16, box.top() + w * 0.43, w * 0.68, w * 0.5), w * 0.1, w * 0.1);
+    p.drawRoundedRect(QRectF(box.left() + w * 0.16, box.top() + w * 0.43, w * 0.68, w * 0.5),
+                      w * 0.1, w * 0.1);
 }
 
 // A stable text hash (FNV-1a over the UTF-16 units): the same title gets the same pattern
@@ -70,7 +70,9 @@ quint32 stableHash(const QString& text)
 
 QList<BoxShadow> cardShadows(const std::pair<QColor, QColor>& g, bool highlighted, bool compact)
 {
-    return {{withOpacity(g.second, highlighted ? 0.38 : 0.25), compact ? 10.0 : 16.0, {0, compact ? 4.0 : 7.0}},
+    return {{withOpacity(g.second, highlighted ? 0.38 : 0.25),
+             compact ? 10.0 : 16.0,
+             {0, compact ? 4.0 : 7.0}},
             {withOpacity(g.first, 0.12), 4, {0, 2}}};
 }
 
@@ -202,7 +204,8 @@ void paintWhiteDecor(QPainter& p, const QRectF& box, bool bars)
     p.restore();
 }
 
-VkGradientKpiCard::VkGradientKpiCard(VkGradientKpiCardData data, QWidget* parent) : QWidget(parent), m_data(std::move(data))
+VkGradientKpiCard::VkGradientKpiCard(VkGradientKpiCardData data, QWidget* parent)
+    : QWidget(parent), m_data(std::move(data))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (m_data.valueChild)
@@ -221,8 +224,8 @@ double VkGradientKpiCard::contentHeight() const
 {
     const bool c = m_data.compact;
     double h = (c ? 10 : 14) * 2;
-    h += c ? 28 : 34;    // top row: the icon tile is its tallest part
-    h += c ? 6 : 10;     // gap
+    h += c ? 28 : 34; // top row: the icon tile is its tallest part
+    h += c ? 6 : 10;  // gap
     h += (c ? 21 : 27) * 1.08;
     if (m_data.badge || !m_data.subtitle.isEmpty()) {
         h += c ? 5 : 9;
@@ -235,14 +238,12 @@ QSize VkGradientKpiCard::sizeHint() const
 {
     const ShadowExtent e = room(m_data.compact);
     const double band = m_data.compact ? 30 : 44;
-    return QSize(static_cast<int>(std::ceil((m_data.compact ? 180 : 240) + e.left + e.right)),
-                 static_cast<int>(std::ceil(std::max(contentHeight(), band + 20) + e.top + e.bottom)));
+    return QSize(
+        static_cast<int>(std::ceil((m_data.compact ? 180 : 240) + e.left + e.right)),
+        static_cast<int>(std::ceil(std::max(contentHeight(), band + 20) + e.top + e.bottom)));
 }
 
-QSize VkGradientKpiCard::minimumSizeHint() const
-{
-    return QSize(120, sizeHint().height());
-}
+QSize VkGradientKpiCard::minimumSizeHint() const { return QSize(120, sizeHint().height()); }
 
 QRectF VkGradientKpiCard::valueRect() const
 {
@@ -300,18 +301,23 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
     p.setFont(titleFont);
     p.setPen(white(0.92));
     const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    p.drawText(titleRect, start, QFontMetricsF(titleFont).elidedText(m_data.title, Qt::ElideRight, titleRect.width()));
+    p.drawText(
+        titleRect, start,
+        QFontMetricsF(titleFont).elidedText(m_data.title, Qt::ElideRight, titleRect.width()));
 
     p.setPen(QPen(white(0.28), 1));
     p.setBrush(white(0.2));
     const double tileRadius = c ? 8 : 10;
     p.drawRoundedRect(tileRect.adjusted(0.5, 0.5, -0.5, -0.5), tileRadius, tileRadius);
     const double iconSize = c ? 15 : 17;
-    const QRectF iconRect(tileRect.center().x() - iconSize / 2, tileRect.center().y() - iconSize / 2, iconSize, iconSize);
+    const QRectF iconRect(tileRect.center().x() - iconSize / 2,
+                          tileRect.center().y() - iconSize / 2, iconSize, iconSize);
     if (m_data.locked)
         paintLock(p, iconRect);
     else if (!m_data.icon.isNull())
-        p.drawPixmap(iconRect.topLeft(), tintedIcon(m_data.icon, Qt::white, static_cast<int>(iconSize), devicePixelRatioF()));
+        p.drawPixmap(
+            iconRect.topLeft(),
+            tintedIcon(m_data.icon, Qt::white, static_cast<int>(iconSize), devicePixelRatioF()));
     if (m_data.alert) {
         const QRectF dot(tileRect.right() + 3 - 10, tileRect.top() - 3, 10, 10);
         p.setPen(QPen(gradient.second, 1.5));
@@ -326,11 +332,14 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
         const double natural = QFontMetricsF(valueFont).horizontalAdvance(m_data.value);
         if (natural > vr.width() && natural > 0) {
             const double scale = vr.width() / natural;
-            valueFont = sized(font(), (c ? 21 : 27) * scale, QFont::Black, (m_data.locked ? 2 : -0.6) * scale);
+            valueFont = sized(font(), (c ? 21 : 27) * scale, QFont::Black,
+                              (m_data.locked ? 2 : -0.6) * scale);
         }
         p.setFont(valueFont);
         p.setPen(Qt::white);
-        p.drawText(vr, start, QFontMetricsF(valueFont).elidedText(m_data.value, Qt::ElideRight, vr.width() + 1));
+        p.drawText(
+            vr, start,
+            QFontMetricsF(valueFont).elidedText(m_data.value, Qt::ElideRight, vr.width() + 1));
     }
 
     // Pill and subtitle.
@@ -342,7 +351,8 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
         const double rowHeight = bfm.height() + 5;
         if (m_data.badge) {
             const double iconPart = m_data.badgeIcon.isNull() ? 0 : 11 + 2;
-            const double pillWidth = std::min(bfm.horizontalAdvance(*m_data.badge) + iconPart + 14, content.width());
+            const double pillWidth = std::min(bfm.horizontalAdvance(*m_data.badge) + iconPart + 14,
+                                              content.width());
             const QRectF pill(rtl ? x - pillWidth : x, top, pillWidth, rowHeight);
             p.setPen(Qt::NoPen);
             p.setBrush(white(0.22));
@@ -350,7 +360,8 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
             QRectF inner = pill.adjusted(7, 2.5, -7, -2.5);
             if (!m_data.badgeIcon.isNull()) {
                 const double ix = rtl ? inner.right() - 11 : inner.left();
-                p.drawPixmap(QPointF(ix, inner.center().y() - 5.5), tintedIcon(m_data.badgeIcon, Qt::white, 11, devicePixelRatioF()));
+                p.drawPixmap(QPointF(ix, inner.center().y() - 5.5),
+                             tintedIcon(m_data.badgeIcon, Qt::white, 11, devicePixelRatioF()));
                 inner = rtl ? inner.adjusted(0, 0, -13, 0) : inner.adjusted(13, 0, 0, 0);
             }
             p.setFont(badgeFont);
@@ -364,12 +375,15 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
             const QRectF sub(rtl ? content.left() : x, top, std::max(0.0, w), rowHeight);
             p.setFont(subFont);
             p.setPen(white(0.86));
-            p.drawText(sub, start, QFontMetricsF(subFont).elidedText(m_data.subtitle, Qt::ElideRight, sub.width()));
+            p.drawText(
+                sub, start,
+                QFontMetricsF(subFont).elidedText(m_data.subtitle, Qt::ElideRight, sub.width()));
         }
     }
 
     if (m_pressed && m_data.onTap)
-        p.fillPath(shape, white(AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.16 : 0.08));
+        p.fillPath(shape,
+                   white(AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.16 : 0.08));
     p.restore();
 
     // The border sits on top of the clipped layers.

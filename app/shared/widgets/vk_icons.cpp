@@ -31,9 +31,7 @@ QPainterPath lineGlyph(VkGlyph glyph)
 {
     QPainterPath lines;
     switch (glyph) {
-    case VkGlyph::check:
-        lines = polyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}});
-        break;
+    case VkGlyph::check: lines = polyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}}); break;
     case VkGlyph::history:
         lines.arcMoveTo(QRectF(4, 3, 18, 18), 200);
         lines.arcTo(QRectF(4, 3, 18, 18), 200, -310);
@@ -41,7 +39,15 @@ QPainterPath lineGlyph(VkGlyph glyph)
         lines.addPath(polyline({{13, 7.5}, {13, 12}, {16, 14}}));
         break;
     case VkGlyph::pdf:
-        lines = polyline({{14, 2.5}, {6, 2.5}, {5, 3.5}, {5, 20.5}, {6, 21.5}, {18, 21.5}, {19, 20.5}, {19, 7.5}, {14, 2.5}});
+        lines = polyline({{14, 2.5},
+                          {6, 2.5},
+                          {5, 3.5},
+                          {5, 20.5},
+                          {6, 21.5},
+                          {18, 21.5},
+                          {19, 20.5},
+                          {19, 7.5},
+                          {14, 2.5}});
         lines.addPath(polyline({{14, 2.5}, {14, 7.5}, {19, 7.5}}));
         lines.addPath(polyline({{8.5, 17.5}, {8.5, 12.5}, {10.5, 12.5}, {10.5, 15}, {8.5, 15}}));
         lines.addPath(polyline({{13, 12.5}, {13, 17.5}}));
@@ -54,7 +60,8 @@ QPainterPath lineGlyph(VkGlyph glyph)
         lines.addPath(polyline({{14.5, 3}, {16.4, 5.2}, {14, 7.4}}));
         break;
     case VkGlyph::filter:
-        lines = polyline({{3, 4.5}, {21, 4.5}, {14, 12.5}, {14, 19.5}, {10, 21}, {10, 12.5}, {3, 4.5}});
+        lines = polyline(
+            {{3, 4.5}, {21, 4.5}, {14, 12.5}, {14, 19.5}, {10, 21}, {10, 12.5}, {3, 4.5}});
         break;
     case VkGlyph::people:
         lines.addEllipse(QPointF(9, 8), 3.5, 3.5);
@@ -87,8 +94,17 @@ QPainterPath lineGlyph(VkGlyph glyph)
         lines.addEllipse(QPointF(17.5, 18), 2, 2);
         break;
     case VkGlyph::starOutline:
-        lines = polyline({{12, 2.8}, {14.7, 8.9}, {21.3, 9.5}, {16.3, 13.9}, {17.8, 20.4}, {12, 17}, {6.2, 20.4},
-                          {7.7, 13.9}, {2.7, 9.5}, {9.3, 8.9}, {12, 2.8}});
+        lines = polyline({{12, 2.8},
+                          {14.7, 8.9},
+                          {21.3, 9.5},
+                          {16.3, 13.9},
+                          {17.8, 20.4},
+                          {12, 17},
+                          {6.2, 20.4},
+                          {7.7, 13.9},
+                          {2.7, 9.5},
+                          {9.3, 8.9},
+                          {12, 2.8}});
         break;
     case VkGlyph::cartPlus:
         lines = polyline({{2, 3.5}, {5, 3.5}, {7.5, 15.5}, {19, 15.5}, {21, 7.5}, {16.5, 7.5}});
@@ -108,8 +124,7 @@ QPainterPath lineGlyph(VkGlyph glyph)
         lines.addPath(polyline({{12, 15}, {12, 17}}));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return lines;
 }
@@ -211,7 +226,8 @@ public:
     {
         return scaledPixmap(size, mode, state, 1.0);
     }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
     {
         QPixmap pixmap(size * scale);
         pixmap.setDevicePixelRatio(scale);
@@ -240,10 +256,7 @@ void paintVkGlyph(QPainter& painter, const QRectF& box, VkGlyph glyph, const QCo
     painter.restore();
 }
 
-QIcon vkGlyphIcon(VkGlyph glyph)
-{
-    return QIcon(new GlyphEngine(glyph));
-}
+QIcon vkGlyphIcon(VkGlyph glyph) { return QIcon(new GlyphEngine(glyph)); }
 
 QPixmap tintedIconPixmap(const QIcon& icon, int size, const QColor& colour, qreal devicePixelRatio)
 {

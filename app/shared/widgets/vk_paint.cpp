@@ -1,9 +1,9 @@
 #include "shared/widgets/vk_paint.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QImage>
 
 #include <cmath>
 #include <vector>
@@ -58,14 +58,15 @@ void boxBlurAlpha(QImage& image, int radius, bool horizontal)
 } // namespace
 
 void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor& colour,
-    QPointF offset, double blur)
+                     QPointF offset, double blur)
 {
     if (!AppTheme::effectsEnabled() || colour.alpha() == 0)
         return;
     // The shape drawn opaque into a mask, blurred (three box passes come close to a
     // Gaussian), then the mask painted in the shadow's colour.
     const int margin = static_cast<int>(std::ceil(blur * 1.5)) + 2;
-    const QRectF bounds = shape.boundingRect().translated(offset).adjusted(-margin, -margin, margin, margin);
+    const QRectF bounds = shape.boundingRect().translated(offset).adjusted(-margin, -margin, margin,
+                                                                           margin);
     const QRect area = bounds.toAlignedRect();
     if (area.isEmpty())
         return;

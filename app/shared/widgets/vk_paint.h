@@ -19,7 +19,7 @@ QFont vkFont(const QFont& base, double pixels, int weight);
 // A shadow of `shape` moved by `offset`, spread over about `blur` pixels, darkest `colour`.
 // Paints nothing while effects are off.
 void paintSoftShadow(QPainter& painter, const QPainterPath& shape, const QColor& colour,
-    QPointF offset, double blur);
+                     QPointF offset, double blur);
 
 QColor withAlpha(QColor colour, double opacity);
 

@@ -37,9 +37,8 @@ WhatsAppFab::WhatsAppFab(QWidget* parent) : QAbstractButton(parent)
         shadow->setColor(withAlpha(Qt::black, 0.28));
         setGraphicsEffect(shadow);
     }
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        runDetached(QStringLiteral("ui/whatsAppFab"), openChat());
-    });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { runDetached(QStringLiteral("ui/whatsAppFab"), openChat()); });
 }
 
 void WhatsAppFab::setSupportNumberSource(SupportNumberSource source)
@@ -74,10 +73,7 @@ QCoro::Task<> WhatsAppFab::openChat()
     UrlOpener::current().open(whatsAppChatLink(number, message));
 }
 
-QSize WhatsAppFab::sizeHint() const
-{
-    return QSize(kDiameter, kDiameter);
-}
+QSize WhatsAppFab::sizeHint() const { return QSize(kDiameter, kDiameter); }
 
 bool WhatsAppFab::event(QEvent* event)
 {

@@ -26,7 +26,8 @@ QSize WhatsAppLogo::sizeHint() const
     return QSize(side, side);
 }
 
-void WhatsAppLogo::paintMark(QPainter& painter, const QRectF& box, const QColor& bubble, const QColor& ink)
+void WhatsAppLogo::paintMark(QPainter& painter, const QRectF& box, const QColor& bubble,
+                             const QColor& ink)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -92,7 +93,8 @@ void WhatsAppLogo::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         painter.drawEllipse(box);
-        paintMark(painter, box.adjusted(1.5, 1.5, -1.5, -1.5), QColor::fromRgba(kWhatsAppGreen), Qt::white);
+        paintMark(painter, box.adjusted(1.5, 1.5, -1.5, -1.5), QColor::fromRgba(kWhatsAppGreen),
+                  Qt::white);
         return;
     }
     // The mark keeps its own colours, as a picture of it would; the caller's colour only

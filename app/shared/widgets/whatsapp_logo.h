@@ -18,7 +18,8 @@ class WhatsAppLogo : public QWidget
 public:
     static constexpr QRgb kWhatsAppGreen = 0xFF25D366;
 
-    explicit WhatsAppLogo(double size, std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+    explicit WhatsAppLogo(double size, std::optional<QColor> color = std::nullopt,
+                          QWidget* parent = nullptr);
 
     double logoSize() const { return m_size; }
     std::optional<QColor> color() const { return m_color; }
@@ -28,7 +29,8 @@ public:
     QSize sizeHint() const override;
 
     // Paints the mark filling `box` (a square), the bubble in `bubble`, the handset in `ink`.
-    static void paintMark(QPainter& painter, const QRectF& box, const QColor& bubble, const QColor& ink);
+    static void paintMark(QPainter& painter, const QRectF& box, const QColor& bubble,
+                          const QColor& ink);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,7 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QDateTime localAt(int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+QDateTime localAt(int y, int m, int d, int h, int min)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
 
 TEST(AutoLockServiceDailyTime, NextLockFollowsTheWallClock)
 {
@@ -35,9 +38,12 @@ TEST(AutoLockServiceDailyTime, NextLockFollowsTheWallClock)
     const std::vector<Case> cases{
         {"later today", evening, QStringLiteral("22:00"), localAt(2026, 5, 4, 22, 0)},
         {"already past: tomorrow", evening, QStringLiteral("08:15"), localAt(2026, 5, 5, 8, 15)},
-        {"this very minute: tomorrow", evening, QStringLiteral("21:30"), localAt(2026, 5, 5, 21, 30)},
-        {"across midnight", localAt(2026, 5, 4, 23, 50), QStringLiteral("00:10"), localAt(2026, 5, 5, 0, 10)},
-        {"hour 25 rolls into tomorrow", evening, QStringLiteral("25:00"), localAt(2026, 5, 5, 1, 0)},
+        {"this very minute: tomorrow", evening, QStringLiteral("21:30"),
+         localAt(2026, 5, 5, 21, 30)},
+        {"across midnight", localAt(2026, 5, 4, 23, 50), QStringLiteral("00:10"),
+         localAt(2026, 5, 5, 0, 10)},
+        {"hour 25 rolls into tomorrow", evening, QStringLiteral("25:00"),
+         localAt(2026, 5, 5, 1, 0)},
         {"single digits", evening, QStringLiteral("9:5"), localAt(2026, 5, 5, 9, 5)},
         {"seconds are refused", evening, QStringLiteral("22:00:00"), std::nullopt},
         {"bare hour is refused", evening, QStringLiteral("22"), std::nullopt},
@@ -51,8 +57,7 @@ TEST(AutoLockServiceDailyTime, NextLockFollowsTheWallClock)
 }
 
 class AutoLockServiceTest : public testing::AutoLockFixture
-{
-};
+{};
 
 TEST_F(AutoLockServiceTest, SettingsReadTheStoreAndFollowItsHolder)
 {
@@ -189,7 +194,8 @@ TEST_F(AutoLockServiceTest, DailyLockAcrossAClockChangeComesBackToTheSetTime)
 {
     // The first clock change of 2026 in this zone, wherever it falls.
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QTimeZone::OffsetData change = zone.nextTransition(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    const QTimeZone::OffsetData change = zone.nextTransition(
+        QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     ASSERT_TRUE(change.atUtc.isValid()) << "the test zone has no clock change";
     const QDateTime changeLocal = change.atUtc.toLocalTime();
     const QDate dayBefore = changeLocal.date().addDays(-1);

@@ -33,7 +33,8 @@ protected:
         m_wrapper->resize(400, 300);
         m_wrapper->show();
         // The first frame starts both timers.
-        ASSERT_TRUE(testing::waitUntil([&] { return container().exists(autoLockServiceProvider); }));
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return container().exists(autoLockServiceProvider); }));
     }
     bool locked() { return container().read(isLockedProvider); }
     AutoLockService& service() { return *container().read(autoLockServiceProvider); }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFuture>
-#include <QPromise>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
 
@@ -68,7 +68,8 @@ TEST_F(FinancialUnlockDialogTest, SpeaksFrenchOrEnglishAndArabicForEveryOtherLan
     for (const auto& c : cases) {
         setCurrentLanguageCode(QString::fromLatin1(c.code));
         FinancialUnlockDialog dialog({}, {});
-        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("financialUnlockTitle"))->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("financialUnlockTitle"))->text(),
+                  QString::fromUtf8(c.title));
         EXPECT_EQ(dialog.layoutDirection(), c.direction) << c.code;
         EXPECT_EQ(dialog.field()->echoMode(), QLineEdit::Password);
     }
@@ -121,10 +122,12 @@ TEST_F(FinancialUnlockDialogTest, CancelAnswersNoAndAFailedReadLeavesOnlyDismiss
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_EQ(unlocked, 0);
     }
-    FinancialUnlockDialog failing([](QString) -> QCoro::Task<bool> {
-        throw std::runtime_error("database is locked");
-        co_return false;
-    }, {});
+    FinancialUnlockDialog failing(
+        [](QString) -> QCoro::Task<bool> {
+            throw std::runtime_error("database is locked");
+            co_return false;
+        },
+        {});
     failing.show();
     failing.submit();
     testing::pumpEvents(20);
@@ -139,7 +142,8 @@ TEST_F(FinancialUnlockDialogTest, CancelAnswersNoAndAFailedReadLeavesOnlyDismiss
 TEST_F(FinancialUnlockDialogTest, RendersLightDarkAndRightToLeft)
 {
     const bool shot = testing::forEachShotLook(
-        {QStringLiteral("fr"), QStringLiteral("ar")}, [](const QString& folder, const QString& tone, const QString& language) {
+        {QStringLiteral("fr"), QStringLiteral("ar")},
+        [](const QString& folder, const QString& tone, const QString& language) {
             for (const bool wrong : {false, true}) {
                 PendingCheck check;
                 FinancialUnlockDialog dialog(check.verifier(), {});
@@ -153,7 +157,8 @@ TEST_F(FinancialUnlockDialogTest, RendersLightDarkAndRightToLeft)
                 }
                 testing::pumpEvents(250);
                 const QString name = QStringLiteral("%1/financial_unlock_%2_%3%4.png")
-                                         .arg(folder, tone, language, wrong ? QStringLiteral("_wrong") : QString());
+                                         .arg(folder, tone, language,
+                                              wrong ? QStringLiteral("_wrong") : QString());
                 EXPECT_TRUE(dialog.grab().save(name)) << name.toStdString();
             }
         });

@@ -6,10 +6,10 @@
 
 #include "core/auth/financial_unlock.h"
 #include "core/auth/financial_unlock_dialog.h"
-#include "core/providers/app_providers.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/database/schema_creation.h"
+#include "core/providers/app_providers.h"
 #include "core/security/login_throttle.h"
 #include "core/security/password_hasher.h"
 #include "platform/clock.h"
@@ -31,7 +31,8 @@ protected:
         QCoro::waitFor(db->close());
     }
 
-    void addUser(const QString& name, const QString& role, bool active, const QString& password, const QString& pin)
+    void addUser(const QString& name, const QString& role, bool active, const QString& password,
+                 const QString& pin)
     {
         UsersCompanion user;
         user.username = name;
@@ -47,31 +48,32 @@ protected:
     testing::TempFolders folders;
     FixedClock clock{QDateTime(QDate(2024, 6, 12), QTime(10, 0))};
     ScopedClock clockScope{clock};
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("unlock.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("unlock.db"),
+                                                                    storeSchemaHooks());
 };
 
 TEST_F(FinancialUnlockTest, AcceptsThePasswordOrPinOfAnyActiveAdministratorOnly)
 {
-    addUser(QStringLiteral("owner"), QStringLiteral("admin"), true, QStringLiteral("s3cret-owner"), QStringLiteral("1111"));
-    addUser(QStringLiteral("boss"), QStringLiteral("admin"), true, QString(), QStringLiteral("2222"));
-    addUser(QStringLiteral("former"), QStringLiteral("admin"), false, QStringLiteral("old-pass"), QStringLiteral("3333"));
-    addUser(QStringLiteral("admin"), QStringLiteral("cashier"), true, QStringLiteral("named-admin"), QStringLiteral("4444"));
-    addUser(QStringLiteral("Salma"), QStringLiteral("cashier"), true, QStringLiteral("cash"), QStringLiteral("5555"));
+    addUser(QStringLiteral("owner"), QStringLiteral("admin"), true, QStringLiteral("s3cret-owner"),
+            QStringLiteral("1111"));
+    addUser(QStringLiteral("boss"), QStringLiteral("admin"), true, QString(),
+            QStringLiteral("2222"));
+    addUser(QStringLiteral("former"), QStringLiteral("admin"), false, QStringLiteral("old-pass"),
+            QStringLiteral("3333"));
+    addUser(QStringLiteral("admin"), QStringLiteral("cashier"), true, QStringLiteral("named-admin"),
+            QStringLiteral("4444"));
+    addUser(QStringLiteral("Salma"), QStringLiteral("cashier"), true, QStringLiteral("cash"),
+            QStringLiteral("5555"));
     const struct
     {
         const char* code;
         bool accepted;
     } cases[] = {
-        {"s3cret-owner", true},
-        {"  1111  ", true}, // trimmed before any check
-        {"2222", true},     // the second administrator's PIN
-        {"old-pass", false}, // an inactive administrator
-        {"3333", false},
-        {"named-admin", false}, // named "admin" without the role
-        {"4444", false},
-        {"cash", false},
-        {"", false},
-        {"   ", false},
+        {"s3cret-owner", true}, {"  1111  ", true},     // trimmed before any check
+        {"2222", true},                                 // the second administrator's PIN
+        {"old-pass", false},                            // an inactive administrator
+        {"3333", false},        {"named-admin", false}, // named "admin" without the role
+        {"4444", false},        {"cash", false},        {"", false}, {"   ", false},
     };
     for (const auto& c : cases) {
         LoginThrottle::resetForTesting();
@@ -81,7 +83,8 @@ TEST_F(FinancialUnlockTest, AcceptsThePasswordOrPinOfAnyActiveAdministratorOnly)
 
 TEST_F(FinancialUnlockTest, WrongCodesCountTowardTheThrottleAndAReadFailureReachesTheCaller)
 {
-    addUser(QStringLiteral("owner"), QStringLiteral("admin"), true, QString(), QStringLiteral("1111"));
+    addUser(QStringLiteral("owner"), QStringLiteral("admin"), true, QString(),
+            QStringLiteral("1111"));
     for (int i = 0; i < LoginThrottle::kMaxFailures; ++i)
         EXPECT_FALSE(check(QStringLiteral("0000")));
     EXPECT_FALSE(check(QStringLiteral("1111"))) << "blocked: the right PIN is refused too";
@@ -94,9 +97,12 @@ TEST_F(FinancialUnlockTest, WrongCodesCountTowardTheThrottleAndAReadFailureReach
 
 TEST_F(FinancialUnlockTest, TheDialogUnlocksTheSessionOnTheRightCodeAndAnswersNoWhenDismissed)
 {
-    addUser(QStringLiteral("owner"), QStringLiteral("admin"), true, QString(), QStringLiteral("1111"));
-    ProviderContainer container({testing::fakeAuthOverride(), databaseProvider.overrideWithValue(db)});
-    testing::fakeAuth(container).signIn(testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("debts")));
+    addUser(QStringLiteral("owner"), QStringLiteral("admin"), true, QString(),
+            QStringLiteral("1111"));
+    ProviderContainer container(
+        {testing::fakeAuthOverride(), databaseProvider.overrideWithValue(db)});
+    testing::fakeAuth(container).signIn(
+        testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("debts")));
     QWidget window;
     window.show();
     std::optional<bool> answer;
@@ -115,7 +121,8 @@ TEST_F(FinancialUnlockTest, TheDialogUnlocksTheSessionOnTheRightCodeAndAnswersNo
 
     answer.reset();
     auto second = open();
-    ASSERT_TRUE(testing::waitUntil([&] { return window.findChild<FinancialUnlockDialog*>() != nullptr; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return window.findChild<FinancialUnlockDialog*>() != nullptr; }));
     dialog = window.findChild<FinancialUnlockDialog*>();
     dialog->field()->setText(QStringLiteral("9999"));
     dialog->submit();
@@ -130,13 +137,15 @@ TEST_F(FinancialUnlockTest, TheDialogUnlocksTheSessionOnTheRightCodeAndAnswersNo
 TEST(FinancialsUnlockedProviderTest, OnlyAChangeOfUserNameLocksAgain)
 {
     ProviderContainer container({testing::fakeAuthOverride()});
-    testing::fakeAuth(container).signIn(testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos")));
+    testing::fakeAuth(container).signIn(
+        testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos")));
     EXPECT_FALSE(container.read(financialsUnlockedProvider));
     container.notifier(financialsUnlockedProvider)->unlock();
     EXPECT_TRUE(container.read(financialsUnlockedProvider));
 
     // The same user with other pages keeps the figures shown.
-    testing::fakeAuth(container).signIn(testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos,debts")));
+    testing::fakeAuth(container).signIn(
+        testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos,debts")));
     EXPECT_TRUE(container.read(financialsUnlockedProvider));
 
     AuthState other = testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos"));

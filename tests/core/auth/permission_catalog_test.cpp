@@ -15,18 +15,21 @@ TEST(PermissionCatalogRolesTest, FromCodeIsExactAndDefaultsToCashier)
     EXPECT_EQ(UserRoles::fromCode(QStringLiteral("kitchen_staff")), UserRole::kitchenStaff);
     EXPECT_EQ(UserRoles::fromCode(QStringLiteral("waiter")), UserRole::waiter);
     for (const std::optional<QString>& other :
-         {std::optional<QString>(QStringLiteral("kitchenStaff")), std::optional<QString>(QStringLiteral("Admin")),
+         {std::optional<QString>(QStringLiteral("kitchenStaff")),
+          std::optional<QString>(QStringLiteral("Admin")),
           std::optional<QString>(QStringLiteral("storekeeper")), std::optional<QString>()})
         EXPECT_EQ(UserRoles::fromCode(other), UserRole::cashier);
     EXPECT_EQ(UserRoles::toString(UserRole::kitchenStaff), QStringLiteral("UserRole.kitchenStaff"));
     EXPECT_EQ(PageGroups::toString(PageGroup::sales), QStringLiteral("PageGroup.sales"));
-    EXPECT_EQ(FinancialCapabilities::toString(FinancialCapability::viewCost), QStringLiteral("FinancialCapability.viewCost"));
+    EXPECT_EQ(FinancialCapabilities::toString(FinancialCapability::viewCost),
+              QStringLiteral("FinancialCapability.viewCost"));
 }
 
 TEST(PermissionCatalogPagesTest, LookupsRoutesLabelsAndGroups)
 {
     EXPECT_EQ(PermissionCatalog::pages().size(), 36);
-    EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("inventory_count")), QStringLiteral("/stock_taking"));
+    EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("inventory_count")),
+              QStringLiteral("/stock_taking"));
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("cost_price")), std::nullopt);
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("tasks")), std::nullopt);
     EXPECT_EQ(PermissionCatalog::byKey(QStringLiteral("cost_price"))->group, PageGroup::finance);
@@ -37,7 +40,8 @@ TEST(PermissionCatalogPagesTest, LookupsRoutesLabelsAndGroups)
               QStringLiteral("View cost price"));
     EXPECT_EQ(PermissionCatalog::labelFor(QStringLiteral("kitchen"), QStringLiteral("ar")),
               QStringLiteral("شاشة المطبخ (KDS)"));
-    EXPECT_EQ(PermissionCatalog::labelFor(QStringLiteral("nowhere"), QStringLiteral("fr")), QStringLiteral("nowhere"));
+    EXPECT_EQ(PermissionCatalog::labelFor(QStringLiteral("nowhere"), QStringLiteral("fr")),
+              QStringLiteral("nowhere"));
 
     const auto groups = PermissionCatalog::byGroup();
     ASSERT_EQ(groups.size(), 6u);
@@ -49,7 +53,8 @@ TEST(PermissionCatalogPagesTest, LookupsRoutesLabelsAndGroups)
         for (const PageDef& def : members)
             EXPECT_NE(def.key, QStringLiteral("cost_price"));
     }
-    EXPECT_EQ(order, (QStringList{"sales", "inventory", "finance", "restaurant", "delivery", "system"}));
+    EXPECT_EQ(order,
+              (QStringList{"sales", "inventory", "finance", "restaurant", "delivery", "system"}));
     EXPECT_EQ(pages, 36);
     EXPECT_EQ(groups[3].second.size(), 9);
     EXPECT_EQ(groups[3].second.last().key, QStringLiteral("purchase_requests"));
@@ -76,8 +81,10 @@ TEST(PermissionCatalogDefaultsTest, RoleDefaultsAndManagement)
     const std::optional<QString> manager = QStringLiteral("manager");
     EXPECT_FALSE(RoleDefaults::actorCanManage(manager, QStringLiteral("admin")));
     EXPECT_FALSE(RoleDefaults::actorCanManage(manager, std::nullopt, QStringLiteral("admin")));
-    EXPECT_TRUE(RoleDefaults::actorCanManage(manager, QStringLiteral("cashier"), QStringLiteral("waiter")));
-    EXPECT_TRUE(RoleDefaults::actorCanManage(std::nullopt, QStringLiteral("admin"), QStringLiteral("admin")));
+    EXPECT_TRUE(
+        RoleDefaults::actorCanManage(manager, QStringLiteral("cashier"), QStringLiteral("waiter")));
+    EXPECT_TRUE(RoleDefaults::actorCanManage(std::nullopt, QStringLiteral("admin"),
+                                             QStringLiteral("admin")));
     EXPECT_TRUE(RoleDefaults::actorCanManage(QStringLiteral("admin"), QStringLiteral("admin")));
 }
 
@@ -85,8 +92,8 @@ TEST(PermissionCatalogDefaultsTest, RoleDefaultsAndManagement)
 // role's defaults hold it or one of its aliases.
 TEST(PermissionCatalogAccessTest, EachRoleOpensExactlyItsDefaultPages)
 {
-    const QStringList roles = {"manager", "cashier", "storekeeper", "staff", "waiter", "kitchen_staff", "kitchen_chef",
-                               "someone"};
+    const QStringList roles = {"manager", "cashier",       "storekeeper",  "staff",
+                               "waiter",  "kitchen_staff", "kitchen_chef", "someone"};
     for (const QString& role : roles) {
         const QStringList defaults = RoleDefaults::forRole(role);
         const AuthState session = testing::loggedInAs(role, defaults.join(QLatin1Char(',')));
@@ -97,10 +104,12 @@ TEST(PermissionCatalogAccessTest, EachRoleOpensExactlyItsDefaultPages)
             if (def.key == QLatin1String("coach"))
                 expected = expected || defaults.contains(QStringLiteral("tasks"));
             if (def.key == QLatin1String("kitchen"))
-                for (const char* alias : {"order_taking", "waiter_app", "kitchen_tv", "floor_designer", "kitchen_reports",
-                                          "ingredients", "p86"})
+                for (const char* alias :
+                     {"order_taking", "waiter_app", "kitchen_tv", "floor_designer",
+                      "kitchen_reports", "ingredients", "p86"})
                     expected = expected || defaults.contains(QLatin1String(alias));
-            EXPECT_EQ(session.canAccess(def.key), expected) << role.toStdString() << " " << def.key.toStdString();
+            EXPECT_EQ(session.canAccess(def.key), expected)
+                << role.toStdString() << " " << def.key.toStdString();
         }
     }
     const AuthState admin = testing::loggedInAs(QStringLiteral("admin"), QStringLiteral(" ALL "));
@@ -111,10 +120,12 @@ TEST(PermissionCatalogAccessTest, EachRoleOpensExactlyItsDefaultPages)
 
 TEST(PermissionCatalogAccessTest, PiecesAreTrimmedButKeepTheirCase)
 {
-    const AuthState session = testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("POS, products"));
+    const AuthState session = testing::loggedInAs(QStringLiteral("cashier"),
+                                                  QStringLiteral("POS, products"));
     EXPECT_TRUE(session.canAccess(QStringLiteral("products")));
     EXPECT_FALSE(session.canAccess(QStringLiteral("pos")));
-    const AuthState cashier = testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos,customers"));
+    const AuthState cashier = testing::loggedInAs(QStringLiteral("cashier"),
+                                                  QStringLiteral("pos,customers"));
     EXPECT_TRUE(cashier.canAccess(QStringLiteral("cash_register")));
     EXPECT_FALSE(cashier.canAccess(QStringLiteral("orders")));
 }
@@ -128,8 +139,7 @@ struct PolicyCase
 };
 
 class FinancialAccessPolicyTest : public ::testing::TestWithParam<PolicyCase>
-{
-};
+{};
 
 TEST_P(FinancialAccessPolicyTest, SessionGetsItsCapabilities)
 {
@@ -149,13 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
     Roles, FinancialAccessPolicyTest,
     ::testing::Values(PolicyCase{"admin", QStringLiteral("admin"), "pos", kAll},
                       PolicyCase{"owner", QStringLiteral("owner"), "", kAll},
-                      PolicyCase{"managerWithProducts", QStringLiteral("manager"), "products", kCost},
+                      PolicyCase{"managerWithProducts", QStringLiteral("manager"), "products",
+                                 kCost},
                       PolicyCase{"managerWithPos", QStringLiteral("manager"), "pos", {}},
                       PolicyCase{"managerWithAll", QStringLiteral("manager"), "all", {}},
-                      PolicyCase{"cashierMixedCaseCostPrice", QStringLiteral("cashier"), "pos, Cost_Price", kCost},
+                      PolicyCase{"cashierMixedCaseCostPrice", QStringLiteral("cashier"),
+                                 "pos, Cost_Price", kCost},
                       PolicyCase{"noRole", std::nullopt, "products", kCost},
                       PolicyCase{"adminNamedOnly", QStringLiteral("Admin"), "pos", {}}),
-    [](const ::testing::TestParamInfo<PolicyCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<PolicyCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST(FinancialAccessPolicyProvidersTest, FollowTheSession)
 {
@@ -163,11 +177,14 @@ TEST(FinancialAccessPolicyProvidersTest, FollowTheSession)
     EXPECT_EQ(container.read(financialAccessProvider), FinancialAccessPolicy::none());
     EXPECT_FALSE(container.read(canManageWarehousesProvider));
     EXPECT_FALSE(container.read(isSuperAdminProvider));
-    testing::fakeAuth(container).signIn(testing::loggedInAs(QStringLiteral("manager"), QStringLiteral("products")));
-    EXPECT_EQ(container.read(financialAccessProvider), FinancialAccessPolicy::none().granting(FinancialCapability::viewCost));
+    testing::fakeAuth(container).signIn(
+        testing::loggedInAs(QStringLiteral("manager"), QStringLiteral("products")));
+    EXPECT_EQ(container.read(financialAccessProvider),
+              FinancialAccessPolicy::none().granting(FinancialCapability::viewCost));
     EXPECT_TRUE(container.read(canManageWarehousesProvider));
     EXPECT_FALSE(container.read(isSuperAdminProvider));
-    testing::fakeAuth(container).signIn(testing::loggedInAs(QStringLiteral("admin"), QStringLiteral("all")));
+    testing::fakeAuth(container).signIn(
+        testing::loggedInAs(QStringLiteral("admin"), QStringLiteral("all")));
     EXPECT_EQ(container.read(financialAccessProvider), FinancialAccessPolicy::full());
     EXPECT_TRUE(container.read(isSuperAdminProvider));
     const FinancialAccessPolicy full = FinancialAccessPolicy::full();

@@ -24,7 +24,8 @@ struct Logged
     QStringList lines;
     BootFailureLogger logger()
     {
-        return [this](const QString& kind, const QString& source, const QString& error, const QString&) {
+        return [this](const QString& kind, const QString& source, const QString& error,
+                      const QString&) {
             lines << kind + QLatin1Char('|') + source + QLatin1Char('|') + error;
         };
     }
@@ -45,7 +46,8 @@ TEST(BootSequenceTest, StepsRunByTheirPlaceAndAFailureIsLoggedBeforeTheNextRuns)
     }));
     steps.add(syncBootStep(2, QStringLiteral("boot/activeCurrency"), step("currency")));
     steps.add(syncBootStep(7, QStringLiteral("boot/second7"), step("second7")));
-    steps.add(BootStep{3, QStringLiteral("boot/genericWiringFailed"), [&ran](ProviderContainer&) -> QCoro::Task<> {
+    steps.add(BootStep{3, QStringLiteral("boot/genericWiringFailed"),
+                       [&ran](ProviderContainer&) -> QCoro::Task<> {
                            ran << QStringLiteral("wiring");
                            co_return;
                        }});
@@ -54,9 +56,11 @@ TEST(BootSequenceTest, StepsRunByTheirPlaceAndAFailureIsLoggedBeforeTheNextRuns)
     Logged logged;
     QCoro::waitFor(steps.run(container, logged.logger()));
 
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("backup"), QStringLiteral("currency"), QStringLiteral("wiring"),
-                                QStringLiteral("window"), QStringLiteral("second7")}));
-    EXPECT_EQ(logged.lines, QStringList{QStringLiteral("app|boot/backupScheduler|scheduler broke")});
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("backup"), QStringLiteral("currency"),
+                                QStringLiteral("wiring"), QStringLiteral("window"),
+                                QStringLiteral("second7")}));
+    EXPECT_EQ(logged.lines,
+              QStringList{QStringLiteral("app|boot/backupScheduler|scheduler broke")});
 }
 
 TEST(BootSequenceTest, AFailingAwaitedStepAndAnUnknownThrowAreBothLogged)
@@ -66,17 +70,20 @@ TEST(BootSequenceTest, AFailingAwaitedStepAndAnUnknownThrowAreBothLogged)
                            throw std::runtime_error("seed failed");
                            co_return;
                        }});
-    steps.add(syncBootStep(11, QStringLiteral("boot/recurringExpenses"), [](ProviderContainer&) { throw 42; }));
+    steps.add(syncBootStep(11, QStringLiteral("boot/recurringExpenses"),
+                           [](ProviderContainer&) { throw 42; }));
     bool lastRan = false;
-    steps.add(syncBootStep(12, QStringLiteral("boot/router"), [&lastRan](ProviderContainer&) { lastRan = true; }));
+    steps.add(syncBootStep(12, QStringLiteral("boot/router"),
+                           [&lastRan](ProviderContainer&) { lastRan = true; }));
 
     ProviderContainer container;
     Logged logged;
     QCoro::waitFor(steps.run(container, logged.logger()));
 
     EXPECT_TRUE(lastRan);
-    EXPECT_EQ(logged.lines, (QStringList{QStringLiteral("app|boot/wmsSeed|seed failed"),
-                                         QStringLiteral("app|boot/recurringExpenses|unknown error")}));
+    EXPECT_EQ(logged.lines,
+              (QStringList{QStringLiteral("app|boot/wmsSeed|seed failed"),
+                           QStringLiteral("app|boot/recurringExpenses|unknown error")}));
 }
 
 TEST(BootSequenceTest, WithoutALoggerFailuresGoToTheErrorLog)
@@ -101,8 +108,10 @@ TEST(BootSequenceTest, TheCoreStepsAreAddedOnceInTheirPlaces)
         sources << step.source;
         orders << step.order;
     }
-    EXPECT_EQ(sources, (QStringList{QStringLiteral("boot/activeCurrency"), QStringLiteral("boot/offlineImageDownload"),
-                                    QStringLiteral("boot/windowBoot"), QStringLiteral("boot/router")}));
+    EXPECT_EQ(sources,
+              (QStringList{QStringLiteral("boot/activeCurrency"),
+                           QStringLiteral("boot/offlineImageDownload"),
+                           QStringLiteral("boot/windowBoot"), QStringLiteral("boot/router")}));
     EXPECT_EQ(orders, (QList<int>{2, 6, 7, 12}));
 }
 
@@ -128,22 +137,26 @@ TEST(BootSequenceTest, ThePreRunStepsRepairADamagedPreferencesFileBeforeAnyoneRe
     damaged.close();
 
     QStringList order;
-    beforeRunSteps().push_back(PreRunStep{QStringLiteral("store"), [&order, file] {
-        // The store is chosen after the file is sound again.
-        QFile f(file);
-        const bool sound = f.open(QIODevice::ReadOnly) && PreferencesSanitizer::damageOf(f.readAll()).isEmpty();
-        order << (sound ? QStringLiteral("store") : QStringLiteral("store-too-early"));
-    }});
-    beforeRunSteps().push_back(PreRunStep{QStringLiteral("throws"), [] { throw std::runtime_error("no store"); }});
-    beforeRunSteps().push_back(PreRunStep{QStringLiteral("after"), [&order] { order << QStringLiteral("after"); }});
+    beforeRunSteps().push_back(PreRunStep{
+        QStringLiteral("store"), [&order, file] {
+            // The store is chosen after the file is sound again.
+            QFile f(file);
+            const bool sound = f.open(QIODevice::ReadOnly)
+                               && PreferencesSanitizer::damageOf(f.readAll()).isEmpty();
+            order << (sound ? QStringLiteral("store") : QStringLiteral("store-too-early"));
+        }});
+    beforeRunSteps().push_back(
+        PreRunStep{QStringLiteral("throws"), [] { throw std::runtime_error("no store"); }});
+    beforeRunSteps().push_back(
+        PreRunStep{QStringLiteral("after"), [&order] { order << QStringLiteral("after"); }});
     runPreRunSteps();
     beforeRunSteps().clear();
 
     QFile repaired(file);
     ASSERT_TRUE(repaired.open(QIODevice::ReadOnly));
     EXPECT_TRUE(PreferencesSanitizer::damageOf(repaired.readAll()).isEmpty());
-    const QStringList backups =
-        QFileInfo(file).dir().entryList({QFileInfo(file).fileName() + QStringLiteral(".corrupt_*.bak")});
+    const QStringList backups = QFileInfo(file).dir().entryList(
+        {QFileInfo(file).fileName() + QStringLiteral(".corrupt_*.bak")});
     EXPECT_EQ(backups.size(), 1);
     EXPECT_EQ(order, (QStringList{QStringLiteral("store"), QStringLiteral("after")}));
     EXPECT_EQ(appVersion(), QStringLiteral("1.0.0"));

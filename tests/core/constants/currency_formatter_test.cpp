@@ -11,10 +11,12 @@
 namespace varnek {
 namespace {
 
-CurrencyInfo currency(const char* code, const char* symbol, const char* symbolAr, int digits, const char* position)
+CurrencyInfo currency(const char* code, const char* symbol, const char* symbolAr, int digits,
+                      const char* position)
 {
-    return {QString::fromUtf8(code), QStringLiteral("Name"), QStringLiteral("اسم"), QString::fromUtf8(symbol),
-            QString::fromUtf8(symbolAr), digits, QString::fromUtf8(position)};
+    return {QString::fromUtf8(code),    QStringLiteral("Name"),      QStringLiteral("اسم"),
+            QString::fromUtf8(symbol),  QString::fromUtf8(symbolAr), digits,
+            QString::fromUtf8(position)};
 }
 
 CurrencyCacheData standard(CurrencyInfo info)
@@ -78,13 +80,15 @@ TEST_F(CurrencyFormatterTest, FormatsPerLanguageAndCurrency)
         {"riyal half rounds away", riyal(20), "fr", 0.025, "1 R"},
         {"riyal ratio 0 counts as 20", riyal(0), "fr", 12.5, "250 R"},
         {"riyal ratio -1 counts as 20", riyal(-1), "fr", 12.5, "250 R"},
-        {"riyal ratio NaN counts as 20", riyal(std::numeric_limits<double>::quiet_NaN()), "fr", 1, "20 R"},
+        {"riyal ratio NaN counts as 20", riyal(std::numeric_limits<double>::quiet_NaN()), "fr", 1,
+         "20 R"},
         {"riyal ratio 10", riyal(10), "en", 3, "30 R"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.label);
         ActiveCurrency::replace(c.data);
-        EXPECT_EQ(CurrencyFormatter::format(c.amount, QString::fromLatin1(c.language)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount, QString::fromLatin1(c.language)),
+                  QString::fromUtf8(c.expected));
     }
 }
 
@@ -177,18 +181,23 @@ TEST_F(CurrencyFormatterTest, CompactDropsDecimalsOfWholeAmountsOnly)
 TEST_F(CurrencyFormatterTest, FullNameFollowsTheLanguage)
 {
     ActiveCurrency::replace(standard(CurrencyInfo::builtInMad()));
-    EXPECT_EQ(CurrencyFormatter::formatFullName(1234.5, QStringLiteral("fr")), QStringLiteral("1.234,50 Moroccan Dirham"));
-    EXPECT_EQ(CurrencyFormatter::formatFullName(0, QStringLiteral("ar")), QStringLiteral("0,00 درهم مغربي"));
+    EXPECT_EQ(CurrencyFormatter::formatFullName(1234.5, QStringLiteral("fr")),
+              QStringLiteral("1.234,50 Moroccan Dirham"));
+    EXPECT_EQ(CurrencyFormatter::formatFullName(0, QStringLiteral("ar")),
+              QStringLiteral("0,00 درهم مغربي"));
     ActiveCurrency::replace(riyal(20));
-    EXPECT_EQ(CurrencyFormatter::formatFullName(10, QStringLiteral("en")), QStringLiteral("200 Moroccan Riyal"));
-    EXPECT_EQ(CurrencyFormatter::formatFullName(10, QStringLiteral("ar")), QStringLiteral("200 ريال مغربي"));
+    EXPECT_EQ(CurrencyFormatter::formatFullName(10, QStringLiteral("en")),
+              QStringLiteral("200 Moroccan Riyal"));
+    EXPECT_EQ(CurrencyFormatter::formatFullName(10, QStringLiteral("ar")),
+              QStringLiteral("200 ريال مغربي"));
 }
 
 TEST_F(CurrencyFormatterTest, LocaleTagsAndNames)
 {
     EXPECT_EQ(localeTagFor(QStringLiteral("ar")), QStringLiteral("ar_MA"));
     EXPECT_EQ(localeTagFor(QStringLiteral("fr")), QStringLiteral("fr_MA"));
-    EXPECT_EQ(localeTagFor(QStringLiteral("ar_MA")), QStringLiteral("en_US")); // only the exact codes
+    EXPECT_EQ(localeTagFor(QStringLiteral("ar_MA")),
+              QStringLiteral("en_US")); // only the exact codes
     EXPECT_EQ(localeTagFor(QString()), QStringLiteral("en_US"));
     const CurrencyInfo mad = CurrencyInfo::builtInMad();
     EXPECT_EQ(mad.name(QStringLiteral("ar_MA")), QStringLiteral("درهم مغربي"));

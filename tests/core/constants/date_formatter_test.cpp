@@ -16,8 +16,7 @@ struct DateCase
 };
 
 class DateFormatterTest : public ::testing::TestWithParam<DateCase>
-{
-};
+{};
 
 TEST_P(DateFormatterTest, SeventhOfMarchInEachLanguage)
 {
@@ -28,13 +27,15 @@ TEST_P(DateFormatterTest, SeventhOfMarchInEachLanguage)
     EXPECT_EQ(DateFormatter::formatShort(at), QStringLiteral("07/03/2025"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DateFormatterTest,
-                         ::testing::Values(DateCase{"en", "Mar 7, 2025", "Mar 7, 2025 14:05"},
-                                           // Moroccan French abbreviates March as "mar." (plain French would write "mars").
-                                           DateCase{"fr", "7 mar. 2025", "7 mar. 2025 14:05"},
-                                           DateCase{"ar", "7 مارس 2025", "7 مارس 2025 14:05"},
-                                           // Any other code is English.
-                                           DateCase{"de", "Mar 7, 2025", "Mar 7, 2025 14:05"}));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DateFormatterTest,
+    ::testing::Values(
+        DateCase{"en", "Mar 7, 2025", "Mar 7, 2025 14:05"},
+        // Moroccan French abbreviates March as "mar." (plain French would write "mars").
+        DateCase{"fr", "7 mar. 2025", "7 mar. 2025 14:05"},
+        DateCase{"ar", "7 مارس 2025", "7 مارس 2025 14:05"},
+        // Any other code is English.
+        DateCase{"de", "Mar 7, 2025", "Mar 7, 2025 14:05"}));
 
 TEST(DateFormatterArabicTest, NoArabicIndicDigitsAnywhere)
 {
@@ -43,7 +44,8 @@ TEST(DateFormatterArabicTest, NoArabicIndicDigitsAnywhere)
         for (const QString& text : {DateFormatter::formatDateTime(at, QStringLiteral("ar")),
                                     DateFormatter::formatShort(at)}) {
             for (QChar c : text)
-                EXPECT_FALSE((c.unicode() >= 0x0660 && c.unicode() <= 0x0669) || (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9))
+                EXPECT_FALSE((c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+                             || (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9))
                     << text.toStdString();
         }
     }

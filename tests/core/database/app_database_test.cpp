@@ -16,9 +16,9 @@
 #include "platform/async_providers.h"
 #include "support/file_bytes.h"
 #include "support/qt_printers.h"
+#include "support/task_result.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
-#include "support/task_result.h"
 
 using namespace varnek;
 namespace vt = varnek::testing;
@@ -32,7 +32,10 @@ using varnek::testing::rethrowFailure;
 
 qint64 count(AppDatabase& db, const QString& table)
 {
-    return QCoro::waitFor(db.select(QStringLiteral("SELECT count(*) FROM ") + table)).rows.at(0).at(0).toLongLong();
+    return QCoro::waitFor(db.select(QStringLiteral("SELECT count(*) FROM ") + table))
+        .rows.at(0)
+        .at(0)
+        .toLongLong();
 }
 
 // A connection of the test's own, beside the handle, as another program would have.
@@ -58,13 +61,16 @@ struct HookLog
         SchemaHooks h;
         h.onCreate = [this](SqlConnection& c) {
             calls << QStringLiteral("create");
-            c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT)"));
+            c.execute(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS items (id INTEGER PRIMARY KEY, name TEXT)"));
         };
         h.onUpgrade = [this](SqlConnection&, int from, int to) {
             calls << QStringLiteral("upgrade %1->%2").arg(from).arg(to);
         };
         h.onOpen = [this](SqlConnection&, std::optional<int> from, int to) {
-            calls << QStringLiteral("open %1->%2").arg(from ? QString::number(*from) : QStringLiteral("none")).arg(to);
+            calls << QStringLiteral("open %1->%2")
+                         .arg(from ? QString::number(*from) : QStringLiteral("none"))
+                         .arg(to);
         };
         return h;
     }
@@ -115,23 +121,30 @@ TEST_F(AppDatabaseTest, BlankNamesOpenTheDefaultFileAndNamesAreTrimmed)
 TEST_F(AppDatabaseTest, NamesThatAreNotPlainFileNamesAreRefusedAndNothingIsCreated)
 {
     const QString names[] = {
-        QStringLiteral("../outside.db"), QStringLiteral("sub/store.db"), QStringLiteral("sub\\store.db"),
-        folders.root() + QStringLiteral("/absolute.db"), QStringLiteral(".."), QStringLiteral("."),
+        QStringLiteral("../outside.db"),
+        QStringLiteral("sub/store.db"),
+        QStringLiteral("sub\\store.db"),
+        folders.root() + QStringLiteral("/absolute.db"),
+        QStringLiteral(".."),
+        QStringLiteral("."),
         QStringLiteral("store") + QChar(0) + QStringLiteral(".db"),
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         AppDatabase db(name);
-        EXPECT_TRUE(errorOf(db.select(QStringLiteral("SELECT 1"))).contains(QLatin1String("not a plain file name")));
+        EXPECT_TRUE(errorOf(db.select(QStringLiteral("SELECT 1")))
+                        .contains(QLatin1String("not a plain file name")));
         // The refusal is remembered like any failed opening.
-        EXPECT_TRUE(errorOf(db.execute(QStringLiteral("CREATE TABLE t (x)"))).contains(QLatin1String("not a plain file name")));
+        EXPECT_TRUE(errorOf(db.execute(QStringLiteral("CREATE TABLE t (x)")))
+                        .contains(QLatin1String("not a plain file name")));
     }
     EXPECT_FALSE(QFileInfo::exists(folders.root() + QStringLiteral("/outside.db")));
     EXPECT_FALSE(QFileInfo::exists(folders.root() + QStringLiteral("/absolute.db")));
     EXPECT_TRUE(QDir(folders.root() + QStringLiteral("/support")).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(AppDatabaseTest, NothingTouchesTheDiskBeforeTheFirstStatementAndConcurrentFirstStatementsOpenOnce)
+TEST_F(AppDatabaseTest,
+       NothingTouchesTheDiskBeforeTheFirstStatementAndConcurrentFirstStatementsOpenOnce)
 {
     AppDatabase db(QString(), log.hooks());
     EXPECT_FALSE(QFileInfo::exists(supportFile()));
@@ -142,7 +155,8 @@ TEST_F(AppDatabaseTest, NothingTouchesTheDiskBeforeTheFirstStatementAndConcurren
     QCoro::waitFor(std::move(first));
     EXPECT_EQ(log.calls, (QStringList{QStringLiteral("create"), QStringLiteral("open none->107")}));
     EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("PRAGMA user_version")).toInt(), 107);
-    EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("PRAGMA journal_mode")).toString(),
+              QStringLiteral("wal"));
 }
 
 TEST_F(AppDatabaseTest, TheHooksFollowTheStoredVersion)
@@ -163,9 +177,10 @@ TEST_F(AppDatabaseTest, TheHooksFollowTheStoredVersion)
         QCoro::waitFor(db.select(QStringLiteral("SELECT 1")));
         QCoro::waitFor(db.close());
     }
-    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("create"), QStringLiteral("open none->107"),
-                                      QStringLiteral("open 107->107"), QStringLiteral("upgrade 50->107"),
-                                      QStringLiteral("open 50->107")}));
+    EXPECT_EQ(log.calls,
+              (QStringList{QStringLiteral("create"), QStringLiteral("open none->107"),
+                           QStringLiteral("open 107->107"), QStringLiteral("upgrade 50->107"),
+                           QStringLiteral("open 50->107")}));
     EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("PRAGMA user_version")).toInt(), 107);
 }
 
@@ -186,17 +201,22 @@ TEST_F(AppDatabaseTest, AFailedOpeningIsRememberedAndTheVersionStaysBehind)
         QCoro::waitFor(db.close());
     }
     EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("PRAGMA user_version")).toInt(), 0);
-    EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(), 0);
+    EXPECT_EQ(
+        rawScalar(supportFile(), QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt(), 0);
 
     // An open hook that fails leaves an older file at its version, for the next handle
     // to run the whole opening again.
     rawExec(supportFile(), QStringLiteral("CREATE TABLE kept (x); PRAGMA user_version = 60;"));
     SchemaHooks failingOpen;
-    failingOpen.onOpen = [](SqlConnection&, std::optional<int>, int) { throw std::runtime_error("open hook broke"); };
+    failingOpen.onOpen = [](SqlConnection&, std::optional<int>, int) {
+        throw std::runtime_error("open hook broke");
+    };
     {
         AppDatabase db(QString(), failingOpen);
-        EXPECT_EQ(errorOf(db.select(QStringLiteral("SELECT 1"))), QStringLiteral("open hook broke"));
-        EXPECT_EQ(errorOf(db.execute(QStringLiteral("DELETE FROM kept"))), QStringLiteral("open hook broke"));
+        EXPECT_EQ(errorOf(db.select(QStringLiteral("SELECT 1"))),
+                  QStringLiteral("open hook broke"));
+        EXPECT_EQ(errorOf(db.execute(QStringLiteral("DELETE FROM kept"))),
+                  QStringLiteral("open hook broke"));
     }
     EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("PRAGMA user_version")).toInt(), 60);
 }
@@ -222,7 +242,8 @@ TEST_F(AppDatabaseTest, AFileOfANewerVersionIsRefusedAndLeftByteForByteUnchanged
         } catch (const SchemaDowngradeRefused& refused) {
             EXPECT_EQ(refused.stored(), 108);
             EXPECT_EQ(refused.code(), 107);
-            EXPECT_TRUE(refused.userMessage(QStringLiteral("en")).contains(QLatin1String("(format 108)")));
+            EXPECT_TRUE(
+                refused.userMessage(QStringLiteral("en")).contains(QLatin1String("(format 108)")));
         }
         EXPECT_EQ(errorOf(db.execute(QStringLiteral("DELETE FROM users"))),
                   QStringLiteral("SchemaDowngradeRefused(stored=108, code=107)"));
@@ -237,16 +258,17 @@ TEST_F(AppDatabaseTest, AFileOfANewerVersionIsRefusedAndLeftByteForByteUnchanged
 TEST_F(AppDatabaseTest, TheWriterRepairsTextTimesOfUsersAtOpening)
 {
     QDir().mkpath(folders.root() + QStringLiteral("/support"));
-    rawExec(supportFile(), QStringLiteral(
-        "CREATE TABLE users (id INTEGER PRIMARY KEY, created_at, updated_at_sync, last_login_at);"
-        "INSERT INTO users VALUES (1, '2024-03-05T10:20:30.000', NULL, NULL);"
-        "INSERT INTO users VALUES (2, '1700000000', 5, NULL);"
-        "INSERT INTO users VALUES (3, 'yesterday', NULL, 'yesterday');"
-        "INSERT INTO users VALUES (4, 1600000000, NULL, 1600000001);"
-        "PRAGMA user_version = 107;"));
+    rawExec(supportFile(),
+            QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, created_at, "
+                           "updated_at_sync, last_login_at);"
+                           "INSERT INTO users VALUES (1, '2024-03-05T10:20:30.000', NULL, NULL);"
+                           "INSERT INTO users VALUES (2, '1700000000', 5, NULL);"
+                           "INSERT INTO users VALUES (3, 'yesterday', NULL, 'yesterday');"
+                           "INSERT INTO users VALUES (4, 1600000000, NULL, 1600000001);"
+                           "PRAGMA user_version = 107;"));
     AppDatabase db;
-    const SqlRows rows = QCoro::waitFor(db.select(
-        QStringLiteral("SELECT id, created_at, typeof(created_at), last_login_at FROM users ORDER BY id")));
+    const SqlRows rows = QCoro::waitFor(db.select(QStringLiteral(
+        "SELECT id, created_at, typeof(created_at), last_login_at FROM users ORDER BY id")));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows.rows[0].at(1).toLongLong(), 1709634030);
     EXPECT_EQ(rows.rows[1].at(1).toLongLong(), 1700000000);
@@ -264,7 +286,10 @@ TEST_F(AppDatabaseTest, AUsersTableWithoutTheTimeColumnsStillOpens)
                                           "INSERT INTO users VALUES (1, 'not a time');"
                                           "PRAGMA user_version = 107;"));
     AppDatabase db;
-    EXPECT_EQ(QCoro::waitFor(db.select(QStringLiteral("SELECT created_at FROM users"))).rows.at(0).at(0).toString(),
+    EXPECT_EQ(QCoro::waitFor(db.select(QStringLiteral("SELECT created_at FROM users")))
+                  .rows.at(0)
+                  .at(0)
+                  .toString(),
               QStringLiteral("not a time"));
 }
 
@@ -274,17 +299,26 @@ TEST_F(AppDatabaseTest, PlainReadsGoToAReaderAndEverythingElseToTheWriter)
 {
     AppDatabase db;
     // A temporary table exists only on the connection that made it.
-    QCoro::waitFor(db.write([](SqlConnection& c) { c.execute(QStringLiteral("CREATE TEMP TABLE on_writer (x)")); }));
+    QCoro::waitFor(db.write(
+        [](SqlConnection& c) { c.execute(QStringLiteral("CREATE TEMP TABLE on_writer (x)")); }));
 
-    EXPECT_TRUE(errorOf(db.select(QStringLiteral("SELECT count(*) FROM on_writer"))).contains(QLatin1String("no such table")));
-    EXPECT_TRUE(errorOf(db.read([](SqlConnection& c) { return c.select(QStringLiteral("SELECT * FROM on_writer")); }))
+    EXPECT_TRUE(errorOf(db.select(QStringLiteral("SELECT count(*) FROM on_writer")))
                     .contains(QLatin1String("no such table")));
-    EXPECT_EQ(QCoro::waitFor(db.select(QStringLiteral("INSERT INTO on_writer VALUES (7) RETURNING x"))).rows.at(0).at(0).toInt(), 7);
+    EXPECT_TRUE(errorOf(db.read([](SqlConnection& c) {
+                    return c.select(QStringLiteral("SELECT * FROM on_writer"));
+                })).contains(QLatin1String("no such table")));
+    EXPECT_EQ(
+        QCoro::waitFor(db.select(QStringLiteral("INSERT INTO on_writer VALUES (7) RETURNING x")))
+            .rows.at(0)
+            .at(0)
+            .toInt(),
+        7);
     EXPECT_EQ(QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO on_writer VALUES (8)"))), 1);
-    EXPECT_EQ(QCoro::waitFor(db.transaction([](Transaction& tx) {
-                  return tx.connection().scalar(QStringLiteral("SELECT count(*) FROM on_writer")).toInt();
-              })),
-              2);
+    EXPECT_EQ(
+        QCoro::waitFor(db.transaction([](Transaction& tx) {
+            return tx.connection().scalar(QStringLiteral("SELECT count(*) FROM on_writer")).toInt();
+        })),
+        2);
 }
 
 TEST_F(AppDatabaseTest, ALongReadAndAWriterCommitDoNotWaitForEachOther)
@@ -372,9 +406,11 @@ TEST_F(AppDatabaseTest, ReadsWaitingForAFreeReaderAreServedInArrivalOrder)
 TEST_F(AppDatabaseTest, ErrorsOfTheWorkersReachTheAwaitingCoroutine)
 {
     AppDatabase db;
-    EXPECT_TRUE(errorOf(db.select(QStringLiteral("SELECT * FROM nowhere"))).contains(QLatin1String("no such table: nowhere")));
-    EXPECT_EQ(errorOf(db.read([](SqlConnection&) -> int { throw std::runtime_error("from a reader"); })),
-              QStringLiteral("from a reader"));
+    EXPECT_TRUE(errorOf(db.select(QStringLiteral("SELECT * FROM nowhere")))
+                    .contains(QLatin1String("no such table: nowhere")));
+    EXPECT_EQ(
+        errorOf(db.read([](SqlConnection&) -> int { throw std::runtime_error("from a reader"); })),
+        QStringLiteral("from a reader"));
     try {
         rethrowFailure(db.execute(QStringLiteral("INSERT INTO nowhere VALUES (1)")));
         ADD_FAILURE();
@@ -408,7 +444,8 @@ protected:
     {
         SqlConnection connection(db.path());
         QStringList values;
-        for (const auto& row : connection.select(QStringLiteral("SELECT x FROM t ORDER BY rowid")).rows)
+        for (const auto& row :
+             connection.select(QStringLiteral("SELECT x FROM t ORDER BY rowid")).rows)
             values << row.at(0).toString();
         return values.join(QLatin1Char(','));
     }
@@ -426,14 +463,20 @@ TEST_F(AppDatabaseTransactionTest, AnyFailureInsideRollsAllOfItBack)
         std::function<void(Transaction&)> fail;
         QString error;
     } cases[] = {
-        {"failing statement", [](Transaction& tx) { tx.connection().execute(QStringLiteral("INSERT INTO nowhere VALUES (1)")); },
+        {"failing statement",
+         [](Transaction& tx) {
+             tx.connection().execute(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
+         },
          QStringLiteral("no such table: nowhere")},
-        {"thrown error", [](Transaction&) { throw std::runtime_error("gave up"); }, QStringLiteral("gave up")},
+        {"thrown error", [](Transaction&) { throw std::runtime_error("gave up"); },
+         QStringLiteral("gave up")},
         // The rollback that follows fails too; the caller still gets the first error.
-        {"failing rollback", [](Transaction& tx) {
+        {"failing rollback",
+         [](Transaction& tx) {
              tx.connection().execute(QStringLiteral("ROLLBACK"));
              throw std::runtime_error("original error");
-         }, QStringLiteral("original error")},
+         },
+         QStringLiteral("original error")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,7 +511,8 @@ TEST_F(AppDatabaseTransactionTest, ANestedFailureUndoesOnlyItsOwnWork)
                 insert(inner, QStringLiteral("lost"));
                 inner.markChanged({QStringLiteral("lost_table")});
                 inner.afterCommit([this] { ran << QStringLiteral("lost"); });
-                inner.transaction([](Transaction& innermost) { insert(innermost, QStringLiteral("lost too")); });
+                inner.transaction(
+                    [](Transaction& innermost) { insert(innermost, QStringLiteral("lost too")); });
                 throw std::runtime_error("inner failed");
             });
         } catch (const std::runtime_error& e) {
@@ -510,10 +554,13 @@ TEST_F(AppDatabaseTransactionTest, AnOuterFailureUndoesNestedWorkThatHadSucceede
 TEST_F(AppDatabaseTransactionTest, WritesAnnounceOnlyTheTablesTheyName)
 {
     QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO t VALUES ('quiet')")));
-    QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO t VALUES ('loud')"), {}, {QStringLiteral("t")}));
-    QCoro::waitFor(db.write([](SqlConnection& c) { c.execute(QStringLiteral("DELETE FROM t")); }, {QStringLiteral("t"), QStringLiteral("u")}));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("INSERT INTO t VALUES ('loud')"), {}, {QStringLiteral("t")}));
+    QCoro::waitFor(db.write([](SqlConnection& c) { c.execute(QStringLiteral("DELETE FROM t")); },
+                            {QStringLiteral("t"), QStringLiteral("u")}));
     db.markTablesUpdated({QStringLiteral("v")});
-    EXPECT_EQ(announced, (QStringList{QStringLiteral("t"), QStringLiteral("t,u"), QStringLiteral("v")}));
+    EXPECT_EQ(announced,
+              (QStringList{QStringLiteral("t"), QStringLiteral("t,u"), QStringLiteral("v")}));
 }
 
 // ---- Closing ----
@@ -530,8 +577,10 @@ TEST_F(AppDatabaseTest, CloseWaitsForWorkAlreadyIssuedAndLaterStatementsFail)
     EXPECT_EQ(QCoro::waitFor(std::move(slowWrite)), 1);
     EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
     EXPECT_TRUE(db.isClosed());
-    EXPECT_EQ(errorOf(db.select(QStringLiteral("SELECT 1"))), QStringLiteral("the database is closed"));
-    EXPECT_EQ(errorOf(db.execute(QStringLiteral("DELETE FROM t"))), QStringLiteral("the database is closed"));
+    EXPECT_EQ(errorOf(db.select(QStringLiteral("SELECT 1"))),
+              QStringLiteral("the database is closed"));
+    EXPECT_EQ(errorOf(db.execute(QStringLiteral("DELETE FROM t"))),
+              QStringLiteral("the database is closed"));
 }
 
 TEST_F(AppDatabaseTest, ClosingAHandleNeverOpenedLeavesNoFile)
@@ -539,7 +588,8 @@ TEST_F(AppDatabaseTest, ClosingAHandleNeverOpenedLeavesNoFile)
     AppDatabase db;
     QCoro::waitFor(db.close());
     EXPECT_FALSE(QFileInfo::exists(supportFile()));
-    EXPECT_EQ(errorOf(db.select(QStringLiteral("SELECT 1"))), QStringLiteral("the database is closed"));
+    EXPECT_EQ(errorOf(db.select(QStringLiteral("SELECT 1"))),
+              QStringLiteral("the database is closed"));
 }
 
 // ---- The older copy in the documents folder ----
@@ -553,10 +603,12 @@ protected:
         QDir().mkpath(QFileInfo(documentsFile()).absolutePath());
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(documentsFile().toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                         "CREATE TABLE old_rows (x); PRAGMA wal_checkpoint(TRUNCATE);"
-                         "INSERT INTO old_rows VALUES ('in wal 1'), ('in wal 2'); PRAGMA user_version = 107;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+            "CREATE TABLE old_rows (x); PRAGMA wal_checkpoint(TRUNCATE);"
+            "INSERT INTO old_rows VALUES ('in wal 1'), ('in wal 2'); PRAGMA user_version = 107;",
+            nullptr, nullptr, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(db);
         ASSERT_GT(QFileInfo(documentsFile(QStringLiteral("-wal"))).size(), 0);
@@ -564,8 +616,9 @@ protected:
 
     bool olderFilesLeft() const
     {
-        return QFileInfo::exists(documentsFile()) || QFileInfo::exists(documentsFile(QStringLiteral("-wal")))
-            || QFileInfo::exists(documentsFile(QStringLiteral("-shm")));
+        return QFileInfo::exists(documentsFile())
+               || QFileInfo::exists(documentsFile(QStringLiteral("-wal")))
+               || QFileInfo::exists(documentsFile(QStringLiteral("-shm")));
     }
 
     void openAndClose(const QString& name = {})
@@ -581,7 +634,8 @@ TEST_F(AppDatabaseOlderCopyTest, TheDefaultStoreCopiesTheOlderFileWholeAndDelete
     makeOlderFileWithHotWal();
     {
         AppDatabase db(QString(), log.hooks());
-        const SqlRows rows = QCoro::waitFor(db.select(QStringLiteral("SELECT x FROM old_rows ORDER BY x")));
+        const SqlRows rows = QCoro::waitFor(
+            db.select(QStringLiteral("SELECT x FROM old_rows ORDER BY x")));
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows.rows[1].at(0).toString(), QStringLiteral("in wal 2"));
         QCoro::waitFor(db.close());
@@ -618,7 +672,11 @@ TEST_F(AppDatabaseOlderCopyTest, AnEmptyFileInTheSupportFolderIsCreatedAnewAndTh
 
     openAndClose();
     EXPECT_EQ(log.calls, (QStringList{QStringLiteral("create"), QStringLiteral("open none->107")}));
-    EXPECT_EQ(rawScalar(supportFile(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'old_rows'")).toInt(), 0);
+    EXPECT_EQ(
+        rawScalar(supportFile(),
+                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'old_rows'"))
+            .toInt(),
+        0);
     // It was never copied, so it is never deleted.
     openAndClose();
     EXPECT_TRUE(QFileInfo::exists(documentsFile()));
@@ -652,10 +710,15 @@ protected:
     void SetUp() override
     {
         QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")));
-        QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY)")));
+        QCoro::waitFor(
+            db.execute(QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY)")));
     }
 
-    QCoro::Task<int> addOrder() { return db.execute(QStringLiteral("INSERT INTO orders DEFAULT VALUES"), {}, {QStringLiteral("orders")}); }
+    QCoro::Task<int> addOrder()
+    {
+        return db.execute(QStringLiteral("INSERT INTO orders DEFAULT VALUES"), {},
+                          {QStringLiteral("orders")});
+    }
 
     AppDatabase db;
 };
@@ -663,12 +726,14 @@ protected:
 TEST_F(AppDatabaseWatchTest, AWatchDeliversAtOnceAndAfterWritesToItsTablesOnly)
 {
     QList<qint64> seen;
-    auto watch = db.watchRows(QStringLiteral("SELECT count(*) FROM orders"), {}, {QStringLiteral("orders")},
-                              {.onData = [&](SqlRows rows) { seen << rows.rows.at(0).at(0).toLongLong(); }});
+    auto watch = db.watchRows(
+        QStringLiteral("SELECT count(*) FROM orders"), {}, {QStringLiteral("orders")},
+        {.onData = [&](SqlRows rows) { seen << rows.rows.at(0).at(0).toLongLong(); }});
     ASSERT_TRUE(vt::waitUntil([&] { return seen.size() == 1; }));
 
     // An unrelated table: a run would start right away, before the next write.
-    QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO customers DEFAULT VALUES"), {}, {QStringLiteral("customers")}));
+    QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO customers DEFAULT VALUES"), {},
+                              {QStringLiteral("customers")}));
     QCoro::waitFor(addOrder());
     ASSERT_TRUE(vt::waitUntil([&] { return seen.size() == 2; }));
     db.markTablesUpdated({QStringLiteral("orders")});
@@ -719,12 +784,14 @@ TEST_F(AppDatabaseWatchTest, ChangesDuringARunCauseOneMoreRunNotOneEach)
 TEST_F(AppDatabaseWatchTest, AFailingWatchReportsTheErrorAndKeepsWatching)
 {
     QStringList events;
-    auto watch = db.watchRows(QStringLiteral("SELECT count(*) FROM later"), {}, {QStringLiteral("later")},
+    auto watch = db.watchRows(QStringLiteral("SELECT count(*) FROM later"), {},
+                              {QStringLiteral("later")},
                               {.onData = [&](SqlRows) { events << QStringLiteral("data"); },
                                .onError = [&](QString error) { events << error; }});
     ASSERT_TRUE(vt::waitUntil([&] { return events.size() == 1; }));
     EXPECT_EQ(events.first(), QStringLiteral("no such table: later"));
-    QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE later (x)"), {}, {QStringLiteral("later")}));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("CREATE TABLE later (x)"), {}, {QStringLiteral("later")}));
     ASSERT_TRUE(vt::waitUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events.last(), QStringLiteral("data"));
 }
@@ -733,14 +800,22 @@ TEST_F(AppDatabaseWatchTest, AWatchFeedsAStreamProviderAndStopsWithIt)
 {
     AppDatabase* handle = &db;
     int runs = 0;
-    StreamProvider<qint64> orderCount(QStringLiteral("orderCountProvider"), [handle, &runs](Ref& ref, StreamEmitter<qint64> emit) {
-        auto watch = handle->watch(
-            {QStringLiteral("orders")},
-            [](SqlConnection& c) { return c.scalar(QStringLiteral("SELECT count(*) FROM orders")).toLongLong(); },
-            StreamListener<qint64>{.onData = [emit, &runs](qint64 n) { ++runs; emit.data(n); },
-                                   .onError = [emit](QString e) { emit.error(e); }});
-        ref.onDispose([watch] { watch->cancel(); });
-    });
+    StreamProvider<qint64> orderCount(
+        QStringLiteral("orderCountProvider"),
+        [handle, &runs](Ref& ref, StreamEmitter<qint64> emit) {
+            auto watch = handle->watch(
+                {QStringLiteral("orders")},
+                [](SqlConnection& c) {
+                    return c.scalar(QStringLiteral("SELECT count(*) FROM orders")).toLongLong();
+                },
+                StreamListener<qint64>{.onData =
+                                           [emit, &runs](qint64 n) {
+                                               ++runs;
+                                               emit.data(n);
+                                           },
+                                       .onError = [emit](QString e) { emit.error(e); }});
+            ref.onDispose([watch] { watch->cancel(); });
+        });
     {
         ProviderContainer container;
         ASSERT_TRUE(vt::waitUntil([&] { return container.read(orderCount).hasValue(); }));

@@ -40,18 +40,19 @@ QString columnSql(const TableSchema& schema, const char* column)
 // the references of the restaurant and delivery tables something to name.
 void createForeignParents(SqlConnection& connection)
 {
-    connection.executeScript(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY AUTOINCREMENT);"
-                                            "CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT);"
-                                            "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT);"));
+    connection.executeScript(
+        QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY AUTOINCREMENT);"
+                       "CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT);"
+                       "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT);"));
 }
 
 // Parents first, in the order the store creates them.
 void createAllTables(testing::ScratchDatabase& db)
 {
     createForeignParents(db.connection());
-    db.create<KitchenStationRow, DeliveryDriver, DeliveryOrder, DeliveryProviderConfig, FloorRow, RestaurantTableRow,
-              KitchenTicketRow, KitchenTicketItemRow, QuickNoteRow, FloorDecoration, MarketingCampaign,
-              MarketingCampaignAttribution>();
+    db.create<KitchenStationRow, DeliveryDriver, DeliveryOrder, DeliveryProviderConfig, FloorRow,
+              RestaurantTableRow, KitchenTicketRow, KitchenTicketItemRow, QuickNoteRow,
+              FloorDecoration, MarketingCampaign, MarketingCampaignAttribution>();
 }
 
 // --- what each table is made of ------------------------------------------------------------
@@ -69,31 +70,94 @@ struct TableCase
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 const TableCase kTables[] = {
-    {"floors", &FloorRow::schema, [] { return FloorsCompanion{}.toColumns(); }, 12, {"name"}, {"id"}, false},
-    {"restaurant_tables", &RestaurantTableRow::schema, [] { return RestaurantTablesCompanion{}.toColumns(); }, 20,
-     {"floorId", "label", "posX", "posY"}, {"id"}, false},
-    {"floor_decorations", &FloorDecoration::schema, [] { return FloorDecorationsCompanion{}.toColumns(); }, 14,
-     {"floorId", "type", "posX", "posY", "width", "height"}, {"id"}, false},
-    {"kitchen_stations", &KitchenStationRow::schema, [] { return KitchenStationsCompanion{}.toColumns(); }, 16,
-     {"name"}, {"id"}, false},
-    {"kitchen_tickets", &KitchenTicketRow::schema, [] { return KitchenTicketsCompanion{}.toColumns(); }, 21,
-     {"orderId", "stationId", "ticketNumber"}, {"id"}, false},
-    {"kitchen_ticket_items", &KitchenTicketItemRow::schema, [] { return KitchenTicketItemsCompanion{}.toColumns(); },
-     12, {"ticketId", "productId", "productName", "quantity"}, {"id"}, false},
-    {"quick_notes", &QuickNoteRow::schema, [] { return ColumnValues{}; }, 7, {"textAr"}, {"id"}, false},
-    {"delivery_orders", &DeliveryOrder::schema, [] { return DeliveryOrdersCompanion{}.toColumns(); }, 43,
-     {"id", "customerName", "customerPhone", "address", "total"}, {"id"}, true},
-    {"delivery_drivers", &DeliveryDriver::schema, [] { return DeliveryDriversCompanion{}.toColumns(); }, 14,
-     {"name"}, {"id"}, false},
-    {"delivery_provider_configs", &DeliveryProviderConfig::schema,
-     [] { return DeliveryProviderConfigsCompanion{}.toColumns(); }, 16, {"code", "displayName"}, {"code"}, true},
-    {"marketing_campaigns", &MarketingCampaign::schema, [] { return MarketingCampaignsCompanion{}.toColumns(); }, 22,
-     {"title", "templateKind"}, {"id"}, false},
-    {"marketing_campaign_attributions", &MarketingCampaignAttribution::schema, [] { return ColumnValues{}; }, 6,
-     {"campaignId", "orderId", "orderTotalSnapshot"}, {"id"}, false},
+    {"floors",
+     &FloorRow::schema,
+     [] { return FloorsCompanion{}.toColumns(); },
+     12,
+     {"name"},
+     {"id"},
+     false},
+    {"restaurant_tables",
+     &RestaurantTableRow::schema,
+     [] { return RestaurantTablesCompanion{}.toColumns(); },
+     20,
+     {"floorId", "label", "posX", "posY"},
+     {"id"},
+     false},
+    {"floor_decorations",
+     &FloorDecoration::schema,
+     [] { return FloorDecorationsCompanion{}.toColumns(); },
+     14,
+     {"floorId", "type", "posX", "posY", "width", "height"},
+     {"id"},
+     false},
+    {"kitchen_stations",
+     &KitchenStationRow::schema,
+     [] { return KitchenStationsCompanion{}.toColumns(); },
+     16,
+     {"name"},
+     {"id"},
+     false},
+    {"kitchen_tickets",
+     &KitchenTicketRow::schema,
+     [] { return KitchenTicketsCompanion{}.toColumns(); },
+     21,
+     {"orderId", "stationId", "ticketNumber"},
+     {"id"},
+     false},
+    {"kitchen_ticket_items",
+     &KitchenTicketItemRow::schema,
+     [] { return KitchenTicketItemsCompanion{}.toColumns(); },
+     12,
+     {"ticketId", "productId", "productName", "quantity"},
+     {"id"},
+     false},
+    {"quick_notes",
+     &QuickNoteRow::schema,
+     [] { return ColumnValues{}; },
+     7,
+     {"textAr"},
+     {"id"},
+     false},
+    {"delivery_orders",
+     &DeliveryOrder::schema,
+     [] { return DeliveryOrdersCompanion{}.toColumns(); },
+     43,
+     {"id", "customerName", "customerPhone", "address", "total"},
+     {"id"},
+     true},
+    {"delivery_drivers",
+     &DeliveryDriver::schema,
+     [] { return DeliveryDriversCompanion{}.toColumns(); },
+     14,
+     {"name"},
+     {"id"},
+     false},
+    {"delivery_provider_configs",
+     &DeliveryProviderConfig::schema,
+     [] { return DeliveryProviderConfigsCompanion{}.toColumns(); },
+     16,
+     {"code", "displayName"},
+     {"code"},
+     true},
+    {"marketing_campaigns",
+     &MarketingCampaign::schema,
+     [] { return MarketingCampaignsCompanion{}.toColumns(); },
+     22,
+     {"title", "templateKind"},
+     {"id"},
+     false},
+    {"marketing_campaign_attributions",
+     &MarketingCampaignAttribution::schema,
+     [] { return ColumnValues{}; },
+     6,
+     {"campaignId", "orderId", "orderTotalSnapshot"},
+     {"id"},
+     false},
 };
 
-class RestaurantDeliveryTablesShapeTest : public ::testing::TestWithParam<TableCase> {};
+class RestaurantDeliveryTablesShapeTest : public ::testing::TestWithParam<TableCase>
+{};
 
 TEST_P(RestaurantDeliveryTablesShapeTest, ColumnsKeyAndRequiredInsertFields)
 {
@@ -109,7 +173,8 @@ TEST_P(RestaurantDeliveryTablesShapeTest, ColumnsKeyAndRequiredInsertFields)
 
     QStringList reported;
     for (const IntegrityFailure& f : verifyIntegrity(schema, c.emptyEntry(), true)) {
-        EXPECT_EQ(f.message, QStringLiteral("This value was required, but isn't present")) << f.field.toStdString();
+        EXPECT_EQ(f.message, QStringLiteral("This value was required, but isn't present"))
+            << f.field.toStdString();
         reported.append(f.field);
     }
     EXPECT_EQ(reported, c.required);
@@ -120,7 +185,8 @@ TEST_P(RestaurantDeliveryTablesShapeTest, ColumnsKeyAndRequiredInsertFields)
     testing::ScratchDatabase db;
     createAllTables(db);
     QStringList stored;
-    db.connection().query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {schema.name()},
+    db.connection().query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                          {schema.name()},
                           [&](const SqlCursor& cursor) { stored.append(cursor.text(0)); });
     QStringList declared;
     for (const ColumnSchema& column : schema.columns)
@@ -141,16 +207,20 @@ struct ColumnSqlCase
 TEST(RestaurantDeliveryTablesSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
 {
     const char* now = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
-    const QString createdAtNow = QStringLiteral(R"("created_at" INTEGER NOT NULL DEFAULT )") + QLatin1String(now);
+    const QString createdAtNow = QStringLiteral(R"("created_at" INTEGER NOT NULL DEFAULT )")
+                                 + QLatin1String(now);
     const ColumnSqlCase cases[] = {
         {&FloorRow::schema, "id", R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"},
         {&FloorRow::schema, "sync_uuid", R"("sync_uuid" TEXT NULL)"},
         {&FloorRow::schema, "width", R"("width" REAL NOT NULL DEFAULT 1200.0)"},
         {&FloorRow::schema, "height", R"("height" REAL NOT NULL DEFAULT 800.0)"},
-        {&FloorRow::schema, "background_color", R"("background_color" TEXT NOT NULL DEFAULT '#F5F5F5')"},
-        {&FloorRow::schema, "is_active", R"("is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1)))"},
+        {&FloorRow::schema, "background_color",
+         R"("background_color" TEXT NOT NULL DEFAULT '#F5F5F5')"},
+        {&FloorRow::schema, "is_active",
+         R"("is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1)))"},
         {&FloorRow::schema, "deleted_at", R"("deleted_at" INTEGER NULL)"},
-        {&RestaurantTableRow::schema, "floor_id", R"("floor_id" INTEGER NOT NULL REFERENCES floors (id))"},
+        {&RestaurantTableRow::schema, "floor_id",
+         R"("floor_id" INTEGER NOT NULL REFERENCES floors (id))"},
         {&RestaurantTableRow::schema, "pos_x", R"("pos_x" REAL NOT NULL)"},
         {&RestaurantTableRow::schema, "width", R"("width" REAL NOT NULL DEFAULT 80.0)"},
         {&RestaurantTableRow::schema, "rotation", R"("rotation" REAL NOT NULL DEFAULT 0.0)"},
@@ -160,28 +230,37 @@ TEST(RestaurantDeliveryTablesSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
         {&FloorDecoration::schema, "floor_id", R"("floor_id" INTEGER NOT NULL)"},
         {&FloorDecoration::schema, "updated_at_sync", R"("updated_at_sync" INTEGER NULL)"},
         {&KitchenStationRow::schema, "color", R"("color" TEXT NOT NULL DEFAULT '#F59E0B')"},
-        {&KitchenStationRow::schema, "category_ids", R"("category_ids" TEXT NOT NULL DEFAULT '[]')"},
+        {&KitchenStationRow::schema, "category_ids",
+         R"("category_ids" TEXT NOT NULL DEFAULT '[]')"},
         {&KitchenStationRow::schema, "sound_enabled",
          R"("sound_enabled" INTEGER NOT NULL DEFAULT 1 CHECK ("sound_enabled" IN (0, 1)))"},
-        {&KitchenStationRow::schema, "avg_prep_minutes", R"("avg_prep_minutes" REAL NOT NULL DEFAULT 10.0)"},
+        {&KitchenStationRow::schema, "avg_prep_minutes",
+         R"("avg_prep_minutes" REAL NOT NULL DEFAULT 10.0)"},
         {&KitchenTicketRow::schema, "station_id",
          R"("station_id" INTEGER NOT NULL REFERENCES kitchen_stations (id))"},
         {&KitchenTicketRow::schema, "delivery_order_id", R"("delivery_order_id" TEXT NULL)"},
-        {&KitchenTicketRow::schema, "promised_minutes", R"("promised_minutes" INTEGER NOT NULL DEFAULT 15)"},
+        {&KitchenTicketRow::schema, "promised_minutes",
+         R"("promised_minutes" INTEGER NOT NULL DEFAULT 15)"},
         {&KitchenTicketRow::schema, "is_on_hold",
          R"("is_on_hold" INTEGER NOT NULL DEFAULT 0 CHECK ("is_on_hold" IN (0, 1)))"},
-        {&KitchenTicketItemRow::schema, "ticket_id", R"("ticket_id" INTEGER NOT NULL REFERENCES kitchen_tickets (id))"},
+        {&KitchenTicketItemRow::schema, "ticket_id",
+         R"("ticket_id" INTEGER NOT NULL REFERENCES kitchen_tickets (id))"},
         {&KitchenTicketItemRow::schema, "unit_price", R"("unit_price" REAL NOT NULL DEFAULT 0.0)"},
         {&KitchenTicketItemRow::schema, "modifiers", R"("modifiers" TEXT NOT NULL DEFAULT '[]')"},
-        {&KitchenTicketItemRow::schema, "is86", R"("is86" INTEGER NOT NULL DEFAULT 0 CHECK ("is86" IN (0, 1)))"},
+        {&KitchenTicketItemRow::schema, "is86",
+         R"("is86" INTEGER NOT NULL DEFAULT 0 CHECK ("is86" IN (0, 1)))"},
         {&QuickNoteRow::schema, "category", R"("category" TEXT NOT NULL DEFAULT 'general')"},
         {&DeliveryOrder::schema, "id", R"("id" TEXT NOT NULL)"},
         {&DeliveryOrder::schema, "order_id", R"("order_id" INTEGER NULL REFERENCES orders (id))"},
-        {&DeliveryOrder::schema, "customer_id", R"("customer_id" INTEGER NULL REFERENCES customers (id))"},
-        {&DeliveryOrder::schema, "driver_id", R"("driver_id" INTEGER NULL REFERENCES delivery_drivers (id))"},
+        {&DeliveryOrder::schema, "customer_id",
+         R"("customer_id" INTEGER NULL REFERENCES customers (id))"},
+        {&DeliveryOrder::schema, "driver_id",
+         R"("driver_id" INTEGER NULL REFERENCES delivery_drivers (id))"},
         {&DeliveryOrder::schema, "latitude", R"("latitude" REAL NULL)"},
-        {&DeliveryOrder::schema, "payment_method", R"("payment_method" TEXT NOT NULL DEFAULT 'cod')"},
-        {&DeliveryOrder::schema, "is_paid", R"("is_paid" INTEGER NOT NULL DEFAULT 0 CHECK ("is_paid" IN (0, 1)))"},
+        {&DeliveryOrder::schema, "payment_method",
+         R"("payment_method" TEXT NOT NULL DEFAULT 'cod')"},
+        {&DeliveryOrder::schema, "is_paid",
+         R"("is_paid" INTEGER NOT NULL DEFAULT 0 CHECK ("is_paid" IN (0, 1)))"},
         {&DeliveryOrder::schema, "status", R"("status" TEXT NOT NULL DEFAULT 'preparing')"},
         {&DeliveryOrder::schema, "discount", R"("discount" REAL NOT NULL DEFAULT 0.0)"},
         {&DeliveryOrder::schema, "sync_uuid", R"("sync_uuid" TEXT NULL)"},
@@ -190,19 +269,24 @@ TEST(RestaurantDeliveryTablesSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
         {&DeliveryProviderConfig::schema, "code", R"("code" TEXT NOT NULL)"},
         {&DeliveryProviderConfig::schema, "is_enabled",
          R"("is_enabled" INTEGER NOT NULL DEFAULT 0 CHECK ("is_enabled" IN (0, 1)))"},
-        {&DeliveryProviderConfig::schema, "poll_interval_sec", R"("poll_interval_sec" INTEGER NOT NULL DEFAULT 60)"},
+        {&DeliveryProviderConfig::schema, "poll_interval_sec",
+         R"("poll_interval_sec" INTEGER NOT NULL DEFAULT 60)"},
         {&MarketingCampaign::schema, "title", R"("title" TEXT NOT NULL)"},
-        {&MarketingCampaign::schema, "product_id", R"("product_id" INTEGER NULL REFERENCES products(id))"},
+        {&MarketingCampaign::schema, "product_id",
+         R"("product_id" INTEGER NULL REFERENCES products(id))"},
         {&MarketingCampaign::schema, "status", R"("status" TEXT NOT NULL DEFAULT 'draft')"},
         {&MarketingCampaignAttribution::schema, "campaign_id",
          R"("campaign_id" INTEGER NOT NULL REFERENCES marketing_campaigns(id) ON DELETE CASCADE)"},
         {&MarketingCampaignAttribution::schema, "order_id",
          R"("order_id" INTEGER NOT NULL REFERENCES orders(id) ON DELETE CASCADE)"},
-        {&MarketingCampaignAttribution::schema, "customer_id", R"("customer_id" INTEGER NULL REFERENCES customers(id))"},
-        {&MarketingCampaignAttribution::schema, "order_total_snapshot", R"("order_total_snapshot" REAL NOT NULL)"},
+        {&MarketingCampaignAttribution::schema, "customer_id",
+         R"("customer_id" INTEGER NULL REFERENCES customers(id))"},
+        {&MarketingCampaignAttribution::schema, "order_total_snapshot",
+         R"("order_total_snapshot" REAL NOT NULL)"},
     };
     for (const ColumnSqlCase& c : cases)
-        EXPECT_EQ(columnSql(c.schema(), c.column), QString::fromUtf8(c.sql)) << c.schema().sqlName << "." << c.column;
+        EXPECT_EQ(columnSql(c.schema(), c.column), QString::fromUtf8(c.sql))
+            << c.schema().sqlName << "." << c.column;
 
     for (const TableCase& table : kTables) {
         if (table.schema().indexOf(QStringLiteral("created_at")) >= 0) {
@@ -224,12 +308,14 @@ TEST(RestaurantDeliveryTablesSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
     for (const TableCase& table : kTables) {
         for (const ColumnSchema& column : table.schema().columns) {
             if (column.clientDefault == ClientDefault::UuidV4)
-                clientStamped.append(table.schema().name() + QLatin1Char('.') + QLatin1String(column.sqlName));
+                clientStamped.append(table.schema().name() + QLatin1Char('.')
+                                     + QLatin1String(column.sqlName));
         }
     }
-    EXPECT_EQ(clientStamped, (QStringList{"floors.sync_uuid", "restaurant_tables.sync_uuid",
-                                          "floor_decorations.sync_uuid", "kitchen_stations.sync_uuid",
-                                          "kitchen_tickets.sync_uuid", "kitchen_ticket_items.sync_uuid"}));
+    EXPECT_EQ(clientStamped,
+              (QStringList{"floors.sync_uuid", "restaurant_tables.sync_uuid",
+                           "floor_decorations.sync_uuid", "kitchen_stations.sync_uuid",
+                           "kitchen_tickets.sync_uuid", "kitchen_ticket_items.sync_uuid"}));
 }
 
 // --- rows in a fresh store -----------------------------------------------------------------
@@ -245,8 +331,8 @@ public:
     template <class Row>
     Row readById(const char* table, const QVariant& id)
     {
-        const auto row = selectFirst<Row>(sql(), QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(QLatin1String(table)),
-                                          {id});
+        const auto row = selectFirst<Row>(
+            sql(), QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(QLatin1String(table)), {id});
         if (!row)
             throw std::runtime_error("no such row");
         return *row;
@@ -254,19 +340,29 @@ public:
 
     int count(const char* table)
     {
-        return sql().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+        return sql()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+            .toInt();
     }
 
     qint64 newFloor() { return insertRow(sql(), FloorsCompanion::insert(QStringLiteral("Salle"))); }
-    qint64 newStation() { return insertRow(sql(), KitchenStationsCompanion::insert(QStringLiteral("Grill"))); }
+    qint64 newStation()
+    {
+        return insertRow(sql(), KitchenStationsCompanion::insert(QStringLiteral("Grill")));
+    }
     qint64 newTicket(qint64 station)
     {
-        return insertRow(sql(), KitchenTicketsCompanion::insert(1709634030, station, QStringLiteral("#001")));
+        return insertRow(
+            sql(), KitchenTicketsCompanion::insert(1709634030, station, QStringLiteral("#001")));
     }
-    qint64 newOrder() { return insertRow(sql(), QStringLiteral("INSERT INTO orders DEFAULT VALUES")); }
+    qint64 newOrder()
+    {
+        return insertRow(sql(), QStringLiteral("INSERT INTO orders DEFAULT VALUES"));
+    }
     qint64 newCampaign()
     {
-        return insertRow(sql(), MarketingCampaignsCompanion::insert(QStringLiteral("Ramadan"), QStringLiteral("discount")));
+        return insertRow(sql(), MarketingCampaignsCompanion::insert(QStringLiteral("Ramadan"),
+                                                                    QStringLiteral("discount")));
     }
 
     static qint64 insertRow(SqlConnection& connection, const QString& rawSql)
@@ -305,7 +401,8 @@ TEST_F(RestaurantDeliveryTablesDbTest, FloorPlanRowsWithOnlyRequiredValuesTakeTh
     EXPECT_EQ(floor.nameAr, std::nullopt);
 
     const RestaurantTableRow table = readById<RestaurantTableRow>(
-        "restaurant_tables", insertRow(sql(), RestaurantTablesCompanion::insert(floor.id, QStringLiteral("T1"), 10.0, 20.0)));
+        "restaurant_tables", insertRow(sql(), RestaurantTablesCompanion::insert(
+                                                  floor.id, QStringLiteral("T1"), 10.0, 20.0)));
     EXPECT_EQ(table.width, 80.0);
     EXPECT_EQ(table.height, 80.0);
     EXPECT_EQ(table.shape, QStringLiteral("rect"));
@@ -319,9 +416,10 @@ TEST_F(RestaurantDeliveryTablesDbTest, FloorPlanRowsWithOnlyRequiredValuesTakeTh
     EXPECT_EQ(table.reservedUntil, std::nullopt);
     EXPECT_EQ(table.reservationNote, std::nullopt);
 
-    FloorDecorationsCompanion wall =
-        FloorDecorationsCompanion::insert(floor.id, QStringLiteral("wall"), 0.0, 0.0, 400.0, 12.0);
-    const FloorDecoration decoration = readById<FloorDecoration>("floor_decorations", insertRow(sql(), wall));
+    FloorDecorationsCompanion wall = FloorDecorationsCompanion::insert(
+        floor.id, QStringLiteral("wall"), 0.0, 0.0, 400.0, 12.0);
+    const FloorDecoration decoration = readById<FloorDecoration>("floor_decorations",
+                                                                 insertRow(sql(), wall));
     EXPECT_EQ(decoration.rotation, 0.0);
     EXPECT_EQ(decoration.label, std::nullopt);
     EXPECT_EQ(decoration.color, std::nullopt);
@@ -344,21 +442,23 @@ TEST_F(RestaurantDeliveryTablesDbTest, KitchenRowsWithOnlyRequiredValuesTakeThei
     EXPECT_EQ(station.deletedAt, std::nullopt);
     EXPECT_EQ(station.printerProfileId, std::nullopt);
 
-    const KitchenTicketRow ticket = readById<KitchenTicketRow>("kitchen_tickets", newTicket(station.id));
+    const KitchenTicketRow ticket = readById<KitchenTicketRow>("kitchen_tickets",
+                                                               newTicket(station.id));
     EXPECT_EQ(ticket.status, QStringLiteral("pending"));
     EXPECT_EQ(ticket.courseType, QStringLiteral("main"));
     EXPECT_EQ(ticket.promisedMinutes, 15);
     EXPECT_FALSE(ticket.isOnHold);
     EXPECT_EQ(ticket.priority, 0);
-    for (const auto& optional : {ticket.firedAt, ticket.startedAt, ticket.readyAt, ticket.servedAt, ticket.cancelledAt,
-                                 ticket.paidAt, ticket.tableId, ticket.waiterId})
+    for (const auto& optional :
+         {ticket.firedAt, ticket.startedAt, ticket.readyAt, ticket.servedAt, ticket.cancelledAt,
+          ticket.paidAt, ticket.tableId, ticket.waiterId})
         EXPECT_EQ(optional, std::nullopt);
     EXPECT_EQ(ticket.deliveryOrderId, std::nullopt);
     EXPECT_EQ(ticket.specialNotes, std::nullopt);
 
     const KitchenTicketItemRow item = readById<KitchenTicketItemRow>(
-        "kitchen_ticket_items",
-        insertRow(sql(), KitchenTicketItemsCompanion::insert(ticket.id, 7, QStringLiteral("طاجين"), 2.0)));
+        "kitchen_ticket_items", insertRow(sql(), KitchenTicketItemsCompanion::insert(
+                                                     ticket.id, 7, QStringLiteral("طاجين"), 2.0)));
     EXPECT_EQ(item.unitPrice, 0.0);
     EXPECT_EQ(item.modifiers, QStringLiteral("[]"));
     EXPECT_EQ(item.status, QStringLiteral("pending"));
@@ -367,7 +467,8 @@ TEST_F(RestaurantDeliveryTablesDbTest, KitchenRowsWithOnlyRequiredValuesTakeThei
     EXPECT_EQ(item.productName, QStringLiteral("طاجين"));
 
     // The 86 flag lives under the exact name is86, for the rows other devices send.
-    sql().execute(QStringLiteral("UPDATE kitchen_ticket_items SET is86 = 1 WHERE id = ?"), {item.id});
+    sql().execute(QStringLiteral("UPDATE kitchen_ticket_items SET is86 = 1 WHERE id = ?"),
+                  {item.id});
     EXPECT_TRUE(readById<KitchenTicketItemRow>("kitchen_ticket_items", item.id).is86);
     EXPECT_EQ(jsonObject(item.toJson()).value(QStringLiteral("is86")), QJsonValue(false));
 
@@ -380,12 +481,15 @@ TEST_F(RestaurantDeliveryTablesDbTest, KitchenRowsWithOnlyRequiredValuesTakeThei
     EXPECT_EQ(note.textEn, std::nullopt);
 }
 
-TEST_F(RestaurantDeliveryTablesDbTest, DeliveryAndMarketingRowsWithOnlyRequiredValuesTakeTheirDefaults)
+TEST_F(RestaurantDeliveryTablesDbTest,
+       DeliveryAndMarketingRowsWithOnlyRequiredValuesTakeTheirDefaults)
 {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    insertRow(sql(), DeliveryOrdersCompanion::insert(QStringLiteral("manual-1709634030000"), QStringLiteral("طلب سريع"),
-                                                     QString(), QString(), 120.5));
-    const DeliveryOrder order = readById<DeliveryOrder>("delivery_orders", QStringLiteral("manual-1709634030000"));
+    insertRow(sql(), DeliveryOrdersCompanion::insert(QStringLiteral("manual-1709634030000"),
+                                                     QStringLiteral("طلب سريع"), QString(),
+                                                     QString(), 120.5));
+    const DeliveryOrder order = readById<DeliveryOrder>("delivery_orders",
+                                                        QStringLiteral("manual-1709634030000"));
     EXPECT_EQ(order.customerName, QStringLiteral("طلب سريع"));
     EXPECT_EQ(order.customerPhone, QString()); // an empty phone is a value
     EXPECT_EQ(order.total, 120.5);
@@ -400,24 +504,28 @@ TEST_F(RestaurantDeliveryTablesDbTest, DeliveryAndMarketingRowsWithOnlyRequiredV
     EXPECT_GE(order.createdAt, before);
     EXPECT_EQ(order.updatedAt, order.createdAt);
     // Only the delivery writers stamp preparing_at, and only a push gives a sync uuid.
-    for (const auto& optional : {order.preparingAt, order.readyAt, order.outAt, order.deliveredAt, order.cancelledAt,
-                                 order.updatedAtSync, order.deletedAt, order.orderId, order.customerId, order.driverId})
+    for (const auto& optional :
+         {order.preparingAt, order.readyAt, order.outAt, order.deliveredAt, order.cancelledAt,
+          order.updatedAtSync, order.deletedAt, order.orderId, order.customerId, order.driverId})
         EXPECT_EQ(optional, std::nullopt);
     EXPECT_EQ(order.syncUuid, std::nullopt);
     EXPECT_EQ(order.latitude, std::nullopt);
 
     const DeliveryDriver driver = readById<DeliveryDriver>(
-        "delivery_drivers", insertRow(sql(), DeliveryDriversCompanion::insert(QStringLiteral("Youssef"))));
+        "delivery_drivers",
+        insertRow(sql(), DeliveryDriversCompanion::insert(QStringLiteral("Youssef"))));
     EXPECT_TRUE(driver.isActive);
     EXPECT_EQ(driver.sortOrder, 0);
     EXPECT_EQ(driver.tenantId, QStringLiteral("default"));
     EXPECT_EQ(driver.updatedAt, driver.createdAt);
-    for (const auto& text : {driver.phone, driver.vehicleType, driver.vehiclePlate, driver.accessToken, driver.syncUuid})
+    for (const auto& text : {driver.phone, driver.vehicleType, driver.vehiclePlate,
+                             driver.accessToken, driver.syncUuid})
         EXPECT_EQ(text, std::nullopt);
     EXPECT_EQ(driver.updatedAtSync, std::nullopt);
     EXPECT_EQ(driver.deletedAt, std::nullopt);
 
-    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("glovo"), QStringLiteral("Glovo")));
+    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("glovo"),
+                                                              QStringLiteral("Glovo")));
     const auto provider = selectFirst<DeliveryProviderConfig>(
         sql(), QStringLiteral("SELECT * FROM delivery_provider_configs WHERE code = 'glovo'"));
     ASSERT_TRUE(provider);
@@ -425,12 +533,13 @@ TEST_F(RestaurantDeliveryTablesDbTest, DeliveryAndMarketingRowsWithOnlyRequiredV
     EXPECT_EQ(provider->pollIntervalSec, 60);
     EXPECT_EQ(provider->tenantId, QStringLiteral("default"));
     EXPECT_EQ(provider->updatedAt, provider->createdAt);
-    for (const auto& text : {provider->apiKey, provider->apiSecret, provider->baseUrl, provider->webhookUrl,
-                             provider->extraConfig, provider->syncUuid})
+    for (const auto& text : {provider->apiKey, provider->apiSecret, provider->baseUrl,
+                             provider->webhookUrl, provider->extraConfig, provider->syncUuid})
         EXPECT_EQ(text, std::nullopt);
     EXPECT_EQ(provider->lastPolledAt, std::nullopt);
 
-    const MarketingCampaign campaign = readById<MarketingCampaign>("marketing_campaigns", newCampaign());
+    const MarketingCampaign campaign = readById<MarketingCampaign>("marketing_campaigns",
+                                                                   newCampaign());
     EXPECT_EQ(campaign.status, QStringLiteral("draft"));
     EXPECT_EQ(campaign.sentToEmailCount, 0);
     EXPECT_EQ(campaign.sharedViaSystemCount, 0);
@@ -446,8 +555,8 @@ TEST_F(RestaurantDeliveryTablesDbTest, DeliveryAndMarketingRowsWithOnlyRequiredV
     credit.campaignId = campaign.id;
     credit.orderId = newOrder();
     credit.orderTotalSnapshot = 99.9;
-    const MarketingCampaignAttribution attribution =
-        readById<MarketingCampaignAttribution>("marketing_campaign_attributions", insertRow(sql(), credit));
+    const MarketingCampaignAttribution attribution = readById<MarketingCampaignAttribution>(
+        "marketing_campaign_attributions", insertRow(sql(), credit));
     EXPECT_EQ(attribution.customerId, std::nullopt);
     EXPECT_EQ(attribution.orderTotalSnapshot, 99.9);
     EXPECT_GE(attribution.attributedAt, before);
@@ -459,7 +568,9 @@ struct SyncUuidCase
 {
     const char* table;
     // Inserts a row whose sync uuid slot is absent, null, or the given text.
-    std::function<qint64(RestaurantDeliveryTablesDbTest&, std::optional<Value<std::optional<QString>>>)> insert;
+    std::function<qint64(RestaurantDeliveryTablesDbTest&,
+                         std::optional<Value<std::optional<QString>>>)>
+        insert;
 };
 
 TEST_F(RestaurantDeliveryTablesDbTest, AbsentSyncUuidIsAFreshV4AndAGivenOneIsKept)
@@ -471,43 +582,63 @@ TEST_F(RestaurantDeliveryTablesDbTest, AbsentSyncUuidIsAFreshV4AndAGivenOneIsKep
         return entry;
     };
     const SyncUuidCase cases[] = {
-        {"floors", [&](auto& t, Slot s) { return t.insertRow(t.sql(), apply(FloorsCompanion::insert(QStringLiteral("F")), s)); }},
+        {"floors",
+         [&](auto& t, Slot s) {
+             return t.insertRow(t.sql(), apply(FloorsCompanion::insert(QStringLiteral("F")), s));
+         }},
         {"restaurant_tables",
          [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(RestaurantTablesCompanion::insert(t.newFloor(), QStringLiteral("T"), 0.0, 0.0), s));
+             return t.insertRow(t.sql(), apply(RestaurantTablesCompanion::insert(
+                                                   t.newFloor(), QStringLiteral("T"), 0.0, 0.0),
+                                               s));
          }},
         {"floor_decorations",
          [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(FloorDecorationsCompanion::insert(1, QStringLiteral("plant"), 0, 0, 40, 40), s));
+             return t.insertRow(t.sql(), apply(FloorDecorationsCompanion::insert(
+                                                   1, QStringLiteral("plant"), 0, 0, 40, 40),
+                                               s));
          }},
         {"kitchen_stations",
-         [&](auto& t, Slot s) { return t.insertRow(t.sql(), apply(KitchenStationsCompanion::insert(QStringLiteral("Bar")), s)); }},
+         [&](auto& t, Slot s) {
+             return t.insertRow(t.sql(),
+                                apply(KitchenStationsCompanion::insert(QStringLiteral("Bar")), s));
+         }},
         {"kitchen_tickets",
          [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(KitchenTicketsCompanion::insert(1, t.newStation(), QStringLiteral("#002")), s));
+             return t.insertRow(t.sql(), apply(KitchenTicketsCompanion::insert(
+                                                   1, t.newStation(), QStringLiteral("#002")),
+                                               s));
          }},
         {"kitchen_ticket_items",
          [&](auto& t, Slot s) {
              const qint64 ticket = t.newTicket(t.newStation());
-             return t.insertRow(t.sql(), apply(KitchenTicketItemsCompanion::insert(ticket, 3, QStringLiteral("Thé"), 1.0), s));
+             return t.insertRow(t.sql(), apply(KitchenTicketItemsCompanion::insert(
+                                                   ticket, 3, QStringLiteral("Thé"), 1.0),
+                                               s));
          }},
     };
     auto stored = [&](const char* table, qint64 id) {
-        const QVariant value =
-            sql().scalar(QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(QLatin1String(table)), {id});
+        const QVariant value = sql().scalar(
+            QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(QLatin1String(table)),
+            {id});
         return value.isNull() ? std::optional<QString>() : some(value.toString());
     };
     QSet<QString> seen;
     for (const SyncUuidCase& c : cases) {
         for (int i = 0; i < 2; ++i) {
             const std::optional<QString> uuid = stored(c.table, c.insert(*this, std::nullopt));
-            EXPECT_TRUE(isUuidV4(uuid)) << c.table << ": " << uuid.value_or(QStringLiteral("null")).toStdString();
+            EXPECT_TRUE(isUuidV4(uuid))
+                << c.table << ": " << uuid.value_or(QStringLiteral("null")).toStdString();
             EXPECT_FALSE(seen.contains(uuid.value_or(QString()))) << c.table;
             seen.insert(uuid.value_or(QString()));
         }
-        EXPECT_EQ(stored(c.table, c.insert(*this, Value<std::optional<QString>>(std::nullopt))), std::nullopt) << c.table;
+        EXPECT_EQ(stored(c.table, c.insert(*this, Value<std::optional<QString>>(std::nullopt))),
+                  std::nullopt)
+            << c.table;
         const QString cloud = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-        EXPECT_EQ(stored(c.table, c.insert(*this, Value<std::optional<QString>>(some(cloud)))), cloud) << c.table;
+        EXPECT_EQ(stored(c.table, c.insert(*this, Value<std::optional<QString>>(some(cloud)))),
+                  cloud)
+            << c.table;
     }
 }
 
@@ -523,16 +654,28 @@ TEST_F(RestaurantDeliveryTablesDbTest, InsertsNamingMissingParentsAreRefusedWher
     };
     const Case cases[] = {
         {"table on a missing floor", false,
-         [](auto& t) { t.insertRow(t.sql(), RestaurantTablesCompanion::insert(999, QStringLiteral("T9"), 1.0, 1.0)); }},
+         [](auto& t) {
+             t.insertRow(t.sql(),
+                         RestaurantTablesCompanion::insert(999, QStringLiteral("T9"), 1.0, 1.0));
+         }},
         {"decoration on a missing floor", true,
-         [](auto& t) { t.insertRow(t.sql(), FloorDecorationsCompanion::insert(999, QStringLiteral("door"), 0, 0, 60, 10)); }},
+         [](auto& t) {
+             t.insertRow(t.sql(), FloorDecorationsCompanion::insert(999, QStringLiteral("door"), 0,
+                                                                    0, 60, 10));
+         }},
         {"ticket of a missing station", false,
-         [](auto& t) { t.insertRow(t.sql(), KitchenTicketsCompanion::insert(1, 999, QStringLiteral("#001"))); }},
+         [](auto& t) {
+             t.insertRow(t.sql(), KitchenTicketsCompanion::insert(1, 999, QStringLiteral("#001")));
+         }},
         {"line of a missing ticket", false,
-         [](auto& t) { t.insertRow(t.sql(), KitchenTicketItemsCompanion::insert(999, 1, QStringLiteral("x"), 1.0)); }},
+         [](auto& t) {
+             t.insertRow(t.sql(),
+                         KitchenTicketItemsCompanion::insert(999, 1, QStringLiteral("x"), 1.0));
+         }},
         {"ticket naming a missing table, waiter and order", true,
          [](auto& t) {
-             KitchenTicketsCompanion ticket = KitchenTicketsCompanion::insert(999, t.newStation(), QStringLiteral("#001"));
+             KitchenTicketsCompanion ticket = KitchenTicketsCompanion::insert(
+                 999, t.newStation(), QStringLiteral("#001"));
              ticket.tableId = some<qint64>(999);
              ticket.waiterId = some<qint64>(999);
              ticket.deliveryOrderId = some(QStringLiteral("no-such-delivery"));
@@ -540,36 +683,40 @@ TEST_F(RestaurantDeliveryTablesDbTest, InsertsNamingMissingParentsAreRefusedWher
          }},
         {"delivery with a missing driver", false,
          [](auto& t) {
-             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QStringLiteral("d1"), QStringLiteral("A"),
-                                                                             QStringLiteral("06"), QStringLiteral("X"), 1.0);
+             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+                 QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("06"),
+                 QStringLiteral("X"), 1.0);
              order.driverId = some<qint64>(999);
              t.insertRow(t.sql(), order);
          }},
         {"delivery with a null driver", true,
          [](auto& t) {
-             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QStringLiteral("d2"), QStringLiteral("A"),
-                                                                             QStringLiteral("06"), QStringLiteral("X"), 1.0);
+             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+                 QStringLiteral("d2"), QStringLiteral("A"), QStringLiteral("06"),
+                 QStringLiteral("X"), 1.0);
              order.driverId = std::optional<qint64>();
              t.insertRow(t.sql(), order);
          }},
         {"delivery with a missing sale", false,
          [](auto& t) {
-             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QStringLiteral("d3"), QStringLiteral("A"),
-                                                                             QStringLiteral("06"), QStringLiteral("X"), 1.0);
+             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+                 QStringLiteral("d3"), QStringLiteral("A"), QStringLiteral("06"),
+                 QStringLiteral("X"), 1.0);
              order.orderId = some<qint64>(999);
              t.insertRow(t.sql(), order);
          }},
         {"delivery with a missing customer", false,
          [](auto& t) {
-             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QStringLiteral("d4"), QStringLiteral("A"),
-                                                                             QStringLiteral("06"), QStringLiteral("X"), 1.0);
+             DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+                 QStringLiteral("d4"), QStringLiteral("A"), QStringLiteral("06"),
+                 QStringLiteral("X"), 1.0);
              order.customerId = some<qint64>(999);
              t.insertRow(t.sql(), order);
          }},
         {"campaign for a missing product", false,
          [](auto& t) {
-             MarketingCampaignsCompanion campaign =
-                 MarketingCampaignsCompanion::insert(QStringLiteral("Promo"), QStringLiteral("discount"));
+             MarketingCampaignsCompanion campaign = MarketingCampaignsCompanion::insert(
+                 QStringLiteral("Promo"), QStringLiteral("discount"));
              campaign.productId = some<qint64>(999);
              t.insertRow(t.sql(), campaign);
          }},
@@ -609,7 +756,9 @@ TEST_F(RestaurantDeliveryTablesDbTest, InsertsNamingMissingParentsAreRefusedWher
     EXPECT_EQ(count("restaurant_tables"), 0);
     EXPECT_EQ(count("kitchen_ticket_items"), 0);
     EXPECT_EQ(count("marketing_campaign_attributions"), 0);
-    EXPECT_EQ(sql().scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM delivery_orders")).toString(), QStringLiteral("d2"));
+    EXPECT_EQ(
+        sql().scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM delivery_orders")).toString(),
+        QStringLiteral("d2"));
 }
 
 TEST_F(RestaurantDeliveryTablesDbTest, ParentsStillNamedCannotBeDeleted)
@@ -618,14 +767,16 @@ TEST_F(RestaurantDeliveryTablesDbTest, ParentsStillNamedCannotBeDeleted)
     insertRow(sql(), RestaurantTablesCompanion::insert(floor, QStringLiteral("T1"), 0.0, 0.0));
     const qint64 ticket = newTicket(newStation());
     insertRow(sql(), KitchenTicketItemsCompanion::insert(ticket, 1, QStringLiteral("Café"), 1.0));
-    const qint64 driver = insertRow(sql(), DeliveryDriversCompanion::insert(QStringLiteral("Youssef")));
-    DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QStringLiteral("pos-1"), QStringLiteral("A"),
-                                                                    QStringLiteral("06"), QStringLiteral("X"), 1.0);
+    const qint64 driver = insertRow(sql(),
+                                    DeliveryDriversCompanion::insert(QStringLiteral("Youssef")));
+    DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+        QStringLiteral("pos-1"), QStringLiteral("A"), QStringLiteral("06"), QStringLiteral("X"),
+        1.0);
     order.driverId = some(driver);
     insertRow(sql(), order);
 
-    const char* deletes[] = {"DELETE FROM floors", "DELETE FROM kitchen_tickets", "DELETE FROM kitchen_stations",
-                             "DELETE FROM delivery_drivers"};
+    const char* deletes[] = {"DELETE FROM floors", "DELETE FROM kitchen_tickets",
+                             "DELETE FROM kitchen_stations", "DELETE FROM delivery_drivers"};
     for (const char* statement : deletes)
         EXPECT_THROW(sql().execute(QString::fromLatin1(statement)), SqlError) << statement;
 
@@ -665,34 +816,44 @@ TEST_F(RestaurantDeliveryTablesDbTest, AttributionsGoWithTheirCampaignOrTheirOrd
 
 TEST_F(RestaurantDeliveryTablesDbTest, TextKeysRefuseASecondRowAndKeepTheFirst)
 {
-    DeliveryOrdersCompanion first = DeliveryOrdersCompanion::insert(QStringLiteral("ext_wa_77"), QStringLiteral("Amina"),
-                                                                    QStringLiteral("0612"), QStringLiteral("Rabat"), 80.0);
+    DeliveryOrdersCompanion first = DeliveryOrdersCompanion::insert(
+        QStringLiteral("ext_wa_77"), QStringLiteral("Amina"), QStringLiteral("0612"),
+        QStringLiteral("Rabat"), 80.0);
     insertRow(sql(), first);
-    DeliveryOrdersCompanion again = DeliveryOrdersCompanion::insert(QStringLiteral("ext_wa_77"), QStringLiteral("Other"),
-                                                                    QStringLiteral("0700"), QStringLiteral("Fès"), 1.0);
+    DeliveryOrdersCompanion again = DeliveryOrdersCompanion::insert(
+        QStringLiteral("ext_wa_77"), QStringLiteral("Other"), QStringLiteral("0700"),
+        QStringLiteral("Fès"), 1.0);
     EXPECT_THROW(insertRow(sql(), again), SqlError);
-    const DeliveryOrder stored = readById<DeliveryOrder>("delivery_orders", QStringLiteral("ext_wa_77"));
+    const DeliveryOrder stored = readById<DeliveryOrder>("delivery_orders",
+                                                         QStringLiteral("ext_wa_77"));
     EXPECT_EQ(stored.customerName, QStringLiteral("Amina"));
     EXPECT_EQ(stored.total, 80.0);
 
     // Outside channels may repeat an order number: nothing makes the pair unique.
     for (const char* id : {"a", "b"}) {
-        DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QString::fromLatin1(id), QStringLiteral("A"),
-                                                                        QStringLiteral("06"), QStringLiteral("X"), 1.0);
+        DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+            QString::fromLatin1(id), QStringLiteral("A"), QStringLiteral("06"), QStringLiteral("X"),
+            1.0);
         order.providerCode = some(QStringLiteral("glovo"));
         order.externalOrderId = some(QStringLiteral("G-1"));
         EXPECT_NO_THROW(insertRow(sql(), order)) << id;
     }
 
-    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("jumia"), QStringLiteral("Jumia Food")));
-    EXPECT_THROW(insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("jumia"), QStringLiteral("J"))),
+    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("jumia"),
+                                                              QStringLiteral("Jumia Food")));
+    EXPECT_THROW(insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("jumia"),
+                                                                           QStringLiteral("J"))),
                  SqlError);
-    EXPECT_EQ(sql().scalar(QStringLiteral("SELECT display_name FROM delivery_provider_configs")).toString(),
+    EXPECT_EQ(sql()
+                  .scalar(QStringLiteral("SELECT display_name FROM delivery_provider_configs"))
+                  .toString(),
               QStringLiteral("Jumia Food"));
 
     // The value sets of text-keyed tables carry the row id last.
-    EXPECT_TRUE(first.toString().startsWith(QStringLiteral("DeliveryOrdersCompanion(id: Value(ext_wa_77), ")));
-    EXPECT_TRUE(first.toString().endsWith(QStringLiteral(", couponCode: Value.absent(), rowid: Value.absent())")));
+    EXPECT_TRUE(first.toString().startsWith(
+        QStringLiteral("DeliveryOrdersCompanion(id: Value(ext_wa_77), ")));
+    EXPECT_TRUE(first.toString().endsWith(
+        QStringLiteral(", couponCode: Value.absent(), rowid: Value.absent())")));
     EXPECT_TRUE(DeliveryProviderConfigsCompanion{}.toString().endsWith(
         QStringLiteral(", deletedAt: Value.absent(), rowid: Value.absent())")));
 }
@@ -702,12 +863,15 @@ TEST_F(RestaurantDeliveryTablesDbTest, BooleanChecksRefuseAnythingButZeroOrOne)
     const qint64 floor = newFloor();
     const qint64 station = newStation();
     const qint64 ticket = newTicket(station);
-    const qint64 item = insertRow(sql(), KitchenTicketItemsCompanion::insert(ticket, 1, QStringLiteral("x"), 1.0));
+    const qint64 item = insertRow(
+        sql(), KitchenTicketItemsCompanion::insert(ticket, 1, QStringLiteral("x"), 1.0));
     const qint64 driver = insertRow(sql(), DeliveryDriversCompanion::insert(QStringLiteral("D")));
     const qint64 note = insertRow(sql(), QuickNotesCompanion::insert(QStringLiteral("ن")));
-    insertRow(sql(), DeliveryOrdersCompanion::insert(QStringLiteral("o"), QStringLiteral("A"), QStringLiteral("06"),
-                                                     QStringLiteral("X"), 1.0));
-    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("ameex"), QStringLiteral("AMEEX")));
+    insertRow(sql(),
+              DeliveryOrdersCompanion::insert(QStringLiteral("o"), QStringLiteral("A"),
+                                              QStringLiteral("06"), QStringLiteral("X"), 1.0));
+    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("ameex"),
+                                                              QStringLiteral("AMEEX")));
     struct Case
     {
         const char* table;
@@ -725,17 +889,21 @@ TEST_F(RestaurantDeliveryTablesDbTest, BooleanChecksRefuseAnythingButZeroOrOne)
         {"delivery_orders", "is_paid", QStringLiteral("o")},
     };
     for (const Case& c : cases) {
-        const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(QLatin1String(c.table), QLatin1String(c.column));
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                                   .arg(QLatin1String(c.table), QLatin1String(c.column));
         EXPECT_THROW(sql().execute(update, {2, c.key}), SqlError) << c.table << "." << c.column;
         EXPECT_EQ(sql().execute(update, {1, c.key}), 1) << c.table << "." << c.column;
     }
-    EXPECT_THROW(sql().execute(QStringLiteral("UPDATE delivery_provider_configs SET is_enabled = -1")), SqlError);
+    EXPECT_THROW(
+        sql().execute(QStringLiteral("UPDATE delivery_provider_configs SET is_enabled = -1")),
+        SqlError);
 }
 
 TEST_F(RestaurantDeliveryTablesDbTest, StoredFormsReadBackByKind)
 {
     const qint64 floor = newFloor();
-    RestaurantTablesCompanion entry = RestaurantTablesCompanion::insert(floor, QStringLiteral("طاولة 5"), 12.5, -3.25);
+    RestaurantTablesCompanion entry = RestaurantTablesCompanion::insert(
+        floor, QStringLiteral("طاولة 5"), 12.5, -3.25);
     entry.zone = some(QStringLiteral("التراس"));
     entry.reservationNote = some(QStringLiteral("عيد ميلاد — 8 أشخاص"));
     entry.occupiedSince = some<qint64>(1709634030);
@@ -754,9 +922,11 @@ TEST_F(RestaurantDeliveryTablesDbTest, StoredFormsReadBackByKind)
     EXPECT_EQ(readById<RestaurantTableRow>("restaurant_tables", id), table);
 
     // Rows from other devices may carry reals in integer columns and integers in real ones.
-    sql().execute(QStringLiteral("UPDATE restaurant_tables SET capacity = 6.9, pos_x = 40, current_order_id = 12.0 "
-                                 "WHERE id = ?"),
-                  {id});
+    sql().execute(
+        QStringLiteral(
+            "UPDATE restaurant_tables SET capacity = 6.9, pos_x = 40, current_order_id = 12.0 "
+            "WHERE id = ?"),
+        {id});
     table = readById<RestaurantTableRow>("restaurant_tables", id);
     EXPECT_EQ(table.capacity, 6);
     EXPECT_EQ(table.posX, 40.0);
@@ -773,8 +943,9 @@ TEST_F(RestaurantDeliveryTablesDbTest, StoredFormsReadBackByKind)
     EXPECT_EQ(table.occupiedSince, std::nullopt);
     EXPECT_EQ(table.zone, QStringLiteral("التراس"));
 
-    DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(QStringLiteral("q"), QStringLiteral("Amina"),
-                                                                    QStringLiteral("06"), QStringLiteral("Agdal"), 45.0);
+    DeliveryOrdersCompanion order = DeliveryOrdersCompanion::insert(
+        QStringLiteral("q"), QStringLiteral("Amina"), QStringLiteral("06"), QStringLiteral("Agdal"),
+        45.0);
     order.latitude = some(34.0209);
     order.longitude = some(-6.8416);
     order.isPaid = true;
@@ -810,14 +981,17 @@ TEST_F(RestaurantDeliveryTablesDbTest, CampaignTitleLengthIsCheckedInCodeUnitsOn
         {"empty", QString(), QStringLiteral("Must at least be 1 characters long.")},
         {"one", QStringLiteral("x"), QString()},
         {"200", QString(200, QLatin1Char('a')), QString()},
-        {"201", QString(201, QLatin1Char('a')), QStringLiteral("Must at most be 200 characters long.")},
+        {"201", QString(201, QLatin1Char('a')),
+         QStringLiteral("Must at most be 200 characters long.")},
         {"100 pairs", pair.repeated(100), QString()},
-        {"100 pairs and one", pair.repeated(100) + QLatin1Char('a'), QStringLiteral("Must at most be 200 characters long.")},
+        {"100 pairs and one", pair.repeated(100) + QLatin1Char('a'),
+         QStringLiteral("Must at most be 200 characters long.")},
     };
     const qint64 existing = newCampaign();
     for (const Case& c : cases) {
         const int before = count("marketing_campaigns");
-        const MarketingCampaignsCompanion entry = MarketingCampaignsCompanion::insert(c.title, QStringLiteral("bundle"));
+        const MarketingCampaignsCompanion entry = MarketingCampaignsCompanion::insert(
+            c.title, QStringLiteral("bundle"));
         MarketingCampaignsCompanion rename;
         rename.title = c.title;
         if (c.failure.isEmpty()) {
@@ -844,10 +1018,11 @@ TEST_F(RestaurantDeliveryTablesDbTest, CampaignTitleLengthIsCheckedInCodeUnitsOn
 
 TEST_F(RestaurantDeliveryTablesDbTest, RefusedInsertListsEachMissingValueAndWritesNothing)
 {
-    FloorDecorationsCompanion noWidth = FloorDecorationsCompanion::insert(1, QStringLiteral("sofa"), 0, 0, 1, 1);
+    FloorDecorationsCompanion noWidth = FloorDecorationsCompanion::insert(1, QStringLiteral("sofa"),
+                                                                          0, 0, 1, 1);
     noWidth.width = Value<double>::absent();
-    DeliveryOrdersCompanion noPhone = DeliveryOrdersCompanion::insert(QStringLiteral("x"), QStringLiteral("A"), QString(),
-                                                                      QStringLiteral("X"), 1.0);
+    DeliveryOrdersCompanion noPhone = DeliveryOrdersCompanion::insert(
+        QStringLiteral("x"), QStringLiteral("A"), QString(), QStringLiteral("X"), 1.0);
     noPhone.customerPhone = Value<QString>::absent();
     struct Case
     {
@@ -857,11 +1032,14 @@ TEST_F(RestaurantDeliveryTablesDbTest, RefusedInsertListsEachMissingValueAndWrit
     };
     const Case cases[] = {
         {"floor_decorations", [&] { insertRow(sql(), noWidth); },
-         QStringLiteral(" cannot be used for that because: \n• width: This value was required, but isn't present\n")},
+         QStringLiteral(" cannot be used for that because: \n• width: This value was required, but "
+                        "isn't present\n")},
         {"delivery_orders", [&] { insertRow(sql(), noPhone); },
-         QStringLiteral(" cannot be used for that because: \n• customerPhone: This value was required, but isn't present\n")},
+         QStringLiteral(" cannot be used for that because: \n• customerPhone: This value was "
+                        "required, but isn't present\n")},
         {"kitchen_tickets", [&] { insertRow(sql(), KitchenTicketsCompanion{}); },
-         QStringLiteral(" cannot be used for that because: \n• orderId: This value was required, but isn't present\n"
+         QStringLiteral(" cannot be used for that because: \n• orderId: This value was required, "
+                        "but isn't present\n"
                         "• stationId: This value was required, but isn't present\n"
                         "• ticketNumber: This value was required, but isn't present\n")},
     };
@@ -871,7 +1049,8 @@ TEST_F(RestaurantDeliveryTablesDbTest, RefusedInsertListsEachMissingValueAndWrit
             ADD_FAILURE() << c.table << ": insert accepted";
         } catch (const InvalidDataError& e) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sorry, "))) << c.table;
-            EXPECT_TRUE(e.message().endsWith(c.lines)) << c.table << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(c.lines))
+                << c.table << ": " << e.message().toStdString();
         }
         EXPECT_EQ(count(c.table), 0) << c.table;
     }
@@ -887,8 +1066,11 @@ TEST(RestaurantDeliveryTablesFormsTest, CredentialsStayOutOfTextJsonAndRefusals)
     provider.apiKey = QStringLiteral("gk-SECRET-2");
     provider.apiSecret = QStringLiteral("gs-SECRET-3");
 
-    QStringList texts{driver.toString(), driver.toCompanion().toString(), QString::fromUtf8(jsonText(driver.toJson())),
-                      provider.toString(), provider.toCompanion().toString(),
+    QStringList texts{driver.toString(),
+                      driver.toCompanion().toString(),
+                      QString::fromUtf8(jsonText(driver.toJson())),
+                      provider.toString(),
+                      provider.toCompanion().toString(),
                       QString::fromUtf8(jsonText(provider.toJson()))};
 
     // A refused write prints the value set: the credentials must not ride along into a log.
@@ -900,7 +1082,8 @@ TEST(RestaurantDeliveryTablesFormsTest, CredentialsStayOutOfTextJsonAndRefusals)
     DeliveryProviderConfigsCompanion noCode = provider.toCompanion();
     noCode.code = Value<QString>::absent();
     for (const std::function<void()>& write : std::initializer_list<std::function<void()>>{
-             [&] { insertRow(db.connection(), noName); }, [&] { insertRow(db.connection(), noCode); }}) {
+             [&] { insertRow(db.connection(), noName); },
+             [&] { insertRow(db.connection(), noCode); }}) {
         try {
             write();
             ADD_FAILURE() << "insert accepted";
@@ -918,7 +1101,8 @@ TEST(RestaurantDeliveryTablesFormsTest, CredentialsStayOutOfTextJsonAndRefusals)
     EXPECT_FALSE(providerJson.contains(QStringLiteral("apiSecret")));
     EXPECT_EQ(providerJson.size(), 14);
     EXPECT_TRUE(providerJson.contains(QStringLiteral("baseUrl")));
-    EXPECT_TRUE(driver.toString().startsWith(QStringLiteral("DeliveryDriver(id: 0, name: Youssef, phone: null, ")));
+    EXPECT_TRUE(driver.toString().startsWith(
+        QStringLiteral("DeliveryDriver(id: 0, name: Youssef, phone: null, ")));
 }
 
 } // namespace

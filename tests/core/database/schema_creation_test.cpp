@@ -22,10 +22,7 @@ SchemaHooks creationHooks()
     return hooks;
 }
 
-SqlRows selectNow(AppDatabase& db, const QString& sql)
-{
-    return QCoro::waitFor(db.select(sql));
-}
+SqlRows selectNow(AppDatabase& db, const QString& sql) { return QCoro::waitFor(db.select(sql)); }
 
 class SchemaCreationTest : public ::testing::Test
 {
@@ -42,8 +39,9 @@ TEST_F(SchemaCreationTest, NewFileHoldsEveryDeclaredTableExactlyAsDeclared)
     EXPECT_EQ(declaredTables().size(), 76u);
 
     // Registry order is creation order.
-    const SqlRows made = selectNow(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                      "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    const SqlRows made = selectNow(
+        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                           "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
     QStringList created;
     for (const QVariantList& row : made.rows)
         created.append(row.at(0).toString());
@@ -54,21 +52,27 @@ TEST_F(SchemaCreationTest, NewFileHoldsEveryDeclaredTableExactlyAsDeclared)
 
     // What SQLite reports of each table is what its declaration says.
     for (const TableSchema* table : declaredTables()) {
-        const SqlRows info = selectNow(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name()));
+        const SqlRows info = selectNow(
+            db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name()));
         ASSERT_EQ(info.size(), table->columns.size()) << table->sqlName;
         for (std::size_t i = 0; i < info.size(); ++i) {
             const ColumnSchema& column = table->columns[i];
             const QString where = table->name() + QLatin1Char('.') + QLatin1String(column.sqlName);
-            EXPECT_EQ(info.value(i, QStringLiteral("name")).toString(), QLatin1String(column.sqlName)) << where.toStdString();
+            EXPECT_EQ(info.value(i, QStringLiteral("name")).toString(),
+                      QLatin1String(column.sqlName))
+                << where.toStdString();
             const bool notNull = info.value(i, QStringLiteral("notnull")).toInt() == 1;
             EXPECT_EQ(notNull, !column.nullable) << where.toStdString();
             const QVariant defaultValue = info.value(i, QStringLiteral("dflt_value"));
             if (!column.customConstraint) {
                 // SQLite reports an expression default without its outer parentheses.
-                QString declaredDefault = column.sqlDefault ? QString::fromUtf8(column.sqlDefault) : QString();
-                if (declaredDefault.startsWith(QLatin1Char('(')) && declaredDefault.endsWith(QLatin1Char(')')))
+                QString declaredDefault = column.sqlDefault ? QString::fromUtf8(column.sqlDefault)
+                                                            : QString();
+                if (declaredDefault.startsWith(QLatin1Char('('))
+                    && declaredDefault.endsWith(QLatin1Char(')')))
                     declaredDefault = declaredDefault.mid(1, declaredDefault.size() - 2);
-                EXPECT_EQ(defaultValue.isValid() ? defaultValue.toString() : QString(), declaredDefault)
+                EXPECT_EQ(defaultValue.isValid() ? defaultValue.toString() : QString(),
+                          declaredDefault)
                     << where.toStdString();
             }
         }
@@ -79,21 +83,26 @@ TEST_F(SchemaCreationTest, NewFileHoldsEveryDeclaredTableExactlyAsDeclared)
 TEST_F(SchemaCreationTest, NewFileHoldsTheSingleRowsAndTheCurrencyCatalogue)
 {
     AppDatabase db(QString(), creationHooks());
-    for (const char* table : {"business_settings", "sync_state", "merchant_thresholds", "loyalty_settings"}) {
-        const SqlRows rows = selectNow(db, QStringLiteral("SELECT id FROM %1").arg(QLatin1String(table)));
+    for (const char* table :
+         {"business_settings", "sync_state", "merchant_thresholds", "loyalty_settings"}) {
+        const SqlRows rows = selectNow(
+            db, QStringLiteral("SELECT id FROM %1").arg(QLatin1String(table)));
         ASSERT_EQ(rows.size(), 1u) << table;
         EXPECT_EQ(rows.rows[0].at(0).toInt(), 1) << table;
     }
-    const SqlRows thresholds = selectNow(db, QStringLiteral("SELECT dead_stock_min_capital, cover_days FROM merchant_thresholds"));
+    const SqlRows thresholds = selectNow(
+        db, QStringLiteral("SELECT dead_stock_min_capital, cover_days FROM merchant_thresholds"));
     EXPECT_EQ(thresholds.rows[0].at(0).toDouble(), 500.0);
     EXPECT_EQ(thresholds.rows[0].at(1).toInt(), 30);
-    const SqlRows loyalty = selectNow(db, QStringLiteral("SELECT enabled, cashback_percent, stamp_label FROM loyalty_settings"));
+    const SqlRows loyalty = selectNow(
+        db, QStringLiteral("SELECT enabled, cashback_percent, stamp_label FROM loyalty_settings"));
     EXPECT_EQ(loyalty.rows[0].at(0).toInt(), 1);
     EXPECT_EQ(loyalty.rows[0].at(1).toDouble(), 2.0);
     EXPECT_FALSE(loyalty.rows[0].at(2).isValid());
 
-    const SqlRows currencies = selectNow(db, QStringLiteral(
-        "SELECT code, decimal_digits, position, symbol, symbol_ar, tenant_id FROM currencies ORDER BY rowid"));
+    const SqlRows currencies = selectNow(
+        db, QStringLiteral("SELECT code, decimal_digits, position, symbol, symbol_ar, tenant_id "
+                           "FROM currencies ORDER BY rowid"));
     QStringList codes;
     QStringList threeDigits;
     QStringList before;
@@ -107,12 +116,20 @@ TEST_F(SchemaCreationTest, NewFileHoldsTheSingleRowsAndTheCurrencyCatalogue)
         }
         EXPECT_EQ(row.at(5).toString(), QStringLiteral("default"));
     }
-    EXPECT_EQ(codes, (QStringList{"MAD", "DZD", "TND", "LYD", "EGP", "SDG", "MRU", "JOD", "LBP", "SYP", "IQD", "YER",
-                                  "SAR", "AED", "QAR", "KWD", "BHD", "OMR", "USD", "EUR"}));
+    EXPECT_EQ(codes,
+              (QStringList{"MAD", "DZD", "TND", "LYD", "EGP", "SDG", "MRU", "JOD", "LBP", "SYP",
+                           "IQD", "YER", "SAR", "AED", "QAR", "KWD", "BHD", "OMR", "USD", "EUR"}));
     EXPECT_EQ(threeDigits, (QStringList{"TND", "LYD", "JOD", "IQD", "KWD", "BHD", "OMR"}));
     EXPECT_EQ(before, (QStringList{"USD", "EUR"}));
-    EXPECT_EQ(selectNow(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"))
-                  .rows[0].at(0).toInt(), 37);
+    EXPECT_EQ(
+        selectNow(
+            db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"))
+            .rows[0]
+            .at(0)
+            .toInt(),
+        37);
     QCoro::waitFor(db.close());
 }
 
@@ -121,14 +138,17 @@ TEST_F(SchemaCreationTest, AnExistingCurrencyRowIsKept)
     {
         SqlConnection early(path());
         early.executeScript(declaredTable(QStringLiteral("currencies"))->createTableSql());
-        early.execute(QStringLiteral("INSERT INTO currencies (code, name_en, name_ar, symbol, symbol_ar, decimal_digits, "
-                                     "position) VALUES ('MAD', 'Dirham', 'درهم', 'MAD', 'درهم', 2, 'before')"));
+        early.execute(QStringLiteral(
+            "INSERT INTO currencies (code, name_en, name_ar, symbol, symbol_ar, decimal_digits, "
+            "position) VALUES ('MAD', 'Dirham', 'درهم', 'MAD', 'درهم', 2, 'before')"));
     }
     AppDatabase db(QString(), storeSchemaHooks());
-    const SqlRows rows = selectNow(db, QStringLiteral("SELECT symbol, position FROM currencies WHERE code = 'MAD'"));
+    const SqlRows rows = selectNow(
+        db, QStringLiteral("SELECT symbol, position FROM currencies WHERE code = 'MAD'"));
     EXPECT_EQ(rows.rows[0].at(0).toString(), QStringLiteral("MAD"));
     EXPECT_EQ(rows.rows[0].at(1).toString(), QStringLiteral("before"));
-    EXPECT_EQ(selectNow(db, QStringLiteral("SELECT COUNT(*) FROM currencies")).rows[0].at(0).toInt(), 20);
+    EXPECT_EQ(
+        selectNow(db, QStringLiteral("SELECT COUNT(*) FROM currencies")).rows[0].at(0).toInt(), 20);
     QCoro::waitFor(db.close());
 }
 
@@ -151,8 +171,13 @@ TEST_F(SchemaCreationTest, ACrashDuringCreationLeavesAFileTheNextOpeningComplete
 
     AppDatabase db(QString(), storeSchemaHooks());
     EXPECT_EQ(selectNow(db, QStringLiteral("PRAGMA user_version")).rows.at(0).at(0).toInt(), 107);
-    EXPECT_EQ(selectNow(db, QStringLiteral("SELECT COUNT(*) FROM business_settings")).rows[0].at(0).toInt(), 1);
-    EXPECT_EQ(selectNow(db, QStringLiteral("SELECT COUNT(*) FROM currencies")).rows[0].at(0).toInt(), 20);
+    EXPECT_EQ(selectNow(db, QStringLiteral("SELECT COUNT(*) FROM business_settings"))
+                  .rows[0]
+                  .at(0)
+                  .toInt(),
+              1);
+    EXPECT_EQ(
+        selectNow(db, QStringLiteral("SELECT COUNT(*) FROM currencies")).rows[0].at(0).toInt(), 20);
     QCoro::waitFor(db.close());
 }
 
@@ -165,16 +190,21 @@ TEST_F(SchemaCreationTest, AFailedCreationLeavesNothingAndIsRunAgain)
             throw SqlError(QStringLiteral("disk I/O error"));
         };
         AppDatabase db(QString(), failing);
-        EXPECT_TRUE(testing::errorOf(db.select(QStringLiteral("SELECT 1"))).contains(QStringLiteral("disk I/O error")));
+        EXPECT_TRUE(testing::errorOf(db.select(QStringLiteral("SELECT 1")))
+                        .contains(QStringLiteral("disk I/O error")));
         QCoro::waitFor(db.close());
     }
     {
         SqlConnection look(path());
         EXPECT_EQ(look.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
-        EXPECT_EQ(look.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")).toInt(), 0);
+        EXPECT_EQ(
+            look.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"))
+                .toInt(),
+            0);
     }
     AppDatabase db(QString(), storeSchemaHooks());
-    EXPECT_EQ(selectNow(db, QStringLiteral("SELECT COUNT(*) FROM sync_state")).rows[0].at(0).toInt(), 1);
+    EXPECT_EQ(
+        selectNow(db, QStringLiteral("SELECT COUNT(*) FROM sync_state")).rows[0].at(0).toInt(), 1);
     QCoro::waitFor(db.close());
 }
 

@@ -9,7 +9,8 @@ TEST(SqlConnectionTest, CachedSelectSeesAColumnAddedSinceItWasPrepared)
 {
     testing::ScratchDatabase db;
     SqlConnection& c = db.connection();
-    c.executeScript(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY); INSERT INTO notes DEFAULT VALUES;"));
+    c.executeScript(QStringLiteral(
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY); INSERT INTO notes DEFAULT VALUES;"));
     EXPECT_EQ(c.select(QStringLiteral("SELECT * FROM notes")).columns, QStringList{"id"});
     c.execute(QStringLiteral("ALTER TABLE notes ADD COLUMN body TEXT DEFAULT 'x'"));
     const SqlRows after = c.select(QStringLiteral("SELECT * FROM notes"));
@@ -28,10 +29,13 @@ TEST(SqlConnectionTest, TheSameStatementCanRunInsideItself)
     QStringList pairs;
     c.query(sql, {}, [&](const SqlCursor& outer) {
         const qint64 v = outer.int64(0);
-        c.query(sql, {}, [&](const SqlCursor& inner) { pairs.append(QStringLiteral("%1%2").arg(v).arg(inner.int64(0))); });
+        c.query(sql, {}, [&](const SqlCursor& inner) {
+            pairs.append(QStringLiteral("%1%2").arg(v).arg(inner.int64(0)));
+        });
     });
     EXPECT_EQ(pairs, (QStringList{"11", "12", "21", "22"}));
-    EXPECT_THROW(c.execute(QStringLiteral("SELECT ?"), {}), SqlError); // a missing argument is refused
+    EXPECT_THROW(c.execute(QStringLiteral("SELECT ?"), {}),
+                 SqlError); // a missing argument is refused
 }
 
 } // namespace

@@ -53,13 +53,20 @@ void createStandInParents(SqlConnection& connection)
 
 // The stock and purchasing tables in the order schema creation makes them.
 const QStringList kOurTables{
-    QStringLiteral("warehouses"),           QStringLiteral("stock_ledger"),
-    QStringLiteral("warehouse_balances"),   QStringLiteral("suppliers"),
-    QStringLiteral("branches"),             QStringLiteral("product_batches"),
-    QStringLiteral("stock_movements"),      QStringLiteral("purchases"),
-    QStringLiteral("purchase_items"),       QStringLiteral("inventory_counts"),
-    QStringLiteral("inventory_count_lines"), QStringLiteral("batch_movements"),
-    QStringLiteral("purchase_requests"),    QStringLiteral("purchase_request_items"),
+    QStringLiteral("warehouses"),
+    QStringLiteral("stock_ledger"),
+    QStringLiteral("warehouse_balances"),
+    QStringLiteral("suppliers"),
+    QStringLiteral("branches"),
+    QStringLiteral("product_batches"),
+    QStringLiteral("stock_movements"),
+    QStringLiteral("purchases"),
+    QStringLiteral("purchase_items"),
+    QStringLiteral("inventory_counts"),
+    QStringLiteral("inventory_count_lines"),
+    QStringLiteral("batch_movements"),
+    QStringLiteral("purchase_requests"),
+    QStringLiteral("purchase_request_items"),
     QStringLiteral("purchase_request_events"),
 };
 
@@ -105,8 +112,14 @@ QString withNow(const char* prefix)
 std::vector<TableFacts> tableFacts()
 {
     return {
-        {"warehouses", &Warehouse::schema, 17, {"code", "name"}, 7,
-         [] { return WarehousesCompanion{}.toColumns(); }, [] { return Warehouse{}.toColumns(); }, {},
+        {"warehouses",
+         &Warehouse::schema,
+         17,
+         {"code", "name"},
+         7,
+         [] { return WarehousesCompanion{}.toColumns(); },
+         [] { return Warehouse{}.toColumns(); },
+         {},
          {{"id", R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"},
           // Length bounds are checked by the program, never declared.
           {"code", R"("code" TEXT NOT NULL)"},
@@ -116,31 +129,62 @@ std::vector<TableFacts> tableFacts()
           {"created_at", withNow(R"("created_at" INTEGER NOT NULL DEFAULT )")},
           {"tenant_id", R"("tenant_id" TEXT NOT NULL DEFAULT 'default')"},
           {"deleted_at", R"("deleted_at" INTEGER NULL)"}}},
-        {"stock_ledger", &StockLedgerData::schema, 18, {"warehouseId", "productId", "movementType", "quantityDelta"}, 7,
-         [] { return StockLedgerCompanion{}.toColumns(); }, [] { return StockLedgerData{}.toColumns(); }, {},
+        {"stock_ledger",
+         &StockLedgerData::schema,
+         18,
+         {"warehouseId", "productId", "movementType", "quantityDelta"},
+         7,
+         [] { return StockLedgerCompanion{}.toColumns(); },
+         [] { return StockLedgerData{}.toColumns(); },
+         {},
          {{"warehouse_id", R"("warehouse_id" INTEGER NOT NULL)"},
           {"quantity_delta", R"("quantity_delta" REAL NOT NULL)"},
           {"unit_cost", R"("unit_cost" REAL NULL)"},
           {"sync_uuid", R"("sync_uuid" TEXT NULL)"},
           {"batch_qty", R"("batch_qty" REAL NULL)"},
           {"order_item_uuid", R"("order_item_uuid" TEXT NULL)"}}},
-        {"warehouse_balances", &WarehouseBalance::schema, 4, {"warehouseId", "productId"}, 4,
-         [] { return WarehouseBalancesCompanion{}.toColumns(); }, [] { return WarehouseBalance{}.toColumns(); }, {},
+        {"warehouse_balances",
+         &WarehouseBalance::schema,
+         4,
+         {"warehouseId", "productId"},
+         4,
+         [] { return WarehouseBalancesCompanion{}.toColumns(); },
+         [] { return WarehouseBalance{}.toColumns(); },
+         {},
          {{"quantity", R"("quantity" REAL NOT NULL DEFAULT 0.0)"},
           {"updated_at", withNow(R"("updated_at" INTEGER NOT NULL DEFAULT )")}}},
-        {"suppliers", &Supplier::schema, 15, {"name"}, 5,
-         [] { return SuppliersCompanion{}.toColumns(); }, [] { return Supplier{}.toColumns(); }, {},
+        {"suppliers",
+         &Supplier::schema,
+         15,
+         {"name"},
+         5,
+         [] { return SuppliersCompanion{}.toColumns(); },
+         [] { return Supplier{}.toColumns(); },
+         {},
          {{"name", R"("name" TEXT NOT NULL)"},
           {"balance", R"("balance" REAL NOT NULL DEFAULT 0.0)"},
           {"company_id", R"("company_id" TEXT NULL)"}}},
-        {"branches", &Branch::schema, 10, {"name"}, 5,
-         [] { return BranchesCompanion{}.toColumns(); }, [] { return Branch{}.toColumns(); }, {},
+        {"branches",
+         &Branch::schema,
+         10,
+         {"name"},
+         5,
+         [] { return BranchesCompanion{}.toColumns(); },
+         [] { return Branch{}.toColumns(); },
+         {},
          {{"sort_order", R"("sort_order" INTEGER NOT NULL DEFAULT 0)"},
           {"sync_uuid", R"("sync_uuid" TEXT NULL)"}}},
-        {"product_batches", &ProductBatch::schema, 15, {"productId", "quantity", "initialQuantity"}, 9,
-         [] { return ProductBatchesCompanion{}.toColumns(); }, [] { return ProductBatch{}.toColumns(); },
-         {"product_id>products.id on delete CASCADE", "supplier_id>suppliers.id on delete NO ACTION"},
-         {{"product_id", R"("product_id" INTEGER NOT NULL REFERENCES products (id) ON DELETE CASCADE)"},
+        {"product_batches",
+         &ProductBatch::schema,
+         15,
+         {"productId", "quantity", "initialQuantity"},
+         9,
+         [] { return ProductBatchesCompanion{}.toColumns(); },
+         [] { return ProductBatch{}.toColumns(); },
+         {"product_id>products.id on delete CASCADE",
+          "supplier_id>suppliers.id on delete NO ACTION"},
+         {{"product_id",
+           R"("product_id" INTEGER NOT NULL REFERENCES products (id) ON DELETE CASCADE)"},
           {"quantity", R"("quantity" INTEGER NOT NULL)"},
           {"expiration_date", R"("expiration_date" INTEGER NULL)"},
           {"cost_price", R"("cost_price" REAL NOT NULL DEFAULT 0.0)"},
@@ -149,49 +193,89 @@ std::vector<TableFacts> tableFacts()
           // The fresh UUID is the program's, so the declaration carries no default.
           {"sync_uuid", R"("sync_uuid" TEXT NULL)"},
           {"updated_at", withNow(R"("updated_at" INTEGER NOT NULL DEFAULT )")}}},
-        {"stock_movements", &StockMovement::schema, 13, {"productId", "type", "quantity", "stockBefore", "stockAfter"}, 8,
-         [] { return StockMovementsCompanion{}.toColumns(); }, [] { return StockMovement{}.toColumns(); },
-         {"product_id>products.id on delete NO ACTION", "related_order_id>orders.id on delete NO ACTION"},
+        {"stock_movements",
+         &StockMovement::schema,
+         13,
+         {"productId", "type", "quantity", "stockBefore", "stockAfter"},
+         8,
+         [] { return StockMovementsCompanion{}.toColumns(); },
+         [] { return StockMovement{}.toColumns(); },
+         {"product_id>products.id on delete NO ACTION",
+          "related_order_id>orders.id on delete NO ACTION"},
          {{"product_id", R"("product_id" INTEGER NOT NULL REFERENCES products (id))"},
           {"related_order_id", R"("related_order_id" INTEGER NULL REFERENCES orders (id))"},
           {"stock_after", R"("stock_after" REAL NOT NULL)"}}},
-        {"purchases", &Purchase::schema, 13, {"reference", "supplierId"}, 11,
-         [] { return PurchasesCompanion{}.toColumns(); }, [] { return Purchase{}.toColumns(); },
+        {"purchases",
+         &Purchase::schema,
+         13,
+         {"reference", "supplierId"},
+         11,
+         [] { return PurchasesCompanion{}.toColumns(); },
+         [] { return Purchase{}.toColumns(); },
          {"supplier_id>suppliers.id on delete NO ACTION"},
          {{"reference", R"("reference" TEXT NOT NULL)"},
           {"supplier_id", R"("supplier_id" INTEGER NOT NULL REFERENCES suppliers (id))"},
           {"paid_amount", R"("paid_amount" REAL NOT NULL DEFAULT 0.0)"},
           {"payment_method", R"("payment_method" TEXT NOT NULL DEFAULT 'cash')"},
           {"status", R"("status" TEXT NOT NULL DEFAULT 'completed')"}}},
-        {"purchase_items", &PurchaseItem::schema, 8, {"purchaseId", "productId", "productName", "quantity", "unitCost"}, 8,
-         [] { return PurchaseItemsCompanion{}.toColumns(); }, [] { return PurchaseItem{}.toColumns(); },
-         {"product_id>products.id on delete NO ACTION", "purchase_id>purchases.id on delete NO ACTION"},
+        {"purchase_items",
+         &PurchaseItem::schema,
+         8,
+         {"purchaseId", "productId", "productName", "quantity", "unitCost"},
+         8,
+         [] { return PurchaseItemsCompanion{}.toColumns(); },
+         [] { return PurchaseItem{}.toColumns(); },
+         {"product_id>products.id on delete NO ACTION",
+          "purchase_id>purchases.id on delete NO ACTION"},
          {{"purchase_id", R"("purchase_id" INTEGER NOT NULL REFERENCES purchases (id))"},
           {"quantity", R"("quantity" INTEGER NOT NULL)"},
           {"selling_price_at_purchase", R"("selling_price_at_purchase" REAL NOT NULL DEFAULT 0.0)"},
           {"updated_master_cost",
            R"("updated_master_cost" INTEGER NOT NULL DEFAULT 0 CHECK ("updated_master_cost" IN (0, 1)))"}}},
-        {"inventory_counts", &InventoryCount::schema, 16, {"reference"}, 9,
-         [] { return InventoryCountsCompanion{}.toColumns(); }, [] { return InventoryCount{}.toColumns(); }, {},
+        {"inventory_counts",
+         &InventoryCount::schema,
+         16,
+         {"reference"},
+         9,
+         [] { return InventoryCountsCompanion{}.toColumns(); },
+         [] { return InventoryCount{}.toColumns(); },
+         {},
          {{"status", R"("status" TEXT NOT NULL DEFAULT 'draft')"},
           {"items_with_discrepancy", R"("items_with_discrepancy" INTEGER NOT NULL DEFAULT 0)"},
           {"value_adjustment", R"("value_adjustment" REAL NOT NULL DEFAULT 0.0)"},
           {"warehouse_uuid", R"("warehouse_uuid" TEXT NULL)"}}},
-        {"inventory_count_lines", &InventoryCountLine::schema, 13,
-         {"countId", "productId", "productName", "expectedStock", "countedStock"}, 9,
-         [] { return InventoryCountLinesCompanion{}.toColumns(); }, [] { return InventoryCountLine{}.toColumns(); },
-         {"count_id>inventory_counts.id on delete NO ACTION", "product_id>products.id on delete NO ACTION"},
+        {"inventory_count_lines",
+         &InventoryCountLine::schema,
+         13,
+         {"countId", "productId", "productName", "expectedStock", "countedStock"},
+         9,
+         [] { return InventoryCountLinesCompanion{}.toColumns(); },
+         [] { return InventoryCountLine{}.toColumns(); },
+         {"count_id>inventory_counts.id on delete NO ACTION",
+          "product_id>products.id on delete NO ACTION"},
          {{"count_id", R"("count_id" INTEGER NOT NULL REFERENCES inventory_counts (id))"},
           {"cost_price_snapshot", R"("cost_price_snapshot" REAL NOT NULL DEFAULT 0.0)"}}},
-        {"batch_movements", &BatchMovement::schema, 10, {"batchId", "type", "quantity", "quantityBefore", "quantityAfter"}, 8,
-         [] { return BatchMovementsCompanion{}.toColumns(); }, [] { return BatchMovement{}.toColumns(); },
+        {"batch_movements",
+         &BatchMovement::schema,
+         10,
+         {"batchId", "type", "quantity", "quantityBefore", "quantityAfter"},
+         8,
+         [] { return BatchMovementsCompanion{}.toColumns(); },
+         [] { return BatchMovement{}.toColumns(); },
          {"batch_id>product_batches.id on delete CASCADE"},
-         {{"batch_id", R"("batch_id" INTEGER NOT NULL REFERENCES product_batches (id) ON DELETE CASCADE)"},
+         {{"batch_id",
+           R"("batch_id" INTEGER NOT NULL REFERENCES product_batches (id) ON DELETE CASCADE)"},
           // The order is named by a plain id, so the movement outlives it.
           {"related_order_id", R"("related_order_id" INTEGER NULL)"},
           {"quantity_after", R"("quantity_after" INTEGER NOT NULL)"}}},
-        {"purchase_requests", &PurchaseRequest::schema, 20, {"requestedBy"}, 7,
-         [] { return PurchaseRequestsCompanion{}.toColumns(); }, [] { return PurchaseRequest{}.toColumns(); }, {},
+        {"purchase_requests",
+         &PurchaseRequest::schema,
+         20,
+         {"requestedBy"},
+         7,
+         [] { return PurchaseRequestsCompanion{}.toColumns(); },
+         [] { return PurchaseRequest{}.toColumns(); },
+         {},
          {{"kitchen_station_id", R"("kitchen_station_id" INTEGER NULL)"},
           {"supplier_id", R"("supplier_id" INTEGER NULL)"},
           {"status", R"("status" TEXT NOT NULL DEFAULT 'draft')"},
@@ -199,17 +283,28 @@ std::vector<TableFacts> tableFacts()
           {"total_estimated", R"("total_estimated" REAL NOT NULL DEFAULT 0.0)"},
           {"total_actual", R"("total_actual" REAL NULL)"},
           {"sync_uuid", R"("sync_uuid" TEXT NULL)"}}},
-        {"purchase_request_items", &PurchaseRequestItem::schema, 18, {"requestId", "name", "quantity"}, 11,
-         [] { return PurchaseRequestItemsCompanion{}.toColumns(); }, [] { return PurchaseRequestItem{}.toColumns(); },
+        {"purchase_request_items",
+         &PurchaseRequestItem::schema,
+         18,
+         {"requestId", "name", "quantity"},
+         11,
+         [] { return PurchaseRequestItemsCompanion{}.toColumns(); },
+         [] { return PurchaseRequestItem{}.toColumns(); },
          {"request_id>purchase_requests.id on delete NO ACTION"},
          {{"request_id", R"("request_id" INTEGER NOT NULL REFERENCES purchase_requests(id))"},
           {"item_type", R"("item_type" TEXT NOT NULL DEFAULT 'ingredient')"},
           {"quantity", R"("quantity" REAL NOT NULL)"},
           {"unit", R"("unit" TEXT NOT NULL DEFAULT 'piece')"},
-          {"is_approved", R"("is_approved" INTEGER NOT NULL DEFAULT 1 CHECK ("is_approved" IN (0, 1)))"},
+          {"is_approved",
+           R"("is_approved" INTEGER NOT NULL DEFAULT 1 CHECK ("is_approved" IN (0, 1)))"},
           {"sort_order", R"("sort_order" INTEGER NOT NULL DEFAULT 0)"}}},
-        {"purchase_request_events", &PurchaseRequestEvent::schema, 9, {"requestId", "eventType"}, 5,
-         [] { return PurchaseRequestEventsCompanion{}.toColumns(); }, [] { return PurchaseRequestEvent{}.toColumns(); },
+        {"purchase_request_events",
+         &PurchaseRequestEvent::schema,
+         9,
+         {"requestId", "eventType"},
+         5,
+         [] { return PurchaseRequestEventsCompanion{}.toColumns(); },
+         [] { return PurchaseRequestEvent{}.toColumns(); },
          {"request_id>purchase_requests.id on delete NO ACTION"},
          {{"request_id", R"("request_id" INTEGER NOT NULL REFERENCES purchase_requests(id))"},
           {"metadata", R"("metadata" TEXT NULL)"},
@@ -237,10 +332,12 @@ TEST(StockTablesSchemaTest, RegistryCreatesParentsFirstAndEveryTableAsStated)
         EXPECT_EQ(schema.columns.size(), facts.columns);
 
         // The stored table has what the declaration says.
-        const SqlRows info = db.connection().select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(schema.name()));
+        const SqlRows info = db.connection().select(
+            QStringLiteral("PRAGMA table_info(\"%1\")").arg(schema.name()));
         EXPECT_EQ(info.size(), facts.columns);
         QStringList foreignKeys;
-        const SqlRows keys = db.connection().select(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(schema.name()));
+        const SqlRows keys = db.connection().select(
+            QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(schema.name()));
         for (std::size_t i = 0; i < keys.size(); ++i) {
             foreignKeys.append(QStringLiteral("%1>%2.%3 on delete %4")
                                    .arg(keys.value(i, QStringLiteral("from")).toString(),
@@ -252,8 +349,10 @@ TEST(StockTablesSchemaTest, RegistryCreatesParentsFirstAndEveryTableAsStated)
         EXPECT_EQ(foreignKeys, facts.foreignKeys);
 
         QStringList missing;
-        for (const IntegrityFailure& failure : verifyIntegrity(schema, facts.emptyCompanion(), true)) {
-            EXPECT_EQ(failure.message, QStringLiteral("This value was required, but isn't present"));
+        for (const IntegrityFailure& failure :
+             verifyIntegrity(schema, facts.emptyCompanion(), true)) {
+            EXPECT_EQ(failure.message,
+                      QStringLiteral("This value was required, but isn't present"));
             missing.append(failure.field);
         }
         EXPECT_EQ(missing, facts.required);
@@ -275,9 +374,11 @@ TEST(StockTablesSchemaTest, BalancesAreKeyedByTheirPairAndEverythingElseById)
         if (QLatin1String(facts.table) == QLatin1String("warehouse_balances"))
             continue;
         const TableSchema& schema = facts.schema();
-        EXPECT_FALSE(schema.createTableSql().contains(QStringLiteral("PRIMARY KEY ("))) << facts.table;
+        EXPECT_FALSE(schema.createTableSql().contains(QStringLiteral("PRIMARY KEY (")))
+            << facts.table;
         ASSERT_EQ(schema.primaryKey.size(), 1u) << facts.table;
-        EXPECT_EQ(QLatin1String(schema.columns[std::size_t(schema.primaryKey[0])].sqlName), QLatin1String("id"));
+        EXPECT_EQ(QLatin1String(schema.columns[std::size_t(schema.primaryKey[0])].sqlName),
+                  QLatin1String("id"));
         EXPECT_FALSE(schema.hasRowId) << facts.table;
     }
 }
@@ -296,7 +397,9 @@ TEST(StockTablesLengthTest, TextLengthsAreCheckedAtTheirEdges)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xA6"); // outside the BMP: two code units
     const auto fill = [](int n) { return QString(n, QLatin1Char('x')); };
-    const auto atMost = [](int n) { return QStringLiteral("Must at most be %1 characters long.").arg(n); };
+    const auto atMost = [](int n) {
+        return QStringLiteral("Must at most be %1 characters long.").arg(n);
+    };
     const QString atLeastOne = QStringLiteral("Must at least be 1 characters long.");
     const LengthCase cases[] = {
         {&Warehouse::schema, "code", QString(), atLeastOne},
@@ -306,7 +409,10 @@ TEST(StockTablesLengthTest, TextLengthsAreCheckedAtTheirEdges)
         {&Warehouse::schema, "name", QString(), atLeastOne},
         {&Warehouse::schema, "name", fill(200), {}},
         {&Warehouse::schema, "name", fill(201), atMost(200)},
-        {&Warehouse::schema, "name", QString(200, QChar(0x0645)), {}}, // Arabic letters are one unit each
+        {&Warehouse::schema,
+         "name",
+         QString(200, QChar(0x0645)),
+         {}}, // Arabic letters are one unit each
         {&Warehouse::schema, "name", fill(199) + emoji, atMost(200)},
         {&Warehouse::schema, "name", fill(198) + emoji, {}},
         {&Supplier::schema, "name", QString(), atLeastOne},
@@ -324,7 +430,9 @@ TEST(StockTablesLengthTest, TextLengthsAreCheckedAtTheirEdges)
         const TableSchema& schema = c.schema();
         const ColumnValues values{{schema.indexOf(QString::fromLatin1(c.column)), c.value}};
         const auto failures = verifyIntegrity(schema, values, false);
-        SCOPED_TRACE(QStringLiteral("%1.%2 of %3 units").arg(schema.name(), QLatin1String(c.column)).arg(c.value.size())
+        SCOPED_TRACE(QStringLiteral("%1.%2 of %3 units")
+                         .arg(schema.name(), QLatin1String(c.column))
+                         .arg(c.value.size())
                          .toStdString());
         if (c.failure.isEmpty()) {
             EXPECT_TRUE(failures.empty());
@@ -343,7 +451,8 @@ TEST(StockTablesLengthTest, ATooLongNameWritesNothing)
         insertRow(db.connection(), SuppliersCompanion::insert(QString(201, QLatin1Char('s'))));
         FAIL() << "a 201-character supplier name must be refused";
     } catch (const InvalidDataError& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("• name: Must at most be 200 characters long.\n")));
+        EXPECT_TRUE(
+            e.message().endsWith(QStringLiteral("• name: Must at most be 200 characters long.\n")));
     }
     EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers")).toInt(), 0);
 }
@@ -356,8 +465,14 @@ protected:
     void SetUp() override { createOurTables(db.connection()); }
 
     SqlConnection& sql() { return db.connection(); }
-    void addProduct(qint64 id) { sql().execute(QStringLiteral("INSERT INTO products (id) VALUES (?)"), {id}); }
-    void addOrder(qint64 id) { sql().execute(QStringLiteral("INSERT INTO orders (id) VALUES (?)"), {id}); }
+    void addProduct(qint64 id)
+    {
+        sql().execute(QStringLiteral("INSERT INTO products (id) VALUES (?)"), {id});
+    }
+    void addOrder(qint64 id)
+    {
+        sql().execute(QStringLiteral("INSERT INTO orders (id) VALUES (?)"), {id});
+    }
     qint64 addSupplier(const QString& name = QStringLiteral("Sans fournisseur"))
     {
         return insertRow(sql(), SuppliersCompanion::insert(name));
@@ -377,13 +492,16 @@ protected:
     }
     int count(const char* table)
     {
-        return sql().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))).toInt();
+        return sql()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))
+            .toInt();
     }
     template <class Row>
     Row read(qint64 id)
     {
-        const auto row = selectFirst<Row>(sql(), QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(Row::schema().name()),
-                                          {id});
+        const auto row = selectFirst<Row>(
+            sql(), QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?").arg(Row::schema().name()),
+            {id});
         if (!row)
             throw std::runtime_error("no row");
         return *row;
@@ -398,8 +516,10 @@ TEST_F(StockTablesTest, ForeignKeysHoldOnlyWhereDeclared)
     addOrder(1);
     const qint64 supplier = addSupplier();
     const qint64 batch = addBatch(1);
-    const qint64 countId = insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-20240305-0001")));
-    const qint64 purchase = insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-20240305-0001-LOC"), supplier));
+    const qint64 countId = insertRow(
+        sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-20240305-0001")));
+    const qint64 purchase = insertRow(
+        sql(), PurchasesCompanion::insert(QStringLiteral("PUR-20240305-0001-LOC"), supplier));
     const qint64 request = addRequest();
     const qint64 missing = 999;
 
@@ -411,17 +531,23 @@ TEST_F(StockTablesTest, ForeignKeysHoldOnlyWhereDeclared)
     };
     const Case cases[] = {
         {"movement of a missing product",
-         [&] { insertRow(sql(), StockMovementsCompanion::insert(missing, QStringLiteral("sale"), -1, 5, 4)); }, true},
+         [&] {
+             insertRow(sql(),
+                       StockMovementsCompanion::insert(missing, QStringLiteral("sale"), -1, 5, 4));
+         },
+         true},
         {"movement of a missing order",
          [&] {
-             StockMovementsCompanion m = StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1, 5, 4);
+             StockMovementsCompanion m = StockMovementsCompanion::insert(1, QStringLiteral("sale"),
+                                                                         -1, 5, 4);
              m.relatedOrderId = some<qint64>(missing);
              insertRow(sql(), m);
          },
          true},
         {"movement of a known product and order",
          [&] {
-             StockMovementsCompanion m = StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1, 5, 4);
+             StockMovementsCompanion m = StockMovementsCompanion::insert(1, QStringLiteral("sale"),
+                                                                         -1, 5, 4);
              m.relatedOrderId = some<qint64>(1);
              insertRow(sql(), m);
          },
@@ -442,34 +568,71 @@ TEST_F(StockTablesTest, ForeignKeysHoldOnlyWhereDeclared)
          },
          false},
         {"batch movement of a missing batch",
-         [&] { insertRow(sql(), BatchMovementsCompanion::insert(missing, QStringLiteral("sale"), -1, 5, 4)); }, true},
+         [&] {
+             insertRow(sql(),
+                       BatchMovementsCompanion::insert(missing, QStringLiteral("sale"), -1, 5, 4));
+         },
+         true},
         {"batch movement naming a missing order",
          [&] {
-             BatchMovementsCompanion m = BatchMovementsCompanion::insert(batch, QStringLiteral("sale"), -1, 5, 4);
+             BatchMovementsCompanion m = BatchMovementsCompanion::insert(
+                 batch, QStringLiteral("sale"), -1, 5, 4);
              m.relatedOrderId = some<qint64>(missing);
              insertRow(sql(), m);
          },
          false},
         {"count line of a missing session",
-         [&] { insertRow(sql(), InventoryCountLinesCompanion::insert(missing, 1, QStringLiteral("Lait"), 3, 2)); }, true},
+         [&] {
+             insertRow(sql(), InventoryCountLinesCompanion::insert(missing, 1,
+                                                                   QStringLiteral("Lait"), 3, 2));
+         },
+         true},
         {"count line of a missing product",
-         [&] { insertRow(sql(), InventoryCountLinesCompanion::insert(countId, missing, QStringLiteral("Lait"), 3, 2)); },
+         [&] {
+             insertRow(sql(), InventoryCountLinesCompanion::insert(countId, missing,
+                                                                   QStringLiteral("Lait"), 3, 2));
+         },
          true},
         {"purchase of a missing supplier",
-         [&] { insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-X"), missing)); }, true},
+         [&] { insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-X"), missing)); },
+         true},
         {"purchase line of a missing purchase",
-         [&] { insertRow(sql(), PurchaseItemsCompanion::insert(missing, 1, QStringLiteral("Lait"), 2, 4.5)); }, true},
+         [&] {
+             insertRow(sql(),
+                       PurchaseItemsCompanion::insert(missing, 1, QStringLiteral("Lait"), 2, 4.5));
+         },
+         true},
         {"purchase line of a missing product",
-         [&] { insertRow(sql(), PurchaseItemsCompanion::insert(purchase, missing, QStringLiteral("Lait"), 2, 4.5)); }, true},
+         [&] {
+             insertRow(sql(), PurchaseItemsCompanion::insert(purchase, missing,
+                                                             QStringLiteral("Lait"), 2, 4.5));
+         },
+         true},
         {"request item of a missing request",
-         [&] { insertRow(sql(), PurchaseRequestItemsCompanion::insert(missing, QStringLiteral("Tomates"), 3.0)); }, true},
+         [&] {
+             insertRow(sql(), PurchaseRequestItemsCompanion::insert(
+                                  missing, QStringLiteral("Tomates"), 3.0));
+         },
+         true},
         {"request event of a missing request",
-         [&] { insertRow(sql(), PurchaseRequestEventsCompanion::insert(missing, QStringLiteral("submitted"))); }, true},
+         [&] {
+             insertRow(sql(), PurchaseRequestEventsCompanion::insert(missing,
+                                                                     QStringLiteral("submitted")));
+         },
+         true},
         {"request event of a known request",
-         [&] { insertRow(sql(), PurchaseRequestEventsCompanion::insert(request, QStringLiteral("submitted"))); }, false},
+         [&] {
+             insertRow(sql(), PurchaseRequestEventsCompanion::insert(request,
+                                                                     QStringLiteral("submitted")));
+         },
+         false},
         // Plain ids: nothing checks them.
         {"ledger row of a missing warehouse and product",
-         [&] { insertRow(sql(), StockLedgerCompanion::insert(missing, missing, QStringLiteral("receive"), 2.0)); }, false},
+         [&] {
+             insertRow(sql(), StockLedgerCompanion::insert(missing, missing,
+                                                           QStringLiteral("receive"), 2.0));
+         },
+         false},
         {"balance of a missing warehouse and product",
          [&] {
              WarehouseBalancesCompanion b = WarehouseBalancesCompanion::insert(missing, missing);
@@ -500,18 +663,24 @@ TEST_F(StockTablesTest, DeletionsFollowTheDeclaredActions)
     addProduct(2);
     addOrder(5);
     const qint64 supplier = addSupplier();
-    const qint64 warehouse = insertRow(sql(), WarehousesCompanion::insert(QStringLiteral("SHOP"), QStringLiteral("مستودع المحل")));
+    const qint64 warehouse = insertRow(
+        sql(), WarehousesCompanion::insert(QStringLiteral("SHOP"), QStringLiteral("مستودع المحل")));
     insertRow(sql(), StockLedgerCompanion::insert(warehouse, 2, QStringLiteral("opening"), 4.0));
 
     // A product takes its batches and their movements with it.
     const qint64 batch = addBatch(1);
     insertRow(sql(), BatchMovementsCompanion::insert(batch, QStringLiteral("initial"), 5, 0, 5));
-    BatchMovementsCompanion sale = BatchMovementsCompanion::insert(batch, QStringLiteral("sale"), -2, 5, 3);
+    BatchMovementsCompanion sale = BatchMovementsCompanion::insert(batch, QStringLiteral("sale"),
+                                                                   -2, 5, 3);
     sale.relatedOrderId = some<qint64>(5);
     insertRow(sql(), sale);
     // An order named by a batch movement can go; the movement keeps its id.
     sql().execute(QStringLiteral("DELETE FROM orders WHERE id = 5"));
-    EXPECT_EQ(sql().scalar(QStringLiteral("SELECT related_order_id FROM batch_movements WHERE type = 'sale'")).toLongLong(), 5);
+    EXPECT_EQ(sql()
+                  .scalar(QStringLiteral(
+                      "SELECT related_order_id FROM batch_movements WHERE type = 'sale'"))
+                  .toLongLong(),
+              5);
     sql().execute(QStringLiteral("DELETE FROM products WHERE id = 1"));
     EXPECT_EQ(count("product_batches"), 0);
     EXPECT_EQ(count("batch_movements"), 0);
@@ -521,38 +690,55 @@ TEST_F(StockTablesTest, DeletionsFollowTheDeclaredActions)
     EXPECT_EQ(count("stock_ledger"), 1);
 
     // Purchases, requests and a named supplier only go once nothing refers to them.
-    const qint64 purchase = insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-1"), supplier));
+    const qint64 purchase = insertRow(
+        sql(), PurchasesCompanion::insert(QStringLiteral("PUR-1"), supplier));
     insertRow(sql(), PurchaseItemsCompanion::insert(purchase, 2, QStringLiteral("Sucre"), 3, 9.5));
-    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchase}), SqlError);
-    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM suppliers WHERE id = ?"), {supplier}), SqlError);
+    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchase}),
+                 SqlError);
+    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM suppliers WHERE id = ?"), {supplier}),
+                 SqlError);
     EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM products WHERE id = 2")), SqlError);
     sql().execute(QStringLiteral("DELETE FROM purchase_items WHERE purchase_id = ?"), {purchase});
-    EXPECT_NO_THROW(sql().execute(QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchase}));
+    EXPECT_NO_THROW(
+        sql().execute(QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchase}));
 
     const qint64 withItem = addRequest();
-    insertRow(sql(), PurchaseRequestItemsCompanion::insert(withItem, QStringLiteral("Tomates"), 3.0));
+    insertRow(sql(),
+              PurchaseRequestItemsCompanion::insert(withItem, QStringLiteral("Tomates"), 3.0));
     const qint64 withEvent = addRequest();
-    insertRow(sql(), PurchaseRequestEventsCompanion::insert(withEvent, QStringLiteral("submitted")));
-    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM purchase_requests WHERE id = ?"), {withItem}), SqlError);
-    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM purchase_requests WHERE id = ?"), {withEvent}), SqlError);
+    insertRow(sql(),
+              PurchaseRequestEventsCompanion::insert(withEvent, QStringLiteral("submitted")));
+    EXPECT_THROW(
+        sql().execute(QStringLiteral("DELETE FROM purchase_requests WHERE id = ?"), {withItem}),
+        SqlError);
+    EXPECT_THROW(
+        sql().execute(QStringLiteral("DELETE FROM purchase_requests WHERE id = ?"), {withEvent}),
+        SqlError);
 
-    const qint64 countId = insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-1")));
-    const qint64 line = insertRow(sql(), InventoryCountLinesCompanion::insert(countId, 2, QStringLiteral("Sucre"), 1, 1));
+    const qint64 countId = insertRow(sql(),
+                                     InventoryCountsCompanion::insert(QStringLiteral("INV-1")));
+    const qint64 line = insertRow(
+        sql(), InventoryCountLinesCompanion::insert(countId, 2, QStringLiteral("Sucre"), 1, 1));
     // A removed line is still a row that holds its session.
     InventoryCountLinesCompanion removal;
     removal.deletedAt = some<qint64>(1709634030);
     updateRows(sql(), removal, QStringLiteral("id = ?"), {line});
-    EXPECT_THROW(sql().execute(QStringLiteral("DELETE FROM inventory_counts WHERE id = ?"), {countId}), SqlError);
+    EXPECT_THROW(
+        sql().execute(QStringLiteral("DELETE FROM inventory_counts WHERE id = ?"), {countId}),
+        SqlError);
 }
 
 TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
 {
     addProduct(1);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const auto isNow = [&](qint64 t) { return t >= before && t <= QDateTime::currentSecsSinceEpoch(); };
+    const auto isNow = [&](qint64 t) {
+        return t >= before && t <= QDateTime::currentSecsSinceEpoch();
+    };
 
-    const Warehouse warehouse =
-        read<Warehouse>(insertRow(sql(), WarehousesCompanion::insert(QStringLiteral("MAIN"), QStringLiteral("المستودع الرئيسي"))));
+    const Warehouse warehouse = read<Warehouse>(
+        insertRow(sql(), WarehousesCompanion::insert(QStringLiteral("MAIN"),
+                                                     QStringLiteral("المستودع الرئيسي"))));
     EXPECT_TRUE(warehouse.isActive);
     EXPECT_FALSE(warehouse.isMain);
     EXPECT_TRUE(isNow(warehouse.createdAt));
@@ -561,21 +747,22 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_EQ(warehouse.syncUuid, std::nullopt);
     EXPECT_EQ(warehouse.passwordHash, std::nullopt);
 
-    const Branch branch = read<Branch>(insertRow(sql(), BranchesCompanion::insert(QStringLiteral("Main"))));
+    const Branch branch = read<Branch>(
+        insertRow(sql(), BranchesCompanion::insert(QStringLiteral("Main"))));
     EXPECT_EQ(branch.sortOrder, 0);
     EXPECT_EQ(branch.tenantId, QStringLiteral("default"));
     EXPECT_TRUE(isNow(branch.createdAt));
     EXPECT_EQ(branch.syncUuid, std::nullopt);
 
-    const StockLedgerData ledger =
-        read<StockLedgerData>(insertRow(sql(), StockLedgerCompanion::insert(1, 1, QStringLiteral("receive"), 2.5)));
+    const StockLedgerData ledger = read<StockLedgerData>(
+        insertRow(sql(), StockLedgerCompanion::insert(1, 1, QStringLiteral("receive"), 2.5)));
     EXPECT_EQ(ledger.quantityDelta, 2.5);
     EXPECT_EQ(ledger.tenantId, QStringLiteral("default"));
     EXPECT_TRUE(isNow(ledger.createdAt));
     EXPECT_EQ(ledger.toColumns().size(), 7u); // the other eleven, sync_uuid included, are NULL
 
-    const StockMovement movement =
-        read<StockMovement>(insertRow(sql(), StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1.5, 4, 2.5)));
+    const StockMovement movement = read<StockMovement>(
+        insertRow(sql(), StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1.5, 4, 2.5)));
     EXPECT_EQ(movement.relatedOrderId, std::nullopt);
     EXPECT_EQ(movement.updatedAtSync, std::nullopt);
     EXPECT_EQ(movement.tenantId, QStringLiteral("default"));
@@ -593,13 +780,14 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_EQ(batch.supplierId, std::nullopt);
     EXPECT_TRUE(batch.syncUuid.has_value());
 
-    const BatchMovement batchMovement =
-        read<BatchMovement>(insertRow(sql(), BatchMovementsCompanion::insert(batch.id, QStringLiteral("initial"), 10, 0, 10)));
+    const BatchMovement batchMovement = read<BatchMovement>(insertRow(
+        sql(), BatchMovementsCompanion::insert(batch.id, QStringLiteral("initial"), 10, 0, 10)));
     EXPECT_EQ(batchMovement.relatedOrderId, std::nullopt);
     EXPECT_EQ(batchMovement.notes, std::nullopt);
     EXPECT_EQ(batchMovement.tenantId, QStringLiteral("default"));
 
-    const InventoryCount session = read<InventoryCount>(insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-1"))));
+    const InventoryCount session = read<InventoryCount>(
+        insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-1"))));
     EXPECT_EQ(session.status, QStringLiteral("draft"));
     EXPECT_EQ(session.itemsCounted, 0);
     EXPECT_EQ(session.itemsWithDiscrepancy, 0);
@@ -608,7 +796,8 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_EQ(session.toColumns().size(), 9u);
 
     const InventoryCountLine line = read<InventoryCountLine>(
-        insertRow(sql(), InventoryCountLinesCompanion::insert(session.id, 1, QStringLiteral("Lait"), 1.25, 0.75)));
+        insertRow(sql(), InventoryCountLinesCompanion::insert(session.id, 1, QStringLiteral("Lait"),
+                                                              1.25, 0.75)));
     EXPECT_EQ(line.expectedStock, 1.25);
     EXPECT_EQ(line.countedStock, 0.75);
     EXPECT_EQ(line.costPriceSnapshot, 0.0);
@@ -618,7 +807,8 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_EQ(supplier.balance, 0.0);
     EXPECT_EQ(supplier.toColumns().size(), 5u);
 
-    const Purchase purchase = read<Purchase>(insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-1"), supplier.id)));
+    const Purchase purchase = read<Purchase>(
+        insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-1"), supplier.id)));
     EXPECT_EQ(purchase.subtotal, 0.0);
     EXPECT_EQ(purchase.discount, 0.0);
     EXPECT_EQ(purchase.total, 0.0);
@@ -628,11 +818,13 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_EQ(purchase.notes, std::nullopt);
     EXPECT_EQ(purchase.deletedAt, std::nullopt);
 
-    const PurchaseItem item =
-        read<PurchaseItem>(insertRow(sql(), PurchaseItemsCompanion::insert(purchase.id, 1, QStringLiteral("Lait"), 0, -2.0)));
+    const PurchaseItem item = read<PurchaseItem>(insertRow(
+        sql(), PurchaseItemsCompanion::insert(purchase.id, 1, QStringLiteral("Lait"), 0, -2.0)));
     EXPECT_EQ(item.sellingPriceAtPurchase, 0.0);
     EXPECT_FALSE(item.updatedMasterCost);
-    EXPECT_EQ(sql().scalar(QStringLiteral("SELECT updated_master_cost FROM purchase_items")).toLongLong(), 0);
+    EXPECT_EQ(
+        sql().scalar(QStringLiteral("SELECT updated_master_cost FROM purchase_items")).toLongLong(),
+        0);
     // Zero quantities and negative costs are the purchase form's to refuse, not the table's.
     EXPECT_EQ(item.quantity, 0);
     EXPECT_EQ(item.unitCost, -2.0);
@@ -646,8 +838,8 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_TRUE(request.syncUuid.has_value());
     EXPECT_EQ(request.toColumns().size(), 8u); // the seven non-null columns and the sync UUID
 
-    const PurchaseRequestItem requested = read<PurchaseRequestItem>(
-        insertRow(sql(), PurchaseRequestItemsCompanion::insert(request.id, QStringLiteral("طماطم"), 2.5)));
+    const PurchaseRequestItem requested = read<PurchaseRequestItem>(insertRow(
+        sql(), PurchaseRequestItemsCompanion::insert(request.id, QStringLiteral("طماطم"), 2.5)));
     EXPECT_EQ(requested.itemType, QStringLiteral("ingredient"));
     EXPECT_EQ(requested.unit, QStringLiteral("piece"));
     EXPECT_EQ(requested.estimatedCostPerUnit, 0.0);
@@ -657,14 +849,15 @@ TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
     EXPECT_EQ(requested.stockAtRequest, std::nullopt);
     EXPECT_EQ(requested.name, QStringLiteral("طماطم"));
 
-    const PurchaseRequestEvent event = read<PurchaseRequestEvent>(
-        insertRow(sql(), PurchaseRequestEventsCompanion::insert(request.id, QStringLiteral("submitted"))));
+    const PurchaseRequestEvent event = read<PurchaseRequestEvent>(insertRow(
+        sql(), PurchaseRequestEventsCompanion::insert(request.id, QStringLiteral("submitted"))));
     EXPECT_EQ(event.userId, std::nullopt);
     EXPECT_EQ(event.metadata, std::nullopt);
     EXPECT_TRUE(isNow(event.createdAt));
 
     insertRow(sql(), WarehouseBalancesCompanion::insert(1, 1));
-    const auto balance = selectFirst<WarehouseBalance>(sql(), QStringLiteral("SELECT * FROM warehouse_balances"));
+    const auto balance = selectFirst<WarehouseBalance>(
+        sql(), QStringLiteral("SELECT * FROM warehouse_balances"));
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->quantity, 0.0);
     EXPECT_TRUE(isNow(balance->updatedAt));
@@ -712,7 +905,8 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
          true},
         {"purchase_request_items",
          [&](const std::optional<QString>& uuid) {
-             PurchaseRequestItemsCompanion e = PurchaseRequestItemsCompanion::insert(request, QStringLiteral("Oignons"), 1.0);
+             PurchaseRequestItemsCompanion e = PurchaseRequestItemsCompanion::insert(
+                 request, QStringLiteral("Oignons"), 1.0);
              if (uuid)
                  e.syncUuid = uuid;
              return insertRow(sql(), e);
@@ -725,7 +919,8 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
          true},
         {"purchase_request_events",
          [&](const std::optional<QString>& uuid) {
-             PurchaseRequestEventsCompanion e = PurchaseRequestEventsCompanion::insert(request, QStringLiteral("approved"));
+             PurchaseRequestEventsCompanion e = PurchaseRequestEventsCompanion::insert(
+                 request, QStringLiteral("approved"));
              if (uuid)
                  e.syncUuid = uuid;
              return insertRow(sql(), e);
@@ -739,7 +934,8 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
         // These get their UUID from their writer or an insert trigger, never from the program on insert.
         {"stock_movements",
          [&](const std::optional<QString>& uuid) {
-             StockMovementsCompanion e = StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1, 1, 0);
+             StockMovementsCompanion e = StockMovementsCompanion::insert(1, QStringLiteral("sale"),
+                                                                         -1, 1, 0);
              if (uuid)
                  e.syncUuid = uuid;
              return insertRow(sql(), e);
@@ -752,7 +948,8 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
          false},
         {"stock_ledger",
          [&](const std::optional<QString>& uuid) {
-             StockLedgerCompanion e = StockLedgerCompanion::insert(1, 1, QStringLiteral("receive"), 1.0);
+             StockLedgerCompanion e = StockLedgerCompanion::insert(1, 1, QStringLiteral("receive"),
+                                                                   1.0);
              if (uuid)
                  e.syncUuid = uuid;
              return insertRow(sql(), e);
@@ -790,11 +987,14 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
          },
          false},
     };
-    const QRegularExpression v4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QRegularExpression v4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const auto uuidOf = [&](qint64 id) {
-            return sql().scalar(QStringLiteral("SELECT sync_uuid FROM \"%1\" WHERE id = ?").arg(QLatin1String(c.table)), {id});
+            return sql().scalar(QStringLiteral("SELECT sync_uuid FROM \"%1\" WHERE id = ?")
+                                    .arg(QLatin1String(c.table)),
+                                {id});
         };
         const qint64 first = c.insert(std::nullopt);
         const qint64 second = c.insert(std::nullopt);
@@ -900,32 +1100,45 @@ TEST_F(StockTablesTest, StoredFormsAreReadByKind)
 {
     addProduct(1);
     // A quantity written as an integer reads as a real; a balance may go below zero.
-    sql().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity) VALUES (1, 1, 3), (1, 2, -4.5)"));
-    const auto balances = selectRows<WarehouseBalance>(sql(), QStringLiteral("SELECT * FROM warehouse_balances ORDER BY product_id"));
+    sql().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, "
+                                 "quantity) VALUES (1, 1, 3), (1, 2, -4.5)"));
+    const auto balances = selectRows<WarehouseBalance>(
+        sql(), QStringLiteral("SELECT * FROM warehouse_balances ORDER BY product_id"));
     ASSERT_EQ(balances.size(), 2u);
     EXPECT_EQ(balances[0].quantity, 3.0);
     EXPECT_EQ(balances[1].quantity, -4.5);
 
     // Whole-unit batch quantities written as reals are truncated toward zero.
     const qint64 batch = addBatch(1);
-    sql().execute(QStringLiteral("UPDATE product_batches SET quantity = 3.9, initial_quantity = -2.7 WHERE id = ?"), {batch});
+    sql().execute(
+        QStringLiteral(
+            "UPDATE product_batches SET quantity = 3.9, initial_quantity = -2.7 WHERE id = ?"),
+        {batch});
     const ProductBatch stored = read<ProductBatch>(batch);
     EXPECT_EQ(stored.quantity, 3);
     EXPECT_EQ(stored.initialQuantity, -2);
 
     // The stored batch movements table gains two columns the declaration doesn't know.
-    sql().execute(QStringLiteral("ALTER TABLE batch_movements ADD COLUMN observed_count INTEGER NOT NULL DEFAULT 1"));
-    sql().execute(QStringLiteral("ALTER TABLE batch_movements ADD COLUMN last_observed_at INTEGER"));
-    const qint64 movement = insertRow(sql(), BatchMovementsCompanion::insert(batch, QStringLiteral("sync_observed"), 0, 3, 3));
+    sql().execute(QStringLiteral(
+        "ALTER TABLE batch_movements ADD COLUMN observed_count INTEGER NOT NULL DEFAULT 1"));
+    sql().execute(
+        QStringLiteral("ALTER TABLE batch_movements ADD COLUMN last_observed_at INTEGER"));
+    const qint64 movement = insertRow(
+        sql(), BatchMovementsCompanion::insert(batch, QStringLiteral("sync_observed"), 0, 3, 3));
     EXPECT_EQ(read<BatchMovement>(movement).quantityAfter, 3);
-    EXPECT_EQ(sql().scalar(QStringLiteral("SELECT observed_count FROM batch_movements")).toInt(), 1);
-    EXPECT_TRUE(sql().scalar(QStringLiteral("SELECT last_observed_at FROM batch_movements")).isNull());
+    EXPECT_EQ(sql().scalar(QStringLiteral("SELECT observed_count FROM batch_movements")).toInt(),
+              1);
+    EXPECT_TRUE(
+        sql().scalar(QStringLiteral("SELECT last_observed_at FROM batch_movements")).isNull());
 
     // Booleans are 0 or 1 in the file; anything else is refused by the declared CHECK.
     const qint64 request = addRequest();
-    const qint64 item = insertRow(sql(), PurchaseRequestItemsCompanion::insert(request, QStringLiteral("Sel"), 1.0));
-    const qint64 warehouse = insertRow(sql(), WarehousesCompanion::insert(QStringLiteral("W2"), QStringLiteral("Annexe")));
-    const qint64 purchase = insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-2"), addSupplier()));
+    const qint64 item = insertRow(
+        sql(), PurchaseRequestItemsCompanion::insert(request, QStringLiteral("Sel"), 1.0));
+    const qint64 warehouse = insertRow(
+        sql(), WarehousesCompanion::insert(QStringLiteral("W2"), QStringLiteral("Annexe")));
+    const qint64 purchase = insertRow(
+        sql(), PurchasesCompanion::insert(QStringLiteral("PUR-2"), addSupplier()));
     insertRow(sql(), PurchaseItemsCompanion::insert(purchase, 1, QStringLiteral("Sel"), 1, 1.0));
     const QString raw[] = {
         QStringLiteral("UPDATE purchase_request_items SET is_approved = 2 WHERE id = %1").arg(item),
@@ -935,7 +1148,8 @@ TEST_F(StockTablesTest, StoredFormsAreReadByKind)
     };
     for (const QString& statement : raw)
         EXPECT_THROW(sql().execute(statement), SqlError) << statement.toStdString();
-    sql().execute(QStringLiteral("UPDATE purchase_request_items SET is_approved = 0 WHERE id = ?"), {item});
+    sql().execute(QStringLiteral("UPDATE purchase_request_items SET is_approved = 0 WHERE id = ?"),
+                  {item});
     EXPECT_FALSE(read<PurchaseRequestItem>(item).isApproved);
 }
 
@@ -950,7 +1164,8 @@ TEST_F(StockTablesTest, OneBalancePerWarehouseAndProduct)
     change.quantity = 5.5;
     insertOrUpdateRow(sql(), change);
     insertRow(sql(), WarehouseBalancesCompanion::insert(2, 7));
-    const auto rows = selectRows<WarehouseBalance>(sql(), QStringLiteral("SELECT * FROM warehouse_balances ORDER BY warehouse_id"));
+    const auto rows = selectRows<WarehouseBalance>(
+        sql(), QStringLiteral("SELECT * FROM warehouse_balances ORDER BY warehouse_id"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].quantity, 5.5);
     EXPECT_EQ(rows[1].quantity, 0.0);
@@ -964,7 +1179,8 @@ TEST_F(StockTablesTest, NothingIsUniqueBeyondTheKeys)
     change.syncUuid = some(QStringLiteral("same-change"));
     insertRow(sql(), change);
     insertRow(sql(), change);
-    const qint64 first = insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-20240305-0001")));
+    const qint64 first = insertRow(
+        sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-20240305-0001")));
     insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-20240305-0001")));
     insertRow(sql(), InventoryCountLinesCompanion::insert(first, 1, QStringLiteral("Lait"), 2, 2));
     insertRow(sql(), InventoryCountLinesCompanion::insert(first, 1, QStringLiteral("Lait"), 2, 3));
@@ -979,7 +1195,8 @@ TEST_F(StockTablesTest, NothingIsUniqueBeyondTheKeys)
     EXPECT_EQ(count("suppliers"), 3);
     EXPECT_EQ(count("purchases"), 2);
     // Rows of the same second keep their order of insertion through the id.
-    const auto rows = selectRows<StockLedgerData>(sql(), QStringLiteral("SELECT * FROM stock_ledger ORDER BY created_at, id"));
+    const auto rows = selectRows<StockLedgerData>(
+        sql(), QStringLiteral("SELECT * FROM stock_ledger ORDER BY created_at, id"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_LT(rows[0].id, rows[1].id);
 }
@@ -988,13 +1205,14 @@ TEST_F(StockTablesTest, NothingIsUniqueBeyondTheKeys)
 
 TEST_F(StockTablesTest, AWarehousePasswordDigestNeverShows)
 {
-    const QString digest = QStringLiteral("5e884898da28047151d0e56f8dc6292773603d0d6aabbdd62a11ef721d1542d8");
+    const QString digest = QStringLiteral(
+        "5e884898da28047151d0e56f8dc6292773603d0d6aabbdd62a11ef721d1542d8");
     Warehouse warehouse;
     warehouse.code = QStringLiteral("SHOP");
     warehouse.name = QStringLiteral("Shop");
     warehouse.passwordHash = digest;
     const QString forms = warehouse.toString() + warehouse.toCompanion().toString()
-        + QString::fromUtf8(jsonText(warehouse.toJson()));
+                          + QString::fromUtf8(jsonText(warehouse.toJson()));
     EXPECT_FALSE(forms.contains(digest));
     EXPECT_TRUE(warehouse.toString().startsWith(QStringLiteral("Warehouse(id: 0, code: SHOP, ")));
     EXPECT_TRUE(warehouse.toString().contains(QStringLiteral("passwordHash: <hidden>")));
@@ -1007,7 +1225,8 @@ TEST_F(StockTablesTest, AWarehousePasswordDigestNeverShows)
         FAIL() << "a warehouse without a code must be refused";
     } catch (const InvalidDataError& e) {
         EXPECT_FALSE(e.message().contains(digest));
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("• code: This value was required, but isn't present\n")));
+        EXPECT_TRUE(e.message().endsWith(
+            QStringLiteral("• code: This value was required, but isn't present\n")));
     }
     EXPECT_EQ(count("warehouses"), 0);
 }

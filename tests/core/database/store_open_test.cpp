@@ -38,9 +38,12 @@ std::function<void(SqlConnection&)> currentShapeAt(int version)
         c.executeScript(QStringLiteral("BEGIN;"));
         createStoreSchema(c);
         c.executeScript(QStringLiteral(
-            "INSERT INTO products (name, price, stock) VALUES ('Thé vert', 12.5, 7), ('زيت الزيتون', 60, 2.5);"
-            "INSERT INTO orders (invoice_number, subtotal, total, paid_amount) VALUES ('INV-1', 75, 75, 75);"
-            "INSERT INTO order_items (order_id, product_id, product_name, unit_price, unit_cost, quantity, subtotal) "
+            "INSERT INTO products (name, price, stock) VALUES ('Thé vert', 12.5, 7), ('زيت "
+            "الزيتون', 60, 2.5);"
+            "INSERT INTO orders (invoice_number, subtotal, total, paid_amount) VALUES ('INV-1', "
+            "75, 75, 75);"
+            "INSERT INTO order_items (order_id, product_id, product_name, unit_price, unit_cost, "
+            "quantity, subtotal) "
             "VALUES (1, 1, 'Thé vert', 12.5, 8, 2, 25), (1, 2, 'زيت الزيتون', 60, 40, 1, 50);"
             "COMMIT;"));
         stamp(c, version);
@@ -60,9 +63,12 @@ std::map<QString, qint64> rowCounts(SqlConnection& c)
 {
     std::map<QString, qint64> counts;
     for (const QVariantList& row :
-         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")).rows) {
+         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                 "LIKE 'sqlite_%'"))
+             .rows) {
         const QString table = row.at(0).toString();
-        counts[table] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+        counts[table] =
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
     }
     return counts;
 }
@@ -85,22 +91,34 @@ TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
     EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 107);
     for (const TableSchema* table : declaredTables()) {
         QSet<QString> columns;
-        for (const QVariantList& row : after.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name())).rows)
+        for (const QVariantList& row :
+             after.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name())).rows)
             columns.insert(row.at(1).toString());
         ASSERT_FALSE(columns.isEmpty()) << table->sqlName << " is missing";
         for (const ColumnSchema& column : table->columns)
-            EXPECT_TRUE(columns.contains(QLatin1String(column.sqlName))) << table->sqlName << "." << column.sqlName;
+            EXPECT_TRUE(columns.contains(QLatin1String(column.sqlName)))
+                << table->sqlName << "." << column.sqlName;
     }
-    for (const char* index : {"idx_orders_created_at", "idx_order_items_order_id", "idx_products_deleted_at",
-                              "idx_sl_batch_uuid", "idx_wallet_entries_related_order_uuid", "idx_products_sync_uuid",
-                              "idx_customers_sync_uuid"}) {
-        EXPECT_TRUE(after.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                                 {QString::fromLatin1(index)}).isValid())
+    for (const char* index :
+         {"idx_orders_created_at", "idx_order_items_order_id", "idx_products_deleted_at",
+          "idx_sl_batch_uuid", "idx_wallet_entries_related_order_uuid", "idx_products_sync_uuid",
+          "idx_customers_sync_uuid"}) {
+        EXPECT_TRUE(
+            after
+                .scalar(
+                    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                    {QString::fromLatin1(index)})
+                .isValid())
             << index;
     }
-    for (const char* trigger : {"trg_products_stamp_uuid", "trg_orders_stamp_uuid", "trg_products_touch_uas"}) {
-        EXPECT_TRUE(after.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
-                                 {QString::fromLatin1(trigger)}).isValid())
+    for (const char* trigger :
+         {"trg_products_stamp_uuid", "trg_orders_stamp_uuid", "trg_products_touch_uas"}) {
+        EXPECT_TRUE(
+            after
+                .scalar(QStringLiteral(
+                            "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                        {QString::fromLatin1(trigger)})
+                .isValid())
             << trigger;
     }
     // Nothing the shop had is gone.
@@ -111,15 +129,20 @@ TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
             continue; // tables an old version kept and a later one folded elsewhere
         EXPECT_GE(found->second, count) << table.toStdString();
     }
-    EXPECT_EQ(after.scalar(QStringLiteral("SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'")).toString(),
+    EXPECT_EQ(after
+                  .scalar(QStringLiteral(
+                      "SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'"))
+                  .toString(),
               QStringLiteral("107"));
     // The switch to the stock ledger, for files that make it in this opening: every live
     // product's card stock is what its ledger rows add up to, so no stock appeared or
     // vanished on the way.
     if (GetParam().switchesToLedger) {
-        EXPECT_EQ(after.scalar(QStringLiteral(
-                               "SELECT COUNT(*) FROM products p WHERE p.deleted_at IS NULL AND abs(p.stock - COALESCE("
-                               "(SELECT SUM(l.quantity_delta) FROM stock_ledger l WHERE l.product_id = p.id), 0)) > 0.0001"))
+        EXPECT_EQ(after
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM products p WHERE p.deleted_at "
+                                             "IS NULL AND abs(p.stock - COALESCE("
+                                             "(SELECT SUM(l.quantity_delta) FROM stock_ledger l "
+                                             "WHERE l.product_id = p.id), 0)) > 0.0001"))
                       .toInt(),
                   0);
     }
@@ -133,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](SqlConnection& c) {
                     // A creation that stopped part-way in an older version: some tables, version 0.
                     for (const char* table : {"warehouses", "stock_ledger", "categories"})
-                        c.executeScript(declaredTable(QString::fromLatin1(table))->createTableSql());
+                        c.executeScript(
+                            declaredTable(QString::fromLatin1(table))->createTableSql());
                 }},
-        OldFile{"version83", currentShapeAt(83)},
-        OldFile{"version88", currentShapeAt(88), false},
+        OldFile{"version83", currentShapeAt(83)}, OldFile{"version88", currentShapeAt(88), false},
         OldFile{"version106", currentShapeAt(106), false},
         OldFile{"version107WithoutMarker", currentShapeAt(107), false},
         OldFile{"version1Complete", testing::completeStoreAtVersion1, false},
@@ -151,14 +174,16 @@ std::vector<OldFile> filesOfVersions()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (int v : {20, 23, 26, 27, 28, 29, 30, 33, 47, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61})
+        for (int v : {20, 23, 26, 27, 28, 29, 30, 33, 47, 49, 50,
+                      51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61})
             n.push_back("version" + std::to_string(v));
         return n;
     }();
     std::vector<OldFile> files;
     for (const std::string& name : names) {
         const int version = std::stoi(name.substr(7));
-        files.push_back(OldFile{name.c_str(), [version](SqlConnection& c) { testing::completeStoreAt(c, version); }});
+        files.push_back(OldFile{
+            name.c_str(), [version](SqlConnection& c) { testing::completeStoreAt(c, version); }});
     }
     return files;
 }

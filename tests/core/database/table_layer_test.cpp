@@ -33,16 +33,20 @@ struct ColumnSqlCase
 TEST(TableLayerSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
 {
     const ColumnSqlCase cases[] = {
-        {&BusinessSetting::schema, "tva_enabled", R"("tva_enabled" INTEGER NOT NULL DEFAULT 0 CHECK ("tva_enabled" IN (0, 1)))"},
+        {&BusinessSetting::schema, "tva_enabled",
+         R"("tva_enabled" INTEGER NOT NULL DEFAULT 0 CHECK ("tva_enabled" IN (0, 1)))"},
         {&BusinessSetting::schema, "tva_rate", R"("tva_rate" REAL NOT NULL DEFAULT 20.0)"},
         {&BusinessSetting::schema, "country_code", R"("country_code" TEXT NOT NULL DEFAULT 'MA')"},
         {&BusinessSetting::schema, "name", R"("name" TEXT NOT NULL DEFAULT '')"},
         {&BusinessSetting::schema, "updated_at_sync", R"("updated_at_sync" INTEGER NULL)"},
         {&User::schema, "id", R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"},
         {&User::schema, "username", R"("username" TEXT NOT NULL UNIQUE)"},
-        {&User::schema, "active", R"("active" INTEGER NOT NULL DEFAULT 1 CHECK ("active" IN (0, 1)))"},
-        {&User::schema, "created_at", R"("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))"},
-        {&User::schema, "kitchen_station_id", R"("kitchen_station_id" INTEGER NULL REFERENCES kitchen_stations (id))"},
+        {&User::schema, "active",
+         R"("active" INTEGER NOT NULL DEFAULT 1 CHECK ("active" IN (0, 1)))"},
+        {&User::schema, "created_at",
+         R"("created_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))"},
+        {&User::schema, "kitchen_station_id",
+         R"("kitchen_station_id" INTEGER NULL REFERENCES kitchen_stations (id))"},
         {&AppSettingRow::schema, "config", R"("config" TEXT NOT NULL DEFAULT '{}')"},
     };
     for (const ColumnSqlCase& c : cases)
@@ -51,10 +55,10 @@ TEST(TableLayerSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
 
 TEST(TableLayerSchemaTest, KeyClauseOnlyWithoutAnAutoIncrementColumn)
 {
-    EXPECT_TRUE(AppSettingRow::schema().createTableSql().endsWith(
-        QStringLiteral(R"("updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), PRIMARY KEY ("app_id"));)")));
-    EXPECT_TRUE(SyncStateData::schema().createTableSql().startsWith(
-        QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "sync_state" ("id" INTEGER NOT NULL DEFAULT 1, )")));
+    EXPECT_TRUE(AppSettingRow::schema().createTableSql().endsWith(QStringLiteral(
+        R"("updated_at" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), PRIMARY KEY ("app_id"));)")));
+    EXPECT_TRUE(SyncStateData::schema().createTableSql().startsWith(QStringLiteral(
+        R"(CREATE TABLE IF NOT EXISTS "sync_state" ("id" INTEGER NOT NULL DEFAULT 1, )")));
     EXPECT_FALSE(ScaleSetting::schema().createTableSql().contains(QStringLiteral("PRIMARY KEY (")));
     EXPECT_EQ(BusinessSetting::schema().columns.size(), 61u);
     EXPECT_EQ(PrinterProfile::schema().columns.size(), 23u);
@@ -68,10 +72,13 @@ TEST(TableLayerSchemaTest, KeyClauseOnlyWithoutAnAutoIncrementColumn)
 TEST(TableLayerSchemaTest, EveryTableCreatesOnAFreshFile)
 {
     testing::ScratchDatabase db;
-    db.create<BusinessSetting, PrinterProfile, AppSettingRow, ScaleSetting, SyncQueueData, SyncStateData,
-              EmployeeTaskCompletion, User>();
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                                    "AND name NOT LIKE 'sqlite_%'")).toInt(), 8);
+    db.create<BusinessSetting, PrinterProfile, AppSettingRow, ScaleSetting, SyncQueueData,
+              SyncStateData, EmployeeTaskCompletion, User>();
+    EXPECT_EQ(db.connection()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite_%'"))
+                  .toInt(),
+              8);
 }
 
 // --- integrity check ---------------------------------------------------------------------
@@ -85,7 +92,8 @@ struct RequiredCase
 };
 void PrintTo(const RequiredCase& c, std::ostream* os) { *os << c.name; }
 
-class TableLayerRequiredTest : public ::testing::TestWithParam<RequiredCase> {};
+class TableLayerRequiredTest : public ::testing::TestWithParam<RequiredCase>
+{};
 
 TEST_P(TableLayerRequiredTest, InsertReportsExactlyTheRequiredFieldsInOrder)
 {
@@ -102,18 +110,38 @@ TEST_P(TableLayerRequiredTest, InsertReportsExactlyTheRequiredFieldsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableLayerRequiredTest,
-    ::testing::Values(
-        RequiredCase{"users", [] { return UsersCompanion{}.toColumns(); }, &User::schema, {"username", "passwordHash"}},
-        RequiredCase{"syncQueue", [] { return SyncQueueCompanion{}.toColumns(); }, &SyncQueueData::schema,
-                     {"entityType", "entityUuid", "operation", "payloadJson"}},
-        RequiredCase{"taskCompletions", [] { return EmployeeTaskCompletionsCompanion{}.toColumns(); },
-                     &EmployeeTaskCompletion::schema, {"taskId", "completedBy", "kind", "productName"}},
-        RequiredCase{"appSettings", [] { return AppSettingsCompanion{}.toColumns(); }, &AppSettingRow::schema, {"appId"}},
-        RequiredCase{"printerProfiles", [] { return PrinterProfilesCompanion{}.toColumns(); }, &PrinterProfile::schema,
-                     {"id", "name", "type", "connection"}},
-        RequiredCase{"businessSettings", [] { return BusinessSettingsCompanion{}.toColumns(); }, &BusinessSetting::schema, {}},
-        RequiredCase{"syncState", [] { return SyncStateCompanion{}.toColumns(); }, &SyncStateData::schema, {}},
-        RequiredCase{"scaleSettings", [] { return ScaleSettingsCompanion{}.toColumns(); }, &ScaleSetting::schema, {}}),
+    ::testing::Values(RequiredCase{"users",
+                                   [] { return UsersCompanion{}.toColumns(); },
+                                   &User::schema,
+                                   {"username", "passwordHash"}},
+                      RequiredCase{"syncQueue",
+                                   [] { return SyncQueueCompanion{}.toColumns(); },
+                                   &SyncQueueData::schema,
+                                   {"entityType", "entityUuid", "operation", "payloadJson"}},
+                      RequiredCase{"taskCompletions",
+                                   [] { return EmployeeTaskCompletionsCompanion{}.toColumns(); },
+                                   &EmployeeTaskCompletion::schema,
+                                   {"taskId", "completedBy", "kind", "productName"}},
+                      RequiredCase{"appSettings",
+                                   [] { return AppSettingsCompanion{}.toColumns(); },
+                                   &AppSettingRow::schema,
+                                   {"appId"}},
+                      RequiredCase{"printerProfiles",
+                                   [] { return PrinterProfilesCompanion{}.toColumns(); },
+                                   &PrinterProfile::schema,
+                                   {"id", "name", "type", "connection"}},
+                      RequiredCase{"businessSettings",
+                                   [] { return BusinessSettingsCompanion{}.toColumns(); },
+                                   &BusinessSetting::schema,
+                                   {}},
+                      RequiredCase{"syncState",
+                                   [] { return SyncStateCompanion{}.toColumns(); },
+                                   &SyncStateData::schema,
+                                   {}},
+                      RequiredCase{"scaleSettings",
+                                   [] { return ScaleSettingsCompanion{}.toColumns(); },
+                                   &ScaleSetting::schema,
+                                   {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TableLayerIntegrityTest, NullInANotNullColumnFailsWithItsLineAndNothingIsWritten)
@@ -125,7 +153,8 @@ TEST(TableLayerIntegrityTest, NullInANotNullColumnFailsWithItsLineAndNothingIsWr
     entry.tvaRate = 12.5;
     EXPECT_NO_THROW(insertRow(db.connection(), entry));
 
-    UsersCompanion user = UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("pbkdf2$secret-hash"));
+    UsersCompanion user = UsersCompanion::insert(QStringLiteral("amina"),
+                                                 QStringLiteral("pbkdf2$secret-hash"));
     user.pinHash = std::optional<QString>(QStringLiteral("pin-secret"));
     user.role = QStringLiteral("cashier");
     user.sortOrder = Value<qint64>::absent();
@@ -139,8 +168,9 @@ TEST(TableLayerIntegrityTest, NullInANotNullColumnFailsWithItsLineAndNothingIsWr
         const QString message = e.message();
         // The entry's type and its failures, never its values: a refused save must not carry
         // a customer's data or a secret into the error log or a toast.
-        EXPECT_EQ(message, QStringLiteral("Sorry, UsersCompanion cannot be used for that because: \n"
-                                          "• username: This value was required, but isn't present\n"));
+        EXPECT_EQ(message,
+                  QStringLiteral("Sorry, UsersCompanion cannot be used for that because: \n"
+                                 "• username: This value was required, but isn't present\n"));
     }
     EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt(), 0);
 }
@@ -148,13 +178,15 @@ TEST(TableLayerIntegrityTest, NullInANotNullColumnFailsWithItsLineAndNothingIsWr
 TEST(TableLayerIntegrityTest, PresentNullInNotNullColumnIsRefused)
 {
     // The typed value sets cannot hold such a null; raw column values can.
-    ColumnValues values{{User::schema().indexOf(QStringLiteral("username")), QVariant()},
-                        {User::schema().indexOf(QStringLiteral("password_hash")), QStringLiteral("h")}};
+    ColumnValues values{
+        {User::schema().indexOf(QStringLiteral("username")), QVariant()},
+        {User::schema().indexOf(QStringLiteral("password_hash")), QStringLiteral("h")}};
     const auto failures = verifyIntegrity(User::schema(), values, true);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].field, QStringLiteral("username"));
-    EXPECT_EQ(failures[0].message, QStringLiteral("This column is not nullable and doesn't have a default value. "
-                                                  "Null fields thus can't be inserted."));
+    EXPECT_EQ(failures[0].message,
+              QStringLiteral("This column is not nullable and doesn't have a default value. "
+                             "Null fields thus can't be inserted."));
 }
 
 // --- absent, null and value ----------------------------------------------------------------
@@ -165,13 +197,15 @@ protected:
     void SetUp() override
     {
         // users refers to the kitchen stations, whose table comes with the restaurant tables.
-        db.connection().execute(QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY)"));
+        db.connection().execute(
+            QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY)"));
         db.create<User, SyncStateData, AppSettingRow, ScaleSetting, PrinterProfile>();
     }
 
     User readUser(qint64 id)
     {
-        return *selectFirst<User>(db.connection(), QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
+        return *selectFirst<User>(db.connection(),
+                                  QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
     }
 
     testing::ScratchDatabase db;
@@ -180,7 +214,8 @@ protected:
 TEST_F(TableLayerWriteTest, InsertWithOnlyRequiredValuesTakesEveryDefault)
 {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const qint64 id = insertRow(db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
+    const qint64 id = insertRow(
+        db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
     const User user = readUser(id);
     EXPECT_EQ(user.role, QStringLiteral("admin"));
     EXPECT_EQ(user.allowedPages, QStringLiteral("all"));
@@ -215,12 +250,15 @@ TEST_F(TableLayerWriteTest, UpdateWritesPresentSlotsOnlyAndNullsOnlyWhenGiven)
     UsersCompanion rename;
     rename.displayName = std::optional<QString>(QStringLiteral("Amina B."));
     const Step steps[] = {
-        {"nothing present", UsersCompanion{}, 0, QStringLiteral("a@shop.ma"), QStringLiteral("Amina")},
+        {"nothing present", UsersCompanion{}, 0, QStringLiteral("a@shop.ma"),
+         QStringLiteral("Amina")},
         {"present null clears", clearEmail, 1, std::nullopt, QStringLiteral("Amina")},
         {"value replaces", rename, 1, std::nullopt, QStringLiteral("Amina B.")},
     };
     for (const Step& step : steps) {
-        EXPECT_EQ(updateRows(db.connection(), step.change, QStringLiteral("id = ?"), {id}), step.rows) << step.what;
+        EXPECT_EQ(updateRows(db.connection(), step.change, QStringLiteral("id = ?"), {id}),
+                  step.rows)
+            << step.what;
         const User user = readUser(id);
         EXPECT_EQ(user.email, step.email) << step.what;
         EXPECT_EQ(user.displayName, step.displayName) << step.what;
@@ -234,7 +272,8 @@ TEST_F(TableLayerWriteTest, ReplaceKeepsEveryColumnTheCallerDidNotGive)
     entry.role = QStringLiteral("cashier");
     entry.pinHash = std::optional<QString>(QStringLiteral("pin"));
     const qint64 id = insertRow(db.connection(), entry);
-    db.connection().execute(QStringLiteral("UPDATE users SET created_at = 1000 WHERE id = ?"), {id});
+    db.connection().execute(QStringLiteral("UPDATE users SET created_at = 1000 WHERE id = ?"),
+                            {id});
 
     // A form that only knows the name fields: creation time, role and PIN must survive.
     UsersCompanion edit = UsersCompanion::insert(QStringLiteral("amina.b"), QStringLiteral("h"));
@@ -252,10 +291,13 @@ TEST_F(TableLayerWriteTest, ReplaceKeepsEveryColumnTheCallerDidNotGive)
 
 TEST_F(TableLayerWriteTest, CompanionWithNullsAbsentKeepsAPinStoredMeanwhile)
 {
-    const qint64 id = insertRow(db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
+    const qint64 id = insertRow(
+        db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
     const User loaded = readUser(id);
-    db.connection().execute(QStringLiteral("UPDATE users SET pin_hash = 'new-pin' WHERE id = ?"), {id});
-    updateRows(db.connection(), loaded.toCompanion(User::NullsAs::Absent), QStringLiteral("id = ?"), {id});
+    db.connection().execute(QStringLiteral("UPDATE users SET pin_hash = 'new-pin' WHERE id = ?"),
+                            {id});
+    updateRows(db.connection(), loaded.toCompanion(User::NullsAs::Absent), QStringLiteral("id = ?"),
+               {id});
     EXPECT_EQ(readUser(id).pinHash, QStringLiteral("new-pin"));
     updateRows(db.connection(), loaded.toCompanion(), QStringLiteral("id = ?"), {id});
     EXPECT_EQ(readUser(id).pinHash, std::nullopt);
@@ -264,7 +306,8 @@ TEST_F(TableLayerWriteTest, CompanionWithNullsAbsentKeepsAPinStoredMeanwhile)
 TEST_F(TableLayerWriteTest, SingleRowTableAndInsertOrUpdate)
 {
     insertRow(db.connection(), SyncStateCompanion{});
-    const auto row = selectFirst<SyncStateData>(db.connection(), QStringLiteral("SELECT * FROM sync_state"));
+    const auto row = selectFirst<SyncStateData>(db.connection(),
+                                                QStringLiteral("SELECT * FROM sync_state"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->id, 1);
     EXPECT_FALSE(row->enabled);
@@ -279,7 +322,8 @@ TEST_F(TableLayerWriteTest, SingleRowTableAndInsertOrUpdate)
     push.id = 1;
     push.lastPushAt = std::optional<qint64>(1700000000);
     insertOrUpdateRow(db.connection(), push);
-    const auto after = selectRows<SyncStateData>(db.connection(), QStringLiteral("SELECT * FROM sync_state"));
+    const auto after = selectRows<SyncStateData>(db.connection(),
+                                                 QStringLiteral("SELECT * FROM sync_state"));
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].lastPushAt, 1700000000);
     EXPECT_EQ(after[0].tenantId, QStringLiteral("default"));
@@ -290,7 +334,8 @@ TEST_F(TableLayerWriteTest, SingleRowTableAndInsertOrUpdate)
     insertOrUpdateRow(db.connection(), scale);
     scale.port = QStringLiteral("/dev/ttyUSB1");
     insertOrUpdateRow(db.connection(), scale);
-    const auto scales = selectRows<ScaleSetting>(db.connection(), QStringLiteral("SELECT * FROM scale_settings"));
+    const auto scales = selectRows<ScaleSetting>(db.connection(),
+                                                 QStringLiteral("SELECT * FROM scale_settings"));
     ASSERT_EQ(scales.size(), 1u);
     EXPECT_EQ(scales[0].port, QStringLiteral("/dev/ttyUSB1"));
     EXPECT_EQ(scales[0].baudRate, 9600);
@@ -298,14 +343,19 @@ TEST_F(TableLayerWriteTest, SingleRowTableAndInsertOrUpdate)
 
 TEST_F(TableLayerWriteTest, TextKeyTableKeepsItsKeyAndRowId)
 {
-    AppSettingsCompanion marker = AppSettingsCompanion::insert(QStringLiteral("__schema_ensured_v"));
+    AppSettingsCompanion marker = AppSettingsCompanion::insert(
+        QStringLiteral("__schema_ensured_v"));
     marker.rowid = 42;
     insertRow(db.connection(), marker);
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT rowid FROM app_settings")).toLongLong(), 42);
-    const auto row = selectFirst<AppSettingRow>(db.connection(), QStringLiteral("SELECT * FROM app_settings"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT rowid FROM app_settings")).toLongLong(),
+              42);
+    const auto row = selectFirst<AppSettingRow>(db.connection(),
+                                                QStringLiteral("SELECT * FROM app_settings"));
     EXPECT_EQ(row->config, QStringLiteral("{}"));
     EXPECT_FALSE(row->enabled);
-    EXPECT_THROW(insertRow(db.connection(), AppSettingsCompanion::insert(QStringLiteral("__schema_ensured_v"))), SqlError);
+    EXPECT_THROW(insertRow(db.connection(),
+                           AppSettingsCompanion::insert(QStringLiteral("__schema_ensured_v"))),
+                 SqlError);
     EXPECT_TRUE(marker.toString().endsWith(QStringLiteral(", rowid: Value(42))")));
 }
 
@@ -313,7 +363,8 @@ TEST_F(TableLayerWriteTest, TextKeyTableKeepsItsKeyAndRowId)
 
 TEST_F(TableLayerWriteTest, StoredFormsAreReadByKind)
 {
-    const qint64 id = insertRow(db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
+    const qint64 id = insertRow(
+        db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
     struct ReadCase
     {
         const char* what;
@@ -321,13 +372,19 @@ TEST_F(TableLayerWriteTest, StoredFormsAreReadByKind)
         std::function<void(const User&)> check;
     };
     const ReadCase cases[] = {
-        {"real in an integer column is truncated", "sort_order = 3.9", [](const User& u) { EXPECT_EQ(u.sortOrder, 3); }},
-        {"digits in text are a number", "sort_order = '12'", [](const User& u) { EXPECT_EQ(u.sortOrder, 12); }},
-        {"text date digits", "last_login_at = '1709634030'", [](const User& u) { EXPECT_EQ(u.lastLoginAt, 1709634030); }},
-        {"Arabic text round trip", "display_name = 'أمينة'", [](const User& u) { EXPECT_EQ(u.displayName, QStringLiteral("أمينة")); }},
+        {"real in an integer column is truncated", "sort_order = 3.9",
+         [](const User& u) { EXPECT_EQ(u.sortOrder, 3); }},
+        {"digits in text are a number", "sort_order = '12'",
+         [](const User& u) { EXPECT_EQ(u.sortOrder, 12); }},
+        {"text date digits", "last_login_at = '1709634030'",
+         [](const User& u) { EXPECT_EQ(u.lastLoginAt, 1709634030); }},
+        {"Arabic text round trip", "display_name = 'أمينة'",
+         [](const User& u) { EXPECT_EQ(u.displayName, QStringLiteral("أمينة")); }},
     };
     for (const ReadCase& c : cases) {
-        db.connection().execute(QStringLiteral("UPDATE users SET %1 WHERE id = ?").arg(QString::fromUtf8(c.assignment)), {id});
+        db.connection().execute(
+            QStringLiteral("UPDATE users SET %1 WHERE id = ?").arg(QString::fromUtf8(c.assignment)),
+            {id});
         c.check(readUser(id));
     }
     // A boolean holding anything but 0 is true (the CHECK refuses it through SQL, a damaged
@@ -336,31 +393,41 @@ TEST_F(TableLayerWriteTest, StoredFormsAreReadByKind)
     db.connection().execute(QStringLiteral("UPDATE users SET active = 2 WHERE id = ?"), {id});
     EXPECT_TRUE(readUser(id).active);
 
-    db.connection().execute(QStringLiteral("UPDATE users SET sort_order = 'abc' WHERE id = ?"), {id});
+    db.connection().execute(QStringLiteral("UPDATE users SET sort_order = 'abc' WHERE id = ?"),
+                            {id});
     EXPECT_THROW(readUser(id), SqlError);
     // A result without a NOT NULL column (or with NULL in it) gives no record.
     db.connection().execute(QStringLiteral("UPDATE users SET sort_order = 0 WHERE id = ?"), {id});
-    EXPECT_THROW(selectRows<User>(db.connection(), QStringLiteral("SELECT id, username FROM users")), SqlError);
-    EXPECT_THROW(selectRows<User>(db.connection(),
-                                  QStringLiteral("SELECT id, username, NULL AS password_hash, role, allowed_pages, active, "
-                                                 "created_at, login_mode, avatar_preset, avatar_color, sort_order, "
-                                                 "assigned_table_ids FROM users")),
+    EXPECT_THROW(
+        selectRows<User>(db.connection(), QStringLiteral("SELECT id, username FROM users")),
+        SqlError);
+    EXPECT_THROW(selectRows<User>(
+                     db.connection(),
+                     QStringLiteral(
+                         "SELECT id, username, NULL AS password_hash, role, allowed_pages, active, "
+                         "created_at, login_mode, avatar_preset, avatar_color, sort_order, "
+                         "assigned_table_ids FROM users")),
                  SqlError);
 }
 
 TEST_F(TableLayerWriteTest, PrefixedReadTakesTheTablesOwnColumns)
 {
-    insertRow(db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
+    insertRow(db.connection(),
+              UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
     const QString sql = QStringLiteral(
-        "SELECT 99 AS id, u.id AS \"users.id\", u.username AS \"users.username\", u.password_hash AS \"users.password_hash\", "
-        "u.role AS \"users.role\", u.allowed_pages AS \"users.allowed_pages\", u.active AS \"users.active\", "
+        "SELECT 99 AS id, u.id AS \"users.id\", u.username AS \"users.username\", u.password_hash "
+        "AS \"users.password_hash\", "
+        "u.role AS \"users.role\", u.allowed_pages AS \"users.allowed_pages\", u.active AS "
+        "\"users.active\", "
         "u.created_at AS \"users.created_at\", u.login_mode AS \"users.login_mode\", "
         "u.avatar_preset AS \"users.avatar_preset\", u.avatar_color AS \"users.avatar_color\", "
-        "u.sort_order AS \"users.sort_order\", u.assigned_table_ids AS \"users.assigned_table_ids\" FROM users u");
+        "u.sort_order AS \"users.sort_order\", u.assigned_table_ids AS "
+        "\"users.assigned_table_ids\" FROM users u");
     const auto users = selectRows<User>(db.connection(), sql, {}, QStringLiteral("users"));
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].id, 1);
-    EXPECT_EQ(users[0].email, std::nullopt); // a nullable column missing from the result reads as null
+    EXPECT_EQ(users[0].email,
+              std::nullopt); // a nullable column missing from the result reads as null
     // The same rows read from an already fetched result.
     const auto again = rowsOf<User>(db.connection().select(sql), QStringLiteral("users"));
     ASSERT_EQ(again.size(), 1u);
@@ -374,9 +441,10 @@ TEST(TableLayerFormsTest, JsonKeepsOrderAndNullsAndWritesMilliseconds)
     SyncStateData state;
     state.lastPullAt = 1709634030;
     state.supabaseUrl = QStringLiteral("https://shop.example");
-    EXPECT_EQ(jsonText(state.toJson()),
-              QByteArray(R"({"id":0,"enabled":false,"supabaseUrl":"https://shop.example","tenantId":"",)"
-                         R"("userEmail":null,"lastPullAt":1709634030000,"lastPushAt":null})"));
+    EXPECT_EQ(
+        jsonText(state.toJson()),
+        QByteArray(R"({"id":0,"enabled":false,"supabaseUrl":"https://shop.example","tenantId":"",)"
+                   R"("userEmail":null,"lastPullAt":1709634030000,"lastPushAt":null})"));
 }
 
 TEST(TableLayerFormsTest, SecretsStayOutOfTextAndJson)
@@ -387,10 +455,12 @@ TEST(TableLayerFormsTest, SecretsStayOutOfTextAndJson)
     user.passwordSalt = QStringLiteral("salty");
     user.pinHash = QStringLiteral("pinsecret");
     user.recoveryPinHash = QStringLiteral("recoverysecret");
-    const QString text = user.toString() + user.toCompanion().toString() + QString::fromUtf8(jsonText(user.toJson()));
+    const QString text = user.toString() + user.toCompanion().toString()
+                         + QString::fromUtf8(jsonText(user.toJson()));
     for (const char* secret : {"topsecret", "salty", "pinsecret", "recoverysecret"})
         EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
-    EXPECT_TRUE(user.toString().startsWith(QStringLiteral("User(id: 0, username: amina, passwordHash: <hidden>, ")));
+    EXPECT_TRUE(user.toString().startsWith(
+        QStringLiteral("User(id: 0, username: amina, passwordHash: <hidden>, ")));
     // An unset secret still reads as unset.
     user.pinHash.reset();
     EXPECT_TRUE(user.toString().contains(QStringLiteral(", pinHash: null, ")));

@@ -38,7 +38,8 @@ public:
             std::shared_ptr<Timer> next;
             for (const auto& timer : m_timers) {
                 if (!timer->done && timer->due <= ms
-                    && (!next || timer->due < next->due || (timer->due == next->due && timer->order < next->order)))
+                    && (!next || timer->due < next->due
+                        || (timer->due == next->due && timer->order < next->order)))
                     next = timer;
             }
             if (!next)
@@ -52,7 +53,8 @@ public:
 
     int pending() const
     {
-        return int(std::count_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return !t->done; }));
+        return int(std::count_if(m_timers.begin(), m_timers.end(),
+                                 [](const auto& t) { return !t->done; }));
     }
 
 private:
@@ -120,9 +122,13 @@ protected:
             ticks.push_back(clock.elapsedMs());
             EXPECT_EQ(at, clock.now());
         };
-        output.onError = [this](QString error) { errors << QString::number(clock.elapsedMs()) + QLatin1Char(' ') + error; };
-        tableTick(source.source(), [this](std::function<void()> cleanUp) { dispose = std::move(cleanUp); }, output,
-                  scheduler);
+        output.onError = [this](QString error) {
+            errors << QString::number(clock.elapsedMs()) + QLatin1Char(' ') + error;
+        };
+        tableTick(
+            source.source(),
+            [this](std::function<void()> cleanUp) { dispose = std::move(cleanUp); }, output,
+            scheduler);
     }
 
     FakeSource<SqlRows> source;
@@ -141,7 +147,8 @@ TEST_F(TableTickTest, ChangesBecomeCalmTicks)
     } cases[] = {
         {"a burst yields one trailing tick", {0, 300, 600}, {0, 1500}},
         {"a change long after the last tick ticks at once", {0, 300, 600, 6500}, {0, 1500, 6500}},
-        {"a steady stream still ticks every 2 s", {0, 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000},
+        {"a steady stream still ticks every 2 s",
+         {0, 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000},
          {0, 2100, 3900}},
         {"changes 2 s apart each tick at once", {0, 2000, 4000}, {0, 2000, 4000}},
     };
@@ -225,9 +232,10 @@ TEST(TableTickDatabaseTest, AProviderTicksAfterWritesToItsTables)
     AppDatabase db;
     QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY)")));
     AppDatabase* handle = &db;
-    StreamProvider<QDateTime> ordersTick(QStringLiteral("ordersTick"), [handle](Ref& ref, StreamEmitter<QDateTime> emit) {
-        debouncedTableTick(tableChanges(*handle, {QStringLiteral("orders")}), ref, emit);
-    });
+    StreamProvider<QDateTime> ordersTick(
+        QStringLiteral("ordersTick"), [handle](Ref& ref, StreamEmitter<QDateTime> emit) {
+            debouncedTableTick(tableChanges(*handle, {QStringLiteral("orders")}), ref, emit);
+        });
     int ticks = 0;
     ProviderContainer container;
     // From the current state on: the first tick may land while the provider is being built
@@ -241,7 +249,8 @@ TEST(TableTickDatabaseTest, AProviderTicksAfterWritesToItsTables)
         true);
     container.read(ordersTick);
     ASSERT_TRUE(vt::waitUntil([&] { return ticks == 1; }));
-    QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO orders DEFAULT VALUES"), {}, {QStringLiteral("orders")}));
+    QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO orders DEFAULT VALUES"), {},
+                              {QStringLiteral("orders")}));
     // Within 2 s of the first tick: the real timer adds 900 ms.
     EXPECT_TRUE(vt::waitUntil([&] { return ticks == 2; }));
 }
@@ -283,9 +292,10 @@ protected:
     void SetUp() override
     {
         s_lines = &lines;
-        m_previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            *s_lines << message;
-        });
+        m_previousHandler = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) {
+                *s_lines << message;
+            });
     }
     void TearDown() override
     {
@@ -295,9 +305,12 @@ protected:
 
     void start(DebouncedListStream<Items>::Fingerprint fingerprint = namesOnly)
     {
-        stream = DebouncedListStream<Items>::create(source.source(), std::move(fingerprint), scheduler);
+        stream = DebouncedListStream<Items>::create(source.source(), std::move(fingerprint),
+                                                    scheduler);
         stream->listen([this](Items list) {
-            sent << QStringLiteral("%1 %2%3").arg(clock.elapsedMs()).arg(list.first().name, list.first().description);
+            sent << QStringLiteral("%1 %2%3")
+                        .arg(clock.elapsedMs())
+                        .arg(list.first().name, list.first().description);
         });
     }
 
@@ -314,7 +327,8 @@ protected:
     std::shared_ptr<DebouncedListStream<Items>> stream;
     QStringList sent;
 
-    const QString maxWaitLine = QStringLiteral("⏱️ [vn_debounce_maxwait] المصدرُ لم يهدأ — بثٌّ قسريّ");
+    const QString maxWaitLine = QStringLiteral(
+        "⏱️ [vn_debounce_maxwait] المصدرُ لم يهدأ — بثٌّ قسريّ");
 };
 
 TEST_F(DebouncedListTest, NothingIsSubscribedBeforeTheListenerArrives)
@@ -330,13 +344,14 @@ TEST_F(DebouncedListTest, ListsAreCalmedAndUnchangedOnesLeftOut)
     start();
     at(0, items(QStringLiteral("a")));
     at(500, items(QStringLiteral("b")));
-    at(900, items(QStringLiteral("c")));   // replaces b; sent 600 ms later
+    at(900, items(QStringLiteral("c"))); // replaces b; sent 600 ms later
     at(2000, items(QStringLiteral("c"), QStringLiteral("new description"))); // same fingerprint
     // 2 s after the last list sent but 900 ms after the left-out one: the source is still
     // busy, so this one waits too.
     at(3500, items(QStringLiteral("d")));
     scheduler.advanceTo(10000);
-    EXPECT_EQ(sent, (QStringList{QStringLiteral("0 a"), QStringLiteral("1500 c"), QStringLiteral("4100 d")}));
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("0 a"), QStringLiteral("1500 c"),
+                                 QStringLiteral("4100 d")}));
     EXPECT_TRUE(lines.isEmpty());
 }
 
@@ -379,7 +394,8 @@ TEST_F(DebouncedListTest, AnEndedOrFailedSourceIsRevivedQuietlyAndKeepsTheLastFi
     at(0, items(QStringLiteral("a")));
     at(300, items(QStringLiteral("b"))); // due at 900, dropped by the revival
     source.end();
-    EXPECT_EQ(lines, QStringList{QStringLiteral("🔻 [vn_stream_revive] مجرى الكتالوج انتهى المصدر — إحياءٌ بعد 2000مل")});
+    EXPECT_EQ(lines, QStringList{QStringLiteral(
+                         "🔻 [vn_stream_revive] مجرى الكتالوج انتهى المصدر — إحياءٌ بعد 2000مل")});
     EXPECT_TRUE(source.subscriptions[0]->cancelled);
     scheduler.advanceTo(2299);
     EXPECT_EQ(source.subscriptions.size(), 1u);
@@ -390,7 +406,9 @@ TEST_F(DebouncedListTest, AnEndedOrFailedSourceIsRevivedQuietlyAndKeepsTheLastFi
     EXPECT_EQ(sent, QStringList{QStringLiteral("0 a")});
 
     source.fail(QStringLiteral("database is locked"));
-    EXPECT_EQ(lines.last(), QStringLiteral("🔻 [vn_stream_revive] مجرى الكتالوج خطأ: database is locked — إحياءٌ بعد 2000مل"));
+    EXPECT_EQ(lines.last(),
+              QStringLiteral(
+                  "🔻 [vn_stream_revive] مجرى الكتالوج خطأ: database is locked — إحياءٌ بعد 2000مل"));
     scheduler.advanceTo(4300);
     ASSERT_EQ(source.subscriptions.size(), 3u);
     source.emit(items(QStringLiteral("e")));
@@ -410,9 +428,10 @@ TEST_F(DebouncedListTest, CancellingDuringAPendingRevivalSubscribesNothingMore)
 
 TEST_F(DebouncedListTest, AProviderShowsTheListsAndStopsWithIt)
 {
-    StreamProvider<Items> products(QStringLiteral("productsStreamProvider"), [this](Ref& ref, StreamEmitter<Items> emit) {
-        debouncedList<Items>(ref, emit, source.source(), namesOnly, scheduler);
-    });
+    StreamProvider<Items> products(
+        QStringLiteral("productsStreamProvider"), [this](Ref& ref, StreamEmitter<Items> emit) {
+            debouncedList<Items>(ref, emit, source.source(), namesOnly, scheduler);
+        });
     {
         ProviderContainer container;
         EXPECT_TRUE(container.read(products).isLoading());

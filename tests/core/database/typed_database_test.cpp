@@ -15,7 +15,8 @@ SchemaHooks settingsAndUsers()
 {
     SchemaHooks hooks;
     hooks.onCreate = [](SqlConnection& connection) {
-        connection.executeScript(QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY);"));
+        connection.executeScript(
+            QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY);"));
         connection.executeScript(User::schema().createTableSql());
         connection.executeScript(AppSettingRow::schema().createTableSql());
     };
@@ -28,9 +29,13 @@ TEST(TypedDatabaseTest, TransactionWritesWakeTheWatchOfTheirTableOnly)
     AppDatabase db(QStringLiteral("typed.db"), settingsAndUsers());
 
     std::vector<std::vector<User>> seen;
-    auto watch = db.watch(QStringList{QStringLiteral("users")},
-                          [](SqlConnection& c) { return selectRows<User>(c, QStringLiteral("SELECT * FROM users ORDER BY id")); },
-                          StreamListener<std::vector<User>>{[&](std::vector<User> users) { seen.push_back(std::move(users)); }});
+    auto watch = db.watch(
+        QStringList{QStringLiteral("users")},
+        [](SqlConnection& c) {
+            return selectRows<User>(c, QStringLiteral("SELECT * FROM users ORDER BY id"));
+        },
+        StreamListener<std::vector<User>>{
+            [&](std::vector<User> users) { seen.push_back(std::move(users)); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_TRUE(seen[0].empty());
 
@@ -55,8 +60,13 @@ TEST(TypedDatabaseTest, TransactionWritesWakeTheWatchOfTheirTableOnly)
         insertRow(tx, AppSettingsCompanion::insert(QStringLiteral("screen_cam")));
         return insertRow(tx, UsersCompanion{});
     }));
-    EXPECT_TRUE(error.contains(QStringLiteral("• username: This value was required, but isn't present")));
-    EXPECT_EQ(QCoro::waitFor(db.select(QStringLiteral("SELECT COUNT(*) FROM app_settings"))).rows.at(0).at(0).toInt(), 2);
+    EXPECT_TRUE(
+        error.contains(QStringLiteral("• username: This value was required, but isn't present")));
+    EXPECT_EQ(QCoro::waitFor(db.select(QStringLiteral("SELECT COUNT(*) FROM app_settings")))
+                  .rows.at(0)
+                  .at(0)
+                  .toInt(),
+              2);
     watch->cancel();
     QCoro::waitFor(db.close());
 }

@@ -53,9 +53,11 @@ protected:
     qint64 number(const QString& sql) { return c().scalar(sql).toLongLong(); }
     void insertAged(const QString& kind, qint64 ageSeconds)
     {
-        c().execute(QStringLiteral("INSERT INTO vn_auto_writes (at, writer, kind, table_name, reason) "
-                                   "VALUES (CAST(strftime('%s','now') AS INTEGER) - ?, 'aged', ?, 'orders', 'r')"),
-                    {ageSeconds, kind});
+        c().execute(
+            QStringLiteral(
+                "INSERT INTO vn_auto_writes (at, writer, kind, table_name, reason) "
+                "VALUES (CAST(strftime('%s','now') AS INTEGER) - ?, 'aged', ?, 'orders', 'r')"),
+            {ageSeconds, kind});
     }
 
     testing::TempFolders folders;
@@ -71,12 +73,14 @@ TEST_F(AutoWritesTest, RecordsEveryFieldAndReadsTheWritersNewestRows)
     details.before = 120.5;
     details.after = QStringLiteral("100");
     details.amount = 20.5;
-    QCoro::waitFor(recordAutoWrite(db, QStringLiteral("money"), QStringLiteral("فاتورةٌ مدفوعةٌ بلا قيدِ بيع"),
-                                   QStringLiteral("orders"), QStringLiteral("walletSaleBackfill"), details));
-    QCoro::waitFor(recordAutoWrite(db, QStringLiteral("stock"), QStringLiteral("other"), QStringLiteral("warehouses"),
-                                   QStringLiteral("wmsAutoSeed")));
+    QCoro::waitFor(
+        recordAutoWrite(db, QStringLiteral("money"), QStringLiteral("فاتورةٌ مدفوعةٌ بلا قيدِ بيع"),
+                        QStringLiteral("orders"), QStringLiteral("walletSaleBackfill"), details));
+    QCoro::waitFor(recordAutoWrite(db, QStringLiteral("stock"), QStringLiteral("other"),
+                                   QStringLiteral("warehouses"), QStringLiteral("wmsAutoSeed")));
 
-    const QList<AutoWriteRow> rows = QCoro::waitFor(readAutoWrites(db, QStringLiteral("walletSaleBackfill")));
+    const QList<AutoWriteRow> rows = QCoro::waitFor(
+        readAutoWrites(db, QStringLiteral("walletSaleBackfill")));
     ASSERT_EQ(rows.size(), 1);
     const AutoWriteRow& r = rows[0];
     EXPECT_EQ(r.kind, QStringLiteral("money"));
@@ -89,7 +93,8 @@ TEST_F(AutoWritesTest, RecordsEveryFieldAndReadsTheWritersNewestRows)
     EXPECT_EQ(r.reason, QStringLiteral("فاتورةٌ مدفوعةٌ بلا قيدِ بيع"));
     EXPECT_LE(qAbs(r.time.secsTo(QDateTime::currentDateTime())), 5);
 
-    const QList<AutoWriteRow> seed = QCoro::waitFor(readAutoWrites(db, QStringLiteral("wmsAutoSeed")));
+    const QList<AutoWriteRow> seed = QCoro::waitFor(
+        readAutoWrites(db, QStringLiteral("wmsAutoSeed")));
     ASSERT_EQ(seed.size(), 1);
     EXPECT_FALSE(seed[0].rowRef.has_value());
     EXPECT_FALSE(seed[0].before.has_value());
@@ -104,18 +109,23 @@ TEST_F(AutoWritesTest, OnceOnlyRecords)
         AutoWrite second;
         qint64 rows;
     };
-    const AutoWrite first = correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r1"),
-                                       QString());
+    const AutoWrite first = correction(QStringLiteral("refundResidue"), QStringLiteral("money"),
+                                       QStringLiteral("r1"), QString());
     const Case cases[] = {
         {"same writer, row and reason", first, 1},
         {"no row reference counts as an empty one",
-         correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r1")), 1},
-        {"another reason", correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r2")),
+         correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r1")),
+         1},
+        {"another reason",
+         correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r2")),
          2},
-        {"another row", correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r1"),
-                                   QStringLiteral("7")),
+        {"another row",
+         correction(QStringLiteral("refundResidue"), QStringLiteral("money"), QStringLiteral("r1"),
+                    QStringLiteral("7")),
          2},
-        {"another writer", correction(QStringLiteral("legacyBatch"), QStringLiteral("money"), QStringLiteral("r1")), 2},
+        {"another writer",
+         correction(QStringLiteral("legacyBatch"), QStringLiteral("money"), QStringLiteral("r1")),
+         2},
     };
     for (const Case& tc : cases) {
         ensureAutoWritesTable(c());
@@ -123,7 +133,8 @@ TEST_F(AutoWritesTest, OnceOnlyRecords)
         QCoro::waitFor(recordAutoWriteOnce(db, first));
         QCoro::waitFor(recordAutoWriteOnce(db, tc.second));
         QCoro::waitFor(recordAutoWriteOnce(db, tc.second));
-        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM vn_auto_writes")), tc.rows) << tc.name;
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM vn_auto_writes")), tc.rows)
+            << tc.name;
     }
 }
 
@@ -143,26 +154,31 @@ TEST_F(AutoWritesTest, PruneAtFirstUseDropsOldNonMoneyRowsOnly)
 
     // The store's handle is another connection: its first use prunes.
     QCoro::waitFor(ensureAutoWritesTable(db));
-    EXPECT_EQ(c().scalar(QStringLiteral("SELECT group_concat(kind, ',') FROM (SELECT kind FROM vn_auto_writes ORDER BY id)"))
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT group_concat(kind, ',') FROM (SELECT kind FROM "
+                                        "vn_auto_writes ORDER BY id)"))
                   .toString(),
               QStringLiteral("money,money_held,stock"));
 }
 
 TEST_F(AutoWritesTest, SummaryListsMoneyFirstAndMarkingSeenLeavesOtherKinds)
 {
-    QCoro::waitFor(recordAutoWrites(db, {correction(QStringLiteral("walletSaleBackfill"), QStringLiteral("money"),
-                                                    QStringLiteral("a"), QStringLiteral("1"), 10),
-                                         correction(QStringLiteral("walletSaleBackfill"), QStringLiteral("money"),
-                                                    QStringLiteral("b"), QStringLiteral("2"), 5.5)}));
+    QCoro::waitFor(recordAutoWrites(
+        db, {correction(QStringLiteral("walletSaleBackfill"), QStringLiteral("money"),
+                        QStringLiteral("a"), QStringLiteral("1"), 10),
+             correction(QStringLiteral("walletSaleBackfill"), QStringLiteral("money"),
+                        QStringLiteral("b"), QStringLiteral("2"), 5.5)}));
     c().execute(QStringLiteral("UPDATE vn_auto_writes SET at = at - 100000"));
-    QCoro::waitFor(recordAutoWrites(db, {correction(QStringLiteral("wmsAutoSeed"), QStringLiteral("stock"),
-                                                    QStringLiteral("c"))}));
-    QCoro::waitFor(recordAutoWrites(db, {correction(QStringLiteral("epochMsDates"), QStringLiteral("other"),
-                                                    QStringLiteral("d"))}));
+    QCoro::waitFor(recordAutoWrites(
+        db,
+        {correction(QStringLiteral("wmsAutoSeed"), QStringLiteral("stock"), QStringLiteral("c"))}));
+    QCoro::waitFor(
+        recordAutoWrites(db, {correction(QStringLiteral("epochMsDates"), QStringLiteral("other"),
+                                         QStringLiteral("d"))}));
 
     QList<AutoWriterSummary> summary = QCoro::waitFor(readAutoWriteSummary(db));
     ASSERT_EQ(summary.size(), 3);
-    EXPECT_EQ(summary[0].writer, QStringLiteral("walletSaleBackfill")) << "money first, whatever its date";
+    EXPECT_EQ(summary[0].writer, QStringLiteral("walletSaleBackfill"))
+        << "money first, whatever its date";
     EXPECT_EQ(summary[0].count, 2);
     EXPECT_DOUBLE_EQ(summary[0].totalAmount, 15.5);
     EXPECT_EQ(summary[0].unseen, 2);
@@ -171,25 +187,30 @@ TEST_F(AutoWritesTest, SummaryListsMoneyFirstAndMarkingSeenLeavesOtherKinds)
     EXPECT_EQ(QCoro::waitFor(markMoneyAutoWritesSeen(db)), 2);
     summary = QCoro::waitFor(readAutoWriteSummary(db));
     for (const AutoWriterSummary& g : summary)
-        EXPECT_EQ(g.unseen, g.kind.startsWith(QStringLiteral("money")) ? 0 : 1) << g.writer.toStdString();
+        EXPECT_EQ(g.unseen, g.kind.startsWith(QStringLiteral("money")) ? 0 : 1)
+            << g.writer.toStdString();
 }
 
 TEST_F(AutoWritesTest, AFailingInsertStopsTheListAndIsLogged)
 {
     setCurrentErrorLog(std::make_shared<ErrorLog>(db));
     ensureAutoWritesTable(c());
-    c().execute(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON vn_auto_writes WHEN NEW.writer = 'bad' "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_EQ(testing::errorOf(recordAutoWrites(
-                  db, {correction(QStringLiteral("good"), QStringLiteral("other"), QStringLiteral("1")),
-                       correction(QStringLiteral("bad"), QStringLiteral("other"), QStringLiteral("2")),
-                       correction(QStringLiteral("good"), QStringLiteral("other"), QStringLiteral("3"))})),
-              QString());
+    c().execute(QStringLiteral(
+        "CREATE TRIGGER refuse_bad BEFORE INSERT ON vn_auto_writes WHEN NEW.writer = 'bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_EQ(
+        testing::errorOf(recordAutoWrites(
+            db,
+            {correction(QStringLiteral("good"), QStringLiteral("other"), QStringLiteral("1")),
+             correction(QStringLiteral("bad"), QStringLiteral("other"), QStringLiteral("2")),
+             correction(QStringLiteral("good"), QStringLiteral("other"), QStringLiteral("3"))})),
+        QString());
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM vn_auto_writes")), 1);
     ASSERT_TRUE(testing::waitUntil([&] {
         try {
             return number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE kind = 'app' "
-                                         "AND source = 'autoWrites/record'")) == 1;
+                                         "AND source = 'autoWrites/record'"))
+                   == 1;
         } catch (const SqlError&) {
             return false;
         }
@@ -199,13 +220,15 @@ TEST_F(AutoWritesTest, AFailingInsertStopsTheListAndIsLogged)
 TEST_F(AutoWritesTest, RecordingOnAClosedHandleNeverThrows)
 {
     QCoro::waitFor(db.close());
-    EXPECT_EQ(testing::errorOf(recordAutoWrite(db, QStringLiteral("other"), QStringLiteral("r"), QStringLiteral("t"),
-                                               QStringLiteral("w"))),
+    EXPECT_EQ(testing::errorOf(recordAutoWrite(db, QStringLiteral("other"), QStringLiteral("r"),
+                                               QStringLiteral("t"), QStringLiteral("w"))),
               QString());
-    EXPECT_EQ(testing::errorOf(recordAutoWriteOnce(db, correction(QStringLiteral("w"), QStringLiteral("other"),
-                                                                  QStringLiteral("r")))),
-              QString());
-    EXPECT_FALSE(testing::errorOf(readAutoWriteSummary(db)).isEmpty()) << "reading passes failures on";
+    EXPECT_EQ(
+        testing::errorOf(recordAutoWriteOnce(
+            db, correction(QStringLiteral("w"), QStringLiteral("other"), QStringLiteral("r")))),
+        QString());
+    EXPECT_FALSE(testing::errorOf(readAutoWriteSummary(db)).isEmpty())
+        << "reading passes failures on";
 }
 
 TEST_F(AutoWritesTest, TheOpeningOfAStoreFileRecordsItsRepairs)
@@ -218,7 +241,9 @@ TEST_F(AutoWritesTest, TheOpeningOfAStoreFileRecordsItsRepairs)
         QCoro::waitFor(store.close());
     }
     SqlConnection raw(AppFolders::support() + QLatin1Char('/') + file);
-    EXPECT_TRUE(raw.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'vn_auto_writes'")).isValid())
+    EXPECT_TRUE(
+        raw.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'vn_auto_writes'"))
+            .isValid())
         << "the opening ensured the audit's table";
 
     // Two live products on one barcode: the next opening merges them and says so.
@@ -230,13 +255,16 @@ TEST_F(AutoWritesTest, TheOpeningOfAStoreFileRecordsItsRepairs)
     {
         AppDatabase store(file, auditedStoreSchemaHooks());
         ASSERT_EQ(testing::errorOf(store.select(QStringLiteral("SELECT 1"))), QString());
-        const QList<AutoWriteRow> rows = QCoro::waitFor(readAutoWrites(store, QStringLiteral("barcodeProductMerge")));
+        const QList<AutoWriteRow> rows = QCoro::waitFor(
+            readAutoWrites(store, QStringLiteral("barcodeProductMerge")));
         EXPECT_FALSE(rows.isEmpty());
         QCoro::waitFor(store.close());
     }
-    EXPECT_GE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM vn_auto_writes WHERE writer = 'barcodeProductMerge'"))
-                  .toLongLong(),
-              1);
+    EXPECT_GE(
+        raw.scalar(QStringLiteral(
+                       "SELECT COUNT(*) FROM vn_auto_writes WHERE writer = 'barcodeProductMerge'"))
+            .toLongLong(),
+        1);
 }
 
 } // namespace

@@ -33,14 +33,18 @@ protected:
             QCoro::waitFor(db.close());
     }
 
-    void record(const QString& kind, const QString& source, const QString& error, std::optional<QString> stack = {})
+    void record(const QString& kind, const QString& source, const QString& error,
+                std::optional<QString> stack = {})
     {
         QCoro::waitFor(log.record(kind, source, error, std::move(stack)));
     }
 
     // Read through a connection of the test's own: an awaited statement that fails would
     // never end the wait.
-    static SqlRows rows(AppDatabase& on, const QString& sql) { return SqlConnection(on.path()).select(sql); }
+    static SqlRows rows(AppDatabase& on, const QString& sql)
+    {
+        return SqlConnection(on.path()).select(sql);
+    }
     SqlRows rows(const QString& sql) { return rows(db, sql); }
     // -1 while the table is not there yet.
     static qint64 number(AppDatabase& on, const QString& sql)
@@ -64,7 +68,8 @@ TEST_F(ErrorLogTest, RepeatsFoldWithinSixHoursAndStartANewRowAfter)
 {
     for (int i = 0; i < 10; ++i) {
         record(QStringLiteral("push"), QStringLiteral("wallet/entry"), QStringLiteral("timeout"),
-               i == 0 ? std::optional<QString>(QStringLiteral("first stack")) : QStringLiteral("later stack"));
+               i == 0 ? std::optional<QString>(QStringLiteral("first stack"))
+                      : QStringLiteral("later stack"));
         clock.advanceMs(30 * 60 * 1000);
     }
     const qint64 last = kStart.toSecsSinceEpoch() + 9 * 30 * 60;
@@ -82,7 +87,10 @@ TEST_F(ErrorLogTest, RepeatsFoldWithinSixHoursAndStartANewRowAfter)
     // Six hours and a second after the last occurrence: a new row.
     clock.set(QDateTime::fromSecsSinceEpoch(last + 21601));
     record(QStringLiteral("push"), QStringLiteral("wallet/entry"), QStringLiteral("timeout"));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE source = 'wallet/entry' AND kind = 'push'")), 2);
+    EXPECT_EQ(
+        number(QStringLiteral(
+            "SELECT COUNT(*) FROM app_errors WHERE source = 'wallet/entry' AND kind = 'push'")),
+        2);
 }
 
 struct CleanCase
@@ -99,11 +107,14 @@ TEST_F(ErrorLogTest, CleaningTrimsFoldsBlankLinesAndCuts)
     const QString emoji = QString::fromUtf8("😀");
     const CleanCase cases[] = {
         {"trimmed", QStringLiteral("  boom \n"), 400, QStringLiteral("boom")},
-        {"five blank lines become two", QStringLiteral("a\n\n\n\n\n\nb"), 4000, QStringLiteral("a\n\nb")},
+        {"five blank lines become two", QStringLiteral("a\n\n\n\n\n\nb"), 4000,
+         QStringLiteral("a\n\nb")},
         {"two line breaks stay", QStringLiteral("a\n\nb"), 4000, QStringLiteral("a\n\nb")},
         {"exactly the limit stays whole", longText, 400, longText},
-        {"past the limit is cut with an ellipsis", longText + QStringLiteral("bc"), 400, longText + QChar(0x2026)},
-        {"a surrogate pair is never cut", QString(3, QLatin1Char('x')) + emoji + QStringLiteral("y"), 4,
+        {"past the limit is cut with an ellipsis", longText + QStringLiteral("bc"), 400,
+         longText + QChar(0x2026)},
+        {"a surrogate pair is never cut",
+         QString(3, QLatin1Char('x')) + emoji + QStringLiteral("y"), 4,
          QStringLiteral("xxx") + QChar(0x2026)},
         {"empty stays empty", QString(), 400, QString()},
     };
@@ -118,11 +129,13 @@ TEST_F(ErrorLogTest, StoresCutTextsAndFoldsMessagesThatDifferOnlyPastTheCut)
            QStringLiteral("line 1\n\n\n\n\n\nline 2"));
     record(QStringLiteral("app"), QStringLiteral("boot/x"), head + QStringLiteral("second tail"));
     record(QStringLiteral("app"), QStringLiteral("boot/y"), QStringLiteral("no stack"));
-    const SqlRows all = rows(QStringLiteral("SELECT source, message, details, count FROM app_errors ORDER BY id"));
+    const SqlRows all = rows(
+        QStringLiteral("SELECT source, message, details, count FROM app_errors ORDER BY id"));
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all.value(0, QStringLiteral("message")).toString(), head + QChar(0x2026));
     EXPECT_EQ(all.value(0, QStringLiteral("count")).toLongLong(), 2);
-    EXPECT_EQ(all.value(0, QStringLiteral("details")).toString(), QStringLiteral("line 1\n\nline 2"));
+    EXPECT_EQ(all.value(0, QStringLiteral("details")).toString(),
+              QStringLiteral("line 1\n\nline 2"));
     EXPECT_FALSE(all.value(1, QStringLiteral("details")).isValid()) << "no stack stores NULL";
 }
 
@@ -132,17 +145,19 @@ TEST_F(ErrorLogTest, TheFiftiethNewRowTrimsToTheFiveHundredNewest)
     const qint64 old = kStart.toSecsSinceEpoch() - 100000;
     QCoro::waitFor(db.transaction([old](Transaction& tx) {
         for (int i = 0; i < 600; ++i)
-            tx.connection().execute(
-                QStringLiteral("INSERT INTO app_errors(at, kind, source, message) VALUES (?, 'app', 'old', ?)"),
-                {old + i, QString::number(i)});
+            tx.connection().execute(QStringLiteral("INSERT INTO app_errors(at, kind, source, "
+                                                   "message) VALUES (?, 'app', 'old', ?)"),
+                                    {old + i, QString::number(i)});
     }));
     for (int i = 0; i < 49; ++i)
         record(QStringLiteral("app"), QStringLiteral("new"), QString::number(i));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors")), 649) << "no trim before the 50th";
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors")), 649)
+        << "no trim before the 50th";
     record(QStringLiteral("app"), QStringLiteral("new"), QStringLiteral("49"));
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors")), 500);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE source = 'new'")), 50);
-    EXPECT_EQ(number(QStringLiteral("SELECT MIN(at) FROM app_errors WHERE source = 'old'")), old + 150);
+    EXPECT_EQ(number(QStringLiteral("SELECT MIN(at) FROM app_errors WHERE source = 'old'")),
+              old + 150);
 }
 
 TEST_F(ErrorLogTest, RecentFiltersByKindAndCountSinceSumsCounts)
@@ -181,20 +196,24 @@ TEST_F(ErrorLogTest, ExportText)
            QStringLiteral("  at main\n\n\n\nat boot  ") + QString(700, QLatin1Char('s')));
     const QString rule = QString(46, QChar(0x2500));
     const QString details = QStringLiteral("at main\n\nat boot  ") + QString(700, QLatin1Char('s'));
-    const QString expected = QStringLiteral("سجلّ أخطاء Varnek — 1 مدخلاً\n") + rule + QStringLiteral("\n")
-                             + QStringLiteral("[app] boot/windowBoot\n") + QStringLiteral("2026-03-14T09:05:03.000  ×1\n")
-                             + QStringLiteral("no window\n") + details.left(600) + QChar(0x2026) + QStringLiteral("\n")
-                             + rule + QStringLiteral("\n");
+    const QString expected = QStringLiteral("سجلّ أخطاء Varnek — 1 مدخلاً\n") + rule
+                             + QStringLiteral("\n") + QStringLiteral("[app] boot/windowBoot\n")
+                             + QStringLiteral("2026-03-14T09:05:03.000  ×1\n")
+                             + QStringLiteral("no window\n") + details.left(600) + QChar(0x2026)
+                             + QStringLiteral("\n") + rule + QStringLiteral("\n");
     EXPECT_EQ(QCoro::waitFor(log.exportText()), expected);
 }
 
 TEST_F(ErrorLogTest, NeverThrowsOnAClosedDatabase)
 {
     QCoro::waitFor(db.close());
-    EXPECT_EQ(testing::errorOf(log.record(QStringLiteral("app"), QStringLiteral("x"), QStringLiteral("y"))), QString());
+    EXPECT_EQ(testing::errorOf(
+                  log.record(QStringLiteral("app"), QStringLiteral("x"), QStringLiteral("y"))),
+              QString());
     EXPECT_TRUE(QCoro::waitFor(log.recent()).isEmpty());
     EXPECT_EQ(testing::errorOf(log.clear()), QString());
-    EXPECT_FALSE(testing::errorOf(log.countSince(kStart)).isEmpty()) << "other failures reach the caller";
+    EXPECT_FALSE(testing::errorOf(log.countSince(kStart)).isEmpty())
+        << "other failures reach the caller";
 
     setCurrentErrorLog(std::make_shared<ErrorLog>(db));
     EXPECT_NO_THROW(logError(QStringLiteral("app"), QStringLiteral("x"), QStringLiteral("y")));
@@ -209,7 +228,8 @@ TEST_F(ErrorLogTest, NeverThrowsOnAFileThatIsNotADatabase)
     file.close();
     AppDatabase broken(QStringLiteral("broken.db"));
     ErrorLog brokenLog(broken);
-    EXPECT_EQ(testing::errorOf(brokenLog.record(QStringLiteral("app"), QStringLiteral("x"), QStringLiteral("y"))),
+    EXPECT_EQ(testing::errorOf(brokenLog.record(QStringLiteral("app"), QStringLiteral("x"),
+                                                QStringLiteral("y"))),
               QString());
     EXPECT_TRUE(QCoro::waitFor(brokenLog.recent()).isEmpty());
     EXPECT_EQ(testing::errorOf(brokenLog.clear()), QString());
@@ -218,17 +238,22 @@ TEST_F(ErrorLogTest, NeverThrowsOnAFileThatIsNotADatabase)
 
 TEST_F(ErrorLogTest, ErrorsBeforeAnyDatabaseAreWrittenOnceOneBecomesCurrent)
 {
-    logError(QStringLiteral("platform"), QStringLiteral("prefs_sanitizer/healed"), QStringLiteral("healed"));
+    logError(QStringLiteral("platform"), QStringLiteral("prefs_sanitizer/healed"),
+             QStringLiteral("healed"));
     clock.advanceMs(5000);
     logError(QStringLiteral("app"), QStringLiteral("boot/x"), std::runtime_error("early"));
     EXPECT_EQ(pendingErrorCount(), 2);
 
     setCurrentErrorLog(std::make_shared<ErrorLog>(db));
     EXPECT_EQ(pendingErrorCount(), 0);
-    ASSERT_TRUE(testing::waitUntil([&] { return number(QStringLiteral("SELECT COUNT(*) FROM app_errors")) == 2; }));
-    const SqlRows all = rows(QStringLiteral("SELECT source, at, message FROM app_errors ORDER BY at"));
-    EXPECT_EQ(all.value(0, QStringLiteral("source")).toString(), QStringLiteral("prefs_sanitizer/healed"));
-    EXPECT_EQ(all.value(0, QStringLiteral("at")).toLongLong(), kStart.toSecsSinceEpoch()) << "the time it happened";
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return number(QStringLiteral("SELECT COUNT(*) FROM app_errors")) == 2; }));
+    const SqlRows all = rows(
+        QStringLiteral("SELECT source, at, message FROM app_errors ORDER BY at"));
+    EXPECT_EQ(all.value(0, QStringLiteral("source")).toString(),
+              QStringLiteral("prefs_sanitizer/healed"));
+    EXPECT_EQ(all.value(0, QStringLiteral("at")).toLongLong(), kStart.toSecsSinceEpoch())
+        << "the time it happened";
     EXPECT_EQ(all.value(1, QStringLiteral("message")).toString(), QStringLiteral("early"));
 }
 
@@ -238,9 +263,11 @@ TEST_F(ErrorLogTest, PendingErrorsAreBoundedToTheMostRecent)
         logError(QStringLiteral("app"), QStringLiteral("boot/loop"), QString::number(i));
     EXPECT_EQ(pendingErrorCount(), kMaxPendingErrors);
     setCurrentErrorLog(std::make_shared<ErrorLog>(db));
-    ASSERT_TRUE(testing::waitUntil(
-        [&] { return number(QStringLiteral("SELECT COUNT(*) FROM app_errors")) == kMaxPendingErrors; }));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE message IN ('0', '4')")), 0);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return number(QStringLiteral("SELECT COUNT(*) FROM app_errors")) == kMaxPendingErrors;
+    }));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE message IN ('0', '4')")),
+              0);
 }
 
 TEST_F(ErrorLogTest, BackgroundFailuresAndPushesReachTheCurrentLog)
@@ -256,9 +283,11 @@ TEST_F(ErrorLogTest, BackgroundFailuresAndPushesReachTheCurrentLog)
             co_return;
         },
         QStringLiteral("wallet/entry"));
-    ASSERT_TRUE(testing::waitUntil([&] { return number(QStringLiteral("SELECT COUNT(*) FROM app_errors")) == 2; }));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE kind = 'push' AND source = 'wallet/entry' "
-                                    "AND message = 'offline'")),
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return number(QStringLiteral("SELECT COUNT(*) FROM app_errors")) == 2; }));
+    EXPECT_EQ(number(QStringLiteral(
+                  "SELECT COUNT(*) FROM app_errors WHERE kind = 'push' AND source = 'wallet/entry' "
+                  "AND message = 'offline'")),
               1);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM app_errors WHERE kind = 'background' "
                                     "AND source = 'boot/backupScheduler'")),

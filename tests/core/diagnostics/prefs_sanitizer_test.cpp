@@ -72,7 +72,8 @@ TEST_F(PrefsSanitizerTest, DamagedFilesAreHealedWithABackupAndEveryReadableValue
         {"only spaces", QByteArray("   \n\t "), QString()},
         {"a JSON array", QByteArray("[1, 2]"), QString()},
         {"cut in the middle of the object", sound.left(cut), QStringLiteral("ar")},
-        {"an entry of the wrong shape", QByteArray("{\"locale\": {\"t\": \"string\", \"v\": \"ar\"}, \"x\": 5}"),
+        {"an entry of the wrong shape",
+         QByteArray("{\"locale\": {\"t\": \"string\", \"v\": \"ar\"}, \"x\": 5}"),
          QStringLiteral("ar")},
     };
     for (const Case& tc : cases) {
@@ -84,10 +85,12 @@ TEST_F(PrefsSanitizerTest, DamagedFilesAreHealedWithABackupAndEveryReadableValue
         const QStringList backups = backupsOf(file());
         ASSERT_EQ(backups.size(), 1) << tc.name;
         EXPECT_EQ(readAll(QFileInfo(file()).dir().filePath(backups.first())), tc.bytes) << tc.name;
-        EXPECT_TRUE(PreferencesSanitizer::damageOf(readAll(file())).isEmpty()) << tc.name << " is sound after";
+        EXPECT_TRUE(PreferencesSanitizer::damageOf(readAll(file())).isEmpty())
+            << tc.name << " is sound after";
 
         Preferences prefs;
-        EXPECT_EQ(prefs.getString(QStringLiteral("locale")).value_or(QString()), tc.kept) << tc.name;
+        EXPECT_EQ(prefs.getString(QStringLiteral("locale")).value_or(QString()), tc.kept)
+            << tc.name;
         // A second boot finds nothing to do.
         EXPECT_FALSE(PreferencesSanitizer::sanitizeOnBoot(locations())) << tc.name;
     }
@@ -116,12 +119,15 @@ TEST_F(PrefsSanitizerTest, OlderFoldersAreCheckedOnlyWithAnOlderRootAndEachFileO
     QTemporaryDir older;
     const QString root = older.path();
     for (const QString& folder : PreferencesSanitizer::olderFolders().mid(1))
-        writeAll(root + QLatin1Char('/') + folder + QStringLiteral("/preferences.json"), QByteArray());
+        writeAll(root + QLatin1Char('/') + folder + QStringLiteral("/preferences.json"),
+                 QByteArray());
     // The first older folder is the support folder itself, reached by another path.
     QDir().mkpath(root + QStringLiteral("/com.varnek.pos"));
-    ASSERT_TRUE(QFile::link(AppFolders::support(), root + QStringLiteral("/com.varnek.pos/Varnek pos")));
+    ASSERT_TRUE(
+        QFile::link(AppFolders::support(), root + QStringLiteral("/com.varnek.pos/Varnek pos")));
 
-    EXPECT_EQ(PreferencesSanitizer::findPreferencesFiles(locations()), QStringList{file()}) << "no older root";
+    EXPECT_EQ(PreferencesSanitizer::findPreferencesFiles(locations()), QStringList{file()})
+        << "no older root";
     const QStringList found = PreferencesSanitizer::findPreferencesFiles({file(), root});
     ASSERT_EQ(found.size(), 4);
     EXPECT_EQ(found.first(), file());
@@ -140,7 +146,8 @@ TEST_F(PrefsSanitizerTest, AFileThatCannotBeReadIsNeverWrittenOver)
     // Something that exists but does not read as a file, even with every right.
     const QString folderInstead = AppFolders::support() + QStringLiteral("/odd/preferences.json");
     ASSERT_TRUE(QDir().mkpath(folderInstead));
-    EXPECT_FALSE(PreferencesSanitizer::inspectAndHeal(folderInstead, PreferencesSanitizer::ForceReset::Yes));
+    EXPECT_FALSE(
+        PreferencesSanitizer::inspectAndHeal(folderInstead, PreferencesSanitizer::ForceReset::Yes));
     EXPECT_TRUE(QFileInfo(folderInstead).isDir());
     EXPECT_TRUE(backupsOf(folderInstead).isEmpty());
 

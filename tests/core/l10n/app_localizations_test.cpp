@@ -16,23 +16,24 @@ struct CountCase
 };
 
 class AppLocalizationsCountTest : public ::testing::TestWithParam<CountCase>
-{
-};
+{};
 
 TEST_P(AppLocalizationsCountTest, DocumentsSelectedCountPicksTheForm)
 {
     const CountCase& c = GetParam();
-    EXPECT_EQ(lookupAppLocalizations(QString::fromLatin1(c.language)).documentsSelectedCount(c.count),
-              QString::fromUtf8(c.expected));
+    EXPECT_EQ(
+        lookupAppLocalizations(QString::fromLatin1(c.language)).documentsSelectedCount(c.count),
+        QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arabic, AppLocalizationsCountTest,
-    ::testing::Values(CountCase{"ar", 0, "0 محدد"}, CountCase{"ar", 1, "محدد واحد"}, CountCase{"ar", 2, "محددان"},
-                      CountCase{"ar", 3, "3 محددة"}, CountCase{"ar", 10, "10 محددة"}, CountCase{"ar", 11, "11 محدداً"},
-                      CountCase{"ar", 99, "99 محدداً"}, CountCase{"ar", 100, "100 محدد"}, CountCase{"ar", 101, "101 محدد"},
-                      CountCase{"ar", 102, "102 محدد"}, CountCase{"ar", 110, "110 محددة"},
-                      CountCase{"ar", 1011, "1011 محدداً"}));
+    ::testing::Values(CountCase{"ar", 0, "0 محدد"}, CountCase{"ar", 1, "محدد واحد"},
+                      CountCase{"ar", 2, "محددان"}, CountCase{"ar", 3, "3 محددة"},
+                      CountCase{"ar", 10, "10 محددة"}, CountCase{"ar", 11, "11 محدداً"},
+                      CountCase{"ar", 99, "99 محدداً"}, CountCase{"ar", 100, "100 محدد"},
+                      CountCase{"ar", 101, "101 محدد"}, CountCase{"ar", 102, "102 محدد"},
+                      CountCase{"ar", 110, "110 محددة"}, CountCase{"ar", 1011, "1011 محدداً"}));
 
 INSTANTIATE_TEST_SUITE_P(
     FrenchAndEnglish, AppLocalizationsCountTest,
@@ -49,8 +50,7 @@ struct WarrantyCase
 };
 
 class AppLocalizationsWarrantyTest : public ::testing::TestWithParam<WarrantyCase>
-{
-};
+{};
 
 TEST_P(AppLocalizationsWarrantyTest, WarrantyCountsPickTheForm)
 {
@@ -67,12 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
     AllLanguages, AppLocalizationsWarrantyTest,
     ::testing::Values(
         // French 0 is "one" in CLDR, but the one form is a fixed "1 an": 0 takes the plural.
-        WarrantyCase{"fr", "y", 0, "0 ans"}, WarrantyCase{"fr", "y", 1, "1 an"}, WarrantyCase{"fr", "y", 5, "5 ans"},
-        WarrantyCase{"fr", "m", 0, "0 mois"}, WarrantyCase{"fr", "d", 2, "2 jours"},
-        WarrantyCase{"ar", "m", 1, "شهر واحد"}, WarrantyCase{"ar", "m", 2, "2 أشهر"},
-        WarrantyCase{"ar", "y", 0, "0 سنوات"}, WarrantyCase{"ar", "d", 11, "11 أيام"},
-        WarrantyCase{"ar", "d", 1, "يوم واحد"}, WarrantyCase{"en", "d", 2, "2 days"},
-        WarrantyCase{"en", "d", 1, "1 day"}, WarrantyCase{"en", "y", 0, "0 years"}));
+        WarrantyCase{"fr", "y", 0, "0 ans"}, WarrantyCase{"fr", "y", 1, "1 an"},
+        WarrantyCase{"fr", "y", 5, "5 ans"}, WarrantyCase{"fr", "m", 0, "0 mois"},
+        WarrantyCase{"fr", "d", 2, "2 jours"}, WarrantyCase{"ar", "m", 1, "شهر واحد"},
+        WarrantyCase{"ar", "m", 2, "2 أشهر"}, WarrantyCase{"ar", "y", 0, "0 سنوات"},
+        WarrantyCase{"ar", "d", 11, "11 أيام"}, WarrantyCase{"ar", "d", 1, "يوم واحد"},
+        WarrantyCase{"en", "d", 2, "2 days"}, WarrantyCase{"en", "d", 1, "1 day"},
+        WarrantyCase{"en", "y", 0, "0 years"}));
 
 TEST(AppLocalizationsCountedEntriesTest, NoneFormsAndCountsInsideTheOneForm)
 {
@@ -88,10 +89,12 @@ TEST(AppLocalizationsCountedEntriesTest, NoneFormsAndCountsInsideTheOneForm)
     EXPECT_EQ(ar.activeWarrantiesCount(0), QStringLiteral("لا ضمانات نشطة"));
     EXPECT_EQ(ar.activeWarrantiesCount(1), QStringLiteral("ضمان نشط واحد"));
     EXPECT_EQ(fr.activeWarrantiesCount(4), QStringLiteral("4 actives"));
-    EXPECT_EQ(en.supplierInUseCannotDelete(1), QStringLiteral("Cannot delete — 1 product uses this supplier"));
+    EXPECT_EQ(en.supplierInUseCannotDelete(1),
+              QStringLiteral("Cannot delete — 1 product uses this supplier"));
     EXPECT_EQ(fr.supplierInUseCannotDelete(3),
               QStringLiteral("Impossible de supprimer — 3 produits utilisent ce fournisseur"));
-    EXPECT_EQ(ar.supplierInUseCannotDelete(1), QStringLiteral("لا يمكن الحذف — منتج واحد يستعمل هذا المورد"));
+    EXPECT_EQ(ar.supplierInUseCannotDelete(1),
+              QStringLiteral("لا يمكن الحذف — منتج واحد يستعمل هذا المورد"));
     EXPECT_EQ(fr.warrantyExpiredDaysAgo(1), QStringLiteral("Expirée il y a 1 jour"));
     EXPECT_EQ(en.warrantyDaysRemaining(12), QStringLiteral("12 days remaining"));
     EXPECT_EQ(ar.paginationFooter(20, 1500), QStringLiteral("عرض 20 من 1500"));
@@ -108,12 +111,15 @@ TEST(AppLocalizationsEntriesTest, EveryEntryHasItsThreeTexts)
                                             &lookupAppLocalizations(QStringLiteral("fr"))};
     for (const QString& key : keys) {
         // Only the extra Arabic forms (two, few, many) are missing elsewhere.
-        const bool languageForm = key.endsWith(QLatin1String(".two")) || key.endsWith(QLatin1String(".few"))
-                                  || key.endsWith(QLatin1String(".many")) || key.endsWith(QLatin1String(".zero"));
+        const bool languageForm = key.endsWith(QLatin1String(".two"))
+                                  || key.endsWith(QLatin1String(".few"))
+                                  || key.endsWith(QLatin1String(".many"))
+                                  || key.endsWith(QLatin1String(".zero"));
         for (const AppLocalizations* l : catalogues) {
             if (languageForm && l->localeName != QLatin1String("ar"))
                 continue;
-            EXPECT_TRUE(l->hasKey(key)) << key.toStdString() << " has no " << l->localeName.toStdString() << " text";
+            EXPECT_TRUE(l->hasKey(key))
+                << key.toStdString() << " has no " << l->localeName.toStdString() << " text";
         }
     }
 }
@@ -136,7 +142,8 @@ TEST(AppLocalizationsEntriesTest, NamedEntriesAndInsertedValues)
     EXPECT_EQ(fr.text(u"userActive"), QStringLiteral("Actif"));
     EXPECT_NE(fr.text(u"expiringSoonSingular"), fr.text(u"expiringSoonPlural"));
 
-    EXPECT_EQ(fr.errorWithDetails(QStringLiteral("disque plein")), QStringLiteral("Erreur : disque plein"));
+    EXPECT_EQ(fr.errorWithDetails(QStringLiteral("disque plein")),
+              QStringLiteral("Erreur : disque plein"));
     EXPECT_EQ(ar.errorWithDetails(QStringLiteral("x")), QStringLiteral("خطأ: x"));
     EXPECT_EQ(en.loyaltyTierDiscount(QStringLiteral("5")), QStringLiteral("-5% off"));
     EXPECT_EQ(ar.loyaltyTierDiscount(QStringLiteral("5")), QStringLiteral("-5٪ خصم"));
@@ -145,7 +152,8 @@ TEST(AppLocalizationsEntriesTest, NamedEntriesAndInsertedValues)
     EXPECT_EQ(en.importRowsButton(7), QStringLiteral("Import 7 row(s)"));
     EXPECT_EQ(fr.importLineDuplicate(12), QStringLiteral("Ligne 12 · doublon"));
     EXPECT_EQ(en.deleteNamedConfirm(QStringLiteral("Atlas")), QStringLiteral("Delete \"Atlas\"?"));
-    EXPECT_EQ(fr.deleteNamedConfirm(QStringLiteral("Atlas")), QStringLiteral("Supprimer « Atlas » ?"));
+    EXPECT_EQ(fr.deleteNamedConfirm(QStringLiteral("Atlas")),
+              QStringLiteral("Supprimer « Atlas » ?"));
     EXPECT_EQ(ar.restoredNamed(QStringLiteral("Atlas")), QStringLiteral("تمت استعادة \"Atlas\""));
     // A value that itself looks like a placeholder is inserted as it is.
     EXPECT_EQ(en.documentConverted(QStringLiteral("F-%2")), QStringLiteral("Converted: F-%2"));
@@ -160,8 +168,7 @@ struct LookupCase
 };
 
 class AppLocalizationsLookupTest : public ::testing::TestWithParam<LookupCase>
-{
-};
+{};
 
 TEST_P(AppLocalizationsLookupTest, LooksUpByCanonicalLanguage)
 {
@@ -177,26 +184,30 @@ TEST_P(AppLocalizationsLookupTest, LooksUpByCanonicalLanguage)
         (void)lookupAppLocalizations(code);
         FAIL() << "expected an error for " << c.code;
     } catch (const UnsupportedLocaleError& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot load the unsupported locale"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot load the unsupported locale"),
+                  std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(AppLocalizations::isSupported(QLocale(code)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, AppLocalizationsLookupTest,
-                         ::testing::Values(LookupCase{"ar", "ar"}, LookupCase{"en", "en"}, LookupCase{"fr", "fr"},
-                                           LookupCase{"fr_MA", "fr"}, LookupCase{"ar_MA", "ar"},
-                                           LookupCase{"en_US", "en"}, LookupCase{"de", nullptr},
-                                           LookupCase{"iw", nullptr}, LookupCase{"", nullptr}));
+                         ::testing::Values(LookupCase{"ar", "ar"}, LookupCase{"en", "en"},
+                                           LookupCase{"fr", "fr"}, LookupCase{"fr_MA", "fr"},
+                                           LookupCase{"ar_MA", "ar"}, LookupCase{"en_US", "en"},
+                                           LookupCase{"de", nullptr}, LookupCase{"iw", nullptr},
+                                           LookupCase{"", nullptr}));
 
 TEST(AppLocalizationsLookupCanonicalTest, DeprecatedCodesReadAsTheirCurrentForm)
 {
-    EXPECT_EQ(QLocale::languageToCode(QLocale(QStringLiteral("iw")).language()), QStringLiteral("he"));
-    EXPECT_EQ(QLocale::languageToCode(QLocale(QStringLiteral("in")).language()), QStringLiteral("id"));
+    EXPECT_EQ(QLocale::languageToCode(QLocale(QStringLiteral("iw")).language()),
+              QStringLiteral("he"));
+    EXPECT_EQ(QLocale::languageToCode(QLocale(QStringLiteral("in")).language()),
+              QStringLiteral("id"));
     try {
         (void)lookupAppLocalizations(QStringLiteral("in"));
         FAIL();
-    } catch (const UnsupportedLocaleError&) {
-    }
+    } catch (const UnsupportedLocaleError&) {}
 }
 
 TEST(AppLocalizationsOfTest, FollowsTheWidgetLocale)

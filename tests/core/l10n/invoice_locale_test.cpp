@@ -14,8 +14,7 @@ struct InvoiceLanguageCase
 };
 
 class InvoiceLocaleTest : public ::testing::TestWithParam<InvoiceLanguageCase>
-{
-};
+{};
 
 TEST_P(InvoiceLocaleTest, UsesTheSettingOrFallsBackToTheScreen)
 {
@@ -31,12 +30,15 @@ TEST_P(InvoiceLocaleTest, UsesTheSettingOrFallsBackToTheScreen)
         EXPECT_EQ(&fromRow, &screen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, InvoiceLocaleTest,
-    ::testing::Values(InvoiceLanguageCase{QStringLiteral(" fr "), "fr"}, InvoiceLanguageCase{QStringLiteral("en"), "en"},
-                      InvoiceLanguageCase{QStringLiteral("ar"), "ar"}, InvoiceLanguageCase{QStringLiteral("de"), nullptr},
-                      InvoiceLanguageCase{QStringLiteral("fr_FR"), nullptr}, InvoiceLanguageCase{QStringLiteral(""), nullptr},
-                      InvoiceLanguageCase{QStringLiteral("   "), nullptr}, InvoiceLanguageCase{std::nullopt, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Settings, InvoiceLocaleTest,
+                         ::testing::Values(InvoiceLanguageCase{QStringLiteral(" fr "), "fr"},
+                                           InvoiceLanguageCase{QStringLiteral("en"), "en"},
+                                           InvoiceLanguageCase{QStringLiteral("ar"), "ar"},
+                                           InvoiceLanguageCase{QStringLiteral("de"), nullptr},
+                                           InvoiceLanguageCase{QStringLiteral("fr_FR"), nullptr},
+                                           InvoiceLanguageCase{QStringLiteral(""), nullptr},
+                                           InvoiceLanguageCase{QStringLiteral("   "), nullptr},
+                                           InvoiceLanguageCase{std::nullopt, nullptr}));
 
 } // namespace
 } // namespace varnek

@@ -9,7 +9,8 @@ namespace {
 bool hasArabicIndicDigit(const QString& text)
 {
     for (QChar c : text) {
-        if ((c.unicode() >= 0x0660 && c.unicode() <= 0x0669) || (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9))
+        if ((c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
+            || (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9))
             return true;
     }
     return false;
@@ -49,13 +50,20 @@ TEST(LatinDigitsArTest, FormattersGiveLatinDigitsAndArabicWords)
     const LatinDigitsAr ar;
     const QDate date(2025, 3, 7);
     const QTime time(14, 5);
-    const QStringList texts = {ar.formatMediumDate(date),        ar.formatFullDate(date),
-                               ar.formatShortDate(date),         ar.formatCompactDate(date),
-                               ar.formatShortMonthDay(date),     ar.formatMonthYear(date),
-                               ar.formatYear(date),              ar.formatHour(time),
-                               ar.formatMinute(time),            ar.formatTimeOfDay(time),
-                               ar.formatTimeOfDay(time, true),   ar.formatDecimal(1234567),
-                               ar.remainingTextFieldCharacterCount(25), ar.tabLabel(2, 5)};
+    const QStringList texts = {ar.formatMediumDate(date),
+                               ar.formatFullDate(date),
+                               ar.formatShortDate(date),
+                               ar.formatCompactDate(date),
+                               ar.formatShortMonthDay(date),
+                               ar.formatMonthYear(date),
+                               ar.formatYear(date),
+                               ar.formatHour(time),
+                               ar.formatMinute(time),
+                               ar.formatTimeOfDay(time),
+                               ar.formatTimeOfDay(time, true),
+                               ar.formatDecimal(1234567),
+                               ar.remainingTextFieldCharacterCount(25),
+                               ar.tabLabel(2, 5)};
     for (const QString& text : texts)
         EXPECT_FALSE(hasArabicIndicDigit(text)) << text.toStdString();
     EXPECT_TRUE(ar.formatMonthYear(date).contains(QStringLiteral("2025")));

@@ -51,9 +51,11 @@ TEST(PdfFontCacheTest, EveryEmbeddedFontLoadsOnceWithItsFamily)
 
 TEST(PdfFontCacheTest, AMissingResourceIsReportedNotLoaded)
 {
-    const EmbeddedFont& missing = EmbeddedFonts::_font(QStringLiteral("missing"), QStringLiteral(":/fonts/none.ttf"), 400);
+    const EmbeddedFont& missing = EmbeddedFonts::_font(QStringLiteral("missing"),
+                                                       QStringLiteral(":/fonts/none.ttf"), 400);
     EXPECT_FALSE(missing.isLoaded());
-    EXPECT_TRUE(EmbeddedFonts::_bd(QStringLiteral("missing"), QStringLiteral(":/fonts/none.ttf")).isEmpty());
+    EXPECT_TRUE(
+        EmbeddedFonts::_bd(QStringLiteral("missing"), QStringLiteral(":/fonts/none.ttf")).isEmpty());
 }
 
 TEST(PdfFontCacheTest, DefaultThemeFallsBackFromLatinToArabic)
@@ -61,7 +63,8 @@ TEST(PdfFontCacheTest, DefaultThemeFallsBackFromLatinToArabic)
     const PdfTheme& theme = PdfFontCache::defaultTheme();
     EXPECT_EQ(&PdfFontCache::defaultTheme(), &theme);
     EXPECT_EQ(theme.base.families(),
-              (QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Inter")}));
+              (QStringList{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
+                           QStringLiteral("Inter")}));
     EXPECT_EQ(theme.bold.families(), theme.base.families());
     EXPECT_EQ(theme.bold.weight(), QFont::Bold);
     EXPECT_EQ(theme.base.weight(), QFont::Normal);
@@ -85,7 +88,8 @@ QString readable(QString text)
     text = text.normalized(QString::NormalizationForm_KC);
     text.removeIf([](QChar c) {
         const char16_t u = c.unicode();
-        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
+               || (u >= 0x2066 && u <= 0x2069);
     });
     return text;
 }
@@ -112,10 +116,13 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
     // pdftotext guesses each page's reading direction from the letters on it, so the
     // Arabic lines have their own page, as an Arabic document would.
     const QList<Line> lines{
-        {PdfTextUtils::prepare(QStringLiteral("Arrêtée la présente facture à la somme de : 1 234,50 DH")), false},
+        {PdfTextUtils::prepare(
+             QStringLiteral("Arrêtée la présente facture à la somme de : 1 234,50 DH")),
+         false},
         {PdfTextUtils::prepare(QStringLiteral("فاتورة رقم 15 للعميل أحمد")), true},
         {PdfTextUtils::formatMoney(QStringLiteral("ar"), -1234.5), true},
-        {PdfTextUtils::prepare(QStringLiteral("المجموع ")) + PdfTextUtils::formatMoney(QStringLiteral("ar"), 987654),
+        {PdfTextUtils::prepare(QStringLiteral("المجموع "))
+             + PdfTextUtils::formatMoney(QStringLiteral("ar"), 987654),
          true},
     };
     {
@@ -130,7 +137,8 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
                 y = 200;
             }
             painter.setFont(theme.font(12, i == 1));
-            QTextOption option(Qt::AlignAbsolute | (lines.at(i).rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+            QTextOption option(Qt::AlignAbsolute
+                               | (lines.at(i).rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             option.setTextDirection(lines.at(i).rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
             painter.drawText(QRectF(100, y, writer.width() - 200, 120), lines.at(i).text, option);
             y += 150;
@@ -144,10 +152,12 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
 
     const QString text = readable(run(pdftotext, {path, QStringLiteral("-")}));
     ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read the document";
-    for (const char* expected : {"فاتورة رقم 15 للعميل أحمد", "Arrêtée la présente facture à la somme de : 1 234,50 DH",
-                                 "\u2212 1 234,50 د.م", "المجموع 987 654,00 د.م"}) {
+    for (const char* expected :
+         {"فاتورة رقم 15 للعميل أحمد", "Arrêtée la présente facture à la somme de : 1 234,50 DH",
+          "\u2212 1 234,50 د.م", "المجموع 987 654,00 د.م"}) {
         EXPECT_TRUE(text.contains(readable(QString::fromUtf8(expected))))
-            << expected << "\n--- got ---\n" << text.toStdString();
+            << expected << "\n--- got ---\n"
+            << text.toStdString();
     }
 
     const QString fonts = run(pdffonts, {path});
@@ -165,8 +175,9 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
         latin = latin || columns.first().contains(QLatin1String("NotoSans-"));
         arabic = arabic || columns.first().contains(QLatin1String("NotoSansArabic"));
         cairo = cairo || columns.first().contains(QLatin1String("Cairo"));
-        EXPECT_TRUE(columns.first().contains(QLatin1String("NotoSans")) || columns.first().contains(QLatin1String("Inter")) ||
-                    columns.first().contains(QLatin1String("Cairo")))
+        EXPECT_TRUE(columns.first().contains(QLatin1String("NotoSans"))
+                    || columns.first().contains(QLatin1String("Inter"))
+                    || columns.first().contains(QLatin1String("Cairo")))
             << "a font the program does not carry";
     }
     EXPECT_TRUE(latin) << fonts.toStdString();

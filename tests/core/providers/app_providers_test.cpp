@@ -43,12 +43,15 @@ protected:
             [prefs]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return prefs; });
     }
 
-    bool loaded(ProviderContainer& container) { return container.read(sharedPreferencesProvider).hasValue(); }
+    bool loaded(ProviderContainer& container)
+    {
+        return container.read(sharedPreferencesProvider).hasValue();
+    }
 
     testing::TempFolders m_folders;
     QTemporaryDir m_dir;
-    std::shared_ptr<Preferences> m_prefs =
-        std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<Preferences> m_prefs = std::make_shared<Preferences>(
+        m_dir.filePath(QStringLiteral("preferences.json")));
 };
 
 TEST_F(AppProvidersTest, NotifiersReadTheirKeysOrTheirDefaults)
@@ -78,8 +81,10 @@ TEST_F(AppProvidersTest, NotifiersReadTheirKeysOrTheirDefaults)
             m_prefs->setBool(QStringLiteral("navRailCollapsed"), *c.rail);
         ProviderContainer container({preferencesNow()});
         ASSERT_TRUE(testing::waitUntil([&] { return loaded(container); }));
-        EXPECT_EQ(container.read(localeProvider), c.expectedLocale) << c.themeMode.value_or("-").toStdString();
-        EXPECT_EQ(container.read(themeModeProvider), c.expectedMode) << c.themeMode.value_or("-").toStdString();
+        EXPECT_EQ(container.read(localeProvider), c.expectedLocale)
+            << c.themeMode.value_or("-").toStdString();
+        EXPECT_EQ(container.read(themeModeProvider), c.expectedMode)
+            << c.themeMode.value_or("-").toStdString();
         EXPECT_EQ(container.read(navRailCollapsedProvider), c.expectedRail);
     }
 }
@@ -125,7 +130,8 @@ TEST_F(AppProvidersTest, NotifiersSitOnThePlaceholderUntilTheStoreLoads)
     EXPECT_EQ(container.read(themeModeProvider), ThemeMode::light);
 
     std::vector<QString> seen;
-    auto subscription = container.listen(localeProvider, [&](const QString& code) { seen.push_back(code); });
+    auto subscription = container.listen(localeProvider,
+                                         [&](const QString& code) { seen.push_back(code); });
     ASSERT_TRUE(testing::waitUntil([&] { return loaded(container); }));
 
     EXPECT_EQ(container.read(localeProvider), QStringLiteral("ar"));
@@ -152,7 +158,8 @@ TEST_F(AppProvidersTest, UnloadableStoreIsLoggedRepairedAndReplaced)
         auto prefs = m_prefs;
         ProviderContainer container({
             preferencesObtainerProvider.overrideWithValue(
-                [attempts, prefs, failures = c.failures]() -> QCoro::Task<std::shared_ptr<Preferences>> {
+                [attempts, prefs,
+                 failures = c.failures]() -> QCoro::Task<std::shared_ptr<Preferences>> {
                     if (++*attempts <= failures)
                         throw std::runtime_error("FormatException: Unexpected end of input");
                     co_return prefs;
@@ -162,7 +169,8 @@ TEST_F(AppProvidersTest, UnloadableStoreIsLoggedRepairedAndReplaced)
                 co_return;
             }),
             rootErrorLoggerProvider.overrideWithValue(
-                [logged](const QString& kind, const QString& source, const QString& error, const QString&) {
+                [logged](const QString& kind, const QString& source, const QString& error,
+                         const QString&) {
                     logged->append(kind + QLatin1Char('|') + source + QLatin1Char('|') + error);
                 }),
         });
@@ -215,8 +223,10 @@ TEST_F(AppProvidersTest, StoreSwitchOpensANewDatabaseAndClosesTheOld)
     // The repositories read through the same handle, over the store's created schema.
     const auto repository = container.read(currencyRepositoryProvider);
     EXPECT_EQ(repository->database(), first.get());
-    auto listening = container.listen(allCurrenciesStreamProvider, [](const auto&) {}, true);
-    ASSERT_TRUE(testing::waitUntil([&] { return !container.read(allCurrenciesStreamProvider).isLoading(); }));
+    auto listening = container.listen(
+        allCurrenciesStreamProvider, [](const auto&) {}, true);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !container.read(allCurrenciesStreamProvider).isLoading(); }));
     const auto currencies = container.read(allCurrenciesStreamProvider);
     ASSERT_TRUE(currencies.hasValue()) << currencies.error.toStdString();
     EXPECT_EQ(currencies.value->size(), 20);

@@ -59,7 +59,8 @@ QString hashedPin(const QString& pin)
 
 QString sha256Hex(const QString& text)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 struct Account
@@ -106,20 +107,25 @@ protected:
     // The shop most cases log into.
     void seed()
     {
-        salma = add({QStringLiteral("Salma"), QStringLiteral("cashier"), hashedPassword(QStringLiteral("s3cret!")),
-                     hashedPin(QStringLiteral("1234")), QStringLiteral("pos,customers"), true, 7});
-        youssef = add({QStringLiteral("Youssef"), QStringLiteral("manager"), sha256Hex(QStringLiteral("password")),
-                       sha256Hex(PasswordHasher::kDefaultPinPrefix + QStringLiteral("2468")), QStringLiteral("products")});
-        retired = add({QStringLiteral("Retired"), QStringLiteral("cashier"), hashedPassword(QStringLiteral("pw")),
-                       hashedPin(QStringLiteral("9999")), QStringLiteral("pos"), false});
+        salma = add({QStringLiteral("Salma"), QStringLiteral("cashier"),
+                     hashedPassword(QStringLiteral("s3cret!")), hashedPin(QStringLiteral("1234")),
+                     QStringLiteral("pos,customers"), true, 7});
+        youssef = add({QStringLiteral("Youssef"), QStringLiteral("manager"),
+                       sha256Hex(QStringLiteral("password")),
+                       sha256Hex(PasswordHasher::kDefaultPinPrefix + QStringLiteral("2468")),
+                       QStringLiteral("products")});
+        retired = add({QStringLiteral("Retired"), QStringLiteral("cashier"),
+                       hashedPassword(QStringLiteral("pw")), hashedPin(QStringLiteral("9999")),
+                       QStringLiteral("pos"), false});
         twinA = add({QStringLiteral("TwinA"), QStringLiteral("waiter"), QStringLiteral("pin-only"),
                      hashedPin(QStringLiteral("4321")), QStringLiteral("waiter_app")});
         twinB = add({QStringLiteral("TwinB"), QStringLiteral("waiter"), QStringLiteral("pin-only"),
                      hashedPin(QStringLiteral("4321")), QStringLiteral("waiter_app")});
-        namedAdmin = add({QStringLiteral("admin"), QStringLiteral("cashier"), hashedPassword(QStringLiteral("adminpw")),
-                          std::nullopt, QStringLiteral("pos")});
-        boss = add({QStringLiteral("Boss"), QStringLiteral("admin"), hashedPassword(QStringLiteral("b0ss")),
-                    std::nullopt, QStringLiteral("pos")});
+        namedAdmin = add({QStringLiteral("admin"), QStringLiteral("cashier"),
+                          hashedPassword(QStringLiteral("adminpw")), std::nullopt,
+                          QStringLiteral("pos")});
+        boss = add({QStringLiteral("Boss"), QStringLiteral("admin"),
+                    hashedPassword(QStringLiteral("b0ss")), std::nullopt, QStringLiteral("pos")});
     }
 
     AuthNotifier& start()
@@ -136,10 +142,12 @@ protected:
     const AuthState& session() const { return notifier->state(); }
 
     testing::TempFolders folders;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("auth.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("auth.db"),
+                                                                    storeSchemaHooks());
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
-    std::shared_ptr<BadgeLoginService> badges = std::make_shared<BadgeLoginService>(secrets, QStringLiteral("auth.db"));
+    std::shared_ptr<BadgeLoginService> badges = std::make_shared<BadgeLoginService>(
+        secrets, QStringLiteral("auth.db"));
     std::unique_ptr<AuthNotifier> notifier;
     std::vector<qint64> pushed;
     FixedClock clock{QDateTime::fromSecsSinceEpoch(1'750'000'000)};
@@ -159,9 +167,9 @@ struct LoginCase
     QString role = {};
 };
 
-class AuthNotifierLoginTest : public AuthNotifierTest, public ::testing::WithParamInterface<LoginCase>
-{
-};
+class AuthNotifierLoginTest : public AuthNotifierTest,
+                              public ::testing::WithParamInterface<LoginCase>
+{};
 
 TEST_P(AuthNotifierLoginTest, AnswersAndSession)
 {
@@ -206,8 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"noPinStored", Way::pin, "Boss", "1234", ""},
         LoginCase{"retiredPin", Way::pin, "Retired", "9999", ""},
         LoginCase{"badgeBlank", Way::badge, "", "   ", ""},
-        LoginCase{"badgeCredentialPin", Way::badge, "", "vnk-login: Salma :1234", "Salma", "cashier"},
-        LoginCase{"badgeCredentialPassword", Way::badge, "", "VNK-LOGIN:Salma:s3cret!", "Salma", "cashier"},
+        LoginCase{"badgeCredentialPin", Way::badge, "", "vnk-login: Salma :1234", "Salma",
+                  "cashier"},
+        LoginCase{"badgeCredentialPassword", Way::badge, "", "VNK-LOGIN:Salma:s3cret!", "Salma",
+                  "cashier"},
         LoginCase{"badgeCredentialWithoutPrefix", Way::badge, "", "Boss:b0ss", "Boss", "admin"},
         LoginCase{"badgeCredentialWrong", Way::badge, "", "Salma:nope", ""},
         LoginCase{"badgeCredentialRetired", Way::badge, "", "Retired:pw", ""},
@@ -216,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"badgeBarePinNobody", Way::badge, "", "0000", ""},
         LoginCase{"badgeBarePinTooLong", Way::badge, "", "1234567", ""},
         LoginCase{"badgeUnknownCode", Way::badge, "", "CARD-77", ""}),
-    [](const ::testing::TestParamInfo<LoginCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<LoginCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(AuthNotifierTest, TheFirstRunAccountSignsInWithoutPasswordAndMustSetOne)
 {
@@ -254,7 +266,8 @@ TEST_F(AuthNotifierTest, TheFirstRunAccountSignsInWithoutPasswordAndMustSetOne)
 
 TEST_F(AuthNotifierTest, FiveWrongPasswordsBlockTheNameForTheWindow)
 {
-    add({QStringLiteral("SaLMa"), QStringLiteral("cashier"), PasswordHasher::hashPbkdf2(QStringLiteral("right"))});
+    add({QStringLiteral("SaLMa"), QStringLiteral("cashier"),
+         PasswordHasher::hashPbkdf2(QStringLiteral("right"))});
     AuthNotifier& auth = start();
     EXPECT_FALSE(result(auth.login(QStringLiteral("Nobody"), QStringLiteral("x"))));
     EXPECT_FALSE(LoginThrottle::isBlocked(LoginThrottle::passwordKey(QStringLiteral("Nobody"))));
@@ -391,9 +404,9 @@ struct HandOverCase
     QString role;
 };
 
-class AuthNotifierHandOverTest : public AuthNotifierTest, public ::testing::WithParamInterface<HandOverCase>
-{
-};
+class AuthNotifierHandOverTest : public AuthNotifierTest,
+                                 public ::testing::WithParamInterface<HandOverCase>
+{};
 
 TEST_P(AuthNotifierHandOverTest, AnAdministratorGoesOnOnlyAsTheNextStoresUser)
 {
@@ -419,23 +432,27 @@ TEST_P(AuthNotifierHandOverTest, AnAdministratorGoesOnOnlyAsTheNextStoresUser)
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, AuthNotifierHandOverTest,
-    ::testing::Values(HandOverCase{"noSuchUser", std::nullopt, false, ""},
-                      HandOverCase{"managerThere",
-                                   Account{QStringLiteral("Boss"), QStringLiteral("manager"), QStringLiteral("x"),
-                                           std::nullopt, QStringLiteral("orders")},
-                                   true, "manager"},
-                      HandOverCase{"adminThere",
-                                   Account{QStringLiteral("Boss"), QStringLiteral("admin"), QStringLiteral("x")}, true,
-                                   "admin"},
-                      HandOverCase{"retiredThere",
-                                   Account{QStringLiteral("Boss"), QStringLiteral("admin"), QStringLiteral("x"),
-                                           std::nullopt, QStringLiteral("all"), false},
-                                   false, ""}),
-    [](const ::testing::TestParamInfo<HandOverCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(
+        HandOverCase{"noSuchUser", std::nullopt, false, ""},
+        HandOverCase{"managerThere",
+                     Account{QStringLiteral("Boss"), QStringLiteral("manager"), QStringLiteral("x"),
+                             std::nullopt, QStringLiteral("orders")},
+                     true, "manager"},
+        HandOverCase{"adminThere",
+                     Account{QStringLiteral("Boss"), QStringLiteral("admin"), QStringLiteral("x")},
+                     true, "admin"},
+        HandOverCase{"retiredThere",
+                     Account{QStringLiteral("Boss"), QStringLiteral("admin"), QStringLiteral("x"),
+                             std::nullopt, QStringLiteral("all"), false},
+                     false, ""}),
+    [](const ::testing::TestParamInfo<HandOverCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(AuthNotifierTest, OnlyAnAdministratorsSessionIsHandedOver)
 {
-    AuthNotifier::handOverBeforeStoreSwitch(testing::loggedInAs(QStringLiteral("manager"), QStringLiteral("all")));
+    AuthNotifier::handOverBeforeStoreSwitch(
+        testing::loggedInAs(QStringLiteral("manager"), QStringLiteral("all")));
     EXPECT_EQ(AuthNotifier::pendingAdminUsername, std::nullopt);
     AuthNotifier::handOverBeforeStoreSwitch(AuthState::loggedOut());
     EXPECT_EQ(AuthNotifier::pendingAdminUsername, std::nullopt);
@@ -444,8 +461,9 @@ TEST_F(AuthNotifierTest, OnlyAnAdministratorsSessionIsHandedOver)
 TEST_F(AuthNotifierTest, TheProvidersServeTheActiveStore)
 {
     seed();
-    ProviderContainer container{{databaseProvider.overrideWithValue(db),
-                                 secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(secrets))}};
+    ProviderContainer container{
+        {databaseProvider.overrideWithValue(db),
+         secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(secrets))}};
     const auto users = [&container] { return container.read(activeUsersProvider); };
     ASSERT_TRUE(testing::waitUntil([&] { return users().hasValue(); }));
     QStringList names;
@@ -455,9 +473,11 @@ TEST_F(AuthNotifierTest, TheProvidersServeTheActiveStore)
 
     std::shared_ptr<AuthNotifier> auth = container.notifier(authProvider);
     testing::rethrowFailure(auth->ready());
-    testing::rethrowFailure(container.read(badgeLoginServiceProvider)->bindBadge(QStringLiteral("card"), boss));
-    EXPECT_EQ(QCoro::waitFor(secrets->read(BadgeLoginService::secureKeyFor(QStringLiteral("auth.db")))),
-              QStringLiteral("{\"card\":%1}").arg(boss));
+    testing::rethrowFailure(
+        container.read(badgeLoginServiceProvider)->bindBadge(QStringLiteral("card"), boss));
+    EXPECT_EQ(
+        QCoro::waitFor(secrets->read(BadgeLoginService::secureKeyFor(QStringLiteral("auth.db")))),
+        QStringLiteral("{\"card\":%1}").arg(boss));
     EXPECT_TRUE(result(auth->loginWithBadge(QStringLiteral("card"))));
     EXPECT_TRUE(container.read(authProvider).canAccess(QStringLiteral("settings")));
 }
@@ -466,7 +486,8 @@ TEST(AuthStateTest, CopyWithNeverClearsAndSaltsAreFresh)
 {
     AuthState state = testing::loggedInAs(QStringLiteral("cashier"), QStringLiteral("pos"));
     state.kitchenStationId = 4;
-    const AuthState next = state.copyWith({.role = QStringLiteral("waiter"), .kitchenStationId = std::nullopt});
+    const AuthState next = state.copyWith(
+        {.role = QStringLiteral("waiter"), .kitchenStationId = std::nullopt});
     EXPECT_EQ(next.role, QStringLiteral("waiter"));
     EXPECT_EQ(next.kitchenStationId, 4);
     EXPECT_EQ(next.username, state.username);

@@ -22,7 +22,8 @@ AuthState signedIn(const QString& allowed, const QString& role = QStringLiteral(
 const AsyncValue<bool> kNoWizard = AsyncValue<bool>::data(false);
 const AsyncValue<bool> kWizardDue = AsyncValue<bool>::data(true);
 const AsyncValue<bool> kWizardLoading = AsyncValue<bool>::loading();
-const AsyncValue<bool> kWizardFailed = AsyncValue<bool>::failure(QStringLiteral("settings unreadable"));
+const AsyncValue<bool> kWizardFailed = AsyncValue<bool>::failure(
+    QStringLiteral("settings unreadable"));
 
 struct RedirectCase
 {
@@ -33,15 +34,11 @@ struct RedirectCase
     QString to; // the location shown in the end; empty: the router's error page
 };
 
-void PrintTo(const RedirectCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const RedirectCase& c, std::ostream* out) { *out << c.name; }
 
 // The whole round of redirects on the real table, route redirects included.
 class AppRoutesRedirectTest : public ::testing::TestWithParam<RedirectCase>
-{
-};
+{};
 
 TEST_P(AppRoutesRedirectTest, EndsWhereThePermissionsAllow)
 {
@@ -63,77 +60,100 @@ const QString all = QStringLiteral("all");
 INSTANTIATE_TEST_SUITE_P(
     Table, AppRoutesRedirectTest,
     ::testing::Values(
-        RedirectCase{"signed_out_anywhere", AuthState::loggedOut(), kNoWizard, "/pos?x=1", "/login"},
+        RedirectCase{"signed_out_anywhere", AuthState::loggedOut(), kNoWizard, "/pos?x=1",
+                     "/login"},
         RedirectCase{"signed_out_at_login", AuthState::loggedOut(), kNoWizard, "/login", "/login"},
-        RedirectCase{"signed_out_unknown_path", AuthState::loggedOut(), kNoWizard, "/nowhere", "/login"},
-        RedirectCase{"signed_out_wizard", AuthState::loggedOut(), kWizardDue, "/onboarding", "/login"},
-        RedirectCase{"login_while_onboarding_loads", signedIn(all), kWizardLoading, "/login", "/login"},
+        RedirectCase{"signed_out_unknown_path", AuthState::loggedOut(), kNoWizard, "/nowhere",
+                     "/login"},
+        RedirectCase{"signed_out_wizard", AuthState::loggedOut(), kWizardDue, "/onboarding",
+                     "/login"},
+        RedirectCase{"login_while_onboarding_loads", signedIn(all), kWizardLoading, "/login",
+                     "/login"},
         RedirectCase{"login_all_lands_on_pos", signedIn(all), kNoWizard, "/login", "/pos"},
-        RedirectCase{"login_failed_onboarding_counts_as_no", signedIn(all), kWizardFailed, "/login", "/pos"},
-        RedirectCase{"login_wizard_due", signedIn(all), kWizardDue, "/login", "/onboarding"},
-        RedirectCase{"wizard_due_anywhere", signedIn(all), kWizardDue, "/orders?tab=2", "/onboarding"},
-        RedirectCase{"wizard_due_not_for_cashier_without_settings", signedIn("pos,orders", "cashier"), kWizardDue,
-                     "/login", "/pos"},
-        RedirectCase{"wizard_by_path_refused_without_settings", signedIn("pos,orders"), kNoWizard, "/onboarding",
+        RedirectCase{"login_failed_onboarding_counts_as_no", signedIn(all), kWizardFailed, "/login",
                      "/pos"},
-        RedirectCase{"wizard_by_path_allowed_with_settings", signedIn("settings"), kNoWizard, "/onboarding",
+        RedirectCase{"login_wizard_due", signedIn(all), kWizardDue, "/login", "/onboarding"},
+        RedirectCase{"wizard_due_anywhere", signedIn(all), kWizardDue, "/orders?tab=2",
                      "/onboarding"},
-        RedirectCase{"services_and_delivery_land_on_services", signedIn("services, delivery"), kNoWizard, "/login",
-                     "/services"},
-        RedirectCase{"refused_page_goes_to_first_fallback", signedIn("services,delivery"), kNoWizard, "/wallet",
-                     "/services"},
-        RedirectCase{"delivery_before_pos_in_fallback", signedIn("delivery,pos"), kNoWizard, "/wallet", "/delivery"},
-        RedirectCase{"delivery_and_pos_land_on_pos", signedIn("delivery,pos"), kNoWizard, "/login", "/pos"},
+        RedirectCase{"wizard_due_not_for_cashier_without_settings",
+                     signedIn("pos,orders", "cashier"), kWizardDue, "/login", "/pos"},
+        RedirectCase{"wizard_by_path_refused_without_settings", signedIn("pos,orders"), kNoWizard,
+                     "/onboarding", "/pos"},
+        RedirectCase{"wizard_by_path_allowed_with_settings", signedIn("settings"), kNoWizard,
+                     "/onboarding", "/onboarding"},
+        RedirectCase{"services_and_delivery_land_on_services", signedIn("services, delivery"),
+                     kNoWizard, "/login", "/services"},
+        RedirectCase{"refused_page_goes_to_first_fallback", signedIn("services,delivery"),
+                     kNoWizard, "/wallet", "/services"},
+        RedirectCase{"delivery_before_pos_in_fallback", signedIn("delivery,pos"), kNoWizard,
+                     "/wallet", "/delivery"},
+        RedirectCase{"delivery_and_pos_land_on_pos", signedIn("delivery,pos"), kNoWizard, "/login",
+                     "/pos"},
         RedirectCase{"no_page_at_login", signedIn(""), kNoWizard, "/login", "/no-access"},
         RedirectCase{"no_page_never_the_till", signedIn(""), kNoWizard, "/pos", "/no-access"},
-        RedirectCase{"no_page_cash_register", signedIn("cost_price"), kNoWizard, "/cash_register", "/no-access"},
-        RedirectCase{"no_access_page_moves_on_once_allowed", signedIn("orders"), kNoWizard, "/no-access", "/orders"},
-        RedirectCase{"no_access_page_stays_without_pages", signedIn(""), kNoWizard, "/no-access", "/no-access"},
-        RedirectCase{"cashier_reports_goes_to_coach", signedIn(all, "cashier"), kNoWizard, "/reports/daily", "/coach"},
-        RedirectCase{"cashier_task_history_goes_to_coach", signedIn(all, "cashier"), kNoWizard, "/tasks/history",
-                     "/coach"},
-        RedirectCase{"cashier_tasks_is_a_page_check", signedIn("pos,tasks", "cashier"), kNoWizard, "/tasks", "/tasks"},
+        RedirectCase{"no_page_cash_register", signedIn("cost_price"), kNoWizard, "/cash_register",
+                     "/no-access"},
+        RedirectCase{"no_access_page_moves_on_once_allowed", signedIn("orders"), kNoWizard,
+                     "/no-access", "/orders"},
+        RedirectCase{"no_access_page_stays_without_pages", signedIn(""), kNoWizard, "/no-access",
+                     "/no-access"},
+        RedirectCase{"cashier_reports_goes_to_coach", signedIn(all, "cashier"), kNoWizard,
+                     "/reports/daily", "/coach"},
+        RedirectCase{"cashier_task_history_goes_to_coach", signedIn(all, "cashier"), kNoWizard,
+                     "/tasks/history", "/coach"},
+        RedirectCase{"cashier_tasks_is_a_page_check", signedIn("pos,tasks", "cashier"), kNoWizard,
+                     "/tasks", "/tasks"},
         RedirectCase{"manager_reports_stays", signedIn(all), kNoWizard, "/reports", "/reports"},
         RedirectCase{"cash_register_to_pos", signedIn(all), kNoWizard, "/cash_register", "/pos"},
-        RedirectCase{"cash_register_key_opens_pos", signedIn("cash_register"), kNoWizard, "/cash_register", "/pos"},
-        RedirectCase{"cash_management_to_wallet", signedIn("wallet,cash_management"), kNoWizard, "/cash_management",
-                     "/wallet"},
-        RedirectCase{"cash_management_without_wallet", signedIn("services,cash_management"), kNoWizard,
-                     "/cash_management", "/services"},
-        RedirectCase{"cash_management_alone_loops", signedIn("cash_management"), kNoWizard, "/cash_management", ""},
-        RedirectCase{"waiter_lands_on_waiter_app", signedIn("waiter_app,order_taking,kitchen,customers"), kNoWizard,
-                     "/login", "/kitchen/waiter"},
-        RedirectCase{"waiter_opens_the_bill", signedIn("waiter_app"), kNoWizard, "/kitchen/bill?tableId=7",
-                     "/kitchen/bill?tableId=7"},
-        RedirectCase{"waiter_kept_off_kitchen_reports", signedIn("waiter_app"), kNoWizard, "/kitchen/reports",
+        RedirectCase{"cash_register_key_opens_pos", signedIn("cash_register"), kNoWizard,
+                     "/cash_register", "/pos"},
+        RedirectCase{"cash_management_to_wallet", signedIn("wallet,cash_management"), kNoWizard,
+                     "/cash_management", "/wallet"},
+        RedirectCase{"cash_management_without_wallet", signedIn("services,cash_management"),
+                     kNoWizard, "/cash_management", "/services"},
+        RedirectCase{"cash_management_alone_loops", signedIn("cash_management"), kNoWizard,
+                     "/cash_management", ""},
+        RedirectCase{"waiter_lands_on_waiter_app",
+                     signedIn("waiter_app,order_taking,kitchen,customers"), kNoWizard, "/login",
                      "/kitchen/waiter"},
-        RedirectCase{"waiter_kept_off_kitchen_display", signedIn("waiter_app"), kNoWizard, "/kitchen/display",
-                     "/kitchen/waiter"},
-        RedirectCase{"kitchen_key_opens_the_display", signedIn("kitchen"), kNoWizard, "/kitchen/display",
-                     "/kitchen/display"},
-        RedirectCase{"kitchen_reports_alone_lands_on_its_page", signedIn("kitchen_reports"), kNoWizard, "/login",
-                     "/kitchen/reports"},
-        RedirectCase{"kitchen_reports_alone_refused_display", signedIn("kitchen_reports"), kNoWizard,
-                     "/kitchen/display", "/kitchen/reports"},
-        RedirectCase{"wallet_opens_expenses", signedIn("wallet"), kNoWizard, "/expenses", "/expenses"},
-        RedirectCase{"suppliers_opens_purchases", signedIn("suppliers"), kNoWizard, "/purchases", "/purchases"},
-        RedirectCase{"coach_opens_tasks_history", signedIn("coach"), kNoWizard, "/tasks/history", "/tasks/history"},
-        RedirectCase{"inventory_count_opens_stock_taking", signedIn("inventory_count"), kNoWizard, "/stock_taking",
-                     "/stock_taking"},
+        RedirectCase{"waiter_opens_the_bill", signedIn("waiter_app"), kNoWizard,
+                     "/kitchen/bill?tableId=7", "/kitchen/bill?tableId=7"},
+        RedirectCase{"waiter_kept_off_kitchen_reports", signedIn("waiter_app"), kNoWizard,
+                     "/kitchen/reports", "/kitchen/waiter"},
+        RedirectCase{"waiter_kept_off_kitchen_display", signedIn("waiter_app"), kNoWizard,
+                     "/kitchen/display", "/kitchen/waiter"},
+        RedirectCase{"kitchen_key_opens_the_display", signedIn("kitchen"), kNoWizard,
+                     "/kitchen/display", "/kitchen/display"},
+        RedirectCase{"kitchen_reports_alone_lands_on_its_page", signedIn("kitchen_reports"),
+                     kNoWizard, "/login", "/kitchen/reports"},
+        RedirectCase{"kitchen_reports_alone_refused_display", signedIn("kitchen_reports"),
+                     kNoWizard, "/kitchen/display", "/kitchen/reports"},
+        RedirectCase{"wallet_opens_expenses", signedIn("wallet"), kNoWizard, "/expenses",
+                     "/expenses"},
+        RedirectCase{"suppliers_opens_purchases", signedIn("suppliers"), kNoWizard, "/purchases",
+                     "/purchases"},
+        RedirectCase{"coach_opens_tasks_history", signedIn("coach"), kNoWizard, "/tasks/history",
+                     "/tasks/history"},
+        RedirectCase{"inventory_count_opens_stock_taking", signedIn("inventory_count"), kNoWizard,
+                     "/stock_taking", "/stock_taking"},
         RedirectCase{"query_kept_on_an_allowed_page", signedIn("inventory"), kNoWizard,
                      "/inventory?productId=5&reason=loss", "/inventory?productId=5&reason=loss"},
-        RedirectCase{"query_dropped_when_refused", signedIn("orders"), kNoWizard, "/inventory?productId=5", "/orders"},
-        RedirectCase{"unknown_path_refused_goes_to_landing", signedIn("orders"), kNoWizard, "/nowhere/at/all",
-                     "/orders"},
-        RedirectCase{"unknown_path_with_all_stays", signedIn(all), kNoWizard, "/nowhere", "/nowhere"},
+        RedirectCase{"query_dropped_when_refused", signedIn("orders"), kNoWizard,
+                     "/inventory?productId=5", "/orders"},
+        RedirectCase{"unknown_path_refused_goes_to_landing", signedIn("orders"), kNoWizard,
+                     "/nowhere/at/all", "/orders"},
+        RedirectCase{"unknown_path_with_all_stays", signedIn(all), kNoWizard, "/nowhere",
+                     "/nowhere"},
         RedirectCase{"bare_root_stays", signedIn("orders"), kNoWizard, "/", "/"},
         RedirectCase{"uppercase_all_counts", signedIn(" ALL "), kNoWizard, "/pnl", "/pnl"},
         RedirectCase{"only_hr_lands_on_hr", signedIn("hr"), kNoWizard, "/login", "/hr"},
-        RedirectCase{"product_edit_child_checked_by_products", signedIn("orders"), kNoWizard, "/products/edit/3",
-                     "/orders"},
-        RedirectCase{"order_edit_checked_by_orders", signedIn("orders"), kNoWizard, "/orders/ab-12/edit",
-                     "/orders/ab-12/edit"}),
-    [](const ::testing::TestParamInfo<RedirectCase>& caseInfo) { return std::string(caseInfo.param.name); });
+        RedirectCase{"product_edit_child_checked_by_products", signedIn("orders"), kNoWizard,
+                     "/products/edit/3", "/orders"},
+        RedirectCase{"order_edit_checked_by_orders", signedIn("orders"), kNoWizard,
+                     "/orders/ab-12/edit", "/orders/ab-12/edit"}),
+    [](const ::testing::TestParamInfo<RedirectCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST(AppRoutesAccessTest, CanAccessFollowsTheKeyAliases)
 {
@@ -145,14 +165,15 @@ TEST(AppRoutesAccessTest, CanAccessFollowsTheKeyAliases)
     EXPECT_TRUE(signedIn(QStringLiteral("tasks")).canAccess(QStringLiteral("coach")));
     EXPECT_TRUE(signedIn(QStringLiteral("delivery")).canAccess(QStringLiteral("delivery-board")));
     EXPECT_FALSE(signedIn(QStringLiteral("expenses")).canAccess(QStringLiteral("wallet")));
-    EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("inventory_count")), QStringLiteral("/stock_taking"));
+    EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("inventory_count")),
+              QStringLiteral("/stock_taking"));
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("cost_price")), std::nullopt);
     EXPECT_EQ(PermissionCatalog::routeFor(QStringLiteral("tasks")), std::nullopt);
     EXPECT_EQ(PermissionCatalog::pages().size(), 36);
     EXPECT_EQ(fallbackOrder().size(), 30);
     EXPECT_EQ(fallbackOrder().mid(0, 4),
-              (QStringList{QStringLiteral("services"), QStringLiteral("delivery"), QStringLiteral("pos"),
-                           QStringLiteral("cash_register")}));
+              (QStringList{QStringLiteral("services"), QStringLiteral("delivery"),
+                           QStringLiteral("pos"), QStringLiteral("cash_register")}));
 }
 
 // Builds the page a location opens on the real table.
@@ -183,15 +204,22 @@ TEST_F(AppRoutesPagesTest, UnbuiltScreensShowAPlaceholderNamingThem)
         const char* location;
         const char* page;
     } cases[] = {
-        {"/pos", "PosRouteResolver"},          {"/tasks", "CoachV2Page"},
-        {"/tasks/history", "TaskHistoryPage"}, {"/coach/legacy", "CoachPage"},
-        {"/stock_taking", "InventoryHubPage"}, {"/delivery/driver-performance", "DriverPerformancePage"},
-        {"/printers/edit/p1", "PrinterEditPage"}, {"/warranties/detail/x", "WarrantyDetailPage"},
-        {"/kitchen/86", "P86Page"},            {"/login", "LoginPage"},
-        {"/onboarding", "OnboardingWizard"},   {"/orders/u-1/edit", "OrderEditPage"},
+        {"/pos", "PosRouteResolver"},
+        {"/tasks", "CoachV2Page"},
+        {"/tasks/history", "TaskHistoryPage"},
+        {"/coach/legacy", "CoachPage"},
+        {"/stock_taking", "InventoryHubPage"},
+        {"/delivery/driver-performance", "DriverPerformancePage"},
+        {"/printers/edit/p1", "PrinterEditPage"},
+        {"/warranties/detail/x", "WarrantyDetailPage"},
+        {"/kitchen/86", "P86Page"},
+        {"/login", "LoginPage"},
+        {"/onboarding", "OnboardingWizard"},
+        {"/orders/u-1/edit", "OrderEditPage"},
     };
     for (const auto& c : cases) {
-        auto* placeholder = qobject_cast<PlaceholderPage*>(pageFor(QString::fromLatin1(c.location)));
+        auto* placeholder = qobject_cast<PlaceholderPage*>(
+            pageFor(QString::fromLatin1(c.location)));
         ASSERT_NE(placeholder, nullptr) << c.location;
         EXPECT_EQ(placeholder->pageName(), QString::fromLatin1(c.page)) << c.location;
     }
@@ -204,7 +232,8 @@ TEST_F(AppRoutesPagesTest, RegisteredScreensReplaceTheirPlaceholder)
         seen = match;
         return new QLabel(QStringLiteral("taking"));
     });
-    auto* label = qobject_cast<QLabel*>(pageFor(QStringLiteral("/kitchen/order?tableId=x&quick=1&tableLabel=T%202")));
+    auto* label = qobject_cast<QLabel*>(
+        pageFor(QStringLiteral("/kitchen/order?tableId=x&quick=1&tableLabel=T%202")));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(RouteArgs::queryInt(seen, QStringLiteral("tableId")), std::nullopt);
     EXPECT_EQ(RouteArgs::queryText(seen, QStringLiteral("tableLabel")), QStringLiteral("T 2"));
@@ -213,8 +242,8 @@ TEST_F(AppRoutesPagesTest, RegisteredScreensReplaceTheirPlaceholder)
 
 TEST_F(AppRoutesPagesTest, TablePagesNeedAReadableTableId)
 {
-    for (const char* location : {"/kitchen/bill", "/kitchen/bill?tableId=abc", "/kitchen/payment?tableId=",
-                                 "/kitchen/split-bill?tableLabel=A"}) {
+    for (const char* location : {"/kitchen/bill", "/kitchen/bill?tableId=abc",
+                                 "/kitchen/payment?tableId=", "/kitchen/split-bill?tableLabel=A"}) {
         auto* missing = qobject_cast<MissingParamPage*>(pageFor(QString::fromLatin1(location)));
         ASSERT_NE(missing, nullptr) << location;
         EXPECT_EQ(missing->text(), QStringLiteral("Missing parameter: tableId"));
@@ -231,7 +260,8 @@ TEST_F(AppRoutesPagesTest, ProductEditNeedsANumericId)
     QStringList texts;
     for (QLabel* label : invalid->findChildren<QLabel*>())
         texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("معرّف المنتج غير صالح"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("معرّف المنتج غير صالح")))
+        << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("تعديل المنتج")));
 
     QWidget* valid = pageFor(QStringLiteral("/products/edit/42"));
@@ -264,10 +294,11 @@ TEST_F(AppRoutesRouterTest, TheWizardIsLeftForThePointOfSaleOnceCompleted)
 {
     std::function<void()> completion;
     ProviderContainer withWizard{{testing::fakeAuthOverride()}};
-    withWizard.read(pageRegistryProvider)->setOnboardingWizard([&completion](std::function<void()> done) {
-        completion = std::move(done);
-        return new QLabel(QStringLiteral("wizard"));
-    });
+    withWizard.read(pageRegistryProvider)
+        ->setOnboardingWizard([&completion](std::function<void()> done) {
+            completion = std::move(done);
+            return new QLabel(QStringLiteral("wizard"));
+        });
     auto wizardRouter = withWizard.read(routerProvider);
     RouterView view(*wizardRouter);
     testing::fakeAuth(withWizard).signIn(signedIn(QStringLiteral("all")));

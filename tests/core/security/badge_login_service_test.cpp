@@ -14,7 +14,10 @@ namespace {
 class BadgeLoginServiceTest : public ::testing::Test
 {
 protected:
-    std::optional<qint64> resolve(const QString& code) { return QCoro::waitFor(badges.resolveUserId(code)); }
+    std::optional<qint64> resolve(const QString& code)
+    {
+        return QCoro::waitFor(badges.resolveUserId(code));
+    }
     void bind(BadgeLoginService& service, const QString& code, qint64 id)
     {
         testing::rethrowFailure(service.bindBadge(code, id));
@@ -77,7 +80,8 @@ TEST_F(BadgeLoginServiceTest, EachStoreHasItsOwnMap)
 TEST_F(BadgeLoginServiceTest, AnUnreadableMapIsEmptyAndReplacedByTheNextBinding)
 {
     const QString key = BadgeLoginService::secureKeyFor(QStringLiteral("pos_tarvel.db"));
-    for (const QString& bad : {QStringLiteral("[1,2]"), QStringLiteral("{\"a\":\"1\"}"), QStringLiteral("{nope")}) {
+    for (const QString& bad :
+         {QStringLiteral("[1,2]"), QStringLiteral("{\"a\":\"1\"}"), QStringLiteral("{nope")}) {
         QCoro::waitFor(store->write(key, bad));
         EXPECT_EQ(resolve(QStringLiteral("a")), std::nullopt) << bad.toStdString();
     }

@@ -10,7 +10,8 @@ namespace {
 
 // A key in the installation's form; the codes below were worked out with it by an
 // independent implementation of the issuing side.
-const QString kKey = QStringLiteral("Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx");
+const QString kKey = QStringLiteral(
+    "Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx");
 const QString kDevice = QStringLiteral(" vnk-dev-ab12-cd34-ef56-7890 ");
 const QString kInstallation = QStringLiteral("shop-42");
 const QString kCodeOf14th = QStringLiteral("PA#V-BEB5-RMRX");
@@ -34,10 +35,13 @@ protected:
 
 TEST_F(MasterResetServiceTest, GeneratesTheIssuingSidesCodeForTheUtcDay)
 {
-    EXPECT_EQ(MasterResetService::generateCode(utc(2026, 3, 14, 0, 0), kDevice, kInstallation), kCodeOf14th);
-    EXPECT_EQ(MasterResetService::generateCode(utc(2026, 3, 14, 23, 59), kDevice, kInstallation), kCodeOf14th);
+    EXPECT_EQ(MasterResetService::generateCode(utc(2026, 3, 14, 0, 0), kDevice, kInstallation),
+              kCodeOf14th);
+    EXPECT_EQ(MasterResetService::generateCode(utc(2026, 3, 14, 23, 59), kDevice, kInstallation),
+              kCodeOf14th);
     // Device and installation are trimmed and upper-cased before the MAC.
-    EXPECT_EQ(MasterResetService::generateCode(utc(2026, 3, 13, 12), QStringLiteral("VNK-DEV-AB12-CD34-EF56-7890"),
+    EXPECT_EQ(MasterResetService::generateCode(utc(2026, 3, 13, 12),
+                                               QStringLiteral("VNK-DEV-AB12-CD34-EF56-7890"),
                                                QStringLiteral(" SHOP-42")),
               kCodeOf13th);
     // The day is the UTC day even for a time given in local time.
@@ -56,7 +60,8 @@ TEST_F(MasterResetServiceTest, AcceptsTodayAndYesterdayInAnyTypedShape)
         kCodeOf13th,
     };
     for (const QString& input : accepted)
-        EXPECT_TRUE(MasterResetService::verifyCode(kDevice, kInstallation, input)) << input.toStdString();
+        EXPECT_TRUE(MasterResetService::verifyCode(kDevice, kInstallation, input))
+            << input.toStdString();
 }
 
 TEST_F(MasterResetServiceTest, RefusesWhatIsNotTheCode)
@@ -103,7 +108,8 @@ TEST_F(MasterResetServiceTest, WithoutAWellFormedKeyEveryCodeIsRefused)
     for (const QString& key : badKeys) {
         EXPECT_FALSE(MasterResetService::setRecoveryKey(key)) << key.toStdString();
         EXPECT_FALSE(MasterResetService::hasRecoveryKey());
-        EXPECT_TRUE(MasterResetService::generateCode(clock.now(), kDevice, kInstallation).isEmpty());
+        EXPECT_TRUE(
+            MasterResetService::generateCode(clock.now(), kDevice, kInstallation).isEmpty());
         EXPECT_FALSE(MasterResetService::verifyCode(kDevice, kInstallation, kCodeOf14th));
     }
 }

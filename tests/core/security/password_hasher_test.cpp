@@ -8,11 +8,13 @@
 namespace varnek {
 namespace {
 
-QString pbkdf2Value(int iterations, const QString& password, const QByteArray& salt, const QString& scheme = QStringLiteral("pbkdf2-sha256"))
+QString pbkdf2Value(int iterations, const QString& password, const QByteArray& salt,
+                    const QString& scheme = QStringLiteral("pbkdf2-sha256"))
 {
     const QByteArray key = PasswordHasher::pbkdf2(password.toUtf8(), salt, iterations);
-    return scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toBase64())
-        + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+    return scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
+           + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
+           + QString::fromLatin1(key.toBase64());
 }
 
 TEST(PasswordHasherVectorsTest, Pbkdf2HmacSha256MatchesThePublishedVectors)
@@ -25,10 +27,11 @@ TEST(PasswordHasherVectorsTest, Pbkdf2HmacSha256MatchesThePublishedVectors)
               QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
                          "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"));
     // The stored form at the written count, checked against an independent implementation.
-    EXPECT_TRUE(PasswordHasher::verify(
-        QStringLiteral("secret"),
-        QStringLiteral("pbkdf2-sha256$120000$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
-        std::nullopt));
+    EXPECT_TRUE(
+        PasswordHasher::verify(QStringLiteral("secret"),
+                               QStringLiteral("pbkdf2-sha256$120000$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/"
+                                              "P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
+                               std::nullopt));
 }
 
 TEST(PasswordHasherFormsTest, NewHashesAreSaltedAndVerify)
@@ -41,7 +44,8 @@ TEST(PasswordHasherFormsTest, NewHashesAreSaltedAndVerify)
         EXPECT_TRUE(stored.startsWith(QLatin1String("pbkdf2-sha256$120000$")));
         EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("pässwörd"), stored, std::nullopt));
         // The salt column beside a PBKDF2 value is not read.
-        EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("pässwörd"), stored, QStringLiteral("abc")));
+        EXPECT_TRUE(
+            PasswordHasher::verify(QStringLiteral("pässwörd"), stored, QStringLiteral("abc")));
         EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("Pässwörd"), stored, std::nullopt));
         EXPECT_FALSE(PasswordHasher::needsUpgrade(stored));
     }
@@ -57,8 +61,7 @@ struct StoredCase
 };
 
 class PasswordHasherStoredTest : public ::testing::TestWithParam<StoredCase>
-{
-};
+{};
 
 TEST_P(PasswordHasherStoredTest, Verifies)
 {
@@ -66,43 +69,61 @@ TEST_P(PasswordHasherStoredTest, Verifies)
     EXPECT_EQ(PasswordHasher::verify(c.password, c.stored, c.salt), c.verifies);
 }
 
-const QString kUnsalted = QStringLiteral("5e884898da28047151d0e56f8dc6292773603d0d6aabbdd62a11ef721d1542d8"); // "password"
-const QString kSalted = QStringLiteral("63ebfd2245523cbe124450775957901713bcc82cf7d4f66a3d83217b8c68dc9e"); // "s3l" + "pässword"
+const QString kUnsalted = QStringLiteral(
+    "5e884898da28047151d0e56f8dc6292773603d0d6aabbdd62a11ef721d1542d8"); // "password"
+const QString kSalted = QStringLiteral(
+    "63ebfd2245523cbe124450775957901713bcc82cf7d4f66a3d83217b8c68dc9e"); // "s3l" + "pässword"
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, PasswordHasherStoredTest,
     ::testing::Values(
         StoredCase{"unsaltedNoSalt", "password", kUnsalted, std::nullopt, true},
         StoredCase{"unsaltedEmptySalt", "password", kUnsalted, QString(), true},
-        StoredCase{"unsaltedWithSaltComputesSalted", "password", kUnsalted, QStringLiteral("s3l"), false},
+        StoredCase{"unsaltedWithSaltComputesSalted", "password", kUnsalted, QStringLiteral("s3l"),
+                   false},
         StoredCase{"unsaltedWrongPassword", "Password", kUnsalted, std::nullopt, false},
         StoredCase{"unsaltedUpperCaseDigest", "password", kUnsalted.toUpper(), std::nullopt, false},
-        StoredCase{"saltedRightSalt", QStringLiteral("pässword"), kSalted, QStringLiteral("s3l"), true},
-        StoredCase{"saltedOtherSalt", QStringLiteral("pässword"), kSalted, QStringLiteral("s3L"), false},
+        StoredCase{"saltedRightSalt", QStringLiteral("pässword"), kSalted, QStringLiteral("s3l"),
+                   true},
+        StoredCase{"saltedOtherSalt", QStringLiteral("pässword"), kSalted, QStringLiteral("s3L"),
+                   false},
         StoredCase{"saltedNoSalt", QStringLiteral("pässword"), kSalted, std::nullopt, false},
         StoredCase{"empty", "", "", std::nullopt, false},
         StoredCase{"placeholder", "x", "pin-only", std::nullopt, false},
-        StoredCase{"count999", "pw", pbkdf2Value(999, "pw", "0123456789abcdef"), std::nullopt, false},
-        StoredCase{"count1000", "pw", pbkdf2Value(1000, "pw", "0123456789abcdef"), std::nullopt, true},
+        StoredCase{"count999", "pw", pbkdf2Value(999, "pw", "0123456789abcdef"), std::nullopt,
+                   false},
+        StoredCase{"count1000", "pw", pbkdf2Value(1000, "pw", "0123456789abcdef"), std::nullopt,
+                   true},
         // A row from another device must not make one check take minutes.
         StoredCase{"countAboveTheBound", "pw",
-                   QStringLiteral("pbkdf2-sha256$1000001$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
+                   QStringLiteral("pbkdf2-sha256$1000001$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/"
+                                  "EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
                    std::nullopt, false},
         StoredCase{"countHuge", "pw",
-                   QStringLiteral("pbkdf2-sha256$99999999999999999999$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
+                   QStringLiteral("pbkdf2-sha256$99999999999999999999$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/"
+                                  "P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
                    std::nullopt, false},
         StoredCase{"countNotANumber", "secret",
-                   QStringLiteral("pbkdf2-sha256$12e4$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
+                   QStringLiteral("pbkdf2-sha256$12e4$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06GjY/"
+                                  "smXd9IKgbhqj250By0SPfeSso="),
                    std::nullopt, false},
-        StoredCase{"fifthField", "pw", pbkdf2Value(1000, "pw", "0123456789abcdef") + QStringLiteral("$x"), std::nullopt,
+        StoredCase{"fifthField", "pw",
+                   pbkdf2Value(1000, "pw", "0123456789abcdef") + QStringLiteral("$x"), std::nullopt,
                    false},
-        StoredCase{"schemeInCapitals", "pw", pbkdf2Value(1000, "pw", "0123456789abcdef", QStringLiteral("PBKDF2-SHA256")),
+        StoredCase{"schemeInCapitals", "pw",
+                   pbkdf2Value(1000, "pw", "0123456789abcdef", QStringLiteral("PBKDF2-SHA256")),
                    std::nullopt, false},
-        StoredCase{"badBase64", "secret", QStringLiteral("pbkdf2-sha256$120000$MDEy*zQ1$kfY/P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
-                   std::nullopt, false},
-        StoredCase{"shortKey", "secret", QStringLiteral("pbkdf2-sha256$120000$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06Gj"),
+        StoredCase{
+            "badBase64", "secret",
+            QStringLiteral(
+                "pbkdf2-sha256$120000$MDEy*zQ1$kfY/P7BwI/EU06GjY/smXd9IKgbhqj250By0SPfeSso="),
+            std::nullopt, false},
+        StoredCase{"shortKey", "secret",
+                   QStringLiteral("pbkdf2-sha256$120000$MDEyMzQ1Njc4OWFiY2RlZg==$kfY/P7BwI/EU06Gj"),
                    std::nullopt, false}),
-    [](const ::testing::TestParamInfo<StoredCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    [](const ::testing::TestParamInfo<StoredCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST(PasswordHasherFormsTest, OnlyOldNonEmptyFormsNeedAnUpgrade)
 {
@@ -121,7 +142,8 @@ TEST(PasswordHasherPinTest, NewPinsAreSaltedAndOldPinsStillVerify)
     EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1235"), stored));
     EXPECT_FALSE(PasswordHasher::pinNeedsUpgrade(stored));
 
-    const QString old = QStringLiteral("a9ba6d24ae403a7bef79883e216f41213fe62136a5d9630c7decbc1394b8a128"); // prefix + "1234"
+    const QString old = QStringLiteral(
+        "a9ba6d24ae403a7bef79883e216f41213fe62136a5d9630c7decbc1394b8a128"); // prefix + "1234"
     EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), old));
     EXPECT_TRUE(PasswordHasher::pinNeedsUpgrade(old));
     EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1234"), old.toUpper()));
@@ -139,8 +161,10 @@ TEST(PasswordHasherPinTest, NewPinsAreSaltedAndOldPinsStillVerify)
 TEST(PasswordHasherAsyncTest, TheWorkerPoolGivesTheSameAnswers)
 {
     const QString stored = QCoro::waitFor(PasswordHasher::hashPbkdf2Async(QStringLiteral("pw")));
-    EXPECT_TRUE(QCoro::waitFor(PasswordHasher::verifyAsync(QStringLiteral("pw"), stored, std::nullopt)));
-    EXPECT_FALSE(QCoro::waitFor(PasswordHasher::verifyAsync(QStringLiteral("pW"), stored, std::nullopt)));
+    EXPECT_TRUE(
+        QCoro::waitFor(PasswordHasher::verifyAsync(QStringLiteral("pw"), stored, std::nullopt)));
+    EXPECT_FALSE(
+        QCoro::waitFor(PasswordHasher::verifyAsync(QStringLiteral("pW"), stored, std::nullopt)));
     const QString pin = QCoro::waitFor(PasswordHasher::hashPinAsync(QStringLiteral("0000")));
     EXPECT_TRUE(QCoro::waitFor(PasswordHasher::verifyPinAsync(QStringLiteral("0000"), pin)));
     EXPECT_FALSE(QCoro::waitFor(PasswordHasher::verifyPinAsync(QStringLiteral("0001"), pin)));

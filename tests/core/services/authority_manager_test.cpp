@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "core/services/authority_manager.h"
-#include "support/manual_timers.h"
 #include "platform/preferences.h"
+#include "support/manual_timers.h"
 
 namespace varnek {
 namespace {
@@ -78,7 +78,8 @@ TEST_F(AuthorityManagerTest, HostLinkDroppingFallsBackToCloudOrOffline)
     timers.advance(15s);
     manager.setInternetReachable(false);
     timers.advance(15s);
-    EXPECT_EQ(sentSoFar(), (QList<Authority>{Authority::host, Authority::cloud, Authority::offline}));
+    EXPECT_EQ(sentSoFar(),
+              (QList<Authority>{Authority::host, Authority::cloud, Authority::offline}));
 }
 
 TEST_F(AuthorityManagerTest, NothingHappensAfterDispose)
@@ -114,7 +115,8 @@ TEST_F(AuthorityManagerPrefsTest, DebounceIsReadAndHeldToItsRange)
         EXPECT_EQ(authorityDebounceFrom(&prefs), c.expected) << c.stored;
     }
     // A value of another type counts as absent.
-    ASSERT_TRUE(prefs.setString(QStringLiteral("authority_debounce_seconds"), QStringLiteral("30")));
+    ASSERT_TRUE(
+        prefs.setString(QStringLiteral("authority_debounce_seconds"), QStringLiteral("30")));
     EXPECT_EQ(authorityDebounceFrom(&prefs), 15s);
 }
 
@@ -128,8 +130,9 @@ TEST_F(AuthorityManagerPrefsTest, CloudGateClosesOnlyForALiveHostLink)
         bool open;
     } cases[] = {
         {std::nullopt, Authority::host, true, false},
-        {std::nullopt, Authority::offline, true, false}, // the link came up less than a debounce ago
-        {std::nullopt, Authority::host, false, true},    // the lead points at a dead link
+        {std::nullopt, Authority::offline, true,
+         false},                                      // the link came up less than a debounce ago
+        {std::nullopt, Authority::host, false, true}, // the lead points at a dead link
         {std::nullopt, Authority::cloud, true, true},
         {true, Authority::host, true, false},
         {false, Authority::host, true, true},
@@ -137,7 +140,8 @@ TEST_F(AuthorityManagerPrefsTest, CloudGateClosesOnlyForALiveHostLink)
     };
     for (const auto& c : cases) {
         if (c.suppress)
-            ASSERT_TRUE(prefs.setBool(QStringLiteral("authority_suppress_client_cloud"), *c.suppress));
+            ASSERT_TRUE(
+                prefs.setBool(QStringLiteral("authority_suppress_client_cloud"), *c.suppress));
         else
             ASSERT_TRUE(prefs.remove(QStringLiteral("authority_suppress_client_cloud")));
         EXPECT_EQ(cloudGateOpen(&prefs, c.committed, c.hostLinkAlive), c.open)

@@ -4,8 +4,8 @@
 
 #include "core/services/authority_manager.h"
 #include "core/services/connectivity_service.h"
-#include "support/manual_timers.h"
 #include "platform/provider_container.h"
+#include "support/manual_timers.h"
 
 namespace varnek {
 namespace {
@@ -110,9 +110,11 @@ TEST_F(ConnectivityServiceTest, ProbeOutcomesGiveTheirStatus)
         std::chrono::milliseconds settledAfter;
     } cases[] = {
         {"resolves", true, FakeResolver::Answer::resolves, 0ms, std::nullopt, 0ms},
-        {"resolves late but in time", true, FakeResolver::Answer::resolves, 3999ms, std::nullopt, 3999ms},
+        {"resolves late but in time", true, FakeResolver::Answer::resolves, 3999ms, std::nullopt,
+         3999ms},
         {"fails", true, FakeResolver::Answer::fails, 0ms, NetStatus::limited, 0ms},
-        {"answers after the limit", true, FakeResolver::Answer::resolves, 4500ms, NetStatus::limited, 4000ms},
+        {"answers after the limit", true, FakeResolver::Answer::resolves, 4500ms,
+         NetStatus::limited, 4000ms},
         {"never answers", true, FakeResolver::Answer::hangs, 0ms, NetStatus::limited, 4000ms},
         {"no interface up", false, FakeResolver::Answer::resolves, 0ms, NetStatus::offline, 0ms},
     };
@@ -173,7 +175,8 @@ TEST_F(ConnectivityServiceTest, InterfaceChangesAreDebouncedAndOnlyChangesAreSen
     resolver->answer = FakeResolver::Answer::resolves;
     interfaceChanged();
     timers.advance(1200ms);
-    EXPECT_EQ(sentOf(sent), (QList<NetStatus>{NetStatus::offline, NetStatus::limited, NetStatus::online}));
+    EXPECT_EQ(sentOf(sent),
+              (QList<NetStatus>{NetStatus::offline, NetStatus::limited, NetStatus::online}));
 }
 
 TEST_F(ConnectivityServiceTest, DisposeStopsTimersProbesAndAnnouncements)

@@ -21,16 +21,26 @@ namespace varnek {
 
 struct DeviceFingerprintServiceTestPeer
 {
-    static QString json(const DeviceData& data) { return DeviceFingerprintService::_fingerprintJson(data); }
-    static QString generate(const DeviceData& data) { return DeviceFingerprintService::_generateFingerprint(data); }
-    static DeviceData collect() { return QCoro::waitFor(DeviceFingerprintService::_collectDeviceData()); }
+    static QString json(const DeviceData& data)
+    {
+        return DeviceFingerprintService::_fingerprintJson(data);
+    }
+    static QString generate(const DeviceData& data)
+    {
+        return DeviceFingerprintService::_generateFingerprint(data);
+    }
+    static DeviceData collect()
+    {
+        return QCoro::waitFor(DeviceFingerprintService::_collectDeviceData());
+    }
 };
 
 namespace {
 
 using Peer = DeviceFingerprintServiceTestPeer;
 
-const QRegularExpression kIdForm(QStringLiteral("^VNK-DEV-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}$"));
+const QRegularExpression kIdForm(
+    QStringLiteral("^VNK-DEV-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}$"));
 const QRegularExpression kTagForm(QStringLiteral("^[0-9A-F]{4}$"));
 
 // A key store that counts what it is asked and can be told to fail.
@@ -69,7 +79,8 @@ protected:
         DeviceFingerprintService::setDeviceInformationReader([this] {
             if (!readerError.isEmpty())
                 throw std::runtime_error(readerError.toStdString());
-            return DeviceInformation{QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("caisse-1")};
+            return DeviceInformation{QStringLiteral("0123456789abcdef0123456789abcdef"),
+                                     QStringLiteral("caisse-1")};
         });
     }
     void TearDown() override
@@ -83,7 +94,10 @@ protected:
     static void restartProcess() { DeviceFingerprintService::resetForTesting(); }
     static QString deviceId() { return QCoro::waitFor(DeviceFingerprintService::getDeviceId()); }
     static QString shortTag() { return QCoro::waitFor(DeviceFingerprintService::getShortTag()); }
-    std::optional<QString> stored() { return QCoro::waitFor(store.inner.read(DeviceFingerprintService::kStoreKey)); }
+    std::optional<QString> stored()
+    {
+        return QCoro::waitFor(store.inner.read(DeviceFingerprintService::kStoreKey));
+    }
     void putStored(const QString& value)
     {
         ASSERT_TRUE(QCoro::waitFor(store.inner.write(DeviceFingerprintService::kStoreKey, value)));
@@ -103,8 +117,9 @@ TEST_F(DeviceFingerprintServiceTest, DigestOfTheSortedCompactJson)
         {QStringLiteral("locale"), QStringLiteral("fr_MA")},
     };
     EXPECT_EQ(Peer::json(collected),
-              QStringLiteral(R"({"computer_name":"caisse-1","device_id":"0123456789abcdef0123456789abcdef",)"
-                             R"("locale":"fr_MA","platform":"linux"})"));
+              QStringLiteral(
+                  R"({"computer_name":"caisse-1","device_id":"0123456789abcdef0123456789abcdef",)"
+                  R"("locale":"fr_MA","platform":"linux"})"));
     // The same bytes digested by an independent SHA-256 gave this.
     EXPECT_EQ(Peer::generate(collected), QStringLiteral("VNK-DEV-4DC9-A007-A260-AA51"));
 
@@ -122,15 +137,18 @@ TEST_F(DeviceFingerprintServiceTest, JsonEscapesOnlyWhatJsonRequires)
     } cases[] = {
         {"quote and backslash", QStringLiteral("a\"b\\c"), QStringLiteral(R"("a\"b\\c")")},
         {"named controls", QStringLiteral("\b\t\n\f\r"), QStringLiteral(R"("\b\t\n\f\r")")},
-        {"other controls in lower-case hex", QString(QChar(0x01)) + QChar(0x1F), QStringLiteral(R"("\u0001\u001f")")},
-        {"Arabic and accents stay themselves", QStringLiteral("حاسوب-é"), QStringLiteral("\"حاسوب-é\"")},
+        {"other controls in lower-case hex", QString(QChar(0x01)) + QChar(0x1F),
+         QStringLiteral(R"("\u0001\u001f")")},
+        {"Arabic and accents stay themselves", QStringLiteral("حاسوب-é"),
+         QStringLiteral("\"حاسوب-é\"")},
         {"a pair of surrogates stays", QStringLiteral("😀"), QStringLiteral("\"😀\"")},
         {"a lone surrogate is escaped", QString(QChar(0xD83D)), QStringLiteral(R"("\ud83d")")},
         {"slash is not escaped", QStringLiteral("a/b"), QStringLiteral(R"("a/b")")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(Peer::json({{QStringLiteral("k"), c.value}}), QStringLiteral("{\"k\":") + c.json + QLatin1Char('}'));
+        EXPECT_EQ(Peer::json({{QStringLiteral("k"), c.value}}),
+                  QStringLiteral("{\"k\":") + c.json + QLatin1Char('}'));
     }
 }
 
@@ -216,9 +234,11 @@ TEST_F(DeviceFingerprintServiceTest, FailingKeyStoreStillGivesEachInstallationIt
     store.failing = true;
     const QString first = deviceId();
     EXPECT_TRUE(kIdForm.match(first).hasMatch()) << first.toStdString();
-    const QString file = QDir(AppFolders::support()).filePath(DeviceFingerprintService::kFallbackFileName);
+    const QString file =
+        QDir(AppFolders::support()).filePath(DeviceFingerprintService::kFallbackFileName);
     ASSERT_TRUE(QFile::exists(file));
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

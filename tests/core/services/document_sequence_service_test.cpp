@@ -49,8 +49,8 @@ protected:
     }
     qint64 storedNext(AppDatabase& database, const QString& key)
     {
-        const SqlRows rows = QCoro::waitFor(
-            database.select(QStringLiteral("SELECT next_sequence FROM document_sequences WHERE id = ?"), {key}));
+        const SqlRows rows = QCoro::waitFor(database.select(
+            QStringLiteral("SELECT next_sequence FROM document_sequences WHERE id = ?"), {key}));
         return rows.isEmpty() ? -1 : rows.value(0, QStringLiteral("next_sequence")).toLongLong();
     }
 
@@ -90,11 +90,13 @@ TEST_F(DocumentSequenceServiceTest, NumbersPerKindAndYear)
     EXPECT_EQ(storedNext(db, QStringLiteral("default:receipt:2025")), 2);
 
     const SqlRows row = QCoro::waitFor(db.select(
-        QStringLiteral("SELECT tenant_id, document_type, fiscal_year FROM document_sequences WHERE id = ?"),
+        QStringLiteral(
+            "SELECT tenant_id, document_type, fiscal_year FROM document_sequences WHERE id = ?"),
         {QStringLiteral("default:deliveryNote:2025")}));
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row.value(0, QStringLiteral("tenant_id")).toString(), QStringLiteral("default"));
-    EXPECT_EQ(row.value(0, QStringLiteral("document_type")).toString(), QStringLiteral("deliveryNote"));
+    EXPECT_EQ(row.value(0, QStringLiteral("document_type")).toString(),
+              QStringLiteral("deliveryNote"));
     EXPECT_EQ(row.value(0, QStringLiteral("fiscal_year")).toLongLong(), 2025);
 }
 
@@ -102,11 +104,14 @@ TEST_F(DocumentSequenceServiceTest, TheYearTurnsAtLocalMidnight)
 {
     FixedClock clock(local(2025, 12, 31, 23, 59));
     ScopedClock scoped(clock);
-    EXPECT_EQ(QCoro::waitFor(service.allocateAndFormat(QStringLiteral("invoice"))), QStringLiteral("FAC-2025-00001-3F9A"));
+    EXPECT_EQ(QCoro::waitFor(service.allocateAndFormat(QStringLiteral("invoice"))),
+              QStringLiteral("FAC-2025-00001-3F9A"));
     clock.advanceMs(60'000);
-    EXPECT_EQ(QCoro::waitFor(service.allocateAndFormat(QStringLiteral("invoice"))), QStringLiteral("FAC-2026-00001-3F9A"));
-    const SqlRows row = QCoro::waitFor(db.select(QStringLiteral("SELECT updated_at FROM document_sequences WHERE id = ?"),
-                                                 {QStringLiteral("default:invoice:2026")}));
+    EXPECT_EQ(QCoro::waitFor(service.allocateAndFormat(QStringLiteral("invoice"))),
+              QStringLiteral("FAC-2026-00001-3F9A"));
+    const SqlRows row = QCoro::waitFor(
+        db.select(QStringLiteral("SELECT updated_at FROM document_sequences WHERE id = ?"),
+                  {QStringLiteral("default:invoice:2026")}));
     EXPECT_EQ(row.value(0, QStringLiteral("updated_at")).toLongLong(), clock.nowSeconds());
 
     // 23:30 UTC on 31 December is already the new year in Casablanca.
@@ -121,14 +126,21 @@ TEST_F(DocumentSequenceServiceTest, CountersPastFiveDigitsKeepEveryDigit)
     {
         qint64 counter;
         const char* text;
-    } cases[] = {{1, "FAC-2025-00001"}, {99999, "FAC-2025-99999"}, {100000, "FAC-2025-100000"}, {123456, "FAC-2025-123456"}};
+    } cases[] = {{1, "FAC-2025-00001"},
+                 {99999, "FAC-2025-99999"},
+                 {100000, "FAC-2025-100000"},
+                 {123456, "FAC-2025-123456"}};
     for (const auto& c : cases)
-        EXPECT_EQ(DocumentSequenceService::format(2025, QStringLiteral("FAC"), c.counter), QString::fromUtf8(c.text));
-    EXPECT_EQ(DocumentSequenceService::composeKey(QStringLiteral("invoice"), 2025), QStringLiteral("default:invoice:2025"));
-    EXPECT_EQ(DocumentSequenceService::composeKey(QStringLiteral("a%1"), 7), QStringLiteral("default:a%1:7"));
+        EXPECT_EQ(DocumentSequenceService::format(2025, QStringLiteral("FAC"), c.counter),
+                  QString::fromUtf8(c.text));
+    EXPECT_EQ(DocumentSequenceService::composeKey(QStringLiteral("invoice"), 2025),
+              QStringLiteral("default:invoice:2025"));
+    EXPECT_EQ(DocumentSequenceService::composeKey(QStringLiteral("a%1"), 7),
+              QStringLiteral("default:a%1:7"));
 
     next(service, "warranty", local(2025, 1, 1));
-    QCoro::waitFor(db.execute(QStringLiteral("UPDATE document_sequences SET next_sequence = 99999")));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("UPDATE document_sequences SET next_sequence = 99999")));
     EXPECT_EQ(next(service, "warranty", local(2025, 1, 1)), QStringLiteral("WAR-2025-99999-3F9A"));
     EXPECT_EQ(next(service, "warranty", local(2025, 1, 1)), QStringLiteral("WAR-2025-100000-3F9A"));
 }
@@ -160,14 +172,15 @@ TEST_F(DocumentSequenceServiceTest, ARolledBackCallerTransactionLeavesTheCounter
     next(service, "deliveryNote", local(2025, 4, 4));
     const QString tag = QCoro::waitFor(DeviceFingerprintService::getShortTag());
     const QString error = testing::errorOf(db.transaction([&](Transaction& tx) {
-        const QString number =
-            DocumentSequenceService::allocateAndFormat(tx, QStringLiteral("deliveryNote"), local(2025, 4, 4), tag, 0);
+        const QString number = DocumentSequenceService::allocateAndFormat(
+            tx, QStringLiteral("deliveryNote"), local(2025, 4, 4), tag, 0);
         EXPECT_EQ(number, QStringLiteral("BL-2025-00002-3F9A"));
         throw std::runtime_error("checkout failed");
     }));
     EXPECT_EQ(error, QStringLiteral("checkout failed"));
     EXPECT_EQ(storedNext(db, QStringLiteral("default:deliveryNote:2025")), 2);
-    EXPECT_EQ(next(service, "deliveryNote", local(2025, 4, 4)), QStringLiteral("BL-2025-00002-3F9A"));
+    EXPECT_EQ(next(service, "deliveryNote", local(2025, 4, 4)),
+              QStringLiteral("BL-2025-00002-3F9A"));
 
     // A new kind's first row goes too.
     testing::errorOf(db.transaction([&](Transaction& tx) {
@@ -180,9 +193,11 @@ TEST_F(DocumentSequenceServiceTest, ARolledBackCallerTransactionLeavesTheCounter
 TEST_F(DocumentSequenceServiceTest, ADatabaseFailureGivesNoNumber)
 {
     next(service, "invoice", local(2025, 4, 4));
-    QCoro::waitFor(db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON document_sequences "
-                                             "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
-    const QString error = testing::errorOf(service.allocateAndFormat(QStringLiteral("invoice"), local(2025, 4, 4)));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON document_sequences "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
+    const QString error = testing::errorOf(
+        service.allocateAndFormat(QStringLiteral("invoice"), local(2025, 4, 4)));
     EXPECT_TRUE(error.contains(QStringLiteral("disk says no"))) << error.toStdString();
     QCoro::waitFor(db.execute(QStringLiteral("DROP TRIGGER refuse")));
     EXPECT_EQ(next(service, "invoice", local(2025, 4, 4)), QStringLiteral("FAC-2025-00002-3F9A"));

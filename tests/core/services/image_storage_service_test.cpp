@@ -37,10 +37,7 @@ QByteArray noisyPicture(int width, int height, const char* format, bool withAlph
     return bytes;
 }
 
-QImage decode(const QByteArray& bytes)
-{
-    return QImage::fromData(bytes);
-}
+QImage decode(const QByteArray& bytes) { return QImage::fromData(bytes); }
 
 class ImageStorageServiceTest : public ::testing::Test
 {
@@ -55,7 +52,12 @@ protected:
 TEST_F(ImageStorageServiceTest, HashesThatAreNotExactly64LowerHexDigitsNeverBecomePaths)
 {
     const QString good = ImageStorageService::computeHash("picture");
-    struct Case { const char* what; QString hash; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        QString hash;
+        bool accepted;
+    };
     const QList<Case> cases{
         {"a real hash", good, true},
         {"parent folder", QStringLiteral("../x"), false},
@@ -68,15 +70,17 @@ TEST_F(ImageStorageServiceTest, HashesThatAreNotExactly64LowerHexDigitsNeverBeco
         {"empty", QString(), false},
         {"a slash inside", good.left(30) + QLatin1Char('/') + good.mid(31), false},
     };
-    QCoro::waitFor(store().pathForHash(good, ImageStorageService::kindProducts)); // resolves the root
+    QCoro::waitFor(
+        store().pathForHash(good, ImageStorageService::kindProducts)); // resolves the root
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ImageStorageService::isValidHash(c.hash), c.accepted);
         EXPECT_EQ(QCoro::waitFor(store().pathForHash(c.hash, ImageStorageService::kindProducts))
                       .has_value(),
                   c.accepted);
-        EXPECT_EQ(store().fastPathForHashSync(c.hash, ImageStorageService::kindProducts).has_value(),
-                  c.accepted);
+        EXPECT_EQ(
+            store().fastPathForHashSync(c.hash, ImageStorageService::kindProducts).has_value(),
+            c.accepted);
         EXPECT_FALSE(QCoro::waitFor(store().readBytes(c.hash, ImageStorageService::kindProducts)));
     }
     // A kind that is not one of the three is refused the same way.
@@ -96,16 +100,17 @@ TEST_F(ImageStorageServiceTest, SavedBytesComeBackFromTheContentAddressedLayout)
     const QByteArray bytes = noisyPicture(40, 30, "PNG"); // small: stored as it comes
     ASSERT_LT(bytes.size(), ImageCompressionService::minBytesToCompress);
 
-    const QString hash = QCoro::waitFor(store().saveBytes(bytes, ImageStorageService::kindCategories));
+    const QString hash = QCoro::waitFor(
+        store().saveBytes(bytes, ImageStorageService::kindCategories));
     EXPECT_EQ(hash, ImageStorageService::computeHash(bytes));
     EXPECT_TRUE(ImageStorageService::isValidHash(hash));
 
     const QString expected = QDir(folders.root()).absolutePath();
-    const std::optional<QString> path =
-        QCoro::waitFor(store().fileForHash(hash, ImageStorageService::kindCategories));
+    const std::optional<QString> path = QCoro::waitFor(
+        store().fileForHash(hash, ImageStorageService::kindCategories));
     ASSERT_TRUE(path);
-    EXPECT_TRUE(path->endsWith(QStringLiteral("/images/categories/") + hash.left(2) + QLatin1Char('/')
-                               + hash + QStringLiteral(".jpg")))
+    EXPECT_TRUE(path->endsWith(QStringLiteral("/images/categories/") + hash.left(2)
+                               + QLatin1Char('/') + hash + QStringLiteral(".jpg")))
         << path->toStdString();
     EXPECT_TRUE(path->startsWith(expected)) << path->toStdString();
     // Read twice: the remembered root must survive being handed out.
@@ -158,7 +163,8 @@ TEST_F(ImageStorageServiceTest, AFailedWriteLeavesNoPartialFileAndReportsTheFail
     const QString path = *store().fastPathForHashSync(hash, ImageStorageService::kindProducts);
     EXPECT_FALSE(QFileInfo::exists(path));
     // Nothing else (a temporary file) is left beside it either.
-    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Once the disk has room again the same picture is stored whole.
     EXPECT_EQ(QCoro::waitFor(store().saveBytes(bytes, ImageStorageService::kindProducts)), hash);
@@ -169,7 +175,8 @@ TEST_F(ImageStorageServiceTest, ATransparentPngKeepsItsAlphaUnderTheJpgName)
 {
     const QByteArray bytes = noisyPicture(300, 300, "PNG", true);
     ASSERT_GE(bytes.size(), ImageCompressionService::minBytesToCompress);
-    const QString hash = QCoro::waitFor(store().saveBytes(bytes, ImageStorageService::kindProducts));
+    const QString hash = QCoro::waitFor(
+        store().saveBytes(bytes, ImageStorageService::kindProducts));
     const auto stored = QCoro::waitFor(store().readBytes(hash, ImageStorageService::kindProducts));
     ASSERT_TRUE(stored);
     const QImage image = decode(*stored);
@@ -180,7 +187,14 @@ TEST_F(ImageStorageServiceTest, ATransparentPngKeepsItsAlphaUnderTheJpgName)
 
 TEST(ImageCompressionServiceTest, SizesAndThresholds)
 {
-    struct Case { const char* what; int width; int height; int expectedWidth; int expectedHeight; };
+    struct Case
+    {
+        const char* what;
+        int width;
+        int height;
+        int expectedWidth;
+        int expectedHeight;
+    };
     const QList<Case> cases{
         {"wide", 3000, 1500, 1024, 512},
         {"tall", 1500, 3000, 512, 1024},

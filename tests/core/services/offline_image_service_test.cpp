@@ -61,7 +61,8 @@ public:
     }
     void stop(const QString& name) override { entries->erase(name); }
 
-    std::shared_ptr<std::map<QString, Entry>> entries = std::make_shared<std::map<QString, Entry>>();
+    std::shared_ptr<std::map<QString, Entry>> entries =
+        std::make_shared<std::map<QString, Entry>>();
 };
 
 class OfflineImageServiceTest : public ::testing::Test
@@ -101,8 +102,8 @@ protected:
     }
     static QString hashOf(AppDatabase& database, const QString& table, qint64 id)
     {
-        const SqlRows rows = QCoro::waitFor(
-            database.select(QStringLiteral("SELECT image_hash FROM %1 WHERE id = ?").arg(table), {id}));
+        const SqlRows rows = QCoro::waitFor(database.select(
+            QStringLiteral("SELECT image_hash FROM %1 WHERE id = ?").arg(table), {id}));
         return rows.isEmpty() ? QString() : rows.rows.at(0).at(0).toString();
     }
 
@@ -119,19 +120,28 @@ TEST_F(OfflineImageServiceTest, BulkRunStoresGoodPicturesAndLeavesRefusedRowsAlo
     const QByteArray png = smallPng();
     service.setMaxImageBytes(4096);
     server.on("GET", "/ok.png", [&](const ReceivedRequest&) { return image(png); });
-    server.on("GET", "/missing.png", [](const ReceivedRequest&) { return CannedReply::text(404, "nope"); });
+    server.on("GET", "/missing.png",
+              [](const ReceivedRequest&) { return CannedReply::text(404, "nope"); });
     server.on("GET", "/login.png", [](const ReceivedRequest&) {
         return CannedReply::text(200, QByteArray(200, 'h'), "text/html; charset=utf-8");
     });
-    server.on("GET", "/tiny.png", [](const ReceivedRequest&) { return image(QByteArray(31, 'x')); });
-    server.on("GET", "/huge.png", [](const ReceivedRequest&) { return image(QByteArray(5000, 'x')); });
+    server.on("GET", "/tiny.png",
+              [](const ReceivedRequest&) { return image(QByteArray(31, 'x')); });
+    server.on("GET", "/huge.png",
+              [](const ReceivedRequest&) { return image(QByteArray(5000, 'x')); });
     server.on("GET", "/moved.png", [&](const ReceivedRequest&) {
-        return CannedReply::redirect(302, server.url(QStringLiteral("/ok.png")).toString().toUtf8());
+        return CannedReply::redirect(302,
+                                     server.url(QStringLiteral("/ok.png")).toString().toUtf8());
     });
 
     QByteArray lined = png.toBase64();
     lined.insert(20, "\r\n ");
-    struct Case { const char* what; QString url; bool stored; };
+    struct Case
+    {
+        const char* what;
+        QString url;
+        bool stored;
+    };
     const QList<Case> cases{
         {"a picture", server.url(QStringLiteral("/ok.png")).toString(), true},
         {"a redirect to it", server.url(QStringLiteral("/moved.png")).toString(), true},
@@ -141,27 +151,34 @@ TEST_F(OfflineImageServiceTest, BulkRunStoresGoodPicturesAndLeavesRefusedRowsAlo
         {"over the size cap", server.url(QStringLiteral("/huge.png")).toString(), false},
         {"a local file", QStringLiteral("file:///etc/passwd"), false},
         {"another scheme", QStringLiteral("ftp://127.0.0.1/a.png"), false},
-        {"inline with line breaks", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(lined), true},
-        {"inline of 31 bytes", QStringLiteral("data:image/png;base64,")
-                                   + QString::fromLatin1(QByteArray(31, 'x').toBase64()), false},
+        {"inline with line breaks",
+         QStringLiteral("data:image/png;base64,") + QString::fromLatin1(lined), true},
+        {"inline of 31 bytes",
+         QStringLiteral("data:image/png;base64,")
+             + QString::fromLatin1(QByteArray(31, 'x').toBase64()),
+         false},
     };
     QList<qint64> ids;
     for (const Case& c : cases)
         ids.append(addProduct(db, QString::fromLatin1(c.what), c.url));
     const qint64 spaces = addProduct(db, QStringLiteral("spaces"), QStringLiteral("   "));
-    const qint64 category = addCategory(QStringLiteral("Drinks"), server.url(QStringLiteral("/ok.png")).toString());
+    const qint64 category = addCategory(QStringLiteral("Drinks"),
+                                        server.url(QStringLiteral("/ok.png")).toString());
 
     const int done = QCoro::waitFor(service.downloadAllMissingImages());
     EXPECT_EQ(done, 4);
     const QString expected = ImageStorageService::computeHash(png);
     for (int i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(hashOf(db, QStringLiteral("products"), ids[i]), cases[i].stored ? expected : QString());
+        EXPECT_EQ(hashOf(db, QStringLiteral("products"), ids[i]),
+                  cases[i].stored ? expected : QString());
     }
     EXPECT_TRUE(hashOf(db, QStringLiteral("products"), spaces).isEmpty());
     EXPECT_EQ(hashOf(db, QStringLiteral("categories"), category), expected);
-    EXPECT_TRUE(QCoro::waitFor(ImageStorageService::instance().fileForHash(expected, QStringLiteral("categories"))));
-    EXPECT_TRUE(QCoro::waitFor(ImageStorageService::instance().fileForHash(expected, QStringLiteral("products"))));
+    EXPECT_TRUE(QCoro::waitFor(
+        ImageStorageService::instance().fileForHash(expected, QStringLiteral("categories"))));
+    EXPECT_TRUE(QCoro::waitFor(
+        ImageStorageService::instance().fileForHash(expected, QStringLiteral("products"))));
 
     for (const ReceivedRequest& request : server.requests()) {
         EXPECT_FALSE(request.target.contains("passwd"));
@@ -189,7 +206,8 @@ TEST_F(OfflineImageServiceTest, BulkRunStoresGoodPicturesAndLeavesRefusedRowsAlo
         EXPECT_NE(server.requests().at(i).path(), "/ok.png");
 
     // A deleted file counts as missing and is fetched again.
-    const QString path = *ImageStorageService::instance().fastPathForHashSync(expected, QStringLiteral("categories"));
+    const QString path = *ImageStorageService::instance().fastPathForHashSync(
+        expected, QStringLiteral("categories"));
     ASSERT_TRUE(QFile::remove(path));
     ProductThumbnailCache::instance().invalidatePath(path);
     EXPECT_EQ(QCoro::waitFor(service.getStats(true)).missingCategories, 1);
@@ -199,7 +217,8 @@ TEST_F(OfflineImageServiceTest, BulkRunStoresGoodPicturesAndLeavesRefusedRowsAlo
 
 TEST_F(OfflineImageServiceTest, ThreeConnectionFailuresInARowPauseTheRun)
 {
-    const QString dead = QStringLiteral("http://127.0.0.1:%1/a.png").arg(testing::closedLoopbackPort());
+    const QString dead =
+        QStringLiteral("http://127.0.0.1:%1/a.png").arg(testing::closedLoopbackPort());
     for (int i = 0; i < 6; ++i)
         addProduct(db, QStringLiteral("p%1").arg(i), dead);
     EXPECT_EQ(QCoro::waitFor(service.downloadAllMissingImages()), 0);
@@ -216,7 +235,8 @@ TEST_F(OfflineImageServiceTest, AStoreSwitchCancelsTheDownloadAndWritesNowhere)
         reply.neverAnswer = true;
         return reply;
     });
-    const qint64 id = addProduct(db, QStringLiteral("Slow"), server.url(QStringLiteral("/slow.png")).toString());
+    const qint64 id = addProduct(db, QStringLiteral("Slow"),
+                                 server.url(QStringLiteral("/slow.png")).toString());
     const qint64 sameIdElsewhere = addProduct(other, QStringLiteral("Other"), QString());
     ASSERT_EQ(id, sameIdElsewhere);
 
@@ -226,9 +246,11 @@ TEST_F(OfflineImageServiceTest, AStoreSwitchCancelsTheDownloadAndWritesNowhere)
         finished = true;
         stored = s;
     });
-    service.cacheProductOnDemand(id, QStringLiteral("Slow"), server.url(QStringLiteral("/slow.png")).toString());
+    service.cacheProductOnDemand(id, QStringLiteral("Slow"),
+                                 server.url(QStringLiteral("/slow.png")).toString());
     // A second ask for the same product while the first is in flight starts nothing.
-    service.cacheProductOnDemand(id, QStringLiteral("Slow"), server.url(QStringLiteral("/slow.png")).toString());
+    service.cacheProductOnDemand(id, QStringLiteral("Slow"),
+                                 server.url(QStringLiteral("/slow.png")).toString());
     ASSERT_TRUE(server.waitForRequests(1));
 
     service.init(&other);
@@ -252,7 +274,8 @@ TEST_F(OfflineImageServiceTest, TimersStartTheFirstRunAfterFiveAndThreeSecondsTh
 
     const QByteArray png = smallPng();
     server.on("GET", "/ok.png", [&](const ReceivedRequest&) { return image(png); });
-    const qint64 id = addProduct(db, QStringLiteral("Tea"), server.url(QStringLiteral("/ok.png")).toString());
+    const qint64 id = addProduct(db, QStringLiteral("Tea"),
+                                 server.url(QStringLiteral("/ok.png")).toString());
 
     timers->at(QStringLiteral("firstRun")).callback();
     ASSERT_TRUE(timers->count(QStringLiteral("debounce")));
@@ -260,18 +283,26 @@ TEST_F(OfflineImageServiceTest, TimersStartTheFirstRunAfterFiveAndThreeSecondsTh
     EXPECT_TRUE(hashOf(db, QStringLiteral("products"), id).isEmpty());
 
     timers->at(QStringLiteral("debounce")).callback();
-    ASSERT_TRUE(testing::waitUntil([&] { return !hashOf(db, QStringLiteral("products"), id).isEmpty(); }, 10000));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !hashOf(db, QStringLiteral("products"), id).isEmpty(); }, 10000));
 }
 
 TEST(OfflineImageServiceUrlTest, CleaningAddresses)
 {
     OfflineImageService::setVendorApiOrigin(QStringLiteral("https://api.example.test/"));
-    struct Case { QString in; std::optional<QString> out; };
+    struct Case
+    {
+        QString in;
+        std::optional<QString> out;
+    };
     const QList<Case> cases{
         {QStringLiteral("  "), std::nullopt},
-        {QStringLiteral("cdn.example.test/a.png"), QStringLiteral("https://cdn.example.test/a.png")},
-        {QStringLiteral("/uploads/a.png"), QStringLiteral("https://api.example.test/uploads/a.png")},
-        {QStringLiteral("http://h.test/my picture.png"), QStringLiteral("http://h.test/my%20picture.png")},
+        {QStringLiteral("cdn.example.test/a.png"),
+         QStringLiteral("https://cdn.example.test/a.png")},
+        {QStringLiteral("/uploads/a.png"),
+         QStringLiteral("https://api.example.test/uploads/a.png")},
+        {QStringLiteral("http://h.test/my picture.png"),
+         QStringLiteral("http://h.test/my%20picture.png")},
         {QStringLiteral("https://h.test/a.png?x=1"), QStringLiteral("https://h.test/a.png?x=1")},
         {QStringLiteral("localhost:8080/a.png"), QStringLiteral("https://localhost:8080/a.png")},
         {QStringLiteral("file:///etc/passwd"), std::nullopt},

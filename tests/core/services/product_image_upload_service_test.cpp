@@ -45,7 +45,8 @@ protected:
             return CannedReply::json(200, R"({"name":"product-images"})");
         });
         server.onAny([this](const ReceivedRequest& request) {
-            if (request.method == "POST" && request.path().startsWith("/storage/v1/object/product-images/"))
+            if (request.method == "POST"
+                && request.path().startsWith("/storage/v1/object/product-images/"))
                 return uploadReply;
             return CannedReply::text(404, "not here");
         });
@@ -70,22 +71,37 @@ protected:
 TEST_F(ProductImageUploadServiceTest, RequestsHaveTheBucketTheNameTheTypeAndTheOptions)
 {
     const QByteArray small = png(40, 40, false);
-    const QString hash = QCoro::waitFor(ImageStorageService::instance().saveBytes(small, QStringLiteral("products")));
+    const QString hash = QCoro::waitFor(
+        ImageStorageService::instance().saveBytes(small, QStringLiteral("products")));
 
-    struct Case { const char* what; std::function<QCoro::Task<std::optional<QString>>()> run; QString object;
-                  QByteArray type; };
+    struct Case
+    {
+        const char* what;
+        std::function<QCoro::Task<std::optional<QString>>()> run;
+        QString object;
+        QByteArray type;
+    };
     const QList<Case> cases{
-        {"by hash", [&] { return ProductImageUploadService::uploadForHash(client, hash); }, hash + ".jpg", "image/jpeg"},
-        {"bytes", [&] { return ProductImageUploadService::uploadBytes(client, small, QStringLiteral("cat_7")); },
+        {"by hash", [&] { return ProductImageUploadService::uploadForHash(client, hash); },
+         hash + ".jpg", "image/jpeg"},
+        {"bytes",
+         [&] {
+             return ProductImageUploadService::uploadBytes(client, small, QStringLiteral("cat_7"));
+         },
          QStringLiteral("cat_7.jpg"), "image/jpeg"},
-        {"enhanced", [&] { return ProductImageUploadService::uploadEnhancedPng(client, small, QStringLiteral("ab12")); },
+        {"enhanced",
+         [&] {
+             return ProductImageUploadService::uploadEnhancedPng(client, small,
+                                                                 QStringLiteral("ab12"));
+         },
          QStringLiteral("ab12.png"), "image/png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<QString> address = QCoro::waitFor(c.run());
         ASSERT_TRUE(address);
-        EXPECT_EQ(*address, server.origin() + "/storage/v1/object/public/product-images/" + c.object);
+        EXPECT_EQ(*address,
+                  server.origin() + "/storage/v1/object/public/product-images/" + c.object);
         const ReceivedRequest request = uploads().last();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.path(), "/storage/v1/object/product-images/" + c.object.toUtf8());
@@ -112,7 +128,8 @@ TEST_F(ProductImageUploadServiceTest, LargePicturesTravelCompressedAndFailuresAn
 {
     const QByteArray big = png(1600, 1200, true);
     ASSERT_GE(big.size(), ImageCompressionService::minBytesToCompress);
-    ASSERT_TRUE(QCoro::waitFor(ProductImageUploadService::uploadEnhancedPng(client, big, QStringLiteral("big"))));
+    ASSERT_TRUE(QCoro::waitFor(
+        ProductImageUploadService::uploadEnhancedPng(client, big, QStringLiteral("big"))));
     const QImage sent = QImage::fromData(uploads().last().body);
     EXPECT_EQ(sent.width(), 1024);
     EXPECT_EQ(sent.height(), 768);
@@ -122,14 +139,17 @@ TEST_F(ProductImageUploadServiceTest, LargePicturesTravelCompressedAndFailuresAn
     const qsizetype before = uploads().size();
     EXPECT_FALSE(QCoro::waitFor(ProductImageUploadService::uploadForHash(
         client, ImageStorageService::computeHash("never stored"))));
-    EXPECT_FALSE(QCoro::waitFor(ProductImageUploadService::uploadForHash(client, QStringLiteral("../../etc"))));
-    EXPECT_FALSE(QCoro::waitFor(ProductImageUploadService::uploadBytes(client, {}, QStringLiteral("x"))));
+    EXPECT_FALSE(QCoro::waitFor(
+        ProductImageUploadService::uploadForHash(client, QStringLiteral("../../etc"))));
+    EXPECT_FALSE(
+        QCoro::waitFor(ProductImageUploadService::uploadBytes(client, {}, QStringLiteral("x"))));
     EXPECT_FALSE(QCoro::waitFor(ProductImageUploadService::uploadBytes(client, "abc", QString())));
     EXPECT_EQ(uploads().size(), before);
 
     // The storage refuses: none, and the caller keeps its old address.
     uploadReply = CannedReply::json(400, R"({"error":"Bucket not found"})");
-    EXPECT_FALSE(QCoro::waitFor(ProductImageUploadService::uploadBytes(client, "abc", QStringLiteral("x"))));
+    EXPECT_FALSE(
+        QCoro::waitFor(ProductImageUploadService::uploadBytes(client, "abc", QStringLiteral("x"))));
 }
 
 } // namespace

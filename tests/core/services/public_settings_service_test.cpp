@@ -77,8 +77,10 @@ TEST_F(PublicSettingsServiceTest, ReplyShapes)
          QJsonObject{{"whatsapp_number", "212622"}, {"x", "y"}}},
         {"data not an object", R"({"data":["a"],"whatsapp_number":"212633"})", "212633",
          QJsonObject{{"data", QJsonArray{"a"}}, {"whatsapp_number", "212633"}}},
-        {"empty number", R"({"data":{"whatsapp_number":""}})", "", QJsonObject{{"whatsapp_number", ""}}},
-        {"number not a text", R"({"whatsapp_number":true})", "", QJsonObject{{"whatsapp_number", true}}},
+        {"empty number", R"({"data":{"whatsapp_number":""}})", "",
+         QJsonObject{{"whatsapp_number", ""}}},
+        {"number not a text", R"({"whatsapp_number":true})", "",
+         QJsonObject{{"whatsapp_number", true}}},
         {"no number", R"({"data":{}})", "", QJsonObject{}},
     };
     for (const auto& c : cases) {
@@ -86,7 +88,8 @@ TEST_F(PublicSettingsServiceTest, ReplyShapes)
         configure(5s);
         answerWith(CannedReply::json(200, c.body));
         EXPECT_EQ(settings(), c.settings);
-        EXPECT_EQ(number(), c.number[0] ? QString::fromUtf8(c.number) : PublicSettingsService::kBuiltInSupportNumber);
+        EXPECT_EQ(number(), c.number[0] ? QString::fromUtf8(c.number)
+                                        : PublicSettingsService::kBuiltInSupportNumber);
     }
 }
 
@@ -119,12 +122,14 @@ TEST_F(PublicSettingsServiceTest, FailuresGiveStaleOrEmptySettings)
         {"not found", CannedReply::json(404, R"({"error":"gone"})")},
         {"bad JSON", CannedReply::json(200, R"({"whatsapp_number":)")},
         {"JSON array", CannedReply::json(200, R"(["212600000001"])")},
-        {"no answer", [] {
+        {"no answer",
+         [] {
              CannedReply r = CannedReply::json(200, "{}");
              r.neverAnswer = true;
              return r;
          }()},
-        {"cut short", [] {
+        {"cut short",
+         [] {
              CannedReply r = CannedReply::json(200, R"({"whatsapp_number":"212600000003"})");
              r.closeAfter = 5;
              return r;
@@ -159,7 +164,8 @@ TEST_F(PublicSettingsServiceTest, FailuresGiveStaleOrEmptySettings)
 TEST_F(PublicSettingsServiceTest, UnreachableServer)
 {
     VendorApiOptions options;
-    options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(testing::closedLoopbackPort()));
+    options.baseUrl = QUrl(
+        QStringLiteral("http://127.0.0.1:%1").arg(testing::closedLoopbackPort()));
     PublicSettingsService::configure(options);
     EXPECT_EQ(settings(), QJsonObject());
     EXPECT_EQ(number(), PublicSettingsService::kBuiltInSupportNumber);

@@ -25,9 +25,8 @@ class UpdateNotificationsTest : public ::testing::Test
 {
 protected:
     UpdateNotificationsTest()
-        : clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)))
-        , scopedClock(clock)
-        , prefs(QDir(folders.root()).filePath(QStringLiteral("prefs.json")))
+        : clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0))), scopedClock(clock),
+          prefs(QDir(folders.root()).filePath(QStringLiteral("prefs.json")))
     {
         server.on("GET", "/api/v1/downloads", [this](const ReceivedRequest&) { return downloads; });
     }
@@ -41,25 +40,31 @@ protected:
         options.buildNumber = build;
         options.preferences = &prefs;
         auto notifier = std::make_unique<Notifier>(options);
-        EXPECT_TRUE(testing::waitUntil([&] { return notifier->state().lastCheckedAt.has_value() && !notifier->state().isChecking; }));
+        EXPECT_TRUE(testing::waitUntil([&] {
+            return notifier->state().lastCheckedAt.has_value() && !notifier->state().isChecking;
+        }));
         return notifier;
     }
 
     static CannedReply published(const QString& version)
     {
-        const QJsonObject windows{{QStringLiteral("version"), version},
+        const QJsonObject windows{
+            {QStringLiteral("version"), version},
             {QStringLiteral("store_url"), QStringLiteral("https://vendor.example/store")},
             {QStringLiteral("file_size_formatted"), QStringLiteral("84.2 MB")},
             {QStringLiteral("changelog"), QStringLiteral("Faster printing")},
             {QStringLiteral("released_at"), QStringLiteral("2026-02-20T08:00:00Z")}};
-        const QJsonObject body{{QStringLiteral("success"), true},
+        const QJsonObject body{
+            {QStringLiteral("success"), true},
             {QStringLiteral("data"), QJsonObject{{QStringLiteral("windows"), windows}}}};
         return CannedReply::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
 
     QJsonArray storedHistory() const
     {
-        return QJsonDocument::fromJson(prefs.getString(Notifier::kHistoryKey).value_or(QString()).toUtf8()).array();
+        return QJsonDocument::fromJson(
+                   prefs.getString(Notifier::kHistoryKey).value_or(QString()).toUtf8())
+            .array();
     }
 
     testing::TempFolders folders;
@@ -93,7 +98,8 @@ TEST_F(UpdateNotificationsTest, RecordsTheFirstInstallAndEachNewBuild)
         const auto notifier = startAs(QStringLiteral("3.4.0"), QStringLiteral("13"));
         const UpdateNotificationsState& s = notifier->state();
         ASSERT_EQ(s.history.size(), 2);
-        EXPECT_EQ(s.history.first().summary, QStringLiteral("تم التحديث تلقائياً من v3.4.0+12 إلى v3.4.0+13"));
+        EXPECT_EQ(s.history.first().summary,
+                  QStringLiteral("تم التحديث تلقائياً من v3.4.0+12 إلى v3.4.0+13"));
         EXPECT_EQ(s.history.first().fullVersion(), QStringLiteral("3.4.0+13"));
         EXPECT_EQ(s.history.last().summary, kFirstInstall);
         EXPECT_TRUE(s.hasUnread);
@@ -110,7 +116,8 @@ TEST_F(UpdateNotificationsTest, RecordsTheFirstInstallAndEachNewBuild)
         // No build number: the version alone is the full version.
         const auto notifier = startAs(QStringLiteral("3.5.0"), QString());
         EXPECT_EQ(prefs.getString(Notifier::kLastSeenKey), QStringLiteral("3.5.0"));
-        EXPECT_EQ(notifier->state().history.first().summary, QStringLiteral("تم التحديث تلقائياً من v3.4.0+13 إلى v3.5.0"));
+        EXPECT_EQ(notifier->state().history.first().summary,
+                  QStringLiteral("تم التحديث تلقائياً من v3.4.0+13 إلى v3.5.0"));
     }
 }
 
@@ -118,8 +125,11 @@ TEST_F(UpdateNotificationsTest, KeepsTheTwentyNewestEntries)
 {
     QJsonArray old;
     for (int i = 20; i >= 1; --i)
-        old.append(UpdateHistoryEntry{QStringLiteral("3.0.%1").arg(i), QString(), clock.now(), QStringLiteral("s")}.toJson());
-    ASSERT_TRUE(prefs.setString(Notifier::kHistoryKey, QString::fromUtf8(QJsonDocument(old).toJson())));
+        old.append(UpdateHistoryEntry{QStringLiteral("3.0.%1").arg(i), QString(), clock.now(),
+                                      QStringLiteral("s")}
+                       .toJson());
+    ASSERT_TRUE(
+        prefs.setString(Notifier::kHistoryKey, QString::fromUtf8(QJsonDocument(old).toJson())));
     ASSERT_TRUE(prefs.setString(Notifier::kLastSeenKey, QStringLiteral("3.0.20")));
     const auto notifier = startAs(QStringLiteral("3.1.0"), QString());
     const QList<UpdateHistoryEntry>& history = notifier->state().history;
@@ -131,11 +141,15 @@ TEST_F(UpdateNotificationsTest, KeepsTheTwentyNewestEntries)
 
 TEST_F(UpdateNotificationsTest, ReadsDamagedHistoryAsFarAsItGoes)
 {
-    const struct { const char* stored; QStringList versions; } cases[] = {
+    const struct
+    {
+        const char* stored;
+        QStringList versions;
+    } cases[] = {
         {"not json", {}},
         {R"({"version":"1"})", {}},
         {R"([1, {"version":"3.0.1","installedAt":"2026-01-05T10:00:00.000"}, {"version":"3.0.0","buildNumber":7}, {"version":"2.9"}])",
-            {QStringLiteral("3.0.1")}},
+         {QStringLiteral("3.0.1")}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(prefs.setString(Notifier::kHistoryKey, QString::fromUtf8(c.stored)));
@@ -148,7 +162,8 @@ TEST_F(UpdateNotificationsTest, ReadsDamagedHistoryAsFarAsItGoes)
         // Unreadable text is left as it is until a new version is recorded.
         EXPECT_EQ(prefs.getString(Notifier::kHistoryKey), QString::fromUtf8(c.stored));
     }
-    const auto entry = UpdateHistoryEntry::fromJson(QJsonObject{{QStringLiteral("installedAt"), QStringLiteral("soon")}});
+    const auto entry = UpdateHistoryEntry::fromJson(
+        QJsonObject{{QStringLiteral("installedAt"), QStringLiteral("soon")}});
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->installedAt, clock.now());
     EXPECT_EQ(entry->summary, QStringLiteral("تحديث تلقائي للنظام"));
@@ -174,7 +189,9 @@ TEST_F(UpdateNotificationsTest, LooksUpThePublishedVersionWithoutVendorHeaders)
     EXPECT_EQ(request.path(), "/api/v1/downloads");
     EXPECT_FALSE(request.hasHeader("X-Bundle-Id"));
     EXPECT_FALSE(request.hasHeader("X-App-Version"));
-    EXPECT_EQ(request.queryItems(), (QList<std::pair<QString, QString>>{{QStringLiteral("_t"), QString::number(clock.now().toMSecsSinceEpoch())}}));
+    EXPECT_EQ(request.queryItems(),
+              (QList<std::pair<QString, QString>>{
+                  {QStringLiteral("_t"), QString::number(clock.now().toMSecsSinceEpoch())}}));
 
     // An empty published version keeps what was known; a failed lookup keeps it too.
     downloads = published(QString());
@@ -211,9 +228,15 @@ TEST_F(UpdateNotificationsTest, UnusableRepliesOnlyStampTheLookup)
 
 TEST(UpdateNotificationsVersionTest, ComparesLikeTheUpdateChecker)
 {
-    EXPECT_EQ(UpdateNotificationsNotifier::compareVersions(QStringLiteral("3.5.0"), QStringLiteral("3.4.9")), 1);
-    EXPECT_EQ(UpdateNotificationsNotifier::compareVersions(QStringLiteral("3.4"), QStringLiteral("3.4.0+2")), 0);
-    EXPECT_EQ(UpdateNotificationsNotifier::compareVersions(QStringLiteral("3.4.0"), QStringLiteral("3.10")), -1);
+    EXPECT_EQ(UpdateNotificationsNotifier::compareVersions(QStringLiteral("3.5.0"),
+                                                           QStringLiteral("3.4.9")),
+              1);
+    EXPECT_EQ(UpdateNotificationsNotifier::compareVersions(QStringLiteral("3.4"),
+                                                           QStringLiteral("3.4.0+2")),
+              0);
+    EXPECT_EQ(UpdateNotificationsNotifier::compareVersions(QStringLiteral("3.4.0"),
+                                                           QStringLiteral("3.10")),
+              -1);
 }
 
 } // namespace

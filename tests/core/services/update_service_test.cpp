@@ -75,8 +75,7 @@ public:
 class UpdateServiceTest : public ::testing::Test
 {
 protected:
-    UpdateServiceTest()
-        : prefs(QDir(folders.root()).filePath(QStringLiteral("prefs.json")))
+    UpdateServiceTest() : prefs(QDir(folders.root()).filePath(QStringLiteral("prefs.json")))
     {
         QDir().mkpath(docs());
     }
@@ -113,14 +112,16 @@ protected:
         m_checkReply = std::move(reply);
         if (first) {
             server.on("GET", "/api/v1/app/check-update", [this](const ReceivedRequest&) {
-                return CannedReply::json(200, QJsonDocument(*m_checkReply).toJson(QJsonDocument::Compact));
+                return CannedReply::json(
+                    200, QJsonDocument(*m_checkReply).toJson(QJsonDocument::Compact));
             });
         }
     }
 
     static QJsonObject offer(const QString& version, QJsonObject extra = {})
     {
-        QJsonObject data{{QStringLiteral("latest_version"), version},
+        QJsonObject data{
+            {QStringLiteral("latest_version"), version},
             {QStringLiteral("download_url"), QStringLiteral("https://dl.example/varnek.deb")},
             {QStringLiteral("version_id"), 41}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -153,9 +154,12 @@ protected:
                 const qint64 from = range.mid(6, range.size() - 7).toLongLong();
                 if (from >= bytes.size())
                     return CannedReply::text(416, "");
-                CannedReply reply = CannedReply::text(206, bytes.mid(from), "application/octet-stream");
+                CannedReply reply = CannedReply::text(206, bytes.mid(from),
+                                                      "application/octet-stream");
                 reply.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + "-"
-                        + QByteArray::number(bytes.size() - 1) + "/" + QByteArray::number(bytes.size())});
+                                                           + QByteArray::number(bytes.size() - 1)
+                                                           + "/"
+                                                           + QByteArray::number(bytes.size())});
                 return reply;
             }
             return CannedReply::text(200, bytes, "application/octet-stream");
@@ -187,30 +191,51 @@ protected:
 
 TEST(UpdateServicePureTest, ComparesVersionsNumerically)
 {
-    const struct { const char* a; const char* b; int expected; } cases[] = {
-        {"3.10.0", "3.9.9", 1}, {"3.4", "3.4.0", 0}, {"3.4.0+12", "3.4.0", 0}, {"3.4.0", "3.4.1", -1},
-        {" 3.5.0 ", "3.4.9", 1}, {"3.5.0-beta2", "3.5.0", 0}, {"v3", "0.9", 1}, {"", "0", 0},
+    const struct
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"3.10.0", "3.9.9", 1},   {"3.4", "3.4.0", 0},
+        {"3.4.0+12", "3.4.0", 0}, {"3.4.0", "3.4.1", -1},
+        {" 3.5.0 ", "3.4.9", 1},  {"3.5.0-beta2", "3.5.0", 0},
+        {"v3", "0.9", 1},         {"", "0", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UpdateService::_compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(
+            UpdateService::_compareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
+            c.expected)
+            << c.a << " vs " << c.b;
 }
 
 TEST(UpdateServicePureTest, ResolvesTheInstallerExtensionFromItsUrl)
 {
-    const struct { const char* url; const char* extension; } cases[] = {
-        {"https://h/download?id=7", "exe"}, {"https://h/Setup.MSI#top", "msi"}, {"https://h/pkg.tar.gz", "exe"},
-        {"https://h/app.AppImage", "appimage"}, {"https://h.example/files/", "exe"}, {"https://h/v.deb?x=a.b", "deb"},
+    const struct
+    {
+        const char* url;
+        const char* extension;
+    } cases[] = {
+        {"https://h/download?id=7", "exe"},
+        {"https://h/Setup.MSI#top", "msi"},
+        {"https://h/pkg.tar.gz", "exe"},
+        {"https://h/app.AppImage", "appimage"},
+        {"https://h.example/files/", "exe"},
+        {"https://h/v.deb?x=a.b", "deb"},
         {".deb", "exe"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(UpdateService::_resolveExtension(QString::fromLatin1(c.url)), QString::fromLatin1(c.extension)) << c.url;
+        EXPECT_EQ(UpdateService::_resolveExtension(QString::fromLatin1(c.url)),
+                  QString::fromLatin1(c.extension))
+            << c.url;
 }
 
 TEST(UpdateServicePureTest, AcceptsOnlyPlainDottedVersionsAsFileNames)
 {
     for (const char* good : {"3.5.0", "10", "3.5.0.1"})
         EXPECT_TRUE(UpdateService::isSafeVersion(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"../3.5.0", "3.5.0/../../x", "3.5.0+12", "", "3..5", "3.5.", "3.5.0 ", "٣.٥"})
+    for (const char* bad :
+         {"../3.5.0", "3.5.0/../../x", "3.5.0+12", "", "3..5", "3.5.", "3.5.0 ", "٣.٥"})
         EXPECT_FALSE(UpdateService::isSafeVersion(QString::fromUtf8(bad))) << bad;
 }
 
@@ -226,7 +251,8 @@ TEST(UpdateServicePureTest, ChecksExecutableAndArchiveStructure)
     EXPECT_FALSE(UpdateService::_isValidExe(exe));
 
     const QString apk = dir.filePath(QStringLiteral("a.apk"));
-    writeFile(apk, QByteArray(100, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') + QByteArray(300, 'c'));
+    writeFile(apk, QByteArray(100, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')
+                       + QByteArray(300, 'c'));
     EXPECT_TRUE(UpdateService::_isValidApkZip(apk));
     writeFile(apk, QByteArray(100, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(10, '\0'));
     EXPECT_FALSE(UpdateService::_isValidApkZip(apk)); // the record would reach past the end
@@ -237,10 +263,12 @@ TEST(UpdateServicePureTest, ChecksExecutableAndArchiveStructure)
 
 TEST(UpdateServicePureTest, ReadsTheCheckReplyInEitherShape)
 {
-    const QJsonObject nested = QJsonDocument::fromJson(R"({"has_update":true,"is_critical":false,"version_id":9,
+    const QJsonObject nested = QJsonDocument::fromJson(
+                                   R"({"has_update":true,"is_critical":false,"version_id":9,
         "data":{"version":"3.6.0","update_url":"https://u/x.exe","download_url":"","update_required":true,
         "is_critical":true,"changelog":"all","changelog_fr":"fr notes","file_size":"2048",
-        "sha256":"ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789"}})").object();
+        "sha256":"ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789"}})")
+                                   .object();
     const UpdateInfo info = UpdateInfo::fromJson(nested);
     EXPECT_EQ(info.version, QStringLiteral("3.6.0"));
     EXPECT_EQ(info.downloadUrl, QStringLiteral("https://u/x.exe"));
@@ -248,13 +276,15 @@ TEST(UpdateServicePureTest, ReadsTheCheckReplyInEitherShape)
     EXPECT_TRUE(info.isMandatory);
     EXPECT_TRUE(info.isCritical);
     EXPECT_EQ(info.fileSize, 2048);
-    EXPECT_EQ(info.sha256, QStringLiteral("abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789"));
+    EXPECT_EQ(info.sha256,
+              QStringLiteral("abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789"));
     EXPECT_EQ(info.changelogFor(QStringLiteral("fr")), QStringLiteral("fr notes"));
     EXPECT_EQ(info.changelogFor(QStringLiteral("ar")), QStringLiteral("all"));
 
     const QJsonObject flat = QJsonDocument::fromJson(R"({"has_update":true,"is_mandatory":"true",
         "latest_version":3.7,"download_url":"https://u/y.msi","version_id":"12","file_size":"big",
-        "changelog_en":"","changelog_ar":"ملاحظات"})").object();
+        "changelog_en":"","changelog_ar":"ملاحظات"})")
+                                 .object();
     const UpdateInfo second = UpdateInfo::fromJson(flat);
     EXPECT_EQ(second.version, QStringLiteral("3.7"));
     EXPECT_FALSE(second.isMandatory); // only the boolean true counts
@@ -268,21 +298,34 @@ TEST(UpdateServicePureTest, ReadsTheCheckReplyInEitherShape)
 
 TEST_F(UpdateServiceTest, OffersOnlyANewerUsableVersion)
 {
-    const struct { const char* running; QJsonObject reply; UpdateCheckResult expected; const char* what; } cases[] = {
+    const struct
+    {
+        const char* running;
+        QJsonObject reply;
+        UpdateCheckResult expected;
+        const char* what;
+    } cases[] = {
         {"3.4.0", offer(QStringLiteral("3.5.0")), UpdateCheckResult::dialogShown, "newer"},
-        {"3.9.9", offer(QStringLiteral("3.10.0")), UpdateCheckResult::dialogShown, "newer by a two-digit piece"},
+        {"3.9.9", offer(QStringLiteral("3.10.0")), UpdateCheckResult::dialogShown,
+         "newer by a two-digit piece"},
         {"3.4.0", offer(QStringLiteral("3.3.9")), UpdateCheckResult::upToDate, "older"},
-        {"3.4.0+7", offer(QStringLiteral("3.4.0")), UpdateCheckResult::upToDate, "equal but for the build"},
-        {"3.4.0", offer(QStringLiteral("../3.5.0")), UpdateCheckResult::upToDate, "a path in the version"},
-        {"3.4.0", offer(QStringLiteral("3.5.0"), {{QStringLiteral("download_url"), QString()}}), UpdateCheckResult::upToDate, "no url"},
-        {"3.4.0", QJsonObject{{QStringLiteral("has_update"), false}}, UpdateCheckResult::upToDate, "nothing offered"},
-        {"3.4.0", QJsonObject{{QStringLiteral("has_update"), QStringLiteral("true")}}, UpdateCheckResult::upToDate, "flag as text"},
+        {"3.4.0+7", offer(QStringLiteral("3.4.0")), UpdateCheckResult::upToDate,
+         "equal but for the build"},
+        {"3.4.0", offer(QStringLiteral("../3.5.0")), UpdateCheckResult::upToDate,
+         "a path in the version"},
+        {"3.4.0", offer(QStringLiteral("3.5.0"), {{QStringLiteral("download_url"), QString()}}),
+         UpdateCheckResult::upToDate, "no url"},
+        {"3.4.0", QJsonObject{{QStringLiteral("has_update"), false}}, UpdateCheckResult::upToDate,
+         "nothing offered"},
+        {"3.4.0", QJsonObject{{QStringLiteral("has_update"), QStringLiteral("true")}},
+         UpdateCheckResult::upToDate, "flag as text"},
     };
     for (const auto& c : cases) {
         m_service.reset();
         ui.shown.clear();
         answerCheck(c.reply);
-        const UpdateCheckResult result = QCoro::waitFor(service(QString::fromLatin1(c.running)).checkForUpdate(true));
+        const UpdateCheckResult result = QCoro::waitFor(
+            service(QString::fromLatin1(c.running)).checkForUpdate(true));
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_EQ(ui.shown.size(), c.expected == UpdateCheckResult::dialogShown ? 1 : 0) << c.what;
     }
@@ -300,9 +343,12 @@ TEST_F(UpdateServiceTest, SendsTheVendorHeadersAndQuery)
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_EQ(request.header("X-App-Version"), "3.4.0");
     EXPECT_EQ(request.header("X-Bundle-Id"), "com.varnek.app");
-    const QList<std::pair<QString, QString>> expected{{QStringLiteral("platform"), QStringLiteral("windows")},
-        {QStringLiteral("current_version"), QStringLiteral("3.4.0")}, {QStringLiteral("app_type"), QStringLiteral("pos")},
-        {QStringLiteral("device_uuid"), kDevice}, {QStringLiteral("_t"), QStringLiteral("1765000000123")}};
+    const QList<std::pair<QString, QString>> expected{
+        {QStringLiteral("platform"), QStringLiteral("windows")},
+        {QStringLiteral("current_version"), QStringLiteral("3.4.0")},
+        {QStringLiteral("app_type"), QStringLiteral("pos")},
+        {QStringLiteral("device_uuid"), kDevice},
+        {QStringLiteral("_t"), QStringLiteral("1765000000123")}};
     EXPECT_EQ(request.queryItems(), expected);
 }
 
@@ -315,14 +361,16 @@ TEST_F(UpdateServiceTest, FailuresAndMissingWindowsAreNeutralResults)
 
     m_service.reset();
     UpdateServiceOptions options;
-    options.api.vendorBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(testing::closedLoopbackPort()));
+    options.api.vendorBaseUrl = QUrl(
+        QStringLiteral("http://127.0.0.1:%1").arg(testing::closedLoopbackPort()));
     options.preferences = &prefs;
     options.secureStore = &secrets;
     UpdateService unreachable(options, &ui);
     EXPECT_EQ(QCoro::waitFor(unreachable.checkForUpdate()), UpdateCheckResult::networkError);
 
     LoopbackHttpServer failing;
-    failing.on("GET", "/api/v1/app/check-update", [](const ReceivedRequest&) { return CannedReply::json(500, "{}"); });
+    failing.on("GET", "/api/v1/app/check-update",
+               [](const ReceivedRequest&) { return CannedReply::json(500, "{}"); });
     options.api.vendorBaseUrl = failing.url();
     UpdateService erring(options, &ui);
     EXPECT_EQ(QCoro::waitFor(erring.checkForUpdate()), UpdateCheckResult::networkError);
@@ -351,9 +399,10 @@ TEST_F(UpdateServiceTest, UpdateNowDownloadsOutsideTheCheck)
 {
     const QByteArray bytes = payload(5000);
     serveFile(bytes);
-    answerCheck(offer(QStringLiteral("3.5.0"),
-        {{QStringLiteral("download_url"), served(bytes).downloadUrl}, {QStringLiteral("file_size"), 5000},
-            {QStringLiteral("sha256"), sha256Hex(bytes)}}));
+    answerCheck(
+        offer(QStringLiteral("3.5.0"), {{QStringLiteral("download_url"), served(bytes).downloadUrl},
+                                        {QStringLiteral("file_size"), 5000},
+                                        {QStringLiteral("sha256"), sha256Hex(bytes)}}));
     ui.answer = UpdateDialogChoice::updateNow;
     EXPECT_EQ(check(), UpdateCheckResult::dialogShown);
     ASSERT_TRUE(testing::waitUntil([&] { return ui.progressClosed == 1; }));
@@ -389,7 +438,8 @@ TEST_F(UpdateServiceTest, OpensAVerifiedDownloadAndQueuesTheInstallPing)
     EXPECT_EQ(readAll(path), bytes);
     EXPECT_EQ(service().progress(), 1.0);
 
-    ASSERT_TRUE(testing::waitUntil([&] { return !requestsTo("/api/v1/app/download-started").isEmpty(); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return !requestsTo("/api/v1/app/download-started").isEmpty(); }));
     const ReceivedRequest started = requestsTo("/api/v1/app/download-started").first();
     EXPECT_EQ(started.method, "POST");
     EXPECT_EQ(started.header("X-Bundle-Id"), "com.varnek.app");
@@ -403,32 +453,42 @@ TEST_F(UpdateServiceTest, OpensAVerifiedDownloadAndQueuesTheInstallPing)
     const QJsonObject queued = QJsonDocument::fromJson(ping->toUtf8()).object();
     EXPECT_EQ(queued.value(QStringLiteral("version_id")).toInt(), 41);
     EXPECT_EQ(queued.value(QStringLiteral("new_version")).toString(), QStringLiteral("3.5.0"));
-    EXPECT_EQ(queued.value(QStringLiteral("queued_at")).toString(), QStringLiteral("2026-03-01T09:30:00.000"));
+    EXPECT_EQ(queued.value(QStringLiteral("queued_at")).toString(),
+              QStringLiteral("2026-03-01T09:30:00.000"));
 }
 
 TEST_F(UpdateServiceTest, NeverOpensWhatDoesNotMatchTheAnnouncement)
 {
     const QByteArray bytes = payload(8000);
     serveFile(bytes);
-    struct Case { const char* what; std::function<void(UpdateInfo&)> spoil; const char* error; };
+    struct Case
+    {
+        const char* what;
+        std::function<void(UpdateInfo&)> spoil;
+        const char* error;
+    };
     const Case cases[] = {
         {"wrong hash", [](UpdateInfo& u) { u.sha256 = sha256Hex("other"); }, "corrupt/incomplete"},
         {"announced larger", [](UpdateInfo& u) { u.fileSize = 9000; }, "corrupt/incomplete"},
         {"announced smaller", [](UpdateInfo& u) { u.fileSize = 7000; }, "Download failed"},
         {"no hash", [](UpdateInfo& u) { u.sha256.clear(); }, "no size and SHA-256"},
         {"no size", [](UpdateInfo& u) { u.fileSize.reset(); }, "no size and SHA-256"},
-        {"path in the version", [](UpdateInfo& u) { u.version = QStringLiteral("../../3.5.0"); }, "not digits and dots"},
-        {"not a web address", [](UpdateInfo& u) { u.downloadUrl = QStringLiteral("file:///etc/passwd"); }, "https"},
+        {"path in the version", [](UpdateInfo& u) { u.version = QStringLiteral("../../3.5.0"); },
+         "not digits and dots"},
+        {"not a web address",
+         [](UpdateInfo& u) { u.downloadUrl = QStringLiteral("file:///etc/passwd"); }, "https"},
     };
     for (const Case& c : cases) {
         UpdateInfo info = served(bytes);
         c.spoil(info);
         const QString error = testing::errorOf(service().downloadAndInstall(info));
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error)))
+            << c.what << ": " << error.toStdString();
         EXPECT_TRUE(opened.isEmpty()) << c.what;
         EXPECT_FALSE(service().progress().has_value()) << c.what;
         EXPECT_TRUE(QDir(docs()).entryList(QDir::Files).isEmpty()) << c.what;
-        EXPECT_FALSE(QFile::exists(QDir(folders.root()).filePath(QStringLiteral("3.5.0.deb")))) << c.what;
+        EXPECT_FALSE(QFile::exists(QDir(folders.root()).filePath(QStringLiteral("3.5.0.deb"))))
+            << c.what;
     }
 }
 
@@ -474,7 +534,13 @@ TEST_F(UpdateServiceTest, ResumesALargePartialFileAndRestartsASmallOne)
 {
     const QByteArray bytes = payload(9000);
     const QString path = QDir(docs()).filePath(QStringLiteral("varnek_v3.5.0.deb"));
-    const struct { const char* what; qsizetype partial; bool honourRange; QByteArray range; } cases[] = {
+    const struct
+    {
+        const char* what;
+        qsizetype partial;
+        bool honourRange;
+        QByteArray range;
+    } cases[] = {
         {"resumed", 2000, true, "bytes=2000-"},
         {"range ignored", 2000, false, "bytes=2000-"},
         {"too small to keep", 900, true, ""},
@@ -484,8 +550,10 @@ TEST_F(UpdateServiceTest, ResumesALargePartialFileAndRestartsASmallOne)
         fresh.on("GET", "/files/varnek.deb", [&](const ReceivedRequest& r) {
             const QByteArray range = r.header("Range");
             if (c.honourRange && !range.isEmpty()) {
-                CannedReply reply = CannedReply::text(206, bytes.mid(2000), "application/octet-stream");
-                reply.headers.append({QByteArrayLiteral("Content-Range"), QByteArrayLiteral("bytes 2000-8999/9000")});
+                CannedReply reply = CannedReply::text(206, bytes.mid(2000),
+                                                      "application/octet-stream");
+                reply.headers.append({QByteArrayLiteral("Content-Range"),
+                                      QByteArrayLiteral("bytes 2000-8999/9000")});
                 return reply;
             }
             return CannedReply::text(200, bytes, "application/octet-stream");
@@ -519,16 +587,20 @@ TEST_F(UpdateServiceTest, ARefusedRangeStartsOver)
 
 TEST_F(UpdateServiceTest, AFailedDownloadIsLoggedAndShown)
 {
-    server.on("GET", "/files/varnek.deb", [](const ReceivedRequest&) { return CannedReply::text(404, "gone"); });
+    server.on("GET", "/files/varnek.deb",
+              [](const ReceivedRequest&) { return CannedReply::text(404, "gone"); });
     const QByteArray bytes = payload(100);
-    answerCheck(offer(QStringLiteral("3.5.0"), {{QStringLiteral("download_url"), served(bytes).downloadUrl},
-        {QStringLiteral("file_size"), 100}, {QStringLiteral("sha256"), sha256Hex(bytes)}}));
+    answerCheck(
+        offer(QStringLiteral("3.5.0"), {{QStringLiteral("download_url"), served(bytes).downloadUrl},
+                                        {QStringLiteral("file_size"), 100},
+                                        {QStringLiteral("sha256"), sha256Hex(bytes)}}));
     ui.answer = UpdateDialogChoice::updateNow;
     EXPECT_EQ(check(), UpdateCheckResult::dialogShown);
     ASSERT_TRUE(testing::waitUntil([&] { return !ui.failures.isEmpty(); }));
     EXPECT_EQ(ui.progressClosed, 1);
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.first().startsWith(QStringLiteral("app|update_service#downloadAndInstall|Download failed: HTTP status 404")))
+    EXPECT_TRUE(logged.first().startsWith(
+        QStringLiteral("app|update_service#downloadAndInstall|Download failed: HTTP status 404")))
         << logged.first().toStdString();
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -537,20 +609,29 @@ TEST_F(UpdateServiceTest, AFailedDownloadIsLoggedAndShown)
 
 TEST_F(UpdateServiceTest, ThePostInstallPingIsSentOnceForTheInstalledVersion)
 {
-    server.on("POST", "/api/v1/app/update-installed", [](const ReceivedRequest&) { return CannedReply::json(200, "{}"); });
-    const struct { const char* stored; const char* running; bool sent; } cases[] = {
-        {R"({"version_id":41,"new_version":"3.5.0","queued_at":"2026-03-01T09:30:00.000"})", "3.5.0", true},
+    server.on("POST", "/api/v1/app/update-installed",
+              [](const ReceivedRequest&) { return CannedReply::json(200, "{}"); });
+    const struct
+    {
+        const char* stored;
+        const char* running;
+        bool sent;
+    } cases[] = {
+        {R"({"version_id":41,"new_version":"3.5.0","queued_at":"2026-03-01T09:30:00.000"})",
+         "3.5.0", true},
         {R"({"version_id":41,"new_version":"3.5.0"})", "3.4.0", false},
         {"not json", "3.5.0", false},
     };
     int expectedRequests = 0;
     for (const auto& c : cases) {
         m_service.reset();
-        ASSERT_TRUE(QCoro::waitFor(secrets.write(UpdateService::kPostInstallPingKey, QString::fromLatin1(c.stored))));
+        ASSERT_TRUE(QCoro::waitFor(
+            secrets.write(UpdateService::kPostInstallPingKey, QString::fromLatin1(c.stored))));
         QCoro::waitFor(service(QString::fromLatin1(c.running)).flushPostInstallPing());
         expectedRequests += c.sent ? 1 : 0;
         EXPECT_EQ(requestsTo("/api/v1/app/update-installed").size(), expectedRequests) << c.stored;
-        EXPECT_FALSE(QCoro::waitFor(secrets.read(UpdateService::kPostInstallPingKey)).has_value()) << c.stored;
+        EXPECT_FALSE(QCoro::waitFor(secrets.read(UpdateService::kPostInstallPingKey)).has_value())
+            << c.stored;
     }
     const ReceivedRequest sent = requestsTo("/api/v1/app/update-installed").first();
     EXPECT_EQ(sent.header("X-Bundle-Id"), "com.varnek.app");

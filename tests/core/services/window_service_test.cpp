@@ -18,7 +18,10 @@ protected:
     WindowServiceTest()
     {
         m_host.setMethodCallHandler([this](const MethodCall& call) {
-            m_calls.append(call.method + (call.arguments.isNull() ? QString() : QLatin1Char('=') + call.arguments.toString()));
+            m_calls.append(call.method
+                           + (call.arguments.isNull()
+                                  ? QString()
+                                  : QLatin1Char('=') + call.arguments.toString()));
             if (call.method == QLatin1String("isFullscreen"))
                 return m_fullscreenAnswer;
             return MethodResult::success();
@@ -30,13 +33,16 @@ protected:
     }
     ~WindowServiceTest() override { WindowService::install(nullptr); }
 
-    std::optional<bool> stored() const { return m_prefs->getBool(QStringLiteral("window_fullscreen_v1")); }
+    std::optional<bool> stored() const
+    {
+        return m_prefs->getBool(QStringLiteral("window_fullscreen_v1"));
+    }
     bool flag() const { return WindowService::isFullscreenNotifier().value(); }
     void dropHost() { m_host.setMethodCallHandler({}); }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<Preferences> m_prefs =
-        std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<Preferences> m_prefs = std::make_shared<Preferences>(
+        m_dir.filePath(QStringLiteral("preferences.json")));
     ChannelMessenger m_messenger;
     MethodChannel m_host{m_messenger, QStringLiteral("varnek/window")};
     QStringList m_calls;
@@ -53,7 +59,8 @@ TEST_F(WindowServiceTest, EachMethodReachesTheHost)
     EXPECT_EQ(stored(), false);
     QCoro::waitFor(WindowService::minimize());
     QCoro::waitFor(WindowService::close());
-    EXPECT_EQ(m_calls, (QStringList{"setFullscreen=true", "setFullscreen=false", "minimize", "close"}));
+    EXPECT_EQ(m_calls,
+              (QStringList{"setFullscreen=true", "setFullscreen=false", "minimize", "close"}));
 }
 
 TEST_F(WindowServiceTest, IsFullscreenTakesTheHostsAnswerOrKeepsTheLastKnown)
@@ -147,7 +154,8 @@ TEST_F(WindowServiceTest, StartupAppliesTheStoredChoice)
 
 TEST_F(WindowServiceTest, UnreadableStoreMeansFullScreen)
 {
-    WindowService::install(&m_messenger, []() -> std::shared_ptr<Preferences> { throw std::runtime_error("gone"); });
+    WindowService::install(
+        &m_messenger, []() -> std::shared_ptr<Preferences> { throw std::runtime_error("gone"); });
     EXPECT_TRUE(QCoro::waitFor(WindowService::applyStartupPreference()));
     EXPECT_TRUE(flag());
     EXPECT_EQ(m_calls, QStringList{"setFullscreen=true"});

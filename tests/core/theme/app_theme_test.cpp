@@ -31,11 +31,10 @@ TEST(AppThemeTest, LiftForDarkRaisesLightnessAndSaturation)
         double saturation;
     };
     const Case cases[] = {
-        {{200, 0.5, 0.1}, 0.55, 0.55},   // dark: below 0.32 jumps to 0.55
-        {{200, 0.5, 0.9}, 0.85, 0.55},   // capped at 0.85
-        {{200, 0.5, 0.32}, 0.37, 0.55},  // exactly 0.32 is lifted by 0.05
-        {{200, 0.5, 0.3199}, 0.55, 0.55},
-        {{200, 0.97, 0.6}, 0.65, 1.0},   // saturation capped at 1
+        {{200, 0.5, 0.1}, 0.55, 0.55},  // dark: below 0.32 jumps to 0.55
+        {{200, 0.5, 0.9}, 0.85, 0.55},  // capped at 0.85
+        {{200, 0.5, 0.32}, 0.37, 0.55}, // exactly 0.32 is lifted by 0.05
+        {{200, 0.5, 0.3199}, 0.55, 0.55}, {{200, 0.97, 0.6}, 0.65, 1.0}, // saturation capped at 1
     };
     for (const Case& c : cases) {
         const Hsl out = AppTheme::_liftForDark(c.in);
@@ -63,7 +62,8 @@ TEST(AppThemeTest, ThemesCarryTheirBrightnessTokensAndPrimary)
     EXPECT_EQ(dark.palette.color(QPalette::Window).rgba(), 0xFF12100Eu);
     EXPECT_EQ(light.palette.color(QPalette::Highlight), brand);
     // The rail is dark in the light theme too.
-    EXPECT_TRUE(light.styleSheet.contains(QStringLiteral("QListView[navRail=\"true\"] { background: rgba(18,16,14,255)")));
+    EXPECT_TRUE(light.styleSheet.contains(
+        QStringLiteral("QListView[navRail=\"true\"] { background: rgba(18,16,14,255)")));
     EXPECT_TRUE(light.styleSheet.contains(QStringLiteral("border: 2px solid rgba(30,69,224,255)")));
 }
 
@@ -75,13 +75,16 @@ TEST(AppThemeTest, ArabicGetsCairoThenInterAndOtherLanguagesInter)
         QStringList families;
     };
     const Case cases[] = {
-        {"ar", {QStringLiteral("Cairo"), QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}},
+        {"ar",
+         {QStringLiteral("Cairo"), QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}},
         {"fr", {QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}},
         {"en", {QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}},
         {"es", {QStringLiteral("Inter"), QStringLiteral("Noto Sans Arabic")}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppTheme::lightTheme(QLatin1String(c.language), Qt::blue).font.families(), c.families) << c.language;
+        EXPECT_EQ(AppTheme::lightTheme(QLatin1String(c.language), Qt::blue).font.families(),
+                  c.families)
+            << c.language;
     const QStringList loaded = QFontDatabase::families();
     for (const char* family : {"Cairo", "Inter", "Noto Sans Arabic"})
         EXPECT_TRUE(loaded.contains(QLatin1String(family))) << family;
@@ -97,9 +100,12 @@ TEST(AppThemeTest, TextStylesCarryTheThemesAdjustments)
         double spacing;
     };
     const Case cases[] = {
-        {TextRole::displayLarge, 57, QFont::Normal, -0.5}, {TextRole::headlineSmall, 24, QFont::Normal, -0.1},
-        {TextRole::titleLarge, 22, QFont::Bold, -0.1},     {TextRole::titleMedium, 16, QFont::DemiBold, 0.15},
-        {TextRole::titleSmall, 14, QFont::DemiBold, 0.1},  {TextRole::bodyMedium, 14, QFont::Normal, 0.25},
+        {TextRole::displayLarge, 57, QFont::Normal, -0.5},
+        {TextRole::headlineSmall, 24, QFont::Normal, -0.1},
+        {TextRole::titleLarge, 22, QFont::Bold, -0.1},
+        {TextRole::titleMedium, 16, QFont::DemiBold, 0.15},
+        {TextRole::titleSmall, 14, QFont::DemiBold, 0.1},
+        {TextRole::bodyMedium, 14, QFont::Normal, 0.25},
         {TextRole::labelSmall, 11, QFont::Medium, 0.5},
     };
     for (const Case& c : cases) {
@@ -109,7 +115,8 @@ TEST(AppThemeTest, TextStylesCarryTheThemesAdjustments)
         EXPECT_NEAR(font.letterSpacing(), c.spacing, 1.0 / 64); // Qt keeps 1/64 px steps
         EXPECT_EQ(font.families().value(0), QStringLiteral("Cairo"));
     }
-    EXPECT_EQ(AppTheme::textFont(TextRole::bodyLarge, QStringLiteral("fr")).families().value(0), QStringLiteral("Inter"));
+    EXPECT_EQ(AppTheme::textFont(TextRole::bodyLarge, QStringLiteral("fr")).families().value(0),
+              QStringLiteral("Inter"));
 }
 
 TEST(AppThemeTest, ApplyThemeInstallsTokensAndBrightness)

@@ -50,17 +50,20 @@ TEST_F(UiPreferencesTest, GridDensityClampsAndKnowsTheOverride)
 TEST_F(UiPreferencesTest, ColumnsByWidthWithoutOverride)
 {
     const ProductGridDensityNotifier density(store());
-    const std::pair<double, int> cases[] = {{559, 2}, {560, 3}, {849, 3}, {850, 4}, {1349, 4}, {1350, 5}};
+    const std::pair<double, int> cases[] = {{559, 2}, {560, 3},  {849, 3},
+                                            {850, 4}, {1349, 4}, {1350, 5}};
     for (const auto& [width, columns] : cases)
         EXPECT_EQ(density.resolveEffectiveColumns(width), columns) << width;
 }
 
 TEST_F(UiPreferencesTest, ColumnsWithOverrideAreCappedOnNarrowGrids)
 {
-    const std::tuple<qint64, double, int> cases[] = {{6, 1000, 6}, {6, 400, 4}, {3, 400, 3}, {6, 460, 6}, {6, 459.9, 4}};
+    const std::tuple<qint64, double, int> cases[] = {
+        {6, 1000, 6}, {6, 400, 4}, {3, 400, 3}, {6, 460, 6}, {6, 459.9, 4}};
     for (const auto& [chosen, width, columns] : cases) {
         m_prefs->setInt(QStringLiteral("ui_product_grid_density_v1"), chosen);
-        EXPECT_EQ(ProductGridDensityNotifier(store()).resolveEffectiveColumns(width), columns) << chosen << " " << width;
+        EXPECT_EQ(ProductGridDensityNotifier(store()).resolveEffectiveColumns(width), columns)
+            << chosen << " " << width;
     }
 }
 
@@ -81,17 +84,19 @@ TEST_F(UiPreferencesTest, OverrideSeenWhenTheKeyAppearsLaterAndGoneAfterReset)
 
 TEST_F(UiPreferencesTest, CardStyleReadsOnlyExactStyle2AsWholeCard)
 {
-    const std::pair<const char*, ProductCardStyle> cases[] = {{"style1", ProductCardStyle::style1Buttons},
-                                                              {"style2", ProductCardStyle::style2WholeCard},
-                                                              {"STYLE2", ProductCardStyle::style1Buttons},
-                                                              {"other", ProductCardStyle::style1Buttons}};
+    const std::pair<const char*, ProductCardStyle> cases[] = {
+        {"style1", ProductCardStyle::style1Buttons},
+        {"style2", ProductCardStyle::style2WholeCard},
+        {"STYLE2", ProductCardStyle::style1Buttons},
+        {"other", ProductCardStyle::style1Buttons}};
     for (const auto& [text, style] : cases) {
         m_prefs->setString(QStringLiteral("ui_product_card_style_v1"), QLatin1String(text));
         EXPECT_EQ(ProductCardStyleNotifier(store()).state(), style) << text;
     }
     ProductCardStyleNotifier notifier(store());
     notifier.setStyle(ProductCardStyle::style2WholeCard);
-    EXPECT_EQ(m_prefs->getString(QStringLiteral("ui_product_card_style_v1")), QStringLiteral("style2"));
+    EXPECT_EQ(m_prefs->getString(QStringLiteral("ui_product_card_style_v1")),
+              QStringLiteral("style2"));
 }
 
 TEST_F(UiPreferencesTest, DefaultsOnANewInstallation)

@@ -56,9 +56,10 @@ TEST(AmountInWordsTest, FrenchIsGrammatical)
         {12.999, "treize dirhams"},
         {-5, "moins cinq dirhams"},
         {-5.5, "moins cinq dirhams et moins cinquante centimes"},
-        {999999999999.99,
-         "neuf cent quatre-vingt-dix-neuf milliards neuf cent quatre-vingt-dix-neuf millions neuf cent "
-         "quatre-vingt-dix-neuf mille neuf cent quatre-vingt-dix-neuf dirhams et quatre-vingt-dix-neuf centimes"},
+        {999999999999.99, "neuf cent quatre-vingt-dix-neuf milliards neuf cent "
+                          "quatre-vingt-dix-neuf millions neuf cent "
+                          "quatre-vingt-dix-neuf mille neuf cent quatre-vingt-dix-neuf dirhams et "
+                          "quatre-vingt-dix-neuf centimes"},
     };
     for (const WordsCase& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -117,8 +118,10 @@ TEST(AmountInWordsTest, AmountsBeyondTheWordsFallBackToDigits)
 {
     EXPECT_EQ(AmountInWords::toFrench(1e12), QStringLiteral("1000000000000.00 dirhams"));
     EXPECT_EQ(AmountInWords::toArabic(-2e15), QStringLiteral("-2000000000000000.00 درهم"));
-    EXPECT_TRUE(AmountInWords::toFrench(std::numeric_limits<double>::quiet_NaN()).endsWith(QStringLiteral(" dirhams")));
-    EXPECT_TRUE(AmountInWords::toArabic(std::numeric_limits<double>::infinity()).endsWith(QStringLiteral(" درهم")));
+    EXPECT_TRUE(AmountInWords::toFrench(std::numeric_limits<double>::quiet_NaN())
+                    .endsWith(QStringLiteral(" dirhams")));
+    EXPECT_TRUE(AmountInWords::toArabic(std::numeric_limits<double>::infinity())
+                    .endsWith(QStringLiteral(" درهم")));
     EXPECT_TRUE(AmountInWords::toFrench(1e300).endsWith(QStringLiteral(" dirhams")));
 }
 

@@ -10,15 +10,20 @@ namespace {
 TEST(DeterministicUuidTest, MatchesTheStandardVersion5Vector)
 {
     // The DNS namespace and "python.org", as published for name-based UUIDs.
-    EXPECT_EQ(nameBasedUuidV5(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"), QStringLiteral("python.org")),
+    EXPECT_EQ(nameBasedUuidV5(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"),
+                              QStringLiteral("python.org")),
               QStringLiteral("886313e1-3b8a-5372-9b90-0c9aee199e5d"));
 }
 
 TEST(DeterministicUuidTest, StableLowercaseAndDistinct)
 {
-    const QRegularExpression shape(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    const QStringList seeds = {QStringLiteral("abc"), QStringLiteral("abd"), QString(),
-                               QStringLiteral("batch:legacy:p42"), QStringLiteral("credit:0f1e:refund:1"),
+    const QRegularExpression shape(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QStringList seeds = {QStringLiteral("abc"),
+                               QStringLiteral("abd"),
+                               QString(),
+                               QStringLiteral("batch:legacy:p42"),
+                               QStringLiteral("credit:0f1e:refund:1"),
                                QStringLiteral("رصيد")};
     QSet<QString> ids;
     for (const QString& seed : seeds) {
@@ -30,7 +35,9 @@ TEST(DeterministicUuidTest, StableLowercaseAndDistinct)
     EXPECT_EQ(ids.size(), seeds.size());
     EXPECT_NE(deterministicUuid(QStringLiteral("abc")), deterministicUuid(QStringLiteral("abd")));
     // Fixed for ever: another device (or a later version) must derive the same id.
-    EXPECT_EQ(deterministicUuid(QStringLiteral("abc")), nameBasedUuidV5(QString::fromLatin1(kDeterministicUuidNamespace), QStringLiteral("abc")));
+    EXPECT_EQ(
+        deterministicUuid(QStringLiteral("abc")),
+        nameBasedUuidV5(QString::fromLatin1(kDeterministicUuidNamespace), QStringLiteral("abc")));
 }
 
 TEST(DeterministicUuidTest, SurrogatePairsAndLoneSurrogates)

@@ -25,9 +25,10 @@ class FireSafelyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setBackgroundErrorKindSink([this](const QString& kind, const QString& source, const QString& message) {
-            records.push_back({kind, source, message});
-        });
+        setBackgroundErrorKindSink(
+            [this](const QString& kind, const QString& source, const QString& message) {
+                records.push_back({kind, source, message});
+            });
     }
     void TearDown() override { setBackgroundErrorKindSink({}); }
 
@@ -74,10 +75,12 @@ TEST_F(FireSafelyTest, ReturnsBeforeALaterFailureWhichIsStillRecorded)
 TEST_F(FireSafelyTest, SucceedingActionRecordsNothingAndOtherFailuresKeepTheirKind)
 {
     bool ran = false;
-    fireSafely([&]() -> QCoro::Task<> {
-        ran = true;
-        co_return;
-    }, QStringLiteral("count/session"));
+    fireSafely(
+        [&]() -> QCoro::Task<> {
+            ran = true;
+            co_return;
+        },
+        QStringLiteral("count/session"));
     fireSafely(PushAction{}, QStringLiteral("count/stockChanges"));
     reportBackgroundError(QStringLiteral("boot/x"), QStringLiteral("y"));
     EXPECT_TRUE(ran);

@@ -31,7 +31,8 @@ TEST(PdfTextUtilsTest, SanitizeAndPrepareClean)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(PdfTextUtils::prepare(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
-        EXPECT_EQ(PdfTextUtils::sanitize(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(PdfTextUtils::sanitize(QString::fromUtf8(c.input)),
+                  QString::fromUtf8(c.expected));
     }
 }
 
@@ -78,11 +79,13 @@ protected:
 
 TEST_F(PdfTextUtilsMoneyTest, FormatsAmountsForDocuments)
 {
-    const CurrencyInfo usd{QStringLiteral("USD"), QStringLiteral("US Dollar"), QStringLiteral("دولار أمريكي"),
-                           QStringLiteral("$"),   QStringLiteral("$"),         2,
-                           QStringLiteral("before")};
-    const CurrencyInfo tnd{QStringLiteral("TND"), QStringLiteral("Tunisian Dinar"), QStringLiteral("دينار تونسي"),
-                           QStringLiteral("DT"),  QStringLiteral("د.ت"),           3,
+    const CurrencyInfo usd{
+        QStringLiteral("USD"),   QStringLiteral("US Dollar"), QStringLiteral("دولار أمريكي"),
+        QStringLiteral("$"),     QStringLiteral("$"),         2,
+        QStringLiteral("before")};
+    const CurrencyInfo tnd{QStringLiteral("TND"),         QStringLiteral("Tunisian Dinar"),
+                           QStringLiteral("دينار تونسي"), QStringLiteral("DT"),
+                           QStringLiteral("د.ت"),         3,
                            QStringLiteral("after")};
     const struct
     {
@@ -94,18 +97,25 @@ TEST_F(PdfTextUtilsMoneyTest, FormatsAmountsForDocuments)
         double amount;
         const char* expected;
     } cases[] = {
-        {"negative fr", CurrencyInfo::builtInMad(), "standard", 20, "fr", -1234.5, "\u2212 1 234,50 DH"},
-        {"negative ar", CurrencyInfo::builtInMad(), "standard", 20, "ar", -1234.5, "\u2066\u2212 1 234,50\u2069 د.م"},
-        {"blank language is French", CurrencyInfo::builtInMad(), "standard", 20, "  ", 5, "5,00 DH"},
-        {"padded Arabic code", CurrencyInfo::builtInMad(), "standard", 20, " ar ", 5, "\u20665,00\u2069 د.م"},
+        {"negative fr", CurrencyInfo::builtInMad(), "standard", 20, "fr", -1234.5,
+         "\u2212 1 234,50 DH"},
+        {"negative ar", CurrencyInfo::builtInMad(), "standard", 20, "ar", -1234.5,
+         "\u2066\u2212 1 234,50\u2069 د.م"},
+        {"blank language is French", CurrencyInfo::builtInMad(), "standard", 20, "  ", 5,
+         "5,00 DH"},
+        {"padded Arabic code", CurrencyInfo::builtInMad(), "standard", 20, " ar ", 5,
+         "\u20665,00\u2069 د.م"},
         {"cents carry", CurrencyInfo::builtInMad(), "standard", 20, "fr", 2.999, "3,00 DH"},
-        {"millions", CurrencyInfo::builtInMad(), "standard", 20, "en", 1234567.891, "1 234 567,89 DH"},
-        {"tiny negative shows no sign", CurrencyInfo::builtInMad(), "standard", 20, "fr", -0.001, "0,00 DH"},
+        {"millions", CurrencyInfo::builtInMad(), "standard", 20, "en", 1234567.891,
+         "1 234 567,89 DH"},
+        {"tiny negative shows no sign", CurrencyInfo::builtInMad(), "standard", 20, "fr", -0.001,
+         "0,00 DH"},
         {"before", usd, "standard", 20, "en", 1234.5, "$1 234,50"},
         {"before negative", usd, "standard", 20, "en", -3, "$\u2212 3,00"},
         {"two decimals for three-digit currency", tnd, "standard", 20, "fr", 1.2345, "1,23 DT"},
         {"riyal", CurrencyInfo::builtInMad(), "riyal", 20, "fr", 1234.56, "24 691 R"},
-        {"riyal ar", CurrencyInfo::builtInMad(), "riyal", 20, "ar", 1234.56, "\u206624 691\u2069 ر"},
+        {"riyal ar", CurrencyInfo::builtInMad(), "riyal", 20, "ar", 1234.56,
+         "\u206624 691\u2069 ر"},
         {"before ar", usd, "standard", 20, "ar", 7, "\u2066$7,00\u2069"},
         {"riyal negative", CurrencyInfo::builtInMad(), "riyal", 20, "fr", -50, "\u2212 1 000 R"},
         {"riyal ratio 0 counts as 20", CurrencyInfo::builtInMad(), "riyal", 0, "fr", 1, "20 R"},
@@ -113,7 +123,8 @@ TEST_F(PdfTextUtilsMoneyTest, FormatsAmountsForDocuments)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         use(c.currency, c.mode, c.ratio);
-        EXPECT_EQ(PdfTextUtils::formatMoney(QString::fromLatin1(c.language), c.amount), QString::fromUtf8(c.expected));
+        EXPECT_EQ(PdfTextUtils::formatMoney(QString::fromLatin1(c.language), c.amount),
+                  QString::fromUtf8(c.expected));
     }
 }
 
@@ -121,7 +132,8 @@ TEST(PdfTextUtilsDateTest, FormatsARangeOfLocalTimes)
 {
     const QDateTime start(QDate(2025, 3, 7), QTime(9, 5));
     const QDateTime end(QDate(2025, 3, 7), QTime(18, 30));
-    EXPECT_EQ(PdfTextUtils::formatDateRange(start, end), QStringLiteral("2025-03-07 09:05 - 2025-03-07 18:30"));
+    EXPECT_EQ(PdfTextUtils::formatDateRange(start, end),
+              QStringLiteral("2025-03-07 09:05 - 2025-03-07 18:30"));
     EXPECT_EQ(PdfTextUtils::formatDateRange(QDateTime(QDate(999, 12, 31), QTime(0, 0)), end),
               QStringLiteral("999-12-31 00:00 - 2025-03-07 18:30"));
 }

@@ -9,8 +9,10 @@ namespace {
 
 TEST(ResponsiveTest, SevenHundredIsTheFirstDesktopWidth)
 {
-    const std::pair<double, DeviceType> cases[] = {
-        {0, DeviceType::mobile}, {699.9, DeviceType::mobile}, {700, DeviceType::desktop}, {1920, DeviceType::desktop}};
+    const std::pair<double, DeviceType> cases[] = {{0, DeviceType::mobile},
+                                                   {699.9, DeviceType::mobile},
+                                                   {700, DeviceType::desktop},
+                                                   {1920, DeviceType::desktop}};
     for (const auto& [width, type] : cases)
         EXPECT_EQ(Responsive::deviceTypeForWidth(width), type) << width;
 }

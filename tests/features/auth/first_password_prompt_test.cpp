@@ -25,12 +25,14 @@ TEST(FirstPasswordPromptTest, SigningInWithoutAPasswordAsksForOneOfAtLeastFourCh
     ASSERT_TRUE(testing::waitUntil([&] { return prompt->dialog() != nullptr; }));
     QPointer<SecretPromptDialog> dialog = prompt->dialog();
     testing::pumpEvents(50);
-    EXPECT_TRUE(dialog->grab().save(testing::loginShotsDir(store.folders) + QStringLiteral("/first_password_prompt.png")));
+    EXPECT_TRUE(dialog->grab().save(testing::loginShotsDir(store.folders)
+                                    + QStringLiteral("/first_password_prompt.png")));
 
     // Too short: refused, the prompt stays and the account still has no password.
     dialog->field()->setText(QStringLiteral("abc"));
     dialog->submit();
-    ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isBusy() && !dialog->errorText().isEmpty(); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return !dialog->isBusy() && !dialog->errorText().isEmpty(); }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(store.container->read(authProvider).mustSetPassword);
 
@@ -42,7 +44,8 @@ TEST(FirstPasswordPromptTest, SigningInWithoutAPasswordAsksForOneOfAtLeastFourCh
     // From now on the account needs that password.
     store.auth().logout();
     EXPECT_FALSE(QCoro::waitFor(store.auth().login(QStringLiteral("admin"), QString())));
-    EXPECT_TRUE(QCoro::waitFor(store.auth().login(QStringLiteral("admin"), QStringLiteral("s3cret"))));
+    EXPECT_TRUE(
+        QCoro::waitFor(store.auth().login(QStringLiteral("admin"), QStringLiteral("s3cret"))));
     QCoreApplication::processEvents();
     EXPECT_EQ(prompt->dialog(), nullptr);
     delete prompt;
@@ -52,12 +55,14 @@ TEST(FirstPasswordPromptTest, AnAccountWithAPasswordIsNotAskedAndLaterClosesTheP
 {
     testing::LoginTestStore store;
     testing::rethrowFailure(store.auth().ready());
-    store.addUser({QStringLiteral("salma"), QStringLiteral("cashier"), std::nullopt, QStringLiteral("pass1234")});
+    store.addUser({QStringLiteral("salma"), QStringLiteral("cashier"), std::nullopt,
+                   QStringLiteral("pass1234")});
     auto* host = store.own(new QWidget);
     host->show();
     auto* prompt = new FirstPasswordPrompt(*store.container, host);
 
-    ASSERT_TRUE(QCoro::waitFor(store.auth().login(QStringLiteral("salma"), QStringLiteral("pass1234"))));
+    ASSERT_TRUE(
+        QCoro::waitFor(store.auth().login(QStringLiteral("salma"), QStringLiteral("pass1234"))));
     QCoreApplication::processEvents();
     EXPECT_EQ(prompt->dialog(), nullptr);
 

@@ -8,8 +8,8 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "features/auth/lock_overlay.h"
-#include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "features/auth/lock_screen_gate.h"
+#include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/preferences.h"
 #include "support/auto_lock_fixture.h"
 #include "support/task_result.h"
@@ -32,11 +32,14 @@ TEST(LockScreenGateModes, TheRowDecidesHowToUnlock)
     };
     const std::vector<Case> cases{
         {"PIN user", QStringLiteral("hash"), QString(), QStringLiteral("pin"), LockUnlockMode::pin},
-        {"PIN user without PIN", std::nullopt, QStringLiteral("pw"), QStringLiteral("pin"), LockUnlockMode::password},
-        {"blank PIN hash", QStringLiteral("  "), QStringLiteral("pw"), QStringLiteral("pin"), LockUnlockMode::password},
-        {"password user with a PIN", QStringLiteral("hash"), QStringLiteral("pw"), QStringLiteral("password"),
+        {"PIN user without PIN", std::nullopt, QStringLiteral("pw"), QStringLiteral("pin"),
          LockUnlockMode::password},
-        {"no secret at all", std::nullopt, QStringLiteral(" "), QStringLiteral("password"), LockUnlockMode::noCredential},
+        {"blank PIN hash", QStringLiteral("  "), QStringLiteral("pw"), QStringLiteral("pin"),
+         LockUnlockMode::password},
+        {"password user with a PIN", QStringLiteral("hash"), QStringLiteral("pw"),
+         QStringLiteral("password"), LockUnlockMode::password},
+        {"no secret at all", std::nullopt, QStringLiteral(" "), QStringLiteral("password"),
+         LockUnlockMode::noCredential},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +232,8 @@ TEST_F(LockScreenGateTest, PasswordFieldTakesPasswordsAndBadges)
     EXPECT_TRUE(overlay->passwordField()->text().isEmpty());
 
     // Another user's credentials open the screen as that user.
-    addUser(QStringLiteral("karim"), QStringLiteral("karim-pass"), std::nullopt, QStringLiteral("password"));
+    addUser(QStringLiteral("karim"), QStringLiteral("karim-pass"), std::nullopt,
+            QStringLiteral("password"));
     overlay->passwordField()->setText(QStringLiteral("karim:karim-pass"));
     QTest::keyClick(overlay->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(testing::waitUntil([&] { return !locked(); }));
@@ -265,7 +269,8 @@ TEST_F(LockScreenGateTest, TheBadgeDialogTakesTheKeysAndHandsBackItsCode)
     // The badge dialog is another feature's: a stand-in keeps the code callback.
     std::function<void(QString)> reportCode;
     m_extraOverrides.push_back(lockBadgeDialogProvider.overrideWithValue(
-        [&reportCode](QWidget* host, std::function<void(QString)> onCode, std::function<void()>) -> QWidget* {
+        [&reportCode](QWidget* host, std::function<void(QString)> onCode,
+                      std::function<void()>) -> QWidget* {
             reportCode = std::move(onCode);
             return new QWidget(host);
         }));

@@ -62,7 +62,8 @@ public:
 
     qint64 addUser(const TestUser& user)
     {
-        const QString hash = user.password.isEmpty() ? QString() : PasswordHasher::hashPbkdf2(user.password);
+        const QString hash = user.password.isEmpty() ? QString()
+                                                     : PasswordHasher::hashPbkdf2(user.password);
         UsersCompanion row = UsersCompanion::insert(user.username, hash);
         row.role = user.role;
         row.loginMode = user.loginMode;
@@ -89,7 +90,8 @@ public:
     }
 
     TempFolders folders;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("login.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("login.db"),
+                                                                    storeSchemaHooks());
     std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
     std::unique_ptr<ProviderContainer> container;
     std::vector<std::unique_ptr<QWidget>> owned;

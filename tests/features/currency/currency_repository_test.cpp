@@ -13,7 +13,8 @@
 namespace varnek {
 namespace {
 
-Currency row(const char* code, const char* symbol, std::optional<const char*> symbolAr, const char* nameAr)
+Currency row(const char* code, const char* symbol, std::optional<const char*> symbolAr,
+             const char* nameAr)
 {
     Currency r;
     r.code = QString::fromUtf8(code);
@@ -44,7 +45,8 @@ TEST(CurrencyRepositoryRepairTest, UnusableStoredValuesGiveWayToTheBuiltInOnes)
         {"empty Arabic symbol", row("SAR", "SR", "", "ريال"), "SR", "ر.س", "ريال"},
         {"dollar has no Arabic symbol", row("USD", "$", std::nullopt, "دولار"), "$", "$", "دولار"},
         {"euro keeps the Latin one", row("EUR", "€", "EUR", "يورو"), "€", "€", "يورو"},
-        {"Latin Arabic name", row("EGP", "EGP", "ج.م", "Egyptian Pound"), "EGP", "ج.م", "جنيه مصري"},
+        {"Latin Arabic name", row("EGP", "EGP", "ج.م", "Egyptian Pound"), "EGP", "ج.م",
+         "جنيه مصري"},
         {"unknown code keeps its symbol", row("XOF", "ف", std::nullopt, "CFA"), "ف", "ف", "CFA"},
         {"euro sign is no reason to repair", row("EUR", "€", "€", "يورو"), "€", "€", "يورو"},
     };
@@ -70,7 +72,8 @@ TEST(CurrencyRepositoryRepairTest, SettingsChooseTheDisplay)
     settings.riyalRatio = 10.0;
     settings.riyalSymbolAr = QStringLiteral("ريال");
 
-    const CurrencyCacheData mad = CurrencyRepository::cacheDataFor(settings, CurrencyInfo::builtInMad());
+    const CurrencyCacheData mad = CurrencyRepository::cacheDataFor(settings,
+                                                                   CurrencyInfo::builtInMad());
     EXPECT_TRUE(mad.isRiyalMode());
     EXPECT_EQ(mad.riyalRatio, 10.0);
     EXPECT_EQ(mad.riyalSymbolFr, QStringLiteral("R"));
@@ -78,9 +81,11 @@ TEST(CurrencyRepositoryRepairTest, SettingsChooseTheDisplay)
 
     CurrencyInfo usd = CurrencyInfo::builtInMad();
     usd.code = QStringLiteral("USD");
-    EXPECT_FALSE(CurrencyRepository::cacheDataFor(settings, usd).isRiyalMode()); // riyals count dirhams only
+    EXPECT_FALSE(
+        CurrencyRepository::cacheDataFor(settings, usd).isRiyalMode()); // riyals count dirhams only
 
-    const CurrencyCacheData none = CurrencyRepository::cacheDataFor(std::nullopt, CurrencyInfo::builtInMad());
+    const CurrencyCacheData none = CurrencyRepository::cacheDataFor(std::nullopt,
+                                                                    CurrencyInfo::builtInMad());
     EXPECT_FALSE(none.isRiyalMode());
     EXPECT_EQ(none.riyalRatio, 20.0);
     EXPECT_EQ(none.currency.symbolAr, QStringLiteral("د.م"));
@@ -94,7 +99,8 @@ protected:
         ActiveCurrency::reset();
         QCoro::waitFor(db.close());
     }
-    void exec(const QString& sql, SqlArgs args = {}, QStringList tables = {QStringLiteral("currencies")})
+    void exec(const QString& sql, SqlArgs args = {},
+              QStringList tables = {QStringLiteral("currencies")})
     {
         QCoro::waitFor(db.execute(sql, std::move(args), std::move(tables)));
     }
@@ -112,8 +118,9 @@ TEST_F(CurrencyRepositoryTest, GetAllListsTheDirhamFirstThenByCode)
     QStringList codes;
     for (const CurrencyInfo& c : all)
         codes << c.code;
-    EXPECT_EQ(codes, (QStringList{"MAD", "AED", "BHD", "DZD", "EGP", "EUR", "IQD", "JOD", "KWD", "LBP", "MRU",
-                                  "OMR", "QAR", "SAR", "SDG", "SYP", "TND", "USD", "YER"}));
+    EXPECT_EQ(codes,
+              (QStringList{"MAD", "AED", "BHD", "DZD", "EGP", "EUR", "IQD", "JOD", "KWD", "LBP",
+                           "MRU", "OMR", "QAR", "SAR", "SDG", "SYP", "TND", "USD", "YER"}));
     EXPECT_EQ(all.at(4).symbol, QStringLiteral("EGP")); // repaired on the way out
     EXPECT_EQ(all.at(0), CurrencyInfo::builtInMad());
 }
@@ -121,7 +128,8 @@ TEST_F(CurrencyRepositoryTest, GetAllListsTheDirhamFirstThenByCode)
 TEST_F(CurrencyRepositoryTest, GetByCodeFallsBackToTheDirham)
 {
     EXPECT_EQ(QCoro::waitFor(repository.getByCode(QStringLiteral("TND"))).decimalDigits, 3);
-    EXPECT_EQ(QCoro::waitFor(repository.getByCode(QStringLiteral("XXX"))).code, QStringLiteral("MAD"));
+    EXPECT_EQ(QCoro::waitFor(repository.getByCode(QStringLiteral("XXX"))).code,
+              QStringLiteral("MAD"));
 
     exec(QStringLiteral("UPDATE currencies SET deleted_at = 1 WHERE code IN ('TND', 'MAD')"));
     exec(QStringLiteral("UPDATE currencies SET name_en = 'Dirham (old)' WHERE code = 'MAD'"));
@@ -130,19 +138,21 @@ TEST_F(CurrencyRepositoryTest, GetByCodeFallsBackToTheDirham)
     EXPECT_EQ(deleted.nameEn, QStringLiteral("Dirham (old)"));
 
     exec(QStringLiteral("DELETE FROM currencies WHERE code = 'MAD'"));
-    EXPECT_EQ(QCoro::waitFor(repository.getByCode(QStringLiteral("TND"))), CurrencyInfo::builtInMad());
+    EXPECT_EQ(QCoro::waitFor(repository.getByCode(QStringLiteral("TND"))),
+              CurrencyInfo::builtInMad());
 }
 
 TEST_F(CurrencyRepositoryTest, ActiveCurrencyFollowsTheBusinessSettings)
 {
     SettingsQueries settings(db);
-    ProviderContainer container({currencyRepositoryProvider.overrideWithValue(
-        std::make_shared<CurrencyRepository>(db))});
+    ProviderContainer container(
+        {currencyRepositoryProvider.overrideWithValue(std::make_shared<CurrencyRepository>(db))});
     std::vector<QString> heard;
-    auto subscription = container.listen(activeCurrencyProvider, [&](const AsyncValue<CurrencyInfo>& v) {
-        if (v.hasValue() && !v.isLoading())
-            heard.push_back(v.value->code);
-    });
+    auto subscription = container.listen(activeCurrencyProvider,
+                                         [&](const AsyncValue<CurrencyInfo>& v) {
+                                             if (v.hasValue() && !v.isLoading())
+                                                 heard.push_back(v.value->code);
+                                         });
     container.read(activeCurrencyProvider);
     ASSERT_TRUE(testing::waitUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard.back(), QStringLiteral("MAD"));
@@ -158,14 +168,17 @@ TEST_F(CurrencyRepositoryTest, ActiveCurrencyFollowsTheBusinessSettings)
     BusinessSettingsCompanion usd;
     usd.currencyCode = std::optional<QString>(QStringLiteral("USD"));
     QCoro::waitFor(settings.updateBusinessSettings(usd));
-    ASSERT_TRUE(testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("USD"); }));
+    ASSERT_TRUE(
+        testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("USD"); }));
     EXPECT_FALSE(ActiveCurrency::data()->isRiyalMode());
     EXPECT_EQ(CurrencyFormatter::format(12.5, QStringLiteral("en")), QStringLiteral("$12.50"));
     EXPECT_EQ(heard.back(), QStringLiteral("USD"));
 
     // No settings row: the dirham in standard mode.
-    exec(QStringLiteral("DELETE FROM business_settings"), {}, {QStringLiteral("business_settings")});
-    ASSERT_TRUE(testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("MAD"); }));
+    exec(QStringLiteral("DELETE FROM business_settings"), {},
+         {QStringLiteral("business_settings")});
+    ASSERT_TRUE(
+        testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("MAD"); }));
     EXPECT_FALSE(ActiveCurrency::data()->isRiyalMode());
 }
 
@@ -174,14 +187,17 @@ TEST_F(CurrencyRepositoryTest, AFailedSettingsReadEndsTheStreamAndKeepsTheCache)
     BusinessSettingsCompanion usd;
     usd.currencyCode = std::optional<QString>(QStringLiteral("USD"));
     QCoro::waitFor(SettingsQueries(db).updateBusinessSettings(usd));
-    ProviderContainer container({currencyRepositoryProvider.overrideWithValue(
-        std::make_shared<CurrencyRepository>(db))});
-    auto subscription = container.listen(activeCurrencyProvider, [](const AsyncValue<CurrencyInfo>&) {});
+    ProviderContainer container(
+        {currencyRepositoryProvider.overrideWithValue(std::make_shared<CurrencyRepository>(db))});
+    auto subscription = container.listen(activeCurrencyProvider,
+                                         [](const AsyncValue<CurrencyInfo>&) {});
     container.read(activeCurrencyProvider);
-    ASSERT_TRUE(testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("USD"); }));
+    ASSERT_TRUE(
+        testing::waitUntil([] { return CurrencyFormatter::code() == QLatin1String("USD"); }));
 
     exec(QStringLiteral("DROP TABLE business_settings"), {}, {QStringLiteral("business_settings")});
-    ASSERT_TRUE(testing::waitUntil([&] { return container.read(activeCurrencyProvider).hasError(); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return container.read(activeCurrencyProvider).hasError(); }));
     EXPECT_EQ(container.read(activeCurrencyProvider).value->code, QStringLiteral("USD"));
     EXPECT_EQ(CurrencyFormatter::format(1, QStringLiteral("en")), QStringLiteral("$1.00"));
 }
@@ -192,7 +208,8 @@ TEST(CurrencyRepositoryProviderTest, WithoutADatabaseTheProvidersSaySo)
     ProviderContainer container({currencyRepositoryProvider.overrideWithValue(nullptr)});
     EXPECT_TRUE(container.read(activeCurrencyProvider).hasError());
     container.read(allCurrenciesStreamProvider);
-    ASSERT_TRUE(testing::waitUntil([&] { return !container.read(allCurrenciesStreamProvider).isLoading(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !container.read(allCurrenciesStreamProvider).isLoading(); }));
     EXPECT_TRUE(container.read(allCurrenciesStreamProvider).hasError());
     EXPECT_EQ(CurrencyFormatter::code(), QStringLiteral("MAD"));
 }

@@ -31,7 +31,8 @@ struct RecordingCloud
         auto log = events;
         push.pushUser = [log](User row) { log->append(QStringLiteral("push ") + row.username); };
         push.pushUserAsTombstone = [log](User row, QString name) -> QCoro::Task<> {
-            log->append(QStringLiteral("tombstone ") + name + QStringLiteral(" was ") + row.username);
+            log->append(QStringLiteral("tombstone ") + name + QStringLiteral(" was ")
+                        + row.username);
             co_return;
         };
         push.deleteUserRemote = [log](QString name) -> QCoro::Task<> {
@@ -77,14 +78,18 @@ protected:
         return QCoro::waitFor(queries.addUser(user));
     }
     User row(qint64 id) { return *QCoro::waitFor(queries.getUserById(id)); }
-    std::optional<User> named(const QString& name) { return QCoro::waitFor(queries.getUserByUsername(name)); }
+    std::optional<User> named(const QString& name)
+    {
+        return QCoro::waitFor(queries.getUserByUsername(name));
+    }
     int count() { return QCoro::waitFor(queries.userCount()); }
 
     EmployeeOpResult create(EmployeeFields fields, std::optional<QString> acting = kAdmin)
     {
         return QCoro::waitFor(repository.createEmployee(std::move(acting), std::move(fields)));
     }
-    EmployeeOpResult update(qint64 id, EmployeeFields fields, std::optional<QString> acting = kAdmin)
+    EmployeeOpResult update(qint64 id, EmployeeFields fields,
+                            std::optional<QString> acting = kAdmin)
     {
         return QCoro::waitFor(repository.updateEmployee(id, std::move(acting), std::move(fields)));
     }
@@ -95,7 +100,8 @@ protected:
 
     FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc())};
     testing::TempFolders folders;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("employees.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("employees.db"),
+                                                                    storeSchemaHooks());
     UserQueries queries{*db};
     RecordingCloud cloud;
     EmployeeRepository repository{db, cloud.hooks()};
@@ -117,11 +123,15 @@ TEST_F(EmployeeRepositoryTest, CreateRefusesBadRequestsAndWritesNothing)
         const char* code;
     };
     const std::vector<Case> cases = {
-        {"manager gives admin", kManager, [](EmployeeFields& f) { f.role = kAdmin; }, "forbidden_admin_action"},
-        {"manager takes the admin name", kManager, [](EmployeeFields& f) { f.username = QStringLiteral(" Admin "); },
+        {"manager gives admin", kManager, [](EmployeeFields& f) { f.role = kAdmin; },
          "forbidden_admin_action"},
-        {"blank name", kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral("   "); }, "username_required"},
-        {"two letters", kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral(" ab "); }, "username_too_short"},
+        {"manager takes the admin name", kManager,
+         [](EmployeeFields& f) { f.username = QStringLiteral(" Admin "); },
+         "forbidden_admin_action"},
+        {"blank name", kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral("   "); },
+         "username_required"},
+        {"two letters", kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral(" ab "); },
+         "username_too_short"},
         {"short password", kAdmin,
          [](EmployeeFields& f) {
              f.loginMode = QStringLiteral("password");
@@ -130,10 +140,14 @@ TEST_F(EmployeeRepositoryTest, CreateRefusesBadRequestsAndWritesNothing)
          "password_too_short"},
         {"no pin", kAdmin, [](EmployeeFields& f) { f.pin.reset(); }, "pin_required"},
         {"empty pin", kAdmin, [](EmployeeFields& f) { f.pin = QString(); }, "pin_required"},
-        {"letters in pin", kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("12a4"); }, "pin_invalid"},
-        {"five digits", kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("12345"); }, "pin_invalid"},
-        {"Arabic digits", kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("١٢٣٤"); }, "pin_invalid"},
-        {"taken name", kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral(" karim"); }, "username_already_exists"},
+        {"letters in pin", kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("12a4"); },
+         "pin_invalid"},
+        {"five digits", kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("12345"); },
+         "pin_invalid"},
+        {"Arabic digits", kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("١٢٣٤"); },
+         "pin_invalid"},
+        {"taken name", kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral(" karim"); },
+         "username_already_exists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,13 +164,18 @@ TEST_F(EmployeeRepositoryTest, CreateStoresHashesAndPushesTheNewRow)
     seed(QStringLiteral("karim"), QStringLiteral("cashier"));
     EmployeeFields fields = fieldsFor(QStringLiteral("  Karim "));
     fields.email = QString();
-    ASSERT_EQ(create(fields, kManager), EmployeeOpResult::success()); // differs only in case: accepted
+    ASSERT_EQ(create(fields, kManager),
+              EmployeeOpResult::success()); // differs only in case: accepted
 
     const User created = *named(QStringLiteral("Karim"));
-    EXPECT_TRUE(created.passwordHash.startsWith(PasswordHasher::kPrefix)); // the PIN-only placeholder's hash
+    EXPECT_TRUE(created.passwordHash.startsWith(
+        PasswordHasher::kPrefix)); // the PIN-only placeholder's hash
     EXPECT_FALSE(PasswordHasher::verify(QString(), created.passwordHash, created.passwordSalt));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(created.passwordSalt.value_or(QString())).hasMatch());
-    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), created.pinHash.value_or(QString())));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$"))
+                    .match(created.passwordSalt.value_or(QString()))
+                    .hasMatch());
+    EXPECT_TRUE(
+        PasswordHasher::verifyPin(QStringLiteral("1234"), created.pinHash.value_or(QString())));
     EXPECT_EQ(created.email, QString()); // an empty e-mail stays empty on create
     EXPECT_EQ(created.displayName, std::nullopt);
     EXPECT_EQ(created.allowedPages, QStringLiteral("cash_register,coach"));
@@ -172,7 +191,8 @@ TEST_F(EmployeeRepositoryTest, CreateStoresHashesAndPushesTheNewRow)
     owner.allowedPages = QStringList{QStringLiteral("all")};
     ASSERT_EQ(create(owner), EmployeeOpResult::success());
     const User boss = *named(QStringLiteral("boss"));
-    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("s3cret"), boss.passwordHash, boss.passwordSalt));
+    EXPECT_TRUE(
+        PasswordHasher::verify(QStringLiteral("s3cret"), boss.passwordHash, boss.passwordSalt));
     EXPECT_EQ(boss.pinHash, std::nullopt);
     EXPECT_EQ(boss.allowedPages, QStringLiteral("all"));
 }
@@ -201,9 +221,11 @@ TEST_F(EmployeeRepositoryTest, UpdateKeepsWhatIsLeftEmpty)
     fields.displayName = QStringLiteral("Karim B.");
     ASSERT_EQ(update(id, fields), EmployeeOpResult::success());
     const User changed = row(id);
-    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("n3w-pass"), changed.passwordHash, changed.passwordSalt));
+    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("n3w-pass"), changed.passwordHash,
+                                       changed.passwordSalt));
     EXPECT_NE(changed.passwordSalt, QStringLiteral("stored-salt"));
-    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("9876"), changed.pinHash.value_or(QString())));
+    EXPECT_TRUE(
+        PasswordHasher::verifyPin(QStringLiteral("9876"), changed.pinHash.value_or(QString())));
     EXPECT_EQ(changed.displayName, QStringLiteral("Karim B."));
 }
 
@@ -221,28 +243,35 @@ TEST_F(EmployeeRepositoryTest, UpdateRefusals)
         const char* code;
     };
     const std::vector<Case> cases = {
-        {"blank name", cashier, kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral(" "); }, "username_required"},
+        {"blank name", cashier, kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral(" "); },
+         "username_required"},
         {"no such id", 999, kAdmin, [](EmployeeFields&) {}, "user_not_found"},
-        {"manager edits the admin", owner, kManager, [](EmployeeFields& f) { f.role = kAdmin; }, "forbidden_admin_action"},
-        {"manager promotes", cashier, kManager, [](EmployeeFields& f) { f.role = kAdmin; }, "forbidden_admin_action"},
-        {"manager renames into admin", cashier, kManager, [](EmployeeFields& f) { f.username = QStringLiteral("ADMIN"); },
+        {"manager edits the admin", owner, kManager, [](EmployeeFields& f) { f.role = kAdmin; },
          "forbidden_admin_action"},
-        {"rename onto another", cashier, kAdmin, [](EmployeeFields& f) { f.username = QStringLiteral("sara"); },
-         "username_already_exists"},
-        {"short password", cashier, kAdmin, [](EmployeeFields& f) { f.password = QStringLiteral("abc"); }, "password_too_short"},
-        {"bad pin", cashier, kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("123"); }, "pin_invalid"},
+        {"manager promotes", cashier, kManager, [](EmployeeFields& f) { f.role = kAdmin; },
+         "forbidden_admin_action"},
+        {"manager renames into admin", cashier, kManager,
+         [](EmployeeFields& f) { f.username = QStringLiteral("ADMIN"); }, "forbidden_admin_action"},
+        {"rename onto another", cashier, kAdmin,
+         [](EmployeeFields& f) { f.username = QStringLiteral("sara"); }, "username_already_exists"},
+        {"short password", cashier, kAdmin,
+         [](EmployeeFields& f) { f.password = QStringLiteral("abc"); }, "password_too_short"},
+        {"bad pin", cashier, kAdmin, [](EmployeeFields& f) { f.pin = QStringLiteral("123"); },
+         "pin_invalid"},
         {"last admin switched off", owner, kAdmin,
          [](EmployeeFields& f) {
              f.role = kAdmin;
              f.active = false;
          },
          "last_admin"},
-        {"last admin demoted", owner, kAdmin, [](EmployeeFields& f) { f.role = kManager; }, "last_admin"},
+        {"last admin demoted", owner, kAdmin, [](EmployeeFields& f) { f.role = kManager; },
+         "last_admin"},
     };
     const User before = row(owner);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EmployeeFields fields = fieldsFor(c.id == owner ? QStringLiteral("owner") : QStringLiteral("karim"));
+        EmployeeFields fields = fieldsFor(c.id == owner ? QStringLiteral("owner")
+                                                        : QStringLiteral("karim"));
         c.change(fields);
         EXPECT_EQ(update(c.id, fields, c.acting), refused(c.code));
     }
@@ -268,21 +297,26 @@ TEST_F(EmployeeRepositoryTest, RenameTombstonesTheOldNameOnlyForARealRename)
 
     cloud.events->clear();
     ASSERT_EQ(update(id, fieldsFor(QStringLiteral("karim2"))), EmployeeOpResult::success());
-    const QString retired = QStringLiteral("__deleted_%1__Karim").arg(clock.now().toMSecsSinceEpoch());
-    EXPECT_EQ(*cloud.events, (QStringList{QStringLiteral("push karim2"), QStringLiteral("tombstone ") + retired
-                                              + QStringLiteral(" was Karim"), QStringLiteral("delete Karim")}));
+    const QString retired =
+        QStringLiteral("__deleted_%1__Karim").arg(clock.now().toMSecsSinceEpoch());
+    EXPECT_EQ(*cloud.events,
+              (QStringList{QStringLiteral("push karim2"),
+                           QStringLiteral("tombstone ") + retired + QStringLiteral(" was Karim"),
+                           QStringLiteral("delete Karim")}));
 }
 
 TEST_F(EmployeeRepositoryTest, RetireRestoreAndDeleteForGood)
 {
     const qint64 id = seed(QStringLiteral("karim"), QStringLiteral("cashier"));
     ASSERT_EQ(retire(id, kManager), EmployeeOpResult::success());
-    const QString retired = QStringLiteral("__deleted_%1__karim").arg(clock.now().toMSecsSinceEpoch());
+    const QString retired =
+        QStringLiteral("__deleted_%1__karim").arg(clock.now().toMSecsSinceEpoch());
     User gone = row(id);
     EXPECT_EQ(gone.username, retired);
     EXPECT_FALSE(gone.active);
     EXPECT_EQ(gone.passwordHash, QStringLiteral("stored-hash"));
-    EXPECT_EQ(*cloud.events, (QStringList{QStringLiteral("push ") + retired, QStringLiteral("delete karim")}));
+    EXPECT_EQ(*cloud.events,
+              (QStringList{QStringLiteral("push ") + retired, QStringLiteral("delete karim")}));
 
     cloud.events->clear();
     clock.advanceMs(5000);
@@ -293,14 +327,18 @@ TEST_F(EmployeeRepositoryTest, RetireRestoreAndDeleteForGood)
     ASSERT_EQ(QCoro::waitFor(repository.restoreEmployee(id)), EmployeeOpResult::success());
     EXPECT_EQ(row(id).username, QStringLiteral("karim"));
     EXPECT_TRUE(row(id).active);
-    EXPECT_EQ(*cloud.events, (QStringList{QStringLiteral("push karim"), QStringLiteral("delete ") + retired}));
-    EXPECT_EQ(QCoro::waitFor(repository.restoreEmployee(id)), EmployeeOpResult::success()); // not retired: ok
+    EXPECT_EQ(*cloud.events,
+              (QStringList{QStringLiteral("push karim"), QStringLiteral("delete ") + retired}));
+    EXPECT_EQ(QCoro::waitFor(repository.restoreEmployee(id)),
+              EmployeeOpResult::success()); // not retired: ok
 
-    EXPECT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(id, kAdmin)), refused("user_not_found"));
+    EXPECT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(id, kAdmin)),
+              refused("user_not_found"));
     ASSERT_EQ(retire(id), EmployeeOpResult::success());
     const QString again = row(id).username;
     cloud.events->clear();
-    ASSERT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(id, kAdmin)), EmployeeOpResult::success());
+    ASSERT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(id, kAdmin)),
+              EmployeeOpResult::success());
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(*cloud.events, QStringList{QStringLiteral("delete ") + again});
 }
@@ -316,7 +354,8 @@ TEST_F(EmployeeRepositoryTest, AdminRulesOnRetirement)
 
     const qint64 partner = seed(QStringLiteral("partner"), kAdmin);
     EXPECT_EQ(retire(partner), EmployeeOpResult::success());
-    EXPECT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(partner, kManager)), refused("forbidden_admin_action"));
+    EXPECT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(partner, kManager)),
+              refused("forbidden_admin_action"));
     EXPECT_TRUE(EmployeeRepository::isDeletedUser(row(partner)));
 }
 
@@ -334,7 +373,8 @@ TEST_F(EmployeeRepositoryTest, UnknownIdsAreNotFound)
     EXPECT_EQ(update(42, fieldsFor(QStringLiteral("karim"))), refused("user_not_found"));
     EXPECT_EQ(retire(42), refused("user_not_found"));
     EXPECT_EQ(QCoro::waitFor(repository.restoreEmployee(42)), refused("user_not_found"));
-    EXPECT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(42, kAdmin)), refused("user_not_found"));
+    EXPECT_EQ(QCoro::waitFor(repository.permanentlyDeleteEmployee(42, kAdmin)),
+              refused("user_not_found"));
 }
 
 TEST(EmployeeRepositoryNames, DisplayUsername)
@@ -347,7 +387,9 @@ TEST(EmployeeRepositoryNames, DisplayUsername)
         {"__deletedkarim", "__deletedkarim"},
     };
     for (const auto& [stored, shown] : cases)
-        EXPECT_EQ(EmployeeRepository::displayUsername(QString::fromUtf8(stored)), QString::fromUtf8(shown)) << stored;
+        EXPECT_EQ(EmployeeRepository::displayUsername(QString::fromUtf8(stored)),
+                  QString::fromUtf8(shown))
+            << stored;
     EXPECT_EQ(EmployeeRepository::retiredUsername(QStringLiteral("karim"), 1700000000000),
               QStringLiteral("__deleted_1700000000000__karim"));
 }
@@ -356,8 +398,9 @@ TEST(EmployeePermissionPages, Parse)
 {
     EXPECT_EQ(PermissionPages::parse(QStringLiteral("  ALL ")), PermissionPages::fullAccessKeys());
     EXPECT_EQ(PermissionPages::fullAccessKeys().size(), 15);
-    EXPECT_EQ(PermissionPages::parse(QStringLiteral(" pos , ,Coach,,pos,coach ")),
-              (QStringList{QStringLiteral("pos"), QStringLiteral("Coach"), QStringLiteral("coach")}));
+    EXPECT_EQ(
+        PermissionPages::parse(QStringLiteral(" pos , ,Coach,,pos,coach ")),
+        (QStringList{QStringLiteral("pos"), QStringLiteral("Coach"), QStringLiteral("coach")}));
     EXPECT_EQ(PermissionPages::parse(QString()), QStringList());
 }
 
@@ -366,7 +409,8 @@ TEST(EmployeePermissionPages, Format)
     QStringList reversed = PermissionPages::fullAccessKeys();
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(PermissionPages::format(reversed), QStringLiteral("all"));
-    EXPECT_EQ(PermissionPages::format(QStringList{QStringLiteral("pos"), QStringLiteral("all")}), QStringLiteral("all"));
+    EXPECT_EQ(PermissionPages::format(QStringList{QStringLiteral("pos"), QStringLiteral("all")}),
+              QStringLiteral("all"));
     EXPECT_EQ(PermissionPages::format(QStringList()), QString());
 
     QStringList fifteenOthers;

@@ -84,7 +84,8 @@ protected:
     }
 
     // A password account made the way the form makes one.
-    qint64 account(const QString& name, const QString& role, const QString& pages = QStringLiteral("all"), bool active = true)
+    qint64 account(const QString& name, const QString& role,
+                   const QString& pages = QStringLiteral("all"), bool active = true)
     {
         EmployeeFields fields;
         fields.username = name;
@@ -96,7 +97,8 @@ protected:
         fields.allowedPages = PermissionPages::parse(pages);
         fields.active = active;
         EmployeeRepository repository(db, EmployeeCloudPush{});
-        const EmployeeOpResult result = QCoro::waitFor(repository.createEmployee(std::nullopt, fields));
+        const EmployeeOpResult result = QCoro::waitFor(
+            repository.createEmployee(std::nullopt, fields));
         EXPECT_TRUE(result.ok) << result.error.value_or(QString()).toStdString();
         return QCoro::waitFor(queries.getUserByUsername(name))->id;
     }
@@ -122,7 +124,8 @@ protected:
         page->resize(window.size());
         window.show();
         page->show();
-        ASSERT_TRUE(testing::waitUntil([&] { return container->read(employeesStreamProvider).hasValue(); }));
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return container->read(employeesStreamProvider).hasValue(); }));
         // A sign-in stamps the user's last login; the list it wakes rebuilds the cards, and
         // that must land before a test picks a card.
         testing::pumpEvents(300);
@@ -132,17 +135,27 @@ protected:
     {
         return parent->findChild<W*>(name);
     }
-    QWidget* card(const QString& username) { return child(page, QStringLiteral("employeeCard_") + username); }
-    void setText(const char* field, const QString& text) { child<QLineEdit>(form, QString::fromLatin1(field))->setText(text); }
+    QWidget* card(const QString& username)
+    {
+        return child(page, QStringLiteral("employeeCard_") + username);
+    }
+    void setText(const char* field, const QString& text)
+    {
+        child<QLineEdit>(form, QString::fromLatin1(field))->setText(text);
+    }
     QString errorText(const char* label)
     {
         auto* error = child<QLabel>(form, QString::fromLatin1(label));
         return error->isVisibleTo(form) ? error->text() : QString();
     }
-    bool shown(const char* name) { return child(form, QString::fromLatin1(name))->isVisibleTo(form); }
+    bool shown(const char* name)
+    {
+        return child(form, QString::fromLatin1(name))->isVisibleTo(form);
+    }
 
     testing::TempFolders folders;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("ui.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("ui.db"),
+                                                                    storeSchemaHooks());
     UserQueries queries{*db};
     std::unique_ptr<ProviderContainer> container;
     QWidget window;
@@ -157,8 +170,9 @@ TEST_F(EmployeesUiTest, ANewAccountStartsAsACashierAndTakesTheDefaultsOfAChosenR
     openForm(std::nullopt);
     EXPECT_EQ(form->role(), QStringLiteral("cashier"));
     EXPECT_EQ(form->loginMode(), QStringLiteral("pin"));
-    EXPECT_EQ(form->selectedPages(), (QStringList{QStringLiteral("cash_register"), QStringLiteral("products"),
-                                                  QStringLiteral("customers"), QStringLiteral("coach")}));
+    EXPECT_EQ(form->selectedPages(),
+              (QStringList{QStringLiteral("cash_register"), QStringLiteral("products"),
+                           QStringLiteral("customers"), QStringLiteral("coach")}));
     EXPECT_FALSE(shown("loginModeToggle"));
     EXPECT_TRUE(shown("pagesPicker"));
 
@@ -194,7 +208,8 @@ TEST_F(EmployeesUiTest, ANewAccountStartsAsACashierAndTakesTheDefaultsOfAChosenR
 TEST_F(EmployeesUiTest, EditingKeepsPagesOnARoleChangeAndExpandsAll)
 {
     account(QStringLiteral("boss"), kAdmin);
-    const qint64 id = account(QStringLiteral("karim"), QStringLiteral("cashier"), QStringLiteral("ALL"));
+    const qint64 id = account(QStringLiteral("karim"), QStringLiteral("cashier"),
+                              QStringLiteral("ALL"));
     signInAs(QStringLiteral("boss"));
     openForm(row(id));
 
@@ -203,7 +218,8 @@ TEST_F(EmployeesUiTest, EditingKeepsPagesOnARoleChangeAndExpandsAll)
         if (!expected.contains(key))
             expected.append(key);
     EXPECT_EQ(form->selectedPages(), expected);
-    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("usernameField"))->text(), QStringLiteral("karim"));
+    EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("usernameField"))->text(),
+              QStringLiteral("karim"));
 
     form->_onRoleChanged(QStringLiteral("waiter"));
     EXPECT_EQ(form->selectedPages(), expected);
@@ -220,7 +236,8 @@ TEST_F(EmployeesUiTest, EditingKeepsPagesOnARoleChangeAndExpandsAll)
 TEST_F(EmployeesUiTest, FieldChecksStopTheSave)
 {
     account(QStringLiteral("boss"), kAdmin);
-    const qint64 id = account(QStringLiteral("karim"), QStringLiteral("cashier"), QStringLiteral("pos"));
+    const qint64 id = account(QStringLiteral("karim"), QStringLiteral("cashier"),
+                              QStringLiteral("pos"));
     signInAs(QStringLiteral("boss"));
     User stored = row(id);
     stored.loginMode = QStringLiteral("pin");
@@ -239,7 +256,8 @@ TEST_F(EmployeesUiTest, FieldChecksStopTheSave)
     };
     const std::vector<Case> cases = {
         {"pinField", QStringLiteral("123"), "pinError", QStringLiteral("PIN must be 4 digits")},
-        {"emailField", QStringLiteral("karim@shop"), "emailError", QStringLiteral("صيغة بريد غير صحيحة")},
+        {"emailField", QStringLiteral("karim@shop"), "emailError",
+         QStringLiteral("صيغة بريد غير صحيحة")},
         {"usernameField", QStringLiteral("   "), "usernameError", QStringLiteral("Required")},
     };
     for (const Case& c : cases) {
@@ -303,12 +321,14 @@ TEST_F(EmployeesUiTest, WhatAManagerAndAnAdminSeeOnThePage)
     ASSERT_NE(bossCard, nullptr);
     EXPECT_FALSE(child<QToolButton>(bossCard, QStringLiteral("editButton"))->isEnabled());
     EXPECT_FALSE(child<QToolButton>(bossCard, QStringLiteral("deleteButton"))->isEnabled());
-    EXPECT_EQ(child<QLabel>(bossCard, QStringLiteral("accessSummary"))->text(), QStringLiteral("Full access"));
+    EXPECT_EQ(child<QLabel>(bossCard, QStringLiteral("accessSummary"))->text(),
+              QStringLiteral("Full access"));
 
     QWidget* own = card(QStringLiteral("Chef"));
     EXPECT_NE(child(own, QStringLiteral("youChip")), nullptr);
     EXPECT_FALSE(child<QToolButton>(own, QStringLiteral("deleteButton"))->isEnabled());
-    EXPECT_EQ(child<QLabel>(own, QStringLiteral("accessSummary"))->text(), QStringLiteral("1 page"));
+    EXPECT_EQ(child<QLabel>(own, QStringLiteral("accessSummary"))->text(),
+              QStringLiteral("1 page"));
 
     QWidget* karim = card(QStringLiteral("karim"));
     EXPECT_NE(child(karim, QStringLiteral("inactiveChip")), nullptr);
@@ -343,8 +363,10 @@ TEST_F(EmployeesUiTest, AnAdminSeesTheMenuAndOwnCardIgnoringCase)
 TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
 {
     account(QStringLiteral("boss"), kAdmin);
-    const qint64 dormant = account(QStringLiteral("old_admin"), kAdmin, QStringLiteral("all"), false);
-    const qint64 karim = account(QStringLiteral("karim"), QStringLiteral("cashier"), QStringLiteral("pos"));
+    const qint64 dormant = account(QStringLiteral("old_admin"), kAdmin, QStringLiteral("all"),
+                                   false);
+    const qint64 karim = account(QStringLiteral("karim"), QStringLiteral("cashier"),
+                                 QStringLiteral("pos"));
     signInAs(QStringLiteral("boss"));
     showPage();
 
@@ -357,7 +379,8 @@ TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
 
     // Self-deletion stops before any dialog.
     Toast::dismiss();
-    testing::rethrowFailure(page->_confirmDelete(row(QCoro::waitFor(queries.getUserByUsername(QStringLiteral("boss")))->id)));
+    testing::rethrowFailure(page->_confirmDelete(
+        row(QCoro::waitFor(queries.getUserByUsername(QStringLiteral("boss")))->id)));
     EXPECT_EQ(VkConfirmDialog::openOver(&window), nullptr);
     EXPECT_EQ(toastText(), QStringLiteral("You cannot delete your own account while logged in"));
 
@@ -365,7 +388,8 @@ TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
     ASSERT_TRUE(testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
     VkConfirmDialog::openOver(&window)->close(true);
     testing::rethrowFailure(std::move(retire));
-    ASSERT_TRUE(testing::waitUntil([&] { return child(page, QStringLiteral("deletedCard_karim")) != nullptr; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return child(page, QStringLiteral("deletedCard_karim")) != nullptr; }));
     EXPECT_EQ(card(QStringLiteral("karim")), nullptr);
 
     // A new karim takes the name; the old one cannot come back under it.
@@ -385,15 +409,19 @@ TEST_F(EmployeesUiTest, ClearingAllWaitsForThePasswordCheck)
         container.reset();
         ClearOpResult done;
         done.success = true;
-        makeContainer({clearEmployeesActionProvider.overrideWithValue([&cleared, done]() -> QCoro::Task<ClearOpResult> {
-                           cleared = true;
-                           co_return done;
-                       }),
+        makeContainer({clearEmployeesActionProvider.overrideWithValue(
+                           [&cleared, done]() -> QCoro::Task<ClearOpResult> {
+                               cleared = true;
+                               co_return done;
+                           }),
                        passwordConfirmPromptProvider.overrideWithValue(
-                           [confirmed](QWidget*, QString, QString, QString) -> QCoro::Task<bool> { co_return confirmed; })});
+                           [confirmed](QWidget*, QString, QString, QString) -> QCoro::Task<bool> {
+                               co_return confirmed;
+                           })});
         showPage();
         auto flow = page->_clearAllEmployees();
-        ASSERT_TRUE(testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
         VkConfirmDialog::openOver(&window)->close(true);
         testing::rethrowFailure(std::move(flow));
         // Only a confirmed password lets the clearing run.
@@ -406,7 +434,8 @@ TEST_F(EmployeesUiTest, TheRegistryBuildsThePageUnderItsScreenName)
     registerEmployeesPage(*container);
     const auto registry = container->read(pageRegistryProvider);
     ASSERT_TRUE(registry->contains(QStringLiteral("EmployeesPage")));
-    std::unique_ptr<QWidget> built(registry->factoryFor(QStringLiteral("EmployeesPage"))(RouteMatch{}));
+    std::unique_ptr<QWidget> built(
+        registry->factoryFor(QStringLiteral("EmployeesPage"))(RouteMatch{}));
     EXPECT_NE(qobject_cast<EmployeesPage*>(built.get()), nullptr);
 }
 
@@ -423,7 +452,8 @@ TEST(EmployeeTextsTest, AccessSummaryAndErrors)
     };
     const std::vector<Case> cases = {
         {QStringLiteral("all"), "en", QStringLiteral("Full access")},
-        {PermissionPages::fullAccessKeys().join(QLatin1Char(',')), "fr", QStringLiteral("Accès complet")},
+        {PermissionPages::fullAccessKeys().join(QLatin1Char(',')), "fr",
+         QStringLiteral("Accès complet")},
         {fifteenOthers.join(QLatin1Char(',')), "en", QStringLiteral("15 pages")},
         {QStringLiteral("pos"), "en", QStringLiteral("1 page")},
         {QString(), "fr", QStringLiteral("0 page")},
@@ -432,14 +462,19 @@ TEST(EmployeeTextsTest, AccessSummaryAndErrors)
         {QStringLiteral("pos"), "ar", QStringLiteral("1 صفحة")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EmployeeTexts::accessSummary(c.pages, QString::fromLatin1(c.lang)), c.text) << c.pages.toStdString();
+        EXPECT_EQ(EmployeeTexts::accessSummary(c.pages, QString::fromLatin1(c.lang)), c.text)
+            << c.pages.toStdString();
 
-    EXPECT_EQ(EmployeeTexts::pageError(QStringLiteral("user_not_found"), QStringLiteral("fr")), QStringLiteral("User not found"));
-    EXPECT_EQ(EmployeeTexts::pageError(QStringLiteral("pin_invalid"), QStringLiteral("fr")), QStringLiteral("Erreur inconnue"));
+    EXPECT_EQ(EmployeeTexts::pageError(QStringLiteral("user_not_found"), QStringLiteral("fr")),
+              QStringLiteral("User not found"));
+    EXPECT_EQ(EmployeeTexts::pageError(QStringLiteral("pin_invalid"), QStringLiteral("fr")),
+              QStringLiteral("Erreur inconnue"));
     EXPECT_EQ(EmployeeTexts::formError(QStringLiteral("pin_invalid"), QStringLiteral("ar")),
               QStringLiteral("PIN must be exactly 4 digits"));
-    EXPECT_EQ(EmployeeTexts::roleLabel(QStringLiteral("kitchen_chef"), QStringLiteral("fr")), QStringLiteral("Chef cuisinier"));
-    EXPECT_EQ(EmployeeTexts::roleLabel(QStringLiteral("owner"), QStringLiteral("fr")), QStringLiteral("owner"));
+    EXPECT_EQ(EmployeeTexts::roleLabel(QStringLiteral("kitchen_chef"), QStringLiteral("fr")),
+              QStringLiteral("Chef cuisinier"));
+    EXPECT_EQ(EmployeeTexts::roleLabel(QStringLiteral("owner"), QStringLiteral("fr")),
+              QStringLiteral("owner"));
 }
 
 // Pictures for a person to look at: only when VARNEK_SHOTS_DIR names a folder.
@@ -450,9 +485,12 @@ TEST_F(EmployeesUiTest, ShotsInArabicAndFrenchLightAndDark)
         GTEST_SKIP() << "VARNEK_SHOTS_DIR is not set";
     QDir().mkpath(dir);
     account(QStringLiteral("boss"), kAdmin);
-    account(QStringLiteral("karim_benali_caisse_principale"), QStringLiteral("cashier"), QStringLiteral("pos,coach"));
-    const qint64 sara = account(QStringLiteral("sara"), QStringLiteral("waiter"), QStringLiteral("waiter_app,cost_price"), false);
-    const qint64 old = account(QStringLiteral("youssef"), QStringLiteral("storekeeper"), QStringLiteral("inventory"));
+    account(QStringLiteral("karim_benali_caisse_principale"), QStringLiteral("cashier"),
+            QStringLiteral("pos,coach"));
+    const qint64 sara = account(QStringLiteral("sara"), QStringLiteral("waiter"),
+                                QStringLiteral("waiter_app,cost_price"), false);
+    const qint64 old = account(QStringLiteral("youssef"), QStringLiteral("storekeeper"),
+                               QStringLiteral("inventory"));
     signInAs(QStringLiteral("boss"));
     EmployeeRepository repository(db, EmployeeCloudPush{});
     ASSERT_TRUE(QCoro::waitFor(repository.deleteEmployee(old, kAdmin)).ok);
@@ -460,9 +498,11 @@ TEST_F(EmployeesUiTest, ShotsInArabicAndFrenchLightAndDark)
         for (bool dark : {false, true}) {
             const QString code = QString::fromLatin1(language);
             setCurrentLanguageCode(code);
-            AppTheme::applyTheme(*qApp, dark ? AppTheme::darkTheme(code, QColor::fromRgba(0xFF1E45E0))
-                                             : AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
-            QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            AppTheme::applyTheme(*qApp,
+                                 dark ? AppTheme::darkTheme(code, QColor::fromRgba(0xFF1E45E0))
+                                      : AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
+            QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft
+                                                                         : Qt::LeftToRight);
             const QString tone = QString::fromLatin1(dark ? "dark" : "light");
             showPage();
             page->resize(900, 640);

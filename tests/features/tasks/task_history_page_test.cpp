@@ -40,7 +40,8 @@ protected:
         db = std::make_shared<AppDatabase>(QStringLiteral("tasks.db"), storeSchemaHooks());
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWithValue(db),
-            taskHistoryExportProvider.overrideWithValue([this](QDateTime from, QDateTime to) { return exportPeriod(from, to); }),
+            taskHistoryExportProvider.overrideWithValue(
+                [this](QDateTime from, QDateTime to) { return exportPeriod(from, to); }),
         });
     }
     void TearDown() override
@@ -60,7 +61,8 @@ protected:
         co_return;
     }
 
-    void complete(const QString& by, const QDateTime& at, const QString& kind = QStringLiteral("checkShelf"),
+    void complete(const QString& by, const QDateTime& at,
+                  const QString& kind = QStringLiteral("checkShelf"),
                   const QString& product = QStringLiteral("Lait Centrale 1L"))
     {
         EmployeeTaskCompletionsCompanion row;
@@ -101,13 +103,15 @@ protected:
     {
         QStringList texts;
         for (auto* row : page.findChildren<TaskCompletionRow*>())
-            texts << row->productText() + QLatin1Char('|') + row->detailText() + QLatin1Char('|') + row->timeText();
+            texts << row->productText() + QLatin1Char('|') + row->detailText() + QLatin1Char('|')
+                         + row->timeText();
         return texts;
     }
 
     static QPushButton* chip(TaskHistoryPage& page, RangePreset preset)
     {
-        return page.findChild<QPushButton*>(QStringLiteral("taskHistoryChip%1").arg(static_cast<int>(preset)));
+        return page.findChild<QPushButton*>(
+            QStringLiteral("taskHistoryChip%1").arg(static_cast<int>(preset)));
     }
 
     testing::TempFolders folders;
@@ -138,8 +142,10 @@ TEST_F(TaskHistoryPageTest, AnEmptyPeriodShowsOnlyTheEmptyState)
 
 TEST_F(TaskHistoryPageTest, OneEmployeeShowsFiguresWithoutAFilter)
 {
-    complete(QStringLiteral("salma"), local(2024, 6, 5, 0, 0), QStringLiteral("prepareRestock"), QStringLiteral("Sucre"));
-    complete(QStringLiteral("salma"), local(2024, 6, 12, 9, 15), QStringLiteral("somethingNew"), QStringLiteral("Thé"));
+    complete(QStringLiteral("salma"), local(2024, 6, 5, 0, 0), QStringLiteral("prepareRestock"),
+             QStringLiteral("Sucre"));
+    complete(QStringLiteral("salma"), local(2024, 6, 12, 9, 15), QStringLiteral("somethingNew"),
+             QStringLiteral("Thé"));
     auto page = openPage();
     EXPECT_EQ(card(*page, "taskHistoryCompleted"), QStringLiteral("2"));
     EXPECT_EQ(card(*page, "taskHistoryEmployees"), QStringLiteral("1"));
@@ -151,11 +157,13 @@ TEST_F(TaskHistoryPageTest, OneEmployeeShowsFiguresWithoutAFilter)
     QStringList days;
     for (auto* label : page->findChildren<QLabel*>(QStringLiteral("taskHistoryDayTitle")))
         days << label->text();
-    EXPECT_EQ(days, (QStringList{QStringLiteral("Wednesday, Jun 12"), QStringLiteral("Wednesday, Jun 5")}));
+    EXPECT_EQ(days, (QStringList{QStringLiteral("Wednesday, Jun 12"),
+                                 QStringLiteral("Wednesday, Jun 5")}));
     QStringList mix;
     for (auto* label : page->findChildren<QLabel*>(QStringLiteral("taskHistoryMixLabel")))
         mix << label->text();
-    EXPECT_EQ(mix, QStringList{QStringLiteral("Restock prep")}) << "the unknown kind is not counted";
+    EXPECT_EQ(mix, QStringList{QStringLiteral("Restock prep")})
+        << "the unknown kind is not counted";
 }
 
 TEST_F(TaskHistoryPageTest, TheEmployeeFilterNarrowsEverythingAndSurvivesAPeriodChange)
@@ -169,18 +177,21 @@ TEST_F(TaskHistoryPageTest, TheEmployeeFilterNarrowsEverythingAndSurvivesAPeriod
     QStringList entries;
     for (int i = 0; i < combo->count(); ++i)
         entries << combo->itemText(i);
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("All employees"), QStringLiteral("Ali"), QStringLiteral("salma")}));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("All employees"), QStringLiteral("Ali"),
+                                    QStringLiteral("salma")}));
 
     combo->setCurrentIndex(1);
     Q_EMIT combo->activated(1);
-    ASSERT_TRUE(testing::waitUntil([&] { return page->selectedEmployee() == QStringLiteral("Ali"); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return page->selectedEmployee() == QStringLiteral("Ali"); }));
     EXPECT_EQ(card(*page, "taskHistoryCompleted"), QStringLiteral("1"));
     EXPECT_EQ(card(*page, "taskHistoryTop"), QStringLiteral("Ali"));
     EXPECT_EQ(rows(*page).size(), 1);
 
     // Yesterday Ali did nothing: zero, no top, no day, and one employee hides the filter.
     chip(*page, RangePreset::yesterday)->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("0"); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("0"); }));
     EXPECT_EQ(page->selectedEmployee(), QStringLiteral("Ali"));
     EXPECT_EQ(card(*page, "taskHistoryTop"), QStringLiteral("—"));
     EXPECT_EQ(card(*page, "taskHistoryTop", true), QString());
@@ -189,11 +200,13 @@ TEST_F(TaskHistoryPageTest, TheEmployeeFilterNarrowsEverythingAndSurvivesAPeriod
 
     // Back on the week, choosing "All employees" clears the choice.
     chip(*page, RangePreset::last7)->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("1"); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("1"); }));
     combo = page->findChild<QComboBox*>(QStringLiteral("taskHistoryEmployeeCombo"));
     ASSERT_NE(combo, nullptr);
     Q_EMIT combo->activated(0);
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("3"); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("3"); }));
     EXPECT_EQ(page->selectedEmployee(), std::nullopt);
 }
 
@@ -207,14 +220,17 @@ TEST_F(TaskHistoryPageTest, RefreshAndReselectingAPeriodReadItAgain)
     page->rebuild();
     EXPECT_EQ(card(*page, "taskHistoryCompleted"), QStringLiteral("1"));
     page->findChild<QToolButton*>(QStringLiteral("taskHistoryRefresh"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("2"); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("2"); }));
 
     chip(*page, RangePreset::today)->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("2"); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("2"); }));
     complete(QStringLiteral("salma"), local(2024, 6, 12, 12, 0));
     chip(*page, RangePreset::last7)->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("3"); }))
-        << "a period no longer shown is dropped";
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return card(*page, "taskHistoryCompleted") == QStringLiteral("3");
+    })) << "a period no longer shown is dropped";
 }
 
 TEST_F(TaskHistoryPageTest, ACustomRangeComesFromThePickerAndCancelChangesNothing)
@@ -229,7 +245,8 @@ TEST_F(TaskHistoryPageTest, ACustomRangeComesFromThePickerAndCancelChangesNothin
     });
     EXPECT_EQ(chip(*page, RangePreset::custom)->text(), QStringLiteral("Custom…"));
     chip(*page, RangePreset::custom)->click();
-    EXPECT_EQ(asked, (QList<QDate>{QDate(2022, 1, 1), QDate(2024, 6, 12), QDate(2024, 6, 5), QDate(2024, 6, 12)}));
+    EXPECT_EQ(asked, (QList<QDate>{QDate(2022, 1, 1), QDate(2024, 6, 12), QDate(2024, 6, 5),
+                                   QDate(2024, 6, 12)}));
     EXPECT_EQ(page->preset(), RangePreset::last7);
     EXPECT_FALSE(chip(*page, RangePreset::custom)->isChecked());
 
@@ -239,9 +256,11 @@ TEST_F(TaskHistoryPageTest, ACustomRangeComesFromThePickerAndCancelChangesNothin
     EXPECT_EQ(page->period(), (TaskPeriod{local(2024, 5, 2), local(2024, 5, 3)}));
     EXPECT_EQ(chip(*page, RangePreset::custom)->text(), QStringLiteral("May 2 → May 2"));
     EXPECT_TRUE(chip(*page, RangePreset::custom)->isChecked());
-    ASSERT_TRUE(testing::waitUntil([&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("1"); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return card(*page, "taskHistoryCompleted") == QStringLiteral("1"); }));
     chip(*page, RangePreset::custom)->click();
-    EXPECT_EQ(asked.mid(2), (QList<QDate>{QDate(2024, 5, 2), QDate(2024, 5, 2)})) << "the picker starts on the range";
+    EXPECT_EQ(asked.mid(2), (QList<QDate>{QDate(2024, 5, 2), QDate(2024, 5, 2)}))
+        << "the picker starts on the range";
 }
 
 TEST_F(TaskHistoryPageTest, ExportCoversThePeriodForEveryoneAndReportsAFailure)
@@ -269,7 +288,8 @@ TEST_F(TaskHistoryPageTest, ExportCoversThePeriodForEveryoneAndReportsAFailure)
     // Entries of earlier tests kept in memory may come first; look for this page's own.
     std::optional<AppErrorEntry> logged;
     ASSERT_TRUE(testing::waitUntil([&] {
-        for (const AppErrorEntry& entry : QCoro::waitFor(currentErrorLog()->recent(QStringLiteral("ui")))) {
+        for (const AppErrorEntry& entry :
+             QCoro::waitFor(currentErrorLog()->recent(QStringLiteral("ui")))) {
             if (entry.source == QStringLiteral("task_history_page#_pickCustomRange"))
                 logged = entry;
         }
@@ -293,7 +313,8 @@ TEST_F(TaskHistoryPageTest, TheRegistryBuildsThePage)
     PageRegistry registry;
     registerTaskPages(registry, *container);
     ASSERT_TRUE(registry.contains(QStringLiteral("TaskHistoryPage")));
-    std::unique_ptr<QWidget> page(registry.factoryFor(QStringLiteral("TaskHistoryPage"))(RouteMatch{}));
+    std::unique_ptr<QWidget> page(
+        registry.factoryFor(QStringLiteral("TaskHistoryPage"))(RouteMatch{}));
     EXPECT_NE(qobject_cast<TaskHistoryPage*>(page.get()), nullptr);
 }
 
@@ -302,29 +323,38 @@ TEST_F(TaskHistoryPageTest, RendersLightDarkAndRightToLeft)
 {
     if (qEnvironmentVariable("VARNEK_SHOTS_DIR").isEmpty())
         GTEST_SKIP() << "VARNEK_SHOTS_DIR not set";
-    complete(QStringLiteral("Salma Idrissi"), local(2024, 6, 12, 14, 5), QStringLiteral("checkShelf"),
+    complete(QStringLiteral("Salma Idrissi"), local(2024, 6, 12, 14, 5),
+             QStringLiteral("checkShelf"),
              QStringLiteral("Lait Centrale demi-écrémé 1L, rayon frais allée 3"));
-    complete(QStringLiteral("Ali"), local(2024, 6, 12, 11, 40), QStringLiteral("featureInDisplay"), QStringLiteral("Thé vert"));
-    complete(QStringLiteral("Salma Idrissi"), local(2024, 6, 11, 9, 0), QStringLiteral("suggestAssociation"), QStringLiteral("زيت الزيتون"));
-    complete(QStringLiteral("Ali"), local(2024, 6, 10, 18, 20), QStringLiteral("prepareRestock"), QStringLiteral("Sucre 1kg"));
+    complete(QStringLiteral("Ali"), local(2024, 6, 12, 11, 40), QStringLiteral("featureInDisplay"),
+             QStringLiteral("Thé vert"));
+    complete(QStringLiteral("Salma Idrissi"), local(2024, 6, 11, 9, 0),
+             QStringLiteral("suggestAssociation"), QStringLiteral("زيت الزيتون"));
+    complete(QStringLiteral("Ali"), local(2024, 6, 10, 18, 20), QStringLiteral("prepareRestock"),
+             QStringLiteral("Sucre 1kg"));
     complete(QStringLiteral("Ali"), local(2024, 6, 10, 17, 0), QStringLiteral("weekly"), QString());
-    testing::forEachShotLook({QStringLiteral("fr"), QStringLiteral("ar")},
-                             [&](const QString& folder, const QString& tone, const QString& language) {
-        const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
-        for (const QString& variant : {QString(), QStringLiteral("_ali"), QStringLiteral("_empty")}) {
-            clock.set(variant == QLatin1String("_empty") ? local(2024, 6, 30, 10) : local(2024, 6, 12, 15, 40));
-            auto page = std::make_unique<TaskHistoryPage>(*container);
-            page->setLayoutDirection(direction);
-            page->resize(820, 900);
-            if (variant == QLatin1String("_ali"))
-                page->selectEmployee(QStringLiteral("Ali"));
-            ASSERT_TRUE(settled(*page));
-            page->show();
-            testing::pumpEvents(50);
-            const QString name = QStringLiteral("%1/task_history_%2_%3%4.png").arg(folder, tone, language, variant);
-            EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
-        }
-    });
+    testing::forEachShotLook(
+        {QStringLiteral("fr"), QStringLiteral("ar")},
+        [&](const QString& folder, const QString& tone, const QString& language) {
+            const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                  : Qt::LeftToRight;
+            for (const QString& variant :
+                 {QString(), QStringLiteral("_ali"), QStringLiteral("_empty")}) {
+                clock.set(variant == QLatin1String("_empty") ? local(2024, 6, 30, 10)
+                                                             : local(2024, 6, 12, 15, 40));
+                auto page = std::make_unique<TaskHistoryPage>(*container);
+                page->setLayoutDirection(direction);
+                page->resize(820, 900);
+                if (variant == QLatin1String("_ali"))
+                    page->selectEmployee(QStringLiteral("Ali"));
+                ASSERT_TRUE(settled(*page));
+                page->show();
+                testing::pumpEvents(50);
+                const QString name = QStringLiteral("%1/task_history_%2_%3%4.png")
+                                         .arg(folder, tone, language, variant);
+                EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
+            }
+        });
 }
 
 } // namespace

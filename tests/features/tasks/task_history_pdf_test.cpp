@@ -35,7 +35,8 @@ protected:
     FixedClock clock{QDateTime(QDate(2024, 6, 12), QTime(15, 0))};
     ScopedClock clockScope{clock};
     RecordingOpener opener;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("pdf.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("pdf.db"),
+                                                                    storeSchemaHooks());
 };
 
 TEST_F(TaskHistoryPdfTest, ALongPeriodFillsSeveralPagesAndAnEmptyOneStillPrints)
@@ -44,7 +45,8 @@ TEST_F(TaskHistoryPdfTest, ALongPeriodFillsSeveralPagesAndAnEmptyOneStillPrints)
     for (int i = 0; i < 160; ++i) {
         EmployeeTaskCompletion row;
         row.completedBy = i % 3 ? QStringLiteral("Salma") : QStringLiteral("علي");
-        row.completedAt = QDateTime(QDate(2024, 6, 12), QTime(20, 0)).addSecs(-i * 3600).toSecsSinceEpoch();
+        row.completedAt =
+            QDateTime(QDate(2024, 6, 12), QTime(20, 0)).addSecs(-i * 3600).toSecsSinceEpoch();
         row.kind = i % 5 ? QStringLiteral("checkShelf") : QStringLiteral("other");
         row.productName = QStringLiteral("Produit %1").arg(i);
         rows.push_back(row);
@@ -79,7 +81,8 @@ TEST_F(TaskHistoryPdfTest, ExportSavesThePeriodAndOpensItOrFails)
     const QString path = QCoro::waitFor(pdf.exportTaskHistory(from, to));
     EXPECT_EQ(QFileInfo(path).fileName(),
               QStringLiteral("tasks_%1.pdf").arg(clock.now().toMSecsSinceEpoch()));
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(AppFolders::documents()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(path).absolutePath(),
+              QFileInfo(AppFolders::documents()).absoluteFilePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));

@@ -11,7 +11,8 @@ QDateTime local(int y, int m, int d, int h = 0, int min = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min));
 }
 
-EmployeeTaskCompletion done(const QString& by, const QDateTime& at, const QString& kind = QStringLiteral("checkShelf"),
+EmployeeTaskCompletion done(const QString& by, const QDateTime& at,
+                            const QString& kind = QStringLiteral("checkShelf"),
                             const QString& product = QStringLiteral("Lait"))
 {
     EmployeeTaskCompletion row;
@@ -38,8 +39,10 @@ TEST(TaskHistoryPeriodTest, PresetsCoverWholeLocalDays)
         {RangePreset::last7, {}, {}, local(2024, 6, 5), local(2024, 6, 13)},
         {RangePreset::last30, {}, {}, local(2024, 5, 13), local(2024, 6, 13)},
         {RangePreset::custom, {}, {}, local(2024, 6, 5), local(2024, 6, 13)},
-        {RangePreset::custom, QDate(2024, 6, 1), QDate(2024, 6, 1), local(2024, 6, 1), local(2024, 6, 2)},
-        {RangePreset::custom, QDate(2024, 5, 20), QDate(2024, 6, 3), local(2024, 5, 20), local(2024, 6, 4)},
+        {RangePreset::custom, QDate(2024, 6, 1), QDate(2024, 6, 1), local(2024, 6, 1),
+         local(2024, 6, 2)},
+        {RangePreset::custom, QDate(2024, 5, 20), QDate(2024, 6, 3), local(2024, 5, 20),
+         local(2024, 6, 4)},
     };
     for (const auto& c : cases) {
         const TaskPeriod period = taskPeriodOf(c.preset, c.start, c.end, now);
@@ -61,13 +64,16 @@ TEST(TaskHistoryPeriodTest, DaysKeepTheirMidnightsWhenTheClocksMove)
 
 TEST(TaskHistoryKindTest, KindsMatchTheirExactNames)
 {
-    EXPECT_EQ(employeeTaskKindOf(QStringLiteral("prepareRestock")), EmployeeTaskKind::prepareRestock);
+    EXPECT_EQ(employeeTaskKindOf(QStringLiteral("prepareRestock")),
+              EmployeeTaskKind::prepareRestock);
     EXPECT_EQ(employeeTaskKindOf(QStringLiteral("checkshelf")), std::nullopt);
     EXPECT_EQ(employeeTaskKindOf(QString()), std::nullopt);
     EXPECT_EQ(employeeTaskKindColor(EmployeeTaskKind::featureInDisplay), 0xFF00838Fu);
     EXPECT_EQ(employeeTaskKindColor(std::nullopt), 0xFF757575u);
-    EXPECT_EQ(taskHistoryText(QStringLiteral("fr"), employeeTaskKindRowKey(std::nullopt)), QStringLiteral("Tâche"));
-    EXPECT_EQ(taskHistoryText(QStringLiteral("en"), employeeTaskKindBreakdownKey(EmployeeTaskKind::suggestAssociation)),
+    EXPECT_EQ(taskHistoryText(QStringLiteral("fr"), employeeTaskKindRowKey(std::nullopt)),
+              QStringLiteral("Tâche"));
+    EXPECT_EQ(taskHistoryText(QStringLiteral("en"),
+                              employeeTaskKindBreakdownKey(EmployeeTaskKind::suggestAssociation)),
               QStringLiteral("Basket cues"));
 }
 
@@ -77,23 +83,29 @@ TEST(TaskHistoryKindTest, TextsFollowTheLanguageWithEnglishForOthers)
     {
         const char* code;
         const char* title;
-    } cases[] = {{"fr", "Historique des tâches"}, {"ar", "سجل المهام المكتملة"}, {"en", "Task completion history"},
+    } cases[] = {{"fr", "Historique des tâches"},
+                 {"ar", "سجل المهام المكتملة"},
+                 {"en", "Task completion history"},
                  {"de", "Task completion history"}};
     for (const auto& c : cases)
-        EXPECT_EQ(taskHistoryText(QString::fromLatin1(c.code), THK::pageTitle), QString::fromUtf8(c.title)) << c.code;
+        EXPECT_EQ(taskHistoryText(QString::fromLatin1(c.code), THK::pageTitle),
+                  QString::fromUtf8(c.title))
+            << c.code;
 }
 
 TEST(TaskHistorySummaryTest, CountsEmployeesKindsAndDays)
 {
     const std::vector<EmployeeTaskCompletion> rows = {
-        done(QStringLiteral("salma"), local(2024, 6, 12, 17, 5), QStringLiteral("suggestAssociation")),
+        done(QStringLiteral("salma"), local(2024, 6, 12, 17, 5),
+             QStringLiteral("suggestAssociation")),
         done(QStringLiteral("Zineb"), local(2024, 6, 12, 9, 0), QStringLiteral("checkShelf")),
         done(QStringLiteral("salma"), local(2024, 6, 11, 18, 0), QStringLiteral("inventoryCount")),
         done(QStringLiteral("Ali"), local(2024, 6, 10, 8, 30), QStringLiteral("checkShelf")),
     };
     const TaskHistorySummary all = summarizeTaskHistory(rows, std::nullopt);
     // Code-unit order: capitals first.
-    EXPECT_EQ(all.employees, (QStringList{QStringLiteral("Ali"), QStringLiteral("Zineb"), QStringLiteral("salma")}));
+    EXPECT_EQ(all.employees, (QStringList{QStringLiteral("Ali"), QStringLiteral("Zineb"),
+                                          QStringLiteral("salma")}));
     EXPECT_EQ(all.completed, 4);
     EXPECT_EQ(all.employeeCount, 3);
     EXPECT_EQ(all.topPerformer, QStringLiteral("salma"));
@@ -102,7 +114,8 @@ TEST(TaskHistorySummaryTest, CountsEmployeesKindsAndDays)
     ASSERT_EQ(all.days.size(), 3u);
     EXPECT_EQ(all.days[0].key, QStringLiteral("2024-06-12"));
     EXPECT_EQ(all.days[0].completions.size(), 2u);
-    EXPECT_EQ(all.days[0].completions[0].completedBy, QStringLiteral("salma")) << "newest first within a day";
+    EXPECT_EQ(all.days[0].completions[0].completedBy, QStringLiteral("salma"))
+        << "newest first within a day";
     EXPECT_EQ(all.days[2].key, QStringLiteral("2024-06-10"));
 
     const TaskHistorySummary salma = summarizeTaskHistory(rows, QStringLiteral("salma"));
@@ -138,7 +151,8 @@ TEST(TaskHistorySummaryTest, DaysAreLocalAndUnknownKindsAreNotCounted)
 {
     // 23:30 UTC is already the next day in Casablanca (UTC+1 outside Ramadan).
     const QDateTime lateUtc(QDate(2024, 6, 3), QTime(23, 30), Qt::UTC);
-    const std::vector<EmployeeTaskCompletion> rows = {done(QStringLiteral("A"), lateUtc, QStringLiteral("other"))};
+    const std::vector<EmployeeTaskCompletion> rows = {
+        done(QStringLiteral("A"), lateUtc, QStringLiteral("other"))};
     const TaskHistorySummary summary = summarizeTaskHistory(rows, std::nullopt);
     ASSERT_EQ(summary.days.size(), 1u);
     EXPECT_EQ(summary.days[0].key, QStringLiteral("2024-06-04"));

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QPointer>
 
 #include "core/theme/app_theme.h"
 #include "features/updates/ui/update_dialogs.h"
@@ -22,7 +22,8 @@ UpdateInfo sampleUpdate(bool mandatory = false, bool critical = false)
     UpdateInfo info;
     info.version = QStringLiteral("3.5.0");
     info.downloadUrl = QStringLiteral("https://dl.example/varnek.deb");
-    info.changelogEn = QStringLiteral("• Faster receipts\n• Scale fixes\n• Arabic invoices print the customer name");
+    info.changelogEn = QStringLiteral(
+        "• Faster receipts\n• Scale fixes\n• Arabic invoices print the customer name");
     info.changelogFr = QStringLiteral("• Tickets plus rapides\n• Corrections de la balance");
     info.changelogAr = QStringLiteral("• طباعة أسرع للإيصالات\n• إصلاحات الميزان");
     info.isMandatory = mandatory;
@@ -40,7 +41,13 @@ QWidget* windowIn(const QString& language)
 
 TEST(UpdateDialogTest, SpeaksTheContextLanguage)
 {
-    const struct { const char* language; const char* title; const char* later; const char* update; } cases[] = {
+    const struct
+    {
+        const char* language;
+        const char* title;
+        const char* later;
+        const char* update;
+    } cases[] = {
         {"ar", "تحديث جديد متاح", "لاحقاً", "تحديث الآن"},
         {"fr", "Nouvelle mise à jour", "Plus tard", "Mettre à jour"},
         {"en", "New update available", "Later", "Update now"},
@@ -49,11 +56,15 @@ TEST(UpdateDialogTest, SpeaksTheContextLanguage)
     for (const auto& c : cases) {
         std::unique_ptr<QWidget> window(windowIn(QString::fromLatin1(c.language)));
         UpdateDialog dialog(sampleUpdate(), window.get());
-        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("updateTitle"))->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("updateTitle"))->text(),
+                  QString::fromUtf8(c.title));
         EXPECT_EQ(dialog.laterButton()->text(), QString::fromUtf8(c.later));
         EXPECT_EQ(dialog.updateButton()->text(), QString::fromUtf8(c.update));
-        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("updateVersion"))->text(), QStringLiteral("v3.5.0"));
-        EXPECT_EQ(dialog.layoutDirection(), QString::fromLatin1(c.language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("updateVersion"))->text(),
+                  QStringLiteral("v3.5.0"));
+        EXPECT_EQ(dialog.layoutDirection(), QString::fromLatin1(c.language) == QLatin1String("ar")
+                                                ? Qt::RightToLeft
+                                                : Qt::LeftToRight);
     }
 }
 
@@ -144,9 +155,11 @@ TEST(UpdateDialogShotsTest, RendersLightDarkAndRightToLeft)
     options.secureStore = &secrets;
     UpdateService service(options, nullptr);
     for (const bool dark : {false, true}) {
-        for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("fr")}) {
+        for (const QString& language :
+             {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("fr")}) {
             const QColor brand = QColor::fromRgba(0xFF1E45E0);
-            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(language, brand) : AppTheme::lightTheme(language, brand));
+            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(language, brand)
+                                            : AppTheme::lightTheme(language, brand));
             std::unique_ptr<QWidget> window(windowIn(language));
             const QString tone = dark ? QStringLiteral("dark") : QStringLiteral("light");
             for (const bool critical : {false, true}) {
@@ -154,13 +167,15 @@ TEST(UpdateDialogShotsTest, RendersLightDarkAndRightToLeft)
                 dialog.show();
                 QApplication::processEvents();
                 const QString name = QStringLiteral("%1/update_dialog_%2_%3%4.png")
-                                         .arg(folder, tone, language, critical ? QStringLiteral("_critical") : QString());
+                                         .arg(folder, tone, language,
+                                              critical ? QStringLiteral("_critical") : QString());
                 EXPECT_TRUE(dialog.grab().save(name)) << name.toStdString();
             }
             UpdateProgressDialog progress(&service, window.get());
             progress.show();
             QApplication::processEvents();
-            EXPECT_TRUE(progress.grab().save(QStringLiteral("%1/update_progress_%2_%3.png").arg(folder, tone, language)));
+            EXPECT_TRUE(progress.grab().save(
+                QStringLiteral("%1/update_progress_%2_%3.png").arg(folder, tone, language)));
         }
     }
     app->setStyleSheet(QString());

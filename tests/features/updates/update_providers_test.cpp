@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/boot/boot_steps.h"
-#include "core/database/app_database.h"
 #include "core/boot/core_boot_steps.h"
+#include "core/database/app_database.h"
 #include "core/providers/app_providers.h"
 #include "core/services/update_service.h"
 #include "features/updates/update_providers.h"
@@ -22,7 +22,8 @@ namespace {
 struct UpdateProvidersFixture : ::testing::Test
 {
     QTemporaryDir dir;
-    std::shared_ptr<Preferences> prefs = std::make_shared<Preferences>(dir.filePath(QStringLiteral("prefs.json")));
+    std::shared_ptr<Preferences> prefs = std::make_shared<Preferences>(
+        dir.filePath(QStringLiteral("prefs.json")));
 
     std::vector<ProviderOverride> overrides()
     {
@@ -30,7 +31,8 @@ struct UpdateProvidersFixture : ::testing::Test
         std::vector<ProviderOverride> list;
         list.push_back(preferencesObtainerProvider.overrideWithValue(
             [store]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return store; }));
-        list.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())));
+        list.push_back(secureStoreProvider.overrideWithValue(
+            std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())));
         return list;
     }
 };
@@ -55,10 +57,12 @@ TEST_F(UpdateProvidersFixture, OnlyAnHttpAddressWithAHostBecomesTheVendorHost)
     };
     for (const Case& c : cases) {
         if (c.stored)
-            prefs->setString(QString::fromLatin1(kVendorApiBaseUrlKey), QString::fromLatin1(c.stored));
+            prefs->setString(QString::fromLatin1(kVendorApiBaseUrlKey),
+                             QString::fromLatin1(c.stored));
         else
             prefs->remove(QString::fromLatin1(kVendorApiBaseUrlKey));
-        EXPECT_EQ(vendorApiBaseUrl(prefs.get()).toString(), QString::fromLatin1(c.expected)) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(vendorApiBaseUrl(prefs.get()).toString(), QString::fromLatin1(c.expected))
+            << (c.stored ? c.stored : "(none)");
     }
     EXPECT_TRUE(vendorApiBaseUrl(nullptr).isEmpty());
 }

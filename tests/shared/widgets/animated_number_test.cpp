@@ -74,7 +74,10 @@ TEST_F(AnimatedNumberTest, TheCallersFormatterShapesEveryFrame)
     AppTheme::setMotionEnabled(false);
     AnimatedNumber number;
     number.setFormatter([](double value, int decimals) {
-        return QLocale(QLocale::French).toString(value, 'f', decimals).replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+        return QLocale(QLocale::French)
+            .toString(value, 'f', decimals)
+            .replace(QChar(0x202F), QLatin1Char(' '))
+            .replace(QChar(0x00A0), QLatin1Char(' '));
     });
     number.setDecimals(2);
     number.setValue(1234567.891);

@@ -17,9 +17,9 @@ TEST(LoginKeypadKeySizes, LabelAndIconFollowTheHeightWithinLimits)
         double icon;
     };
     const Case cases[] = {
-        {40, 22, 19.8},  // 20 raised to 22; icon 0.9 x 22
+        {40, 22, 19.8}, // 20 raised to 22; icon 0.9 x 22
         {60, 30, 27},
-        {80, 34, 28},    // 40 lowered to 34; icon 30.6 lowered to 28
+        {80, 34, 28}, // 40 lowered to 34; icon 30.6 lowered to 28
         {20, 22, 19.8},
     };
     for (const Case& c : cases) {
@@ -49,7 +49,8 @@ TEST(LoginKeypadKeyLook, FillBorderAndContentByState)
         {"disabled digit", QStringLiteral("1"), true, false, white(0.03), white(0.04), white(0.25)},
         {"accented icon", QString(), false, true, blue, white(0.10), white(1)},
         {"accented but disabled", QString(), true, true, white(0.03), white(0.04), white(0.25)},
-        {"plain icon", QString(), false, false, white(0.08), white(0.10), QColor::fromRgba(0xFF5B82FF)},
+        {"plain icon", QString(), false, false, white(0.08), white(0.10),
+         QColor::fromRgba(0xFF5B82FF)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,9 +10,9 @@
 #include "core/router/router_pages.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "support/manual_timers.h"
 #include "platform/provider_container.h"
 #include "shared/widgets/offline_banner.h"
+#include "support/manual_timers.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -153,7 +153,8 @@ TEST_F(OfflineBannerTest, RendersEdgeToEdgeInBothDirections)
         for (const bool dark : {false, true}) {
             setCurrentLanguageCode(QString::fromLatin1(lang));
             const bool rtl = QString::fromLatin1(lang) == QLatin1String("ar");
-            const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(lang), dark ? "dark" : "light");
+            const QString tag = QStringLiteral("%1_%2").arg(QString::fromLatin1(lang),
+                                                            dark ? "dark" : "light");
 
             QWidget page;
             page.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
@@ -179,7 +180,8 @@ TEST_F(OfflineBannerTest, RendersEdgeToEdgeInBothDirections)
                 image.save(shots + QStringLiteral("/offline_banner_%1.png").arg(tag));
             const QColor green = QColor::fromRgba(OfflineBanner::kColor);
             EXPECT_EQ(image.pixelColor(1, 3).rgb(), green.rgb()) << tag.toStdString();
-            EXPECT_EQ(image.pixelColor(image.width() - 2, 3).rgb(), green.rgb()) << tag.toStdString();
+            EXPECT_EQ(image.pixelColor(image.width() - 2, 3).rgb(), green.rgb())
+                << tag.toStdString();
 
             QWidget host;
             setThemeTokens(&host, dark ? VkThemeTokens::dark() : VkThemeTokens::light());

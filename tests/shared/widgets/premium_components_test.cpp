@@ -27,8 +27,8 @@ struct EffectsGuard
 
 bool near(QRgb a, QRgb b, int tolerance = 12)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 TEST(PremiumCardTest, AccentStripSitsOnTheStartEdge)
@@ -44,8 +44,10 @@ TEST(PremiumCardTest, AccentStripSitsOnTheStartEdge)
             const QImage image = card.grab().toImage();
             const QRectF box = card.boxRect();
             const int y = static_cast<int>(box.center().y());
-            const int startX = direction == Qt::RightToLeft ? static_cast<int>(box.right()) - 2 : static_cast<int>(box.left()) + 2;
-            const int endX = direction == Qt::RightToLeft ? static_cast<int>(box.left()) + 2 : static_cast<int>(box.right()) - 2;
+            const int startX = direction == Qt::RightToLeft ? static_cast<int>(box.right()) - 2
+                                                            : static_cast<int>(box.left()) + 2;
+            const int endX = direction == Qt::RightToLeft ? static_cast<int>(box.left()) + 2
+                                                          : static_cast<int>(box.right()) - 2;
             EXPECT_TRUE(near(image.pixel(startX, y), 0xFFD97706)) << effects << " " << direction;
             EXPECT_FALSE(near(image.pixel(endX, y), 0xFFD97706)) << effects << " " << direction;
         }
@@ -134,8 +136,9 @@ TEST(GradientButtonTest, DisabledButtonCastsNoShadow)
     // Whether the pixel under the pill differs from the untouched corner.
     const auto shaded = [&] {
         const QImage image = button.grab().toImage();
-        return image.pixel(static_cast<int>(button.boxRect().center().x()), static_cast<int>(button.boxRect().bottom()) + 4) !=
-               image.pixel(0, 0);
+        return image.pixel(static_cast<int>(button.boxRect().center().x()),
+                           static_cast<int>(button.boxRect().bottom()) + 4)
+               != image.pixel(0, 0);
     };
     EXPECT_FALSE(shaded());
     button.setOnPressed([] {});
@@ -150,7 +153,8 @@ TEST(BrandLogoTest, GlowOnlyWhileEffectsAreOn)
         BrandLogo logo;
         const QImage image = logo.grab().toImage();
         const QRectF square = logo.squareRect();
-        const QRgb below = image.pixel(static_cast<int>(square.center().x()), static_cast<int>(square.bottom()) + 5);
+        const QRgb below = image.pixel(static_cast<int>(square.center().x()),
+                                       static_cast<int>(square.bottom()) + 5);
         EXPECT_EQ(below != image.pixel(0, 0), effects);
         EXPECT_EQ(square.width(), 32);
     }
@@ -159,8 +163,10 @@ TEST(BrandLogoTest, GlowOnlyWhileEffectsAreOn)
 TEST(PremiumChipTest, VariantColoursInOrder)
 {
     const std::tuple<ChipVariant, QRgb, QRgb> cases[] = {
-        {ChipVariant::brand, 0xFFEBF0FF, 0xFF14204F},   {ChipVariant::success, 0xFFE6F7F0, 0xFF0E6B46},
-        {ChipVariant::warning, 0xFFFEF3C7, 0xFF92400E}, {ChipVariant::error, 0xFFFDECEC, 0xFF991B1B},
+        {ChipVariant::brand, 0xFFEBF0FF, 0xFF14204F},
+        {ChipVariant::success, 0xFFE6F7F0, 0xFF0E6B46},
+        {ChipVariant::warning, 0xFFFEF3C7, 0xFF92400E},
+        {ChipVariant::error, 0xFFFDECEC, 0xFF991B1B},
         {ChipVariant::neutral, 0xFFEAE4DB, 0xFF16130F}};
     for (const auto& [variant, background, text] : cases) {
         EXPECT_EQ(chipColours(variant).background.rgba(), background);

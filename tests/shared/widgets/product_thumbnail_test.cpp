@@ -55,9 +55,10 @@ QWidget* placeholderFor(const QString& name)
     auto* label = new QLabel(name.left(1));
     label->setAlignment(Qt::AlignCenter);
     const VkThemeTokens t = vk(label);
-    label->setStyleSheet(QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                        "font-size:28px;font-weight:600;")
-                             .arg(t.surface2.name(), t.ink3.name(), t.border.name()));
+    label->setStyleSheet(
+        QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "font-size:28px;font-weight:600;")
+            .arg(t.surface2.name(), t.ink3.name(), t.border.name()));
     return label;
 }
 
@@ -82,7 +83,8 @@ protected:
 
     static bool showsPicture(ProductThumbnail& t)
     {
-        return testing::waitUntil([&] { return t.shown() == ProductThumbnail::Shown::Picture; }, 5000);
+        return testing::waitUntil([&] { return t.shown() == ProductThumbnail::Shown::Picture; },
+                                  5000);
     }
 
     testing::TempFolders folders;
@@ -90,23 +92,30 @@ protected:
 
 TEST_F(ProductThumbnailTest, SourcesFromRowBytesStoredHashLegacyPathAndInlineAddress)
 {
-    const QString hash = QCoro::waitFor(
-        ImageStorageService::instance().saveBytes(pictureBytes(Qt::red), ImageStorageService::kindProducts));
+    const QString hash = QCoro::waitFor(ImageStorageService::instance().saveBytes(
+        pictureBytes(Qt::red), ImageStorageService::kindProducts));
     const QString legacy = folders.root() + QStringLiteral("/legacy.png");
     {
         QFile file(legacy);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(pictureBytes(Qt::green));
     }
-    struct Case { const char* what; std::function<void(Product&)> fill; QColor expected; };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Product&)> fill;
+        QColor expected;
+    };
     const QList<Case> cases{
         {"row bytes", [](Product& p) { p.imageBytes = pictureBytes(Qt::blue); }, Qt::blue},
         {"stored hash", [&](Product& p) { p.imageHash = hash; }, Qt::red},
         {"legacy path", [&](Product& p) { p.imagePath = legacy; }, Qt::green},
-        {"inline address", [](Product& p) {
+        {"inline address",
+         [](Product& p) {
              p.imageUrl = QStringLiteral("data:image/png;base64,\n")
                           + QString::fromLatin1(pictureBytes(Qt::magenta).toBase64());
-         }, Qt::magenta},
+         },
+         Qt::magenta},
     };
     qint64 id = 1;
     for (const Case& c : cases) {
@@ -131,23 +140,30 @@ TEST_F(ProductThumbnailTest, NothingUsableShowsThePlaceholderOrNothing)
     Product gone = product(11, QStringLiteral("Gone"));
     gone.imagePath = folders.root() + QStringLiteral("/deleted.png");
     gone.imageHash = ImageStorageService::computeHash("deleted");
-    ProductThumbnail withPlaceholder(gone, 80, ProductThumbnail::Fit::Cover, new QLabel(QStringLiteral("?")));
+    ProductThumbnail withPlaceholder(gone, 80, ProductThumbnail::Fit::Cover,
+                                     new QLabel(QStringLiteral("?")));
     testing::pumpEvents(100);
     EXPECT_EQ(withPlaceholder.shown(), ProductThumbnail::Shown::Placeholder);
 
     // Undecodable row bytes fall back too.
     Product broken = product(12, QStringLiteral("Broken"));
     broken.imageBytes = QByteArray("not a picture at all");
-    ProductThumbnail fallback(broken, 80, ProductThumbnail::Fit::Cover, new QLabel(QStringLiteral("?")));
+    ProductThumbnail fallback(broken, 80, ProductThumbnail::Fit::Cover,
+                              new QLabel(QStringLiteral("?")));
     EXPECT_TRUE(testing::waitUntil(
         [&] { return fallback.shown() == ProductThumbnail::Shown::Placeholder; }, 5000));
 }
 
 TEST_F(ProductThumbnailTest, DecodeSizeShrinksInFastModeWithinBounds)
 {
-    struct Case { int size; bool fast; int expected; };
+    struct Case
+    {
+        int size;
+        bool fast;
+        int expected;
+    };
     const QList<Case> cases{{240, false, 240}, {96, false, 96}, {240, true, 144},
-                            {96, true, 96}, {160, true, 96}, {400, true, 150}};
+                            {96, true, 96},    {160, true, 96}, {400, true, 150}};
     for (const Case& c : cases) {
         AppTheme::setMotionEnabled(!c.fast);
         EXPECT_EQ(ProductThumbnail::decodeSize(c.size), c.expected) << c.size << " fast " << c.fast;
@@ -186,8 +202,8 @@ TEST_F(ProductThumbnailTest, TwoThumbnailsOfOneProductReadItsInlineBytesOnceAndB
     AppDatabase db{QStringLiteral("thumbs.db"), storeSchemaHooks()};
     ProductsCompanion values = ProductsCompanion::insert(QStringLiteral("Inline"), 1.0);
     values.imageBytes = std::optional<QByteArray>(pictureBytes(Qt::darkCyan));
-    const qint64 id = QCoro::waitFor(db.write([values](SqlConnection& c) { return insertRow(c, values); },
-                                              {QStringLiteral("products")}));
+    const qint64 id = QCoro::waitFor(db.write(
+        [values](SqlConnection& c) { return insertRow(c, values); }, {QStringLiteral("products")}));
     ProductThumbnail::setDatabase(&db);
     // Lists carry rows without their blobs: the thumbnail reads them itself.
     ProductThumbnail a(product(id, QStringLiteral("Inline")), 88);
@@ -219,10 +235,11 @@ TEST_F(ProductThumbnailTest, RendersLightDarkAndRightToLeft)
             page->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
             auto* grid = new QGridLayout(page.get());
             QList<ProductThumbnail*> thumbs;
-            const QStringList names = arabic ? QStringList{QStringLiteral("شاي"), QStringLiteral("قهوة"),
-                                                           QStringLiteral("خبز"), QStringLiteral("حليب")}
-                                             : QStringList{QStringLiteral("Tea"), QStringLiteral("Coffee"),
-                                                           QStringLiteral("Bread"), QStringLiteral("Milk")};
+            const QStringList names =
+                arabic ? QStringList{QStringLiteral("شاي"), QStringLiteral("قهوة"),
+                                     QStringLiteral("خبز"), QStringLiteral("حليب")}
+                       : QStringList{QStringLiteral("Tea"), QStringLiteral("Coffee"),
+                                     QStringLiteral("Bread"), QStringLiteral("Milk")};
             Product bytes = product(1, names[0]);
             bytes.imageBytes = pictureBytes(brand, 120, 80);
             Product stored = product(2, names[1]);
@@ -232,7 +249,8 @@ TEST_F(ProductThumbnailTest, RendersLightDarkAndRightToLeft)
             Product none = product(4, names[3]);
             thumbs << new ProductThumbnail(bytes, 120) << new ProductThumbnail(stored, 120)
                    << new ProductThumbnail(contained, 120, ProductThumbnail::Fit::Contain)
-                   << new ProductThumbnail(none, 120, ProductThumbnail::Fit::Cover, placeholderFor(names[3]));
+                   << new ProductThumbnail(none, 120, ProductThumbnail::Fit::Cover,
+                                           placeholderFor(names[3]));
             for (int i = 0; i < thumbs.size(); ++i) {
                 thumbs[i]->setFixedSize(120, 120);
                 grid->addWidget(thumbs[i], 0, i);
@@ -242,14 +260,17 @@ TEST_F(ProductThumbnailTest, RendersLightDarkAndRightToLeft)
             }
             page->resize(600, 200);
             page->show();
-            ASSERT_TRUE(testing::waitUntil([&] {
-                return thumbs[0]->shown() == ProductThumbnail::Shown::Picture
-                       && thumbs[1]->shown() == ProductThumbnail::Shown::Picture
-                       && thumbs[2]->shown() == ProductThumbnail::Shown::Picture;
-            }, 5000));
+            ASSERT_TRUE(testing::waitUntil(
+                [&] {
+                    return thumbs[0]->shown() == ProductThumbnail::Shown::Picture
+                           && thumbs[1]->shown() == ProductThumbnail::Shown::Picture
+                           && thumbs[2]->shown() == ProductThumbnail::Shown::Picture;
+                },
+                5000));
             QApplication::processEvents();
             const QString name = QStringLiteral("%1/thumbnail_%2_%3.png")
-                                     .arg(folder, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                     .arg(folder,
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           arabic ? QStringLiteral("rtl") : QStringLiteral("ltr"));
             EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
         }

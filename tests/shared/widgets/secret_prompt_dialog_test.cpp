@@ -125,7 +125,8 @@ TEST_F(SecretPromptDialogTest, WhileBusyNothingElseStartsOrCloses)
     EXPECT_EQ(check.asked.size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("secretPromptCancel"))->isEnabled());
-    EXPECT_TRUE(dialog.findChild<GradientButton*>(QStringLiteral("secretPromptSubmit"))->isLoading());
+    EXPECT_TRUE(
+        dialog.findChild<GradientButton*>(QStringLiteral("secretPromptSubmit"))->isLoading());
     check.answer(true);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -136,8 +137,8 @@ TEST_F(SecretPromptDialogTest, AFailingCheckIsARefusalAndTheDialogStaysUsable)
         throw std::runtime_error("database is locked");
         co_return false;
     };
-    PasswordConfirmDialog dialog(QStringLiteral("Delete"), QStringLiteral("Sure?"), QStringLiteral("Delete"),
-                                 failing, &screen);
+    PasswordConfirmDialog dialog(QStringLiteral("Delete"), QStringLiteral("Sure?"),
+                                 QStringLiteral("Delete"), failing, &screen);
     dialog.show();
     type(&dialog, QStringLiteral("pw"));
     EXPECT_EQ(dialog.errorText(), QStringLiteral("Incorrect password"));
@@ -162,8 +163,9 @@ TEST_F(SecretPromptDialogTest, TheGateAnswersTrueOnlyWhenAccepted)
 
 TEST_F(SecretPromptDialogTest, TheConfirmationAnswersTrueOrNothing)
 {
-    auto accepted = PasswordConfirmDialog::show(&screen, container, QStringLiteral("T"), QStringLiteral("M"),
-                                                QStringLiteral("Go"), check.verifier());
+    auto accepted = PasswordConfirmDialog::show(&screen, container, QStringLiteral("T"),
+                                                QStringLiteral("M"), QStringLiteral("Go"),
+                                                check.verifier());
     auto* dialog = screen.findChild<PasswordConfirmDialog*>();
     ASSERT_NE(dialog, nullptr);
     type(dialog, QStringLiteral("right"));
@@ -171,8 +173,9 @@ TEST_F(SecretPromptDialogTest, TheConfirmationAnswersTrueOrNothing)
     EXPECT_EQ(QCoro::waitFor(std::move(accepted)), std::optional<bool>(true));
     testing::pumpEvents(5);
 
-    auto cancelled = PasswordConfirmDialog::show(&screen, container, QStringLiteral("T"), QStringLiteral("M"),
-                                                 QStringLiteral("Go"), check.verifier());
+    auto cancelled = PasswordConfirmDialog::show(&screen, container, QStringLiteral("T"),
+                                                 QStringLiteral("M"), QStringLiteral("Go"),
+                                                 check.verifier());
     dialog = screen.findChild<PasswordConfirmDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>(QStringLiteral("secretPromptCancel"))->click();
@@ -195,8 +198,8 @@ TEST_F(SecretPromptDialogTest, LanguageAndDirectionOfEachDialog)
     EXPECT_EQ(french.windowTitle(), QStringLiteral("Mot de passe administrateur"));
     // The confirmation's own texts are English everywhere and it follows the screen's direction.
     screen.setLayoutDirection(Qt::RightToLeft);
-    PasswordConfirmDialog confirm(QStringLiteral("Vider"), QStringLiteral("Sûr ?"), QStringLiteral("Vider"),
-                                  check.verifier(), &screen);
+    PasswordConfirmDialog confirm(QStringLiteral("Vider"), QStringLiteral("Sûr ?"),
+                                  QStringLiteral("Vider"), check.verifier(), &screen);
     EXPECT_EQ(confirm.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(confirm.findChild<QLabel*>(QStringLiteral("secretPromptFieldLabel"))->text(),
               QStringLiteral("Admin password"));
@@ -225,7 +228,8 @@ protected:
     {
         setCurrentLanguageCode(QStringLiteral("en"));
         LoginThrottle::resetForTesting();
-        UsersCompanion admin = UsersCompanion::insert(QStringLiteral("admin"), PasswordHasher::hashPbkdf2(QStringLiteral("s3cret")));
+        UsersCompanion admin = UsersCompanion::insert(
+            QStringLiteral("admin"), PasswordHasher::hashPbkdf2(QStringLiteral("s3cret")));
         admin.role = QStringLiteral("admin");
         admin.loginMode = QStringLiteral("password");
         QCoro::waitFor(UserQueries(*db).addUser(admin));
@@ -258,9 +262,10 @@ protected:
     }
 
     testing::TempFolders folders;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("users.db"), storeSchemaHooks());
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        authProvider.overrideWith([this](Ref&) {
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("users.db"),
+                                                                    storeSchemaHooks());
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(
+        std::vector<ProviderOverride>{authProvider.overrideWith([this](Ref&) {
             AuthNotifier::Services services;
             services.db = db;
             return std::make_shared<AuthNotifier>(services);

@@ -31,27 +31,55 @@ namespace {
 
 struct Words
 {
-    QString title, search, name, save, cancel, more, sales, profit, debts, stock, chip, empty, emptyMessage,
-        contract, snack, tabA, tabB, rail1, rail2, remember, dark;
+    QString title, search, name, save, cancel, more, sales, profit, debts, stock, chip, empty,
+        emptyMessage, contract, snack, tabA, tabB, rail1, rail2, remember, dark;
 };
 
 Words wordsFor(bool arabic)
 {
     if (arabic)
-        return {QStringLiteral("الموارد البشرية"), QStringLiteral("بحث"), QStringLiteral("الاسم الكامل"),
-                QStringLiteral("حفظ"), QStringLiteral("إلغاء"), QStringLiteral("المزيد"), QStringLiteral("المبيعات"),
-                QStringLiteral("الربح"), QStringLiteral("الديون"), QStringLiteral("المخزون"), QStringLiteral("نشط"),
-                QStringLiteral("لا توجد عقود"), QStringLiteral("أضف أول عقد لموظفيك"), QStringLiteral("عقد محدد المدة"),
-                QStringLiteral("تم الحفظ بنجاح"), QStringLiteral("الرواتب"), QStringLiteral("السلف"),
-                QStringLiteral("نقطة البيع"), QStringLiteral("التقارير"), QStringLiteral("تذكرني"),
+        return {QStringLiteral("الموارد البشرية"),
+                QStringLiteral("بحث"),
+                QStringLiteral("الاسم الكامل"),
+                QStringLiteral("حفظ"),
+                QStringLiteral("إلغاء"),
+                QStringLiteral("المزيد"),
+                QStringLiteral("المبيعات"),
+                QStringLiteral("الربح"),
+                QStringLiteral("الديون"),
+                QStringLiteral("المخزون"),
+                QStringLiteral("نشط"),
+                QStringLiteral("لا توجد عقود"),
+                QStringLiteral("أضف أول عقد لموظفيك"),
+                QStringLiteral("عقد محدد المدة"),
+                QStringLiteral("تم الحفظ بنجاح"),
+                QStringLiteral("الرواتب"),
+                QStringLiteral("السلف"),
+                QStringLiteral("نقطة البيع"),
+                QStringLiteral("التقارير"),
+                QStringLiteral("تذكرني"),
                 QStringLiteral("الوضع السريع")};
-    return {QStringLiteral("Human resources"), QStringLiteral("Search"), QStringLiteral("Full name"),
-            QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("More"), QStringLiteral("Sales"),
-            QStringLiteral("Profit"), QStringLiteral("Debts"), QStringLiteral("Stock"), QStringLiteral("Active"),
-            QStringLiteral("No contracts"), QStringLiteral("Add the first contract of your staff"),
-            QStringLiteral("Fixed-term contract"), QStringLiteral("Saved"), QStringLiteral("Payroll"),
-            QStringLiteral("Advances"), QStringLiteral("Point of sale"), QStringLiteral("Reports"),
-            QStringLiteral("Remember me"), QStringLiteral("Fast mode")};
+    return {QStringLiteral("Human resources"),
+            QStringLiteral("Search"),
+            QStringLiteral("Full name"),
+            QStringLiteral("Save"),
+            QStringLiteral("Cancel"),
+            QStringLiteral("More"),
+            QStringLiteral("Sales"),
+            QStringLiteral("Profit"),
+            QStringLiteral("Debts"),
+            QStringLiteral("Stock"),
+            QStringLiteral("Active"),
+            QStringLiteral("No contracts"),
+            QStringLiteral("Add the first contract of your staff"),
+            QStringLiteral("Fixed-term contract"),
+            QStringLiteral("Saved"),
+            QStringLiteral("Payroll"),
+            QStringLiteral("Advances"),
+            QStringLiteral("Point of sale"),
+            QStringLiteral("Reports"),
+            QStringLiteral("Remember me"),
+            QStringLiteral("Fast mode")};
 }
 
 QWidget* gallery(bool arabic)
@@ -133,14 +161,15 @@ QWidget* gallery(bool arabic)
     grid->addWidget(form, 1, 1);
 
     auto* components = new QVBoxLayout;
-    components->addWidget(new SectionHeader(icon, w.title, w.contract, new PremiumChip(w.chip, ChipVariant::success)));
+    components->addWidget(new SectionHeader(icon, w.title, w.contract,
+                                            new PremiumChip(w.chip, ChipVariant::success)));
     auto* cardContent = new QLabel(w.contract);
     auto* card = new PremiumCard(cardContent);
     card->setAccent(CardAccent::amber());
     components->addWidget(card);
     auto* chipRow = new QHBoxLayout;
-    for (const ChipVariant v : {ChipVariant::brand, ChipVariant::success, ChipVariant::warning, ChipVariant::error,
-                                ChipVariant::neutral})
+    for (const ChipVariant v : {ChipVariant::brand, ChipVariant::success, ChipVariant::warning,
+                                ChipVariant::error, ChipVariant::neutral})
         chipRow->addWidget(new PremiumChip(w.chip, v));
     chipRow->addStretch(1);
     components->addLayout(chipRow);
@@ -210,7 +239,8 @@ TEST(ThemeGalleryShotsTest, RendersLightDarkAndRightToLeft)
         for (const bool arabic : {false, true}) {
             const QString language = arabic ? QStringLiteral("ar") : QStringLiteral("en");
             const QColor brand = QColor::fromRgba(0xFF1E45E0);
-            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(language, brand) : AppTheme::lightTheme(language, brand));
+            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(language, brand)
+                                            : AppTheme::lightTheme(language, brand));
             std::unique_ptr<QWidget> page(gallery(arabic));
             page->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
             page->resize(1280, 900);
@@ -219,7 +249,8 @@ TEST(ThemeGalleryShotsTest, RendersLightDarkAndRightToLeft)
             page->findChild<QLineEdit*>(QStringLiteral("focusedField"))->setFocus();
             QApplication::processEvents();
             const QString name = QStringLiteral("%1/gallery_%2_%3.png")
-                                     .arg(folder, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                     .arg(folder,
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                           arabic ? QStringLiteral("rtl") : QStringLiteral("ltr"));
             EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
         }

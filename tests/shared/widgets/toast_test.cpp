@@ -140,8 +140,8 @@ TEST_F(ToastTest, ANewToastReplacesTheOldAndOutlivesTheOldTimer)
 TEST_F(ToastTest, TheActionRunsOnceAndRemovesTheToast)
 {
     int runs = 0;
-    Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::darkGreen),
-        QStringLiteral("Status changed"), [&runs] { ++runs; });
+    Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info),
+                      QColor(Qt::darkGreen), QStringLiteral("Status changed"), [&runs] { ++runs; });
     auto* button = Toast::current()->findChild<QPushButton*>(QStringLiteral("vkToastAction"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Undo"));
@@ -155,13 +155,14 @@ TEST_F(ToastTest, TheActionRunsOnceAndRemovesTheToast)
 TEST_F(ToastTest, AnActionToastLastsItsGivenDuration)
 {
     Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
-        QStringLiteral("Status changed"), [] {});
+                      QStringLiteral("Status changed"), [] {});
     timers.advance(3999);
     EXPECT_NE(Toast::current(), nullptr);
     timers.advance(1);
     EXPECT_EQ(Toast::current(), nullptr);
 
-    Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
+    Toast::withAction(
+        &window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
         QStringLiteral("Status changed"), [] {}, milliseconds(6000));
     timers.advance(5999);
     EXPECT_NE(Toast::current(), nullptr);
@@ -170,7 +171,7 @@ TEST_F(ToastTest, AnActionToastLastsItsGivenDuration)
 TEST_F(ToastTest, ALabelWithoutAnActionShowsNoButton)
 {
     Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
-        QStringLiteral("Status changed"), {});
+                      QStringLiteral("Status changed"), {});
     ASSERT_NE(Toast::current(), nullptr);
     EXPECT_EQ(Toast::current()->findChild<QPushButton*>(), nullptr);
 }
@@ -208,7 +209,8 @@ TEST_F(ToastTest, SitsCentredTwentyFourAboveTheBottomOrAKeyboard)
 
 TEST_F(ToastTest, ALongMessageWrapsInsideTheWidestCard)
 {
-    const QString longText = QStringLiteral("The order could not be saved because the network went away ").repeated(4);
+    const QString longText =
+        QStringLiteral("The order could not be saved because the network went away ").repeated(4);
     Toast::error(&window, longText);
     QWidget* view = Toast::current();
     const QRect card = view->geometry();

@@ -10,7 +10,11 @@ namespace {
 
 TEST(VarnekAvatarPreset, FemaleOnlyForItsThreeNames)
 {
-    struct Case { QString text; AvatarPreset preset; };
+    struct Case
+    {
+        QString text;
+        AvatarPreset preset;
+    };
     const Case cases[] = {
         {QStringLiteral("female"), AvatarPreset::female},
         {QStringLiteral("cashierF"), AvatarPreset::female},
@@ -31,7 +35,12 @@ TEST(VarnekAvatarPreset, FemaleOnlyForItsThreeNames)
 
 TEST(VarnekAvatarColour, NamedPairsAndBlueForTheRest)
 {
-    struct Case { QString name; QRgb light; QRgb dark; };
+    struct Case
+    {
+        QString name;
+        QRgb light;
+        QRgb dark;
+    };
     const Case cases[] = {
         {QStringLiteral("blue"), 0xFF3B82F6, 0xFF1E40AF},
         {QStringLiteral("green"), 0xFF10B981, 0xFF065F46},
@@ -51,7 +60,13 @@ TEST(VarnekAvatarColour, NamedPairsAndBlueForTheRest)
 
 TEST(VarnekAvatarSize, DiameterWinsThenTheNamedSizes)
 {
-    struct Case { std::optional<double> diameter; AvatarSize size; std::optional<double> custom; int side; };
+    struct Case
+    {
+        std::optional<double> diameter;
+        AvatarSize size;
+        std::optional<double> custom;
+        int side;
+    };
     const Case cases[] = {
         {74.0, AvatarSize::medium, std::nullopt, 74},
         {std::nullopt, AvatarSize::small, std::nullopt, 32},
@@ -75,7 +90,8 @@ TEST(VarnekAvatarSize, DiameterWinsThenTheNamedSizes)
 TEST(VarnekAvatarDrawing, PresetAndColourReachThePixels)
 {
     AppTheme::setEffectsEnabled(false);
-    const auto draw = [](const QString& preset, const QString& colour, AvatarSelected selected = AvatarSelected::no) {
+    const auto draw = [](const QString& preset, const QString& colour,
+                         AvatarSelected selected = AvatarSelected::no) {
         VarnekAvatar avatar;
         avatar.setDiameter(100);
         avatar.setPreset(preset);
@@ -95,7 +111,8 @@ TEST(VarnekAvatarDrawing, PresetAndColourReachThePixels)
     // Corners stay outside the disc.
     EXPECT_EQ(male.pixelColor(1, 1).alpha(), 0);
     // The selection ring is blue at the rim.
-    const QColor rim = draw(QString(), QStringLiteral("green"), AvatarSelected::yes).pixelColor(50, 1);
+    const QColor rim =
+        draw(QString(), QStringLiteral("green"), AvatarSelected::yes).pixelColor(50, 1);
     EXPECT_GT(rim.blue(), 150);
     EXPECT_LT(rim.green(), 140);
     AppTheme::setEffectsEnabled(true);

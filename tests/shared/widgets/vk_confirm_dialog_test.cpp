@@ -26,11 +26,13 @@ protected:
     }
 
     // Opens the dialog and keeps its answer once it comes.
-    VkConfirmDialog* open(BarrierDismissible barrier = BarrierDismissible::yes, QString highlight = QStringLiteral("Drinks"))
+    VkConfirmDialog* open(BarrierDismissible barrier = BarrierDismissible::yes,
+                          QString highlight = QStringLiteral("Drinks"))
     {
         answer.reset();
         [](VkConfirmDialogTest* self, BarrierDismissible b, QString h) -> QCoro::Task<> {
-            self->answer = co_await VkConfirmDialog::show(&self->window, QStringLiteral("Delete category?"),
+            self->answer = co_await VkConfirmDialog::show(
+                &self->window, QStringLiteral("Delete category?"),
                 QStringLiteral("Its products stay, without a category."), QStringLiteral("Delete"),
                 QStringLiteral("Cancel"), h, b);
         }(this, barrier, std::move(highlight));
@@ -50,16 +52,24 @@ TEST_F(VkConfirmDialogTest, AnswersByHowItWasClosed)
         bool expected;
     };
     const Case cases[] = {
-        {"confirm button", [](VkConfirmDialog* d, QWidget*) {
-             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm")), Qt::LeftButton);
-         }, true},
-        {"cancel button", [](VkConfirmDialog* d, QWidget*) {
-             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("vkConfirmCancel")), Qt::LeftButton);
-         }, false},
+        {"confirm button",
+         [](VkConfirmDialog* d, QWidget*) {
+             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm")),
+                               Qt::LeftButton);
+         },
+         true},
+        {"cancel button",
+         [](VkConfirmDialog* d, QWidget*) {
+             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("vkConfirmCancel")),
+                               Qt::LeftButton);
+         },
+         false},
         {"escape", [](VkConfirmDialog* d, QWidget*) { QTest::keyClick(d, Qt::Key_Escape); }, false},
-        {"barrier tap", [](VkConfirmDialog* d, QWidget*) {
+        {"barrier tap",
+         [](VkConfirmDialog* d, QWidget*) {
              QTest::mouseClick(d->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
-         }, false},
+         },
+         false},
         {"window closing", [](VkConfirmDialog* d, QWidget*) { delete d->parentWidget(); }, false},
     };
     for (const Case& c : cases) {
@@ -93,13 +103,19 @@ TEST_F(VkConfirmDialogTest, ALockedBarrierIgnoresTaps)
 
 TEST_F(VkConfirmDialogTest, TheHighlightPillNeedsText)
 {
-    struct Case { QString label; bool shown; };
-    const Case cases[] = {{QStringLiteral("Drinks"), true}, {QStringLiteral("   "), false}, {QString(), false}};
+    struct Case
+    {
+        QString label;
+        bool shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Drinks"), true}, {QStringLiteral("   "), false}, {QString(), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label.toStdString());
         VkConfirmDialog* dialog = open(BarrierDismissible::yes, c.label);
         EXPECT_EQ(dialog->showsHighlight(), c.shown);
-        EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("vkConfirmHighlight")) != nullptr, c.shown);
+        EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("vkConfirmHighlight")) != nullptr,
+                  c.shown);
         dialog->close(false);
         ASSERT_TRUE(testing::waitUntil([this] { return answer.has_value(); }, 2000));
     }
@@ -146,14 +162,16 @@ TEST_F(VkConfirmDialogTest, ADialogOverADialogAnswersOnItsOwn)
     VkConfirmDialog* first = open();
     std::optional<bool> second;
     [](QWidget* w, std::optional<bool>* out) -> QCoro::Task<> {
-        *out = co_await VkConfirmDialog::show(w, QStringLiteral("Delete store?"), QStringLiteral("m"),
-            QStringLiteral("Delete"), QStringLiteral("Cancel"));
+        *out = co_await VkConfirmDialog::show(w, QStringLiteral("Delete store?"),
+                                              QStringLiteral("m"), QStringLiteral("Delete"),
+                                              QStringLiteral("Cancel"));
     }(&window, &second);
     const auto dialogs = window.findChildren<VkConfirmDialog*>();
     ASSERT_EQ(dialogs.size(), 2);
     VkConfirmDialog* top = dialogs.back() == first ? dialogs.front() : dialogs.back();
     top->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm"))->setFocus(Qt::TabFocusReason);
-    QTest::mouseClick(top->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm")), Qt::LeftButton);
+    QTest::mouseClick(top->findChild<QPushButton*>(QStringLiteral("vkConfirmConfirm")),
+                      Qt::LeftButton);
     ASSERT_TRUE(testing::waitUntil([&second] { return second.has_value(); }, 2000));
     EXPECT_TRUE(*second);
     EXPECT_FALSE(answer.has_value());
@@ -176,7 +194,7 @@ TEST_F(VkConfirmDialogTest, NoContextAnswersFalse)
     std::optional<bool> result;
     [](std::optional<bool>& out) -> QCoro::Task<> {
         out = co_await VkConfirmDialog::show(nullptr, QStringLiteral("t"), QStringLiteral("m"),
-            QStringLiteral("Delete"), QStringLiteral("Cancel"));
+                                             QStringLiteral("Delete"), QStringLiteral("Cancel"));
     }(result);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);

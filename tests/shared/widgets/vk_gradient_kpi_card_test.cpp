@@ -10,10 +10,7 @@
 namespace varnek {
 namespace {
 
-QColor hue(double degrees, double saturation = 0.8)
-{
-    return fromHsl({degrees, saturation, 0.5});
-}
+QColor hue(double degrees, double saturation = 0.8) { return fromHsl({degrees, saturation, 0.5}); }
 
 TEST(VkGradientKpiCardTest, GradientForPicksTheBandOfTheHue)
 {
@@ -25,8 +22,8 @@ TEST(VkGradientKpiCardTest, GradientForPicksTheBandOfTheHue)
         QRgb end;
     };
     const Case cases[] = {
-        {hue(120), true, 0xFFF43F5E, 0xFFDC2626},           // alert wins over any colour
-        {hue(120, 0.1), false, 0xFF64748B, 0xFF334155},      // grey whatever the hue
+        {hue(120), true, 0xFFF43F5E, 0xFFDC2626},       // alert wins over any colour
+        {hue(120, 0.1), false, 0xFF64748B, 0xFF334155}, // grey whatever the hue
         {QColor(Qt::gray), false, 0xFF64748B, 0xFF334155},
         {QColor(255, 0, 0), false, 0xFFF43F5E, 0xFFE11D48}, // pure red, hue 0
         {hue(335.5), false, 0xFFF43F5E, 0xFFE11D48},
@@ -47,7 +44,8 @@ TEST(VkGradientKpiCardTest, GradientForPicksTheBandOfTheHue)
     };
     for (const Case& c : cases) {
         const auto [start, end] = VkGradientKpiCard::gradientFor(c.colour, c.alert);
-        EXPECT_EQ(start.rgba(), c.start) << c.colour.name().toStdString() << " hue " << toHsl(c.colour).hue;
+        EXPECT_EQ(start.rgba(), c.start)
+            << c.colour.name().toStdString() << " hue " << toHsl(c.colour).hue;
         EXPECT_EQ(end.rgba(), c.end) << c.colour.name().toStdString();
     }
 }
@@ -97,8 +95,10 @@ TEST(VkGradientKpiCardTest, OneValueSparklineFallsBackToTheDecoration)
     const QImage image = card.grab().toImage();
     const QRectF box = card.cardRect();
     // The third bar stands 82 - 18 px from the right edge, on the bottom edge.
-    const QPoint inBar(static_cast<int>(box.right() - 82 + 18 + 2), static_cast<int>(box.bottom() - 3));
-    const QPoint beside(static_cast<int>(box.right() - 82 + 18 - 2), static_cast<int>(box.bottom() - 3));
+    const QPoint inBar(static_cast<int>(box.right() - 82 + 18 + 2),
+                       static_cast<int>(box.bottom() - 3));
+    const QPoint beside(static_cast<int>(box.right() - 82 + 18 - 2),
+                        static_cast<int>(box.bottom() - 3));
     EXPECT_GT(qGreen(image.pixel(inBar)), qGreen(image.pixel(beside)) + 10);
 }
 
@@ -126,7 +126,9 @@ TEST(VkChartStyleTest, GridGradientsAndColoursByBrightness)
     EXPECT_NEAR(toHsl(full.first().second).lightness, toHsl(blue).lightness + 0.12, 0.005);
     EXPECT_EQ(full.last().second, blue);
     // Lightness is capped at 0.92.
-    EXPECT_NEAR(toHsl(VkChartStyle::verticalGradient(QColor(240, 240, 250)).stops().first().second).lightness, 0.92, 0.005);
+    EXPECT_NEAR(toHsl(VkChartStyle::verticalGradient(QColor(240, 240, 250)).stops().first().second)
+                    .lightness,
+                0.92, 0.005);
 }
 
 } // namespace

@@ -9,15 +9,9 @@
 namespace varnek {
 namespace {
 
-void print(const QString& line)
-{
-    qDebug().noquote() << line;
-}
+void print(const QString& line) { qDebug().noquote() << line; }
 
-QString errorText(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 } // namespace
 
@@ -26,19 +20,21 @@ void UpgradeContext::run(const QString& sql, const SqlArgs& args)
     m_connection.execute(sql, args);
 }
 
-void UpgradeContext::stmtSafe(const QString& sql)
-{
-    shared_indexes::stmtSafe(m_connection, sql);
-}
+void UpgradeContext::stmtSafe(const QString& sql) { shared_indexes::stmtSafe(m_connection, sql); }
 
 void UpgradeContext::addColumnSafe(const TableSchema& table, const char* column)
 {
     const QString name = table.name();
     try {
-        if (!m_connection.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='%1'").arg(name)).isValid())
+        if (!m_connection
+                 .scalar(
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='%1'")
+                         .arg(name))
+                 .isValid())
             return;
         QSet<QString> present;
-        for (const QVariantList& row : m_connection.select(QStringLiteral("PRAGMA table_info(%1)").arg(name)).rows)
+        for (const QVariantList& row :
+             m_connection.select(QStringLiteral("PRAGMA table_info(%1)").arg(name)).rows)
             present.insert(row.value(1).toString());
         if (present.contains(QLatin1String(column)))
             return;
@@ -75,13 +71,16 @@ void UpgradeContext::addColumn(const TableSchema& table, const char* column)
 {
     const int index = table.indexOf(QLatin1String(column));
     if (index < 0)
-        throw SqlError(QStringLiteral("%1 declares no column %2").arg(table.name(), QLatin1String(column)));
+        throw SqlError(
+            QStringLiteral("%1 declares no column %2").arg(table.name(), QLatin1String(column)));
     m_connection.execute(table.addColumnSql(index));
 }
 
 bool UpgradeContext::tableExists(const QString& table)
 {
-    return m_connection.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+    return m_connection
+        .scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                {table})
         .isValid();
 }
 
@@ -90,7 +89,8 @@ QSet<QString> UpgradeContext::existingColumns(const QString& table)
     QString quoted = table;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     QSet<QString> names;
-    for (const QVariantList& row : m_connection.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted)).rows) {
+    for (const QVariantList& row :
+         m_connection.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted)).rows) {
         const QString name = row.value(1).toString();
         if (!name.isEmpty())
             names.insert(name);
@@ -108,14 +108,17 @@ bool UpgradeContext::productIdIsNullable()
     return true;
 }
 
-void UpgradeContext::addTextColumnIfMissing(const QString& table, const QString& column, const QString& failurePrefix)
+void UpgradeContext::addTextColumnIfMissing(const QString& table, const QString& column,
+                                            const QString& failurePrefix)
 {
     try {
         if (existingColumns(table).contains(column))
             return;
-        m_connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NULL;").arg(table, column));
+        m_connection.execute(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NULL;").arg(table, column));
     } catch (const std::exception& e) {
-        print(failurePrefix + table + QLatin1Char('.') + column + QStringLiteral(" failed: ") + errorText(e));
+        print(failurePrefix + table + QLatin1Char('.') + column + QStringLiteral(" failed: ")
+              + errorText(e));
     }
 }
 
@@ -159,7 +162,8 @@ const std::vector<int>& upgradeOrder()
 std::vector<UpgradeStep> allUpgradeSteps()
 {
     std::vector<UpgradeStep> steps;
-    for (auto group : {&upgradeSteps2To25, &upgradeSteps26To47, &upgradeStep48, &upgradeSteps49To107}) {
+    for (auto group :
+         {&upgradeSteps2To25, &upgradeSteps26To47, &upgradeStep48, &upgradeSteps49To107}) {
         for (UpgradeStep& step : group())
             steps.push_back(std::move(step));
     }

@@ -48,7 +48,8 @@ public:
     bool productIdIsNullable();
     // Adds `column` as "TEXT NULL" when missing; a failure prints `failurePrefix` + table + "." +
     // column + " failed: " + the error ("v44 add ", "v45 add ").
-    void addTextColumnIfMissing(const QString& table, const QString& column, const QString& failurePrefix);
+    void addTextColumnIfMissing(const QString& table, const QString& column,
+                                const QString& failurePrefix);
     // Adds a declared column when the table lacks it; not guarded.
     void addIfMissing(const TableSchema& table, const char* column);
     // The names of `wanted` that `present` holds, each in double quotes, joined by ", ".
@@ -84,6 +85,7 @@ const std::vector<int>& upgradeOrder();
 // transaction, so a crash mid-step loses nothing: the step is rolled back and, the stored
 // version not having moved, the next opening runs the upgrade again. A step whose
 // unguarded statement fails ends the upgrade with that error.
-void runUpgrade(SqlConnection& connection, int from, const std::vector<UpgradeStep>& steps = allUpgradeSteps());
+void runUpgrade(SqlConnection& connection, int from,
+                const std::vector<UpgradeStep>& steps = allUpgradeSteps());
 
 } // namespace varnek

@@ -14,8 +14,8 @@ namespace varnek::open_time {
 // One automatic data correction, as the audit stores it.
 struct AutoWrite
 {
-    QString writer;                   // the repair's name
-    QString kind;                     // "money", "money_held", "stock", "other", ...
+    QString writer; // the repair's name
+    QString kind;   // "money", "money_held", "stock", "other", ...
     QString tableName;
     std::optional<QString> rowRef;
     std::optional<QString> field;

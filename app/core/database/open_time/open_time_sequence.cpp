@@ -12,21 +12,18 @@
 #include "core/database/open_time/raw_sql_tables.h"
 #include "core/database/open_time/sync_uuids.h"
 #include "core/database/open_time/tombstone_queue.h"
+#include "core/database/seed_data.h"
 #include "core/database/shared_indexes.h"
 #include "core/database/sql_connection.h"
 #include "core/database/table_ops.h"
 #include "core/database/table_registry.h"
-#include "core/database/seed_data.h"
 
 namespace varnek::open_time {
 namespace {
 
 using detail::printFailure;
 
-qint64 nowSeconds()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
+qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 // The pass's guards. A printed failure marks the pass as failed, so its marker is not
 // written and the next opening tries again; a swallowed one is a failure the pass expects
@@ -50,8 +47,7 @@ public:
     {
         try {
             block();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 
     bool failed() const { return m_failed; }
@@ -60,17 +56,19 @@ public:
     QSet<QString> columns(const QString& table)
     {
         QSet<QString> names;
-        c.query(QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(")"), {}, [&](const SqlCursor& row) {
-            const int index = row.indexOf(QStringLiteral("name"));
-            names.insert(index < 0 || row.isNull(index) ? QString() : row.text(index));
-        });
+        c.query(QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(")"), {},
+                [&](const SqlCursor& row) {
+                    const int index = row.indexOf(QStringLiteral("name"));
+                    names.insert(index < 0 || row.isNull(index) ? QString() : row.text(index));
+                });
         return names;
     }
 
     bool tableExists(const QString& table)
     {
-        return !c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='") + table
-                         + QStringLiteral("'"))
+        return !c.select(
+                     QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='")
+                     + table + QStringLiteral("'"))
                     .isEmpty();
     }
 
@@ -93,7 +91,8 @@ public:
         for (const Column& column : list) {
             if (!present.contains(QLatin1String(column.name)))
                 c.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ")
-                          + QLatin1String(column.name) + QLatin1Char(' ') + QLatin1String(column.definition));
+                          + QLatin1String(column.name) + QLatin1Char(' ')
+                          + QLatin1String(column.definition));
         }
     }
 
@@ -111,7 +110,9 @@ struct DateColumns
 
 const DateColumns kDateColumns[] = {
     {"users", {"created_at", "updated_at_sync", "last_login_at"}},
-    {"products", {"created_at", "updated_at", "deleted_at", "last_sale_at", "last_restock_at", "updated_at_sync"}},
+    {"products",
+     {"created_at", "updated_at", "deleted_at", "last_sale_at", "last_restock_at",
+      "updated_at_sync"}},
     {"categories", {"created_at", "deleted_at", "updated_at_sync"}},
     {"customers", {"created_at", "deleted_at", "last_purchase_at", "updated_at_sync"}},
     {"orders", {"created_at", "updated_at_sync", "deleted_at"}},
@@ -135,27 +136,39 @@ const DateColumns kDateColumns[] = {
 QString dateRepairSql(const QString& table, const QString& column)
 {
     const QString q = QLatin1Char('"') + column + QLatin1Char('"');
-    QString value = QStringLiteral("CASE WHEN substr(%1, 1, 2) = '20' "
-                                   "THEN CAST(strftime('%s', substr(replace(%1, 'T', ' '), 1, 19)) AS INTEGER) "
-                                   "WHEN CAST(%1 AS INTEGER) > 0 THEN CAST(%1 AS INTEGER) ELSE NULL END")
-                        .arg(q);
+    QString value =
+        QStringLiteral("CASE WHEN substr(%1, 1, 2) = '20' "
+                       "THEN CAST(strftime('%s', substr(replace(%1, 'T', ' '), 1, 19)) AS INTEGER) "
+                       "WHEN CAST(%1 AS INTEGER) > 0 THEN CAST(%1 AS INTEGER) ELSE NULL END")
+            .arg(q);
     if (column == QLatin1String("deleted_at"))
-        value = QStringLiteral("COALESCE(") + value + QStringLiteral(", CAST(strftime('%s', 'now') AS INTEGER))");
-    return QStringLiteral("UPDATE \"") + table + QStringLiteral("\" SET ") + q + QStringLiteral(" = ") + value
-        + QStringLiteral(" WHERE typeof(") + q + QStringLiteral(") = 'text'");
+        value = QStringLiteral("COALESCE(") + value
+                + QStringLiteral(", CAST(strftime('%s', 'now') AS INTEGER))");
+    return QStringLiteral("UPDATE \"") + table + QStringLiteral("\" SET ") + q
+           + QStringLiteral(" = ") + value + QStringLiteral(" WHERE typeof(") + q
+           + QStringLiteral(") = 'text'");
 }
-
-
 
 // The human-resources tables. The upgrade gives them their sync_uuid (versions 62 to 67)
 // before it creates them (version 48), so a file older than 48 reaches the current version
 // without it; the pass adds it here, before the sync identity repairs look for it.
 const char* const kHrTables[] = {
-    "hr_employees", "hr_contracts", "hr_employee_documents", "hr_attendance", "hr_leaves",
-    "hr_public_holidays", "hr_payrolls", "hr_payroll_lines", "hr_advances", "hr_bonuses",
-    "hr_commissions", "hr_cnss_declarations", "hr_performance_reviews", "hr_timesheets", "hr_alerts",
+    "hr_employees",
+    "hr_contracts",
+    "hr_employee_documents",
+    "hr_attendance",
+    "hr_leaves",
+    "hr_public_holidays",
+    "hr_payrolls",
+    "hr_payroll_lines",
+    "hr_advances",
+    "hr_bonuses",
+    "hr_commissions",
+    "hr_cnss_declarations",
+    "hr_performance_reviews",
+    "hr_timesheets",
+    "hr_alerts",
 };
-
 
 void ensureHrSyncUuids(Pass& pass)
 {
@@ -169,8 +182,9 @@ void ensureHrSyncUuids(Pass& pass)
                 return;
             if (!pass.columns(QString::fromLatin1(table)).contains(QStringLiteral("sync_uuid")))
                 ctx.addColumn(*schema, "sync_uuid");
-            pass.c.execute(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET sync_uuid = ")
-                           + sqlUuidExpression() + QStringLiteral(" WHERE sync_uuid IS NULL"));
+            pass.c.execute(QStringLiteral("UPDATE ") + QLatin1String(table)
+                           + QStringLiteral(" SET sync_uuid = ") + sqlUuidExpression()
+                           + QStringLiteral(" WHERE sync_uuid IS NULL"));
         });
     }
 }
@@ -188,7 +202,8 @@ void ensureDeclaredSchema(Pass& pass)
                 ctx.createTable(*table);
                 return;
             }
-            const QSet<QString> present = pass.columns(QLatin1Char('"') + table->name() + QLatin1Char('"'));
+            const QSet<QString> present = pass.columns(QLatin1Char('"') + table->name()
+                                                       + QLatin1Char('"'));
             for (const ColumnSchema& column : table->columns) {
                 if (!present.contains(QLatin1String(column.sqlName)))
                     ctx.addColumnSafe(*table, column.sqlName);
@@ -212,9 +227,11 @@ void applyPerOpenSettings(SqlConnection& c)
     };
     bool wal = false;
     try {
-        wal = c.scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    } catch (const std::exception&) {
-    }
+        wal = c.scalar(QStringLiteral("PRAGMA journal_mode = WAL"))
+                  .toString()
+                  .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+              == 0;
+    } catch (const std::exception&) {}
     if (!wal)
         attempt("PRAGMA journal_mode = TRUNCATE");
     attempt("PRAGMA synchronous = NORMAL");
@@ -226,8 +243,9 @@ void applyPerOpenSettings(SqlConnection& c)
 bool markerHolds(SqlConnection& c, int version)
 {
     try {
-        const QVariant config = c.scalar(QStringLiteral("SELECT config FROM app_settings WHERE app_id = '")
-                                         + QLatin1String(kSchemaEnsuredMarker) + QStringLiteral("' LIMIT 1"));
+        const QVariant config = c.scalar(
+            QStringLiteral("SELECT config FROM app_settings WHERE app_id = '")
+            + QLatin1String(kSchemaEnsuredMarker) + QStringLiteral("' LIMIT 1"));
         return config.isValid() && config.toString() == QString::number(version);
     } catch (const std::exception&) {
         return false;
@@ -236,11 +254,14 @@ bool markerHolds(SqlConnection& c, int version)
 
 } // namespace
 
-bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const OpenTimeOptions& options)
+bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
+                          const OpenTimeOptions& options)
 {
     Pass pass(connection);
     SqlConnection& c = connection;
-    const RecordAutoWrite record = options.recordAutoWrite ? options.recordAutoWrite : RecordAutoWrite([](const AutoWrite&) {});
+    const RecordAutoWrite record = options.recordAutoWrite
+                                       ? options.recordAutoWrite
+                                       : RecordAutoWrite([](const AutoWrite&) {});
 
     // 1-3. Journal limits and a checkpoint.
     pass.swallowed([&] { c.execute(QStringLiteral("PRAGMA journal_size_limit = 16777216")); });
@@ -276,15 +297,15 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
     // 7. Duplicate lots: the lowest id of each sync UUID stays the lot. The copies are folded
     // into it, never deleted: deleting would take their movements with them (cascade) and
     // lose a quantity that may be the right one.
-    pass.printed(QStringLiteral("beforeOpen: product_batches dedup heal failed: "), [&] {
-        mergeDuplicateLots(c, record);
-    });
+    pass.printed(QStringLiteral("beforeOpen: product_batches dedup heal failed: "),
+                 [&] { mergeDuplicateLots(c, record); });
 
     // 8. Text dates to unix seconds; each column on its own.
     pass.printed(QStringLiteral("beforeOpen: date sanitization heal skipped: "), [&] {
         for (const DateColumns& entry : kDateColumns) {
             for (const char* column : entry.columns) {
-                const QString sql = dateRepairSql(QString::fromLatin1(entry.table), QString::fromLatin1(column));
+                const QString sql = dateRepairSql(QString::fromLatin1(entry.table),
+                                                  QString::fromLatin1(column));
                 pass.swallowed([&] { c.execute(sql); });
             }
         }
@@ -314,19 +335,23 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
              // where every scan of an extra barcode would read the whole table.
              "CREATE INDEX IF NOT EXISTS idx_product_barcodes_barcode ON product_barcodes(barcode)",
              "CREATE INDEX IF NOT EXISTS idx_ledger_product ON stock_ledger(product_id)",
-             "CREATE INDEX IF NOT EXISTS idx_warehouse_balances_product ON warehouse_balances(product_id)",
+             "CREATE INDEX IF NOT EXISTS idx_warehouse_balances_product ON "
+             "warehouse_balances(product_id)",
              "CREATE INDEX IF NOT EXISTS idx_stock_ledger_sync_uuid ON stock_ledger(sync_uuid)",
              "CREATE INDEX IF NOT EXISTS idx_orders_sync_uuid ON orders(sync_uuid)",
              "CREATE INDEX IF NOT EXISTS idx_order_items_sync_uuid ON order_items(sync_uuid)",
-             "CREATE INDEX IF NOT EXISTS idx_product_barcodes_sync_uuid ON product_barcodes(sync_uuid)",
-             "CREATE INDEX IF NOT EXISTS idx_products_pos_grid ON products(deleted_at, visible_in_pos, created_at DESC)",
+             "CREATE INDEX IF NOT EXISTS idx_product_barcodes_sync_uuid ON "
+             "product_barcodes(sync_uuid)",
+             "CREATE INDEX IF NOT EXISTS idx_products_pos_grid ON products(deleted_at, "
+             "visible_in_pos, created_at DESC)",
              "CREATE INDEX IF NOT EXISTS idx_batches_sync_uuid ON product_batches(sync_uuid)",
          })
         shared_indexes::stmtSafe(c, QString::fromLatin1(sql));
 
     // 17. Order-edit and wallet columns; an ALTER of a column that exists is expected to fail.
     for (const char* sql : {
-             "CREATE INDEX IF NOT EXISTS idx_wallet_entries_created_at ON wallet_entries(created_at)",
+             "CREATE INDEX IF NOT EXISTS idx_wallet_entries_created_at ON "
+             "wallet_entries(created_at)",
              "ALTER TABLE stock_ledger ADD COLUMN edit_uuid TEXT",
              "ALTER TABLE stock_ledger ADD COLUMN order_item_uuid TEXT",
              "ALTER TABLE orders ADD COLUMN edit_seq INTEGER NOT NULL DEFAULT 0",
@@ -337,9 +362,11 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
          })
         shared_indexes::stmtSafe(c, QString::fromLatin1(sql));
     shared_indexes::createWalletOrderUuidIndex(c);
-    shared_indexes::stmtSafe(c, QStringLiteral("DROP INDEX IF EXISTS idx_wallet_entries_sync_uuid"));
-    shared_indexes::stmtSafe(c, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_wallet_entries_sync_uuid_u "
-                                               "ON wallet_entries(sync_uuid) WHERE sync_uuid IS NOT NULL"));
+    shared_indexes::stmtSafe(c,
+                             QStringLiteral("DROP INDEX IF EXISTS idx_wallet_entries_sync_uuid"));
+    shared_indexes::stmtSafe(
+        c, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_wallet_entries_sync_uuid_u "
+                          "ON wallet_entries(sync_uuid) WHERE sync_uuid IS NOT NULL"));
 
     // 18-20. Merges of customer and product duplicates.
     pass.printed(QStringLiteral("beforeOpen barcode-dedupe failed: "), [&] {
@@ -365,7 +392,8 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
             const TableSchema* schema = declaredTable(QStringLiteral("sync_state"));
             if (!schema)
                 throw SqlError(QStringLiteral("the table sync_state is not declared"));
-            table_ops::insert(c, *schema, {}, [] { return QStringLiteral("SyncStateCompanion()"); });
+            table_ops::insert(c, *schema, {},
+                              [] { return QStringLiteral("SyncStateCompanion()"); });
         }
     });
 
@@ -374,14 +402,19 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
         qint64 count = 0;
         bool counted = false;
         pass.printed(QStringLiteral("beforeOpen tombstone count failed: "), [&] {
-            count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE substr(username, 1, 10) = '__deleted_'"))
-                        .toLongLong();
+            count =
+                c
+                    .scalar(QStringLiteral(
+                        "SELECT COUNT(*) FROM users WHERE substr(username, 1, 10) = '__deleted_'"))
+                    .toLongLong();
             counted = true;
         });
         if (counted && count > 50) {
             pass.printed(QStringLiteral("beforeOpen tombstone purge soft-fail: "), [&] {
-                c.execute(QStringLiteral("DELETE FROM users WHERE substr(username, 1, 10) = '__deleted_'"));
-                qDebug().noquote() << QStringLiteral("beforeOpen: purged %1 tombstoned users").arg(count);
+                c.execute(QStringLiteral(
+                    "DELETE FROM users WHERE substr(username, 1, 10) = '__deleted_'"));
+                qDebug().noquote()
+                    << QStringLiteral("beforeOpen: purged %1 tombstoned users").arg(count);
             });
         }
     }
@@ -406,16 +439,17 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
 
     // 26. Users' columns.
     pass.printed(QStringLiteral("beforeOpen users-ensure failed: "), [&] {
-        pass.addMissing(QStringLiteral("users"), {{"pin_hash", "TEXT"},
-                                                  {"login_mode", "TEXT NOT NULL DEFAULT 'password'"},
-                                                  {"display_name", "TEXT"},
-                                                  {"avatar_preset", "TEXT NOT NULL DEFAULT 'cashier'"},
-                                                  {"avatar_color", "TEXT NOT NULL DEFAULT 'blue'"},
-                                                  {"sort_order", "INTEGER NOT NULL DEFAULT 0"},
-                                                  {"last_login_at", "INTEGER"},
-                                                  {"recovery_pin_hash", "TEXT"},
-                                                  {"kitchen_station_id", "INTEGER"},
-                                                  {"assigned_table_ids", "TEXT NOT NULL DEFAULT ''"}});
+        pass.addMissing(QStringLiteral("users"),
+                        {{"pin_hash", "TEXT"},
+                         {"login_mode", "TEXT NOT NULL DEFAULT 'password'"},
+                         {"display_name", "TEXT"},
+                         {"avatar_preset", "TEXT NOT NULL DEFAULT 'cashier'"},
+                         {"avatar_color", "TEXT NOT NULL DEFAULT 'blue'"},
+                         {"sort_order", "INTEGER NOT NULL DEFAULT 0"},
+                         {"last_login_at", "INTEGER"},
+                         {"recovery_pin_hash", "TEXT"},
+                         {"kitchen_station_id", "INTEGER"},
+                         {"assigned_table_ids", "TEXT NOT NULL DEFAULT ''"}});
     });
 
     // 27. Printer profiles.
@@ -427,53 +461,69 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
     // 28. Delivery tables, their text dates and the provider seeds.
     pass.printed(QStringLiteral("beforeOpen delivery-tables-ensure failed: "), [&] {
         QSet<QString> present;
-        for (const QVariantList& row : c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name IN "
-                                                               "('delivery_orders', 'delivery_drivers', 'delivery_provider_configs')"))
-                                           .rows)
+        for (const QVariantList& row :
+             c.select(QStringLiteral(
+                          "SELECT name FROM sqlite_master WHERE type='table' AND name IN "
+                          "('delivery_orders', 'delivery_drivers', 'delivery_provider_configs')"))
+                 .rows)
             present.insert(row.value(0).toString());
-        for (const char* table : {"delivery_orders", "delivery_drivers", "delivery_provider_configs"}) {
+        for (const char* table :
+             {"delivery_orders", "delivery_drivers", "delivery_provider_configs"}) {
             if (!present.contains(QLatin1String(table)))
                 pass.createDeclared(QString::fromLatin1(table));
         }
         const qint64 now = nowSeconds();
         pass.swallowed([&] {
-            c.execute(QStringLiteral("UPDATE delivery_provider_configs SET created_at = ? WHERE typeof(created_at) = 'text'"), {now});
-            c.execute(QStringLiteral("UPDATE delivery_provider_configs SET updated_at = ? WHERE typeof(updated_at) = 'text'"), {now});
-            c.execute(QStringLiteral("UPDATE delivery_provider_configs SET last_polled_at = NULL WHERE typeof(last_polled_at) = 'text'"));
+            c.execute(QStringLiteral("UPDATE delivery_provider_configs SET created_at = ? WHERE "
+                                     "typeof(created_at) = 'text'"),
+                      {now});
+            c.execute(QStringLiteral("UPDATE delivery_provider_configs SET updated_at = ? WHERE "
+                                     "typeof(updated_at) = 'text'"),
+                      {now});
+            c.execute(QStringLiteral("UPDATE delivery_provider_configs SET last_polled_at = NULL "
+                                     "WHERE typeof(last_polled_at) = 'text'"));
         });
         for (const SeedDeliveryProvider& provider : seedDeliveryProviders()) {
-            c.execute(QStringLiteral("INSERT OR IGNORE INTO delivery_provider_configs (code, display_name, is_enabled, "
-                                     "poll_interval_sec, tenant_id, created_at, updated_at) VALUES (?, ?, 0, 60, 'default', ?, ?)"),
-                      {QString::fromLatin1(provider.code), QString::fromLatin1(provider.name), now, now});
+            c.execute(
+                QStringLiteral("INSERT OR IGNORE INTO delivery_provider_configs (code, "
+                               "display_name, is_enabled, "
+                               "poll_interval_sec, tenant_id, created_at, updated_at) VALUES (?, "
+                               "?, 0, 60, 'default', ?, ?)"),
+                {QString::fromLatin1(provider.code), QString::fromLatin1(provider.name), now, now});
         }
     });
 
     // 29-34. Columns of later versions.
     pass.printed(QStringLiteral("beforeOpen v71 delivery-coupon-ensure failed: "), [&] {
-        pass.addMissing(QStringLiteral("delivery_orders"), {{"discount", "REAL NOT NULL DEFAULT 0"}, {"coupon_code", "TEXT"}});
+        pass.addMissing(QStringLiteral("delivery_orders"),
+                        {{"discount", "REAL NOT NULL DEFAULT 0"}, {"coupon_code", "TEXT"}});
     });
-    pass.printed(QStringLiteral("beforeOpen v72 categories.image_url ensure failed: "),
-                 [&] { pass.addMissing(QStringLiteral("categories"), {{"image_url", "TEXT"}}); });
+    pass.printed(QStringLiteral("beforeOpen v72 categories.image_url ensure failed: "), [&] {
+        pass.addMissing(QStringLiteral("categories"), {{"image_url", "TEXT"}});
+    });
     pass.printed(QStringLiteral("beforeOpen v27-columns-ensure failed: "), [&] {
-        pass.addMissing(QStringLiteral("order_items"),
-                        {{"is_manual", "INTEGER NOT NULL DEFAULT 0"}, {"sold", "INTEGER NOT NULL DEFAULT 1"}});
+        pass.addMissing(QStringLiteral("order_items"), {{"is_manual", "INTEGER NOT NULL DEFAULT 0"},
+                                                        {"sold", "INTEGER NOT NULL DEFAULT 1"}});
         if (pass.tableExists(QStringLiteral("warranties")))
             pass.addMissing(QStringLiteral("warranties"), {{"product_name", "TEXT"}});
     });
     pass.printed(QStringLiteral("beforeOpen v30-products-ensure failed: "), [&] {
-        pass.addMissing(QStringLiteral("products"), {{"visible_in_pos", "INTEGER NOT NULL DEFAULT 1"}});
+        pass.addMissing(QStringLiteral("products"),
+                        {{"visible_in_pos", "INTEGER NOT NULL DEFAULT 1"}});
     });
-    pass.printed(QStringLiteral("beforeOpen v37-categories-ensure failed: "),
-                 [&] { pass.addMissing(QStringLiteral("categories"), {{"image_bytes", "BLOB"}}); });
+    pass.printed(QStringLiteral("beforeOpen v37-categories-ensure failed: "), [&] {
+        pass.addMissing(QStringLiteral("categories"), {{"image_bytes", "BLOB"}});
+    });
     pass.printed(QStringLiteral("beforeOpen v38-products-ensure failed: "), [&] {
-        pass.addMissing(QStringLiteral("products"), {{"image_bytes", "BLOB"},
-                                                     {"prep_time_minutes", "INTEGER"},
-                                                     {"show_in_kitchen", "INTEGER NOT NULL DEFAULT 1"},
-                                                     {"print_to_kitchen", "INTEGER NOT NULL DEFAULT 1"},
-                                                     {"kitchen_sort_order", "INTEGER NOT NULL DEFAULT 0"},
-                                                     {"is_spicy", "INTEGER NOT NULL DEFAULT 0"},
-                                                     {"is_vegan", "INTEGER NOT NULL DEFAULT 0"},
-                                                     {"is_halal", "INTEGER NOT NULL DEFAULT 1"}});
+        pass.addMissing(QStringLiteral("products"),
+                        {{"image_bytes", "BLOB"},
+                         {"prep_time_minutes", "INTEGER"},
+                         {"show_in_kitchen", "INTEGER NOT NULL DEFAULT 1"},
+                         {"print_to_kitchen", "INTEGER NOT NULL DEFAULT 1"},
+                         {"kitchen_sort_order", "INTEGER NOT NULL DEFAULT 0"},
+                         {"is_spicy", "INTEGER NOT NULL DEFAULT 0"},
+                         {"is_vegan", "INTEGER NOT NULL DEFAULT 0"},
+                         {"is_halal", "INTEGER NOT NULL DEFAULT 1"}});
     });
 
     // 35-37. Tables made by their fallback statements.
@@ -483,15 +533,18 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
 
     // 38. Restaurant and module tables.
     pass.printed(QStringLiteral("beforeOpen v35-kitchen-ensure failed: "), [&] {
-        const QStringList wanted = {QStringLiteral("app_settings"),      QStringLiteral("floors"),
-                                    QStringLiteral("restaurant_tables"), QStringLiteral("kitchen_stations"),
-                                    QStringLiteral("kitchen_tickets"),   QStringLiteral("kitchen_ticket_items"),
-                                    QStringLiteral("product_modifiers"), QStringLiteral("product86s"),
-                                    QStringLiteral("quick_notes")};
+        const QStringList wanted = {
+            QStringLiteral("app_settings"),      QStringLiteral("floors"),
+            QStringLiteral("restaurant_tables"), QStringLiteral("kitchen_stations"),
+            QStringLiteral("kitchen_tickets"),   QStringLiteral("kitchen_ticket_items"),
+            QStringLiteral("product_modifiers"), QStringLiteral("product86s"),
+            QStringLiteral("quick_notes")};
         QSet<QString> present;
         for (const QVariantList& row :
-             c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name IN ('app_settings', 'floors', "
-                                     "'restaurant_tables',  'kitchen_stations', 'kitchen_tickets', 'kitchen_ticket_items',  "
+             c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                     "IN ('app_settings', 'floors', "
+                                     "'restaurant_tables',  'kitchen_stations', 'kitchen_tickets', "
+                                     "'kitchen_ticket_items',  "
                                      "'product_modifiers', 'product86s', 'quick_notes')"))
                  .rows)
             present.insert(row.value(0).toString());
@@ -504,7 +557,8 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
     // 39. Kitchen ticket line price.
     pass.printed(QStringLiteral("beforeOpen kitchen_ticket_items.unit_price ensure failed: "), [&] {
         if (pass.tableExists(QStringLiteral("kitchen_ticket_items")))
-            pass.addMissing(QStringLiteral("kitchen_ticket_items"), {{"unit_price", "REAL NOT NULL DEFAULT 0"}});
+            pass.addMissing(QStringLiteral("kitchen_ticket_items"),
+                            {{"unit_price", "REAL NOT NULL DEFAULT 0"}});
     });
 
     // 40. Quick notes seed, only into an empty table.
@@ -515,10 +569,11 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
             return;
         int order = 0;
         for (const SeedQuickNote& note : seedQuickNotes()) {
-            c.execute(QStringLiteral("INSERT INTO quick_notes (text_ar, text_fr, text_en, category, display_order, is_active) "
+            c.execute(QStringLiteral("INSERT INTO quick_notes (text_ar, text_fr, text_en, "
+                                     "category, display_order, is_active) "
                                      "VALUES (?, ?, ?, ?, ?, 1)"),
-                      {QString::fromUtf8(note.ar), QString::fromUtf8(note.fr), QString::fromUtf8(note.en),
-                       QString::fromUtf8(note.category), order++});
+                      {QString::fromUtf8(note.ar), QString::fromUtf8(note.fr),
+                       QString::fromUtf8(note.en), QString::fromUtf8(note.category), order++});
         }
     });
 
@@ -527,15 +582,17 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const O
     if (pass.failed())
         return false;
     pass.swallowed([&] {
-        c.execute(QStringLiteral("INSERT OR REPLACE INTO app_settings (app_id, enabled, config, updated_at) "
-                                 "VALUES ('__schema_ensured_v', 1, ?, CAST(strftime('%s', 'now') AS INTEGER))"),
-                  {QString::number(currentVersion)});
+        c.execute(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO app_settings (app_id, enabled, config, updated_at) "
+                "VALUES ('__schema_ensured_v', 1, ?, CAST(strftime('%s', 'now') AS INTEGER))"),
+            {QString::number(currentVersion)});
     });
     return true;
 }
 
-void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVersion, int currentVersion,
-                         const OpenTimeOptions& options)
+void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVersion,
+                         int currentVersion, const OpenTimeOptions& options)
 {
     // Before anything else: a newer app's file must stay exactly as it was.
     if (storedVersion && *storedVersion > currentVersion)
@@ -543,7 +600,8 @@ void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVer
 
     applyPerOpenSettings(connection);
 
-    if (storedVersion && *storedVersion == currentVersion && markerHolds(connection, currentVersion))
+    if (storedVersion && *storedVersion == currentVersion
+        && markerHolds(connection, currentVersion))
         return;
 
     runEnsureAndHealPass(connection, currentVersion, options);

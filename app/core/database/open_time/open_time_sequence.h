@@ -44,13 +44,14 @@ struct OpenTimeOptions
 // a file just created); `currentVersion` the one this build writes. Throws only
 // SchemaDowngradeRefused, before anything touches the file; every other failure is printed
 // or swallowed and the sequence goes on.
-void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVersion, int currentVersion,
-                         const OpenTimeOptions& options = {});
+void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVersion,
+                         int currentVersion, const OpenTimeOptions& options = {});
 
 // The ensure-and-heal pass alone (no per-open settings, no skip test). Returns true when no
 // step of it failed; only then does it write the marker, so that a pass that failed runs
 // again on the next opening.
-bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion, const OpenTimeOptions& options = {});
+bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
+                          const OpenTimeOptions& options = {});
 
 } // namespace open_time
 } // namespace varnek

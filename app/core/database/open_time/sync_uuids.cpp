@@ -28,16 +28,22 @@ const QStringList kMasterTables = {
 
 // Synced tables that only need a UUID on insert.
 const QStringList kStampOnlyTables = {
-    QStringLiteral("orders"),           QStringLiteral("order_items"),
-    QStringLiteral("wallet_entries"),   QStringLiteral("expenses"),
-    QStringLiteral("recurring_expenses"), QStringLiteral("purchases"),
-    QStringLiteral("purchase_items"),   QStringLiteral("stock_movements"),
-    QStringLiteral("product_batches"),  QStringLiteral("inventory_counts"),
-    QStringLiteral("inventory_count_lines"), QStringLiteral("cash_closures"),
-    QStringLiteral("product_barcodes"), QStringLiteral("branches"),
+    QStringLiteral("orders"),
+    QStringLiteral("order_items"),
+    QStringLiteral("wallet_entries"),
+    QStringLiteral("expenses"),
+    QStringLiteral("recurring_expenses"),
+    QStringLiteral("purchases"),
+    QStringLiteral("purchase_items"),
+    QStringLiteral("stock_movements"),
+    QStringLiteral("product_batches"),
+    QStringLiteral("inventory_counts"),
+    QStringLiteral("inventory_count_lines"),
+    QStringLiteral("cash_closures"),
+    QStringLiteral("product_barcodes"),
+    QStringLiteral("branches"),
     QStringLiteral("printer_profiles"),
 };
-
 
 const QString kNow = QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
 
@@ -54,25 +60,38 @@ struct ChildRef
 const std::vector<ChildRef>& childRefs(const QString& table)
 {
     static const std::vector<ChildRef> products = {
-        {"order_items", "product_id"},      {"stock_movements", "product_id"},
-        {"stock_ledger", "product_id"},     {"product_batches", "product_id"},
-        {"product_barcodes", "product_id"}, {"product_variants", "product_id"},
-        {"product_addons", "product_id"},   {"product_modifiers", "product_id"},
-        {"customer_prices", "product_id"},  {"purchase_items", "product_id"},
-        {"inventory_count_lines", "product_id"}, {"recipe_items", "product_id"},
-        {"warranties", "product_id"},       {"marketing_campaigns", "product_id"},
-        {"kitchen_ticket_items", "product_id"}, {"product86s", "product_id"},
+        {"order_items", "product_id"},
+        {"stock_movements", "product_id"},
+        {"stock_ledger", "product_id"},
+        {"product_batches", "product_id"},
+        {"product_barcodes", "product_id"},
+        {"product_variants", "product_id"},
+        {"product_addons", "product_id"},
+        {"product_modifiers", "product_id"},
+        {"customer_prices", "product_id"},
+        {"purchase_items", "product_id"},
+        {"inventory_count_lines", "product_id"},
+        {"recipe_items", "product_id"},
+        {"warranties", "product_id"},
+        {"marketing_campaigns", "product_id"},
+        {"kitchen_ticket_items", "product_id"},
+        {"product86s", "product_id"},
     };
     static const std::vector<ChildRef> categories = {{"products", "category_id"}};
-    static const std::vector<ChildRef> warehouses = {{"stock_ledger", "warehouse_id"}, {"products", "warehouse_id"}};
+    static const std::vector<ChildRef> warehouses = {{"stock_ledger", "warehouse_id"},
+                                                     {"products", "warehouse_id"}};
     static const std::vector<ChildRef> customers = {
-        {"orders", "customer_id"},     {"customer_prices", "customer_id"},
-        {"delivery_orders", "customer_id"}, {"warranties", "customer_id"},
+        {"orders", "customer_id"},
+        {"customer_prices", "customer_id"},
+        {"delivery_orders", "customer_id"},
+        {"warranties", "customer_id"},
         {"marketing_campaign_attributions", "customer_id"},
     };
     static const std::vector<ChildRef> suppliers = {
-        {"products", "supplier_id"},   {"purchases", "supplier_id"},
-        {"product_batches", "supplier_id"}, {"purchase_requests", "supplier_id"},
+        {"products", "supplier_id"},
+        {"purchases", "supplier_id"},
+        {"product_batches", "supplier_id"},
+        {"purchase_requests", "supplier_id"},
     };
     static const std::vector<ChildRef> none;
     if (table == QLatin1String("products"))
@@ -97,10 +116,7 @@ QString dedupeKind(const QString& table)
     return QStringLiteral("other");
 }
 
-void print(const QString& line)
-{
-    qDebug().noquote() << line;
-}
+void print(const QString& line) { qDebug().noquote() << line; }
 
 QStringList columnNames(SqlConnection& connection, const QString& table)
 {
@@ -115,16 +131,20 @@ QStringList columnNames(SqlConnection& connection, const QString& table)
 
 QString stampTriggerSql(const QString& table)
 {
-    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_stamp_uuid AFTER INSERT ON %1 FOR EACH ROW "
-                          "WHEN NEW.sync_uuid IS NULL BEGIN UPDATE %1 SET sync_uuid = %2 WHERE id = NEW.id; END")
+    return QStringLiteral(
+               "CREATE TRIGGER IF NOT EXISTS trg_%1_stamp_uuid AFTER INSERT ON %1 FOR EACH ROW "
+               "WHEN NEW.sync_uuid IS NULL BEGIN UPDATE %1 SET sync_uuid = %2 WHERE id = NEW.id; "
+               "END")
         .arg(table, sqlUuidExpression());
 }
 
 QString touchTriggerSql(const QString& table)
 {
-    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS trg_%1_touch_uas AFTER UPDATE ON %1 FOR EACH ROW "
-                          "WHEN NEW.updated_at_sync IS OLD.updated_at_sync BEGIN UPDATE %1 SET updated_at_sync = "
-                          "CAST(strftime('%s','now') AS INTEGER) WHERE id = NEW.id; END")
+    return QStringLiteral(
+               "CREATE TRIGGER IF NOT EXISTS trg_%1_touch_uas AFTER UPDATE ON %1 FOR EACH ROW "
+               "WHEN NEW.updated_at_sync IS OLD.updated_at_sync BEGIN UPDATE %1 SET "
+               "updated_at_sync = "
+               "CAST(strftime('%s','now') AS INTEGER) WHERE id = NEW.id; END")
         .arg(table);
 }
 
@@ -158,8 +178,7 @@ void atomically(SqlConnection& connection, const QString& name, Block&& block)
         try {
             connection.execute(QStringLiteral("ROLLBACK TO %1").arg(name));
             connection.execute(QStringLiteral("RELEASE %1").arg(name));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         throw;
     }
     connection.execute(QStringLiteral("RELEASE %1").arg(name));
@@ -173,37 +192,45 @@ void atomically(SqlConnection& connection, const QString& name, Block&& block)
 // moves.
 // `keyColumn` is the column that names the merged row, `placeColumn` the other half of the
 // key.
-void mergeBalanceRows(SqlConnection& connection, const QString& keyColumn, const QString& placeColumn, qint64 keeperId,
-                      qint64 loserId)
+void mergeBalanceRows(SqlConnection& connection, const QString& keyColumn,
+                      const QString& placeColumn, qint64 keeperId, qint64 loserId)
 {
-    const QString loserMatch = QStringLiteral("FROM warehouse_balances l WHERE l.%1 = ?2 AND l.%2 = warehouse_balances.%2")
-                                   .arg(keyColumn, placeColumn);
-    connection.execute(QStringLiteral("UPDATE warehouse_balances SET quantity = (SELECT l.quantity %1), "
-                                      "updated_at = (SELECT l.updated_at %1) "
-                                      "WHERE %2 = ?1 AND EXISTS (SELECT 1 %1 AND l.quantity IS NOT warehouse_balances.quantity "
-                                      "AND ((COALESCE(l.updated_at, 0) > COALESCE(warehouse_balances.updated_at, 0) "
-                                      "AND NOT (ABS(COALESCE(l.quantity, 0)) <= 0.0001 "
-                                      "AND ABS(COALESCE(warehouse_balances.quantity, 0)) > 0.0001)) "
-                                      "OR (ABS(COALESCE(warehouse_balances.quantity, 0)) <= 0.0001 "
-                                      "AND ABS(COALESCE(l.quantity, 0)) > 0.0001)))")
-                           .arg(loserMatch, keyColumn),
-                       {keeperId, loserId});
-    connection.execute(QStringLiteral("INSERT OR IGNORE INTO warehouse_balances (%1, %2, quantity, updated_at) "
-                                      "SELECT ?, %2, quantity, %3 FROM warehouse_balances WHERE %1 = ?")
-                           .arg(keyColumn, placeColumn, kNow),
-                       {keeperId, loserId});
-    connection.execute(QStringLiteral("DELETE FROM warehouse_balances WHERE %1 = ?").arg(keyColumn), {loserId});
+    const QString loserMatch =
+        QStringLiteral("FROM warehouse_balances l WHERE l.%1 = ?2 AND l.%2 = warehouse_balances.%2")
+            .arg(keyColumn, placeColumn);
+    connection.execute(
+        QStringLiteral(
+            "UPDATE warehouse_balances SET quantity = (SELECT l.quantity %1), "
+            "updated_at = (SELECT l.updated_at %1) "
+            "WHERE %2 = ?1 AND EXISTS (SELECT 1 %1 AND l.quantity IS NOT "
+            "warehouse_balances.quantity "
+            "AND ((COALESCE(l.updated_at, 0) > COALESCE(warehouse_balances.updated_at, 0) "
+            "AND NOT (ABS(COALESCE(l.quantity, 0)) <= 0.0001 "
+            "AND ABS(COALESCE(warehouse_balances.quantity, 0)) > 0.0001)) "
+            "OR (ABS(COALESCE(warehouse_balances.quantity, 0)) <= 0.0001 "
+            "AND ABS(COALESCE(l.quantity, 0)) > 0.0001)))")
+            .arg(loserMatch, keyColumn),
+        {keeperId, loserId});
+    connection.execute(
+        QStringLiteral("INSERT OR IGNORE INTO warehouse_balances (%1, %2, quantity, updated_at) "
+                       "SELECT ?, %2, quantity, %3 FROM warehouse_balances WHERE %1 = ?")
+            .arg(keyColumn, placeColumn, kNow),
+        {keeperId, loserId});
+    connection.execute(QStringLiteral("DELETE FROM warehouse_balances WHERE %1 = ?").arg(keyColumn),
+                       {loserId});
 }
 
 // After a product's lots moved onto its twin, the twin may hold the same lot twice (the
 // same lot UUID). The oldest lot stays; each copy hands it its movements and sales lines,
 // gives it its quantity only when the copy was written more recently, and is then
 // soft-deleted with its quantity left in place and its UUID set apart.
-void mergeTwinLots(SqlConnection& connection, std::optional<qint64> productId, const RecordAutoWrite& record)
+void mergeTwinLots(SqlConnection& connection, std::optional<qint64> productId,
+                   const RecordAutoWrite& record)
 {
     const SqlRows groups = connection.select(
         QStringLiteral("SELECT MIN(id) AS keeper, GROUP_CONCAT(id) AS ids FROM product_batches "
-                       "WHERE (?1 IS NULL OR product_id = ?1) AND deleted_at IS NULL AND sync_uuid IS NOT NULL "
+                       "WHERE (?1 IS NULL OR product_id = ?1) AND deleted_at IS NULL AND sync_uuid "
+                       "IS NOT NULL "
                        "AND trim(sync_uuid) <> '' GROUP BY sync_uuid HAVING COUNT(*) > 1"),
         {productId ? QVariant(*productId) : QVariant()});
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -215,23 +242,28 @@ void mergeTwinLots(SqlConnection& connection, std::optional<qint64> productId, c
                 for (const char* child : {"batch_movements", "order_items"}) {
                     try {
                         connection.execute(
-                            QStringLiteral("UPDATE %1 SET batch_id = ? WHERE batch_id = ?").arg(QLatin1String(child)),
+                            QStringLiteral("UPDATE %1 SET batch_id = ? WHERE batch_id = ?")
+                                .arg(QLatin1String(child)),
                             {keeperLot, lot});
                     } catch (const std::exception&) {
                         // An older file without the table has nothing to move.
                     }
                 }
-                connection.execute(QStringLiteral("UPDATE product_batches "
-                                                  "SET quantity = (SELECT d.quantity FROM product_batches d WHERE d.id = ?2), "
-                                                  "updated_at = (SELECT d.updated_at FROM product_batches d WHERE d.id = ?2) "
-                                                  "WHERE id = ?1 AND EXISTS (SELECT 1 FROM product_batches d WHERE d.id = ?2 "
-                                                  "AND d.quantity IS NOT product_batches.quantity "
-                                                  "AND COALESCE(d.updated_at, 0) > COALESCE(product_batches.updated_at, 0))"),
-                                   {keeperLot, lot});
-                connection.execute(QStringLiteral("UPDATE product_batches SET deleted_at = %1, "
-                                                  "sync_uuid = sync_uuid || '-dup-' || id WHERE id = ?")
-                                       .arg(kNow),
-                                   {lot});
+                connection.execute(
+                    QStringLiteral(
+                        "UPDATE product_batches "
+                        "SET quantity = (SELECT d.quantity FROM product_batches d WHERE d.id = "
+                        "?2), "
+                        "updated_at = (SELECT d.updated_at FROM product_batches d WHERE d.id = ?2) "
+                        "WHERE id = ?1 AND EXISTS (SELECT 1 FROM product_batches d WHERE d.id = ?2 "
+                        "AND d.quantity IS NOT product_batches.quantity "
+                        "AND COALESCE(d.updated_at, 0) > COALESCE(product_batches.updated_at, 0))"),
+                    {keeperLot, lot});
+                connection.execute(
+                    QStringLiteral("UPDATE product_batches SET deleted_at = %1, "
+                                   "sync_uuid = sync_uuid || '-dup-' || id WHERE id = ?")
+                        .arg(kNow),
+                    {lot});
             });
             if (record) {
                 AutoWrite write;
@@ -251,11 +283,13 @@ void mergeTwinLots(SqlConnection& connection, std::optional<qint64> productId, c
 void createSyncUuidIndex(SqlConnection& connection, const QString& table)
 {
     try {
-        connection.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_%1_sync_uuid ON %1(sync_uuid) "
-                                          "WHERE sync_uuid IS NOT NULL")
-                               .arg(table));
+        connection.execute(
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_%1_sync_uuid ON %1(sync_uuid) "
+                           "WHERE sync_uuid IS NOT NULL")
+                .arg(table));
     } catch (const std::exception& e) {
-        printFailure(QStringLiteral("🔴 [Dedupe] unique index on %1 failed (stray dup?): ").arg(table), e);
+        printFailure(
+            QStringLiteral("🔴 [Dedupe] unique index on %1 failed (stray dup?): ").arg(table), e);
     }
 }
 
@@ -267,13 +301,19 @@ void createSyncUuidIndex(SqlConnection& connection, const QString& table)
 void releaseBlockedUuids(SqlConnection& connection, const QString& table)
 {
     try {
-        connection.execute(QStringLiteral("UPDATE %1 SET sync_uuid = sync_uuid || '-dup-' || id "
-                                          "WHERE deleted_at IS NOT NULL AND sync_uuid IS NOT NULL AND trim(sync_uuid) <> '' "
-                                          "AND EXISTS (SELECT 1 FROM %1 o WHERE o.sync_uuid = %1.sync_uuid AND o.id <> %1.id "
-                                          "AND (o.deleted_at IS NULL OR o.id < %1.id))")
-                               .arg(table));
-        if (connection.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sync_uuid = ''").arg(table)).toLongLong() > 1)
-            connection.execute(QStringLiteral("UPDATE %1 SET sync_uuid = %2 WHERE sync_uuid = ''").arg(table, sqlUuidExpression()));
+        connection.execute(
+            QStringLiteral(
+                "UPDATE %1 SET sync_uuid = sync_uuid || '-dup-' || id "
+                "WHERE deleted_at IS NOT NULL AND sync_uuid IS NOT NULL AND trim(sync_uuid) <> '' "
+                "AND EXISTS (SELECT 1 FROM %1 o WHERE o.sync_uuid = %1.sync_uuid AND o.id <> %1.id "
+                "AND (o.deleted_at IS NULL OR o.id < %1.id))")
+                .arg(table));
+        if (connection
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sync_uuid = ''").arg(table))
+                .toLongLong()
+            > 1)
+            connection.execute(QStringLiteral("UPDATE %1 SET sync_uuid = %2 WHERE sync_uuid = ''")
+                                   .arg(table, sqlUuidExpression()));
     } catch (const std::exception& e) {
         printFailure(QStringLiteral("🔴 [Dedupe] %1 stray uuid release failed: ").arg(table), e);
     }
@@ -307,7 +347,8 @@ void adoptNullUuidProductLeftovers(SqlConnection& connection, const RecordAutoWr
                 write.rowRef = QStringLiteral("%1 (#%2)").arg(name).arg(id);
                 write.field = QStringLiteral("deleted_at");
                 write.after = QStringLiteral("قبر · دُمج في #%1").arg(twin);
-                write.reason = QStringLiteral("منتجٌ بلا معرّفٍ له توأمٌ وحيدٌ بالاسم والباركود ⇒ تبنّاه");
+                write.reason = QStringLiteral(
+                    "منتجٌ بلا معرّفٍ له توأمٌ وحيدٌ بالاسم والباركود ⇒ تبنّاه");
                 record(write);
             }
             ++adopted;
@@ -316,7 +357,9 @@ void adoptNullUuidProductLeftovers(SqlConnection& connection, const RecordAutoWr
         printFailure(QStringLiteral("🔴 [Dedupe] null-uuid leftover adoption failed: "), e);
     }
     if (adopted > 0)
-        print(QStringLiteral("🩹 [Dedupe] products: adopted %1 null-uuid leftover(s) into their uuid twin").arg(adopted));
+        print(QStringLiteral(
+                  "🩹 [Dedupe] products: adopted %1 null-uuid leftover(s) into their uuid twin")
+                  .arg(adopted));
 }
 
 } // namespace
@@ -336,7 +379,8 @@ void ensureSyncUuidAutostampTriggers(SqlConnection& connection)
         try {
             const QStringList names = columnNames(connection, table);
             if (!names.isEmpty() && !names.contains(QLatin1String("sync_uuid")))
-                connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_stamp_uuid").arg(table));
+                connection.execute(
+                    QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_stamp_uuid").arg(table));
         } catch (const std::exception&) {
             // A stale trigger left in place only stamps a column the writer cannot see.
         }
@@ -359,9 +403,10 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
         try {
             // An empty UUID names nothing, so rows holding it are never taken for one another.
             const SqlRows groups = connection.select(
-                QStringLiteral("SELECT MIN(id) AS keeper, GROUP_CONCAT(id) AS ids, COUNT(*) AS n FROM %1 "
-                               "WHERE sync_uuid IS NOT NULL AND trim(sync_uuid) <> '' AND deleted_at IS NULL "
-                               "GROUP BY sync_uuid HAVING n > 1")
+                QStringLiteral(
+                    "SELECT MIN(id) AS keeper, GROUP_CONCAT(id) AS ids, COUNT(*) AS n FROM %1 "
+                    "WHERE sync_uuid IS NOT NULL AND trim(sync_uuid) <> '' AND deleted_at IS NULL "
+                    "GROUP BY sync_uuid HAVING n > 1")
                     .arg(table));
             groupCount = int(groups.size());
             for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -378,7 +423,8 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
                         write.rowRef = QStringLiteral("#%1").arg(duplicate);
                         write.field = QStringLiteral("deleted_at");
                         write.after = QStringLiteral("قبر · دُمج في #%1").arg(keeper);
-                        write.reason = QStringLiteral("صفّان بالمعرّف نفسِه ⇒ نُقلت أبناؤه إلى الأقدم وقُبر");
+                        write.reason = QStringLiteral(
+                            "صفّان بالمعرّف نفسِه ⇒ نُقلت أبناؤه إلى الأقدم وقُبر");
                         record(write);
                     }
                     ++merged;
@@ -388,7 +434,8 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
             printFailure(QStringLiteral("🔴 [Dedupe] %1 (by uuid) failed: ").arg(table), e);
         }
         if (merged > 0)
-            print(QStringLiteral("🩹 [Dedupe] %1: %2 uuid group(s) → tombstoned %3 duplicate row(s)")
+            print(QStringLiteral(
+                      "🩹 [Dedupe] %1: %2 uuid group(s) → tombstoned %3 duplicate row(s)")
                       .arg(table)
                       .arg(groupCount)
                       .arg(merged));
@@ -400,8 +447,8 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
     }
 }
 
-void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
-                         const RecordAutoWrite& record)
+void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId,
+                         qint64 loserId, const RecordAutoWrite& record)
 {
     if (!kMasterTables.contains(table))
         throw SqlError(QStringLiteral("not a synced master table: %1").arg(table));
@@ -418,8 +465,10 @@ void repointAndTombstone(SqlConnection& connection, const QString& table, qint64
     }
     mergeBalancesForDedupe(connection, table, keeperId, loserId, record);
 
-    const QString loserUuid = textOrNull(connection.scalar(QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(table), {loserId}));
-    const QString keeperUuid = textOrNull(connection.scalar(QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(table), {keeperId}));
+    const QString loserUuid = textOrNull(connection.scalar(
+        QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(table), {loserId}));
+    const QString keeperUuid = textOrNull(connection.scalar(
+        QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(table), {keeperId}));
     const bool sharesKeeperUuid = !loserUuid.isEmpty() && loserUuid == keeperUuid;
     // The cloud row of a shared UUID is the keeper's, which stays live: no tombstone for it.
     if (!sharesKeeperUuid)
@@ -427,23 +476,27 @@ void repointAndTombstone(SqlConnection& connection, const QString& table, qint64
 
     // A loser that shared the keeper's UUID has it set apart, so the unique index can be
     // built and the soft delete is never read elsewhere as the deletion of the keeper.
-    connection.execute(QStringLiteral("UPDATE %1 SET deleted_at = %2, updated_at_sync = %2%3 WHERE id = ?")
-                           .arg(table, kNow,
-                                sharesKeeperUuid ? QStringLiteral(", sync_uuid = sync_uuid || '-dup-' || id") : QString()),
-                       {loserId});
+    connection.execute(
+        QStringLiteral("UPDATE %1 SET deleted_at = %2, updated_at_sync = %2%3 WHERE id = ?")
+            .arg(table, kNow,
+                 sharesKeeperUuid ? QStringLiteral(", sync_uuid = sync_uuid || '-dup-' || id")
+                                  : QString()),
+        {loserId});
 }
 
-void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
-                            const RecordAutoWrite& record)
+void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qint64 keeperId,
+                            qint64 loserId, const RecordAutoWrite& record)
 {
     try {
         if (table == QLatin1String("products")) {
             atomically(connection, QStringLiteral("merge_balances"), [&] {
-                mergeBalanceRows(connection, QStringLiteral("product_id"), QStringLiteral("warehouse_id"), keeperId, loserId);
+                mergeBalanceRows(connection, QStringLiteral("product_id"),
+                                 QStringLiteral("warehouse_id"), keeperId, loserId);
             });
         } else if (table == QLatin1String("warehouses")) {
             atomically(connection, QStringLiteral("merge_balances"), [&] {
-                mergeBalanceRows(connection, QStringLiteral("warehouse_id"), QStringLiteral("product_id"), keeperId, loserId);
+                mergeBalanceRows(connection, QStringLiteral("warehouse_id"),
+                                 QStringLiteral("product_id"), keeperId, loserId);
             });
         }
     } catch (const std::exception&) {

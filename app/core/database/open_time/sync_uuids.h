@@ -23,8 +23,8 @@ void dedupeAndIndexSyncUuids(SqlConnection& connection, const RecordAutoWrite& r
 // balances are merged, the loser's tombstone is queued unless it shares the keeper's UUID,
 // and the loser is soft-deleted (a shared UUID is set apart on it, so the unique index can
 // hold). Throws on failure; the caller guards it.
-void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
-                         const RecordAutoWrite& record);
+void repointAndTombstone(SqlConnection& connection, const QString& table, qint64 keeperId,
+                         qint64 loserId, const RecordAutoWrite& record);
 
 // Folds live lots that share a sync UUID into the oldest: movements and sale lines move to
 // it, it takes the copy's quantity only when the copy was written more recently, and the
@@ -33,7 +33,7 @@ void mergeDuplicateLots(SqlConnection& connection, const RecordAutoWrite& record
 
 // Moves the warehouse balances (or lot quantities) of `loserId` onto `keeperId` without
 // doubling stock. Never throws.
-void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qint64 keeperId, qint64 loserId,
-                            const RecordAutoWrite& record);
+void mergeBalancesForDedupe(SqlConnection& connection, const QString& table, qint64 keeperId,
+                            qint64 loserId, const RecordAutoWrite& record);
 
 } // namespace varnek::open_time

@@ -6,7 +6,8 @@
 
 namespace varnek::open_time {
 
-void ensureTombstoneQueue(SqlConnection& connection, const EnsureAutoWritesTable& ensureAutoWritesTable)
+void ensureTombstoneQueue(SqlConnection& connection,
+                          const EnsureAutoWritesTable& ensureAutoWritesTable)
 {
     try {
         if (ensureAutoWritesTable)
@@ -16,10 +17,12 @@ void ensureTombstoneQueue(SqlConnection& connection, const EnsureAutoWritesTable
     }
 
     static const char* const statements[] = {
-        "CREATE TABLE IF NOT EXISTS vn_pending_tombstones (table_name TEXT NOT NULL, sync_uuid TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS vn_pending_tombstones (table_name TEXT NOT NULL, sync_uuid "
+        "TEXT NOT NULL, "
         "queued_at INTEGER, PRIMARY KEY (table_name, sync_uuid))",
 
-        "CREATE TABLE IF NOT EXISTS vn_volatile_drops (id INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS vn_volatile_drops (id INTEGER PRIMARY KEY AUTOINCREMENT, label "
+        "TEXT NOT NULL, "
         "attempts INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL, last_error TEXT, "
         "backed_elsewhere INTEGER NOT NULL DEFAULT 0, dropped_at INTEGER NOT NULL)",
         // Tables made before the column existed get it here; elsewhere this fails harmlessly.
@@ -28,18 +31,24 @@ void ensureTombstoneQueue(SqlConnection& connection, const EnsureAutoWritesTable
         "ALTER TABLE batch_movements ADD COLUMN observed_count INTEGER NOT NULL DEFAULT 1",
         "ALTER TABLE batch_movements ADD COLUMN last_observed_at INTEGER",
 
-        "CREATE TABLE IF NOT EXISTS vn_sync_exceptions (table_name TEXT NOT NULL, row_uuid TEXT NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS vn_sync_exceptions (table_name TEXT NOT NULL, row_uuid TEXT "
+        "NOT NULL, "
         "reason TEXT NOT NULL, decided_at INTEGER NOT NULL, PRIMARY KEY (table_name, row_uuid))",
 
-        "CREATE TABLE IF NOT EXISTS vn_pending_pushes (table_name TEXT NOT NULL, row_id INTEGER NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS vn_pending_pushes (table_name TEXT NOT NULL, row_id INTEGER "
+        "NOT NULL, "
         "queued_at INTEGER, PRIMARY KEY (table_name, row_id))",
 
-        "CREATE TABLE IF NOT EXISTS vn_pull_journal (wm_key TEXT NOT NULL PRIMARY KEY, prev_value TEXT, "
+        "CREATE TABLE IF NOT EXISTS vn_pull_journal (wm_key TEXT NOT NULL PRIMARY KEY, prev_value "
+        "TEXT, "
         "started_at INTEGER NOT NULL)",
 
-        "CREATE TABLE IF NOT EXISTS vn_sync_inbox (table_name TEXT NOT NULL, row_uuid TEXT NOT NULL, "
-        "payload TEXT NOT NULL, remote_ts TEXT, reason TEXT NOT NULL, dep_table TEXT, dep_uuid TEXT, "
-        "attempts INTEGER NOT NULL DEFAULT 0, state TEXT NOT NULL DEFAULT 'parked', first_seen INTEGER NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS vn_sync_inbox (table_name TEXT NOT NULL, row_uuid TEXT NOT "
+        "NULL, "
+        "payload TEXT NOT NULL, remote_ts TEXT, reason TEXT NOT NULL, dep_table TEXT, dep_uuid "
+        "TEXT, "
+        "attempts INTEGER NOT NULL DEFAULT 0, state TEXT NOT NULL DEFAULT 'parked', first_seen "
+        "INTEGER NOT NULL, "
         "next_retry INTEGER NOT NULL, last_error TEXT, reason_updated_at INTEGER, "
         "PRIMARY KEY (table_name, row_uuid))",
         "CREATE INDEX IF NOT EXISTS idx_inbox_dep ON vn_sync_inbox(dep_table, dep_uuid)",
@@ -74,9 +83,11 @@ void queueTombstone(SqlConnection& connection, const QString& table, qint64 id)
         const QVariant uuid = found.rows.front().value(0);
         if (!uuid.isValid() || uuid.isNull() || uuid.toString().isEmpty())
             return;
-        connection.execute(QStringLiteral("INSERT OR IGNORE INTO vn_pending_tombstones(table_name, sync_uuid, queued_at) "
-                                          "VALUES (?, ?, CAST(strftime('%s','now') AS INTEGER))"),
-                           {table, uuid.toString()});
+        connection.execute(
+            QStringLiteral(
+                "INSERT OR IGNORE INTO vn_pending_tombstones(table_name, sync_uuid, queued_at) "
+                "VALUES (?, ?, CAST(strftime('%s','now') AS INTEGER))"),
+            {table, uuid.toString()});
     } catch (const std::exception&) {
         // The delete or merge that asked for it goes on; the cloud just is not told this way.
     }

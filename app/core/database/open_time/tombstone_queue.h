@@ -19,7 +19,8 @@ namespace open_time {
 // Every statement runs under its own guard: a failure is printed and the next one runs, so
 // this never throws. On a file that has it all, it changes nothing and prints the three
 // column additions that fail because their columns exist.
-void ensureTombstoneQueue(SqlConnection& connection, const EnsureAutoWritesTable& ensureAutoWritesTable);
+void ensureTombstoneQueue(SqlConnection& connection,
+                          const EnsureAutoWritesTable& ensureAutoWritesTable);
 
 // Queues the tombstone of row `id` of `table` when the row has a sync UUID. Queueing a row
 // already queued keeps the first entry. Never throws: a missing table or row, a locked

@@ -26,7 +26,8 @@ const QString kUpsertPosition = QStringLiteral(
     "INSERT INTO category_sort_order (category_id, sort_order) VALUES (?, ?) "
     "ON CONFLICT(category_id) DO UPDATE SET sort_order = excluded.sort_order");
 
-const QStringList kStarterNames = {QStringLiteral("General"), QStringLiteral("Food"), QStringLiteral("Beverages")};
+const QStringList kStarterNames = {QStringLiteral("General"), QStringLiteral("Food"),
+                                   QStringLiteral("Beverages")};
 
 // The handle may be closed and gone while a step was awaited.
 AppDatabase& handleOf(const QPointer<AppDatabase>& db)
@@ -47,7 +48,8 @@ QCoro::Task<> ensureSortTable(QPointer<AppDatabase> db)
 {
     if (handleOf(db).property(kSortTableMadeProperty).toBool())
         co_return;
-    auto made = db->write([](SqlConnection& c) { CategoryQueries::createCategorySortOrderTable(c); });
+    auto made = db->write(
+        [](SqlConnection& c) { CategoryQueries::createCategorySortOrderTable(c); });
     co_await std::move(made);
     if (db)
         db->setProperty(kSortTableMadeProperty, true);
@@ -62,7 +64,8 @@ QCoro::Task<std::vector<Category>> allCategories(QPointer<AppDatabase> db)
         // Without the order table the list only loses the owner's order; the read below
         // sees an empty order then.
     }
-    auto rows = handleOf(db).read([](SqlConnection& c) { return CategoryQueries::getAllCategories(c); });
+    auto rows = handleOf(db).read(
+        [](SqlConnection& c) { return CategoryQueries::getAllCategories(c); });
     co_return co_await std::move(rows);
 }
 
@@ -71,7 +74,8 @@ QCoro::Task<CategorySortOrderMap> sortOrderMap(QPointer<AppDatabase> db)
     try {
         auto made = ensureSortTable(db);
         co_await std::move(made);
-        auto map = handleOf(db).read([](SqlConnection& c) { return CategoryQueries::getCategorySortOrderMap(c); });
+        auto map = handleOf(db).read(
+            [](SqlConnection& c) { return CategoryQueries::getCategorySortOrderMap(c); });
         co_return co_await std::move(map);
     } catch (const std::exception&) {
         co_return CategorySortOrderMap{};
@@ -94,7 +98,8 @@ QCoro::Task<> resetOrder(QPointer<AppDatabase> db)
 {
     auto made = ensureSortTable(db);
     co_await std::move(made);
-    auto reset = handleOf(db).write([](SqlConnection& c) { CategoryQueries::resetCategorySortOrder(c); }, {kCategories});
+    auto reset = handleOf(db).write(
+        [](SqlConnection& c) { CategoryQueries::resetCategorySortOrder(c); }, {kCategories});
     co_await std::move(reset);
 }
 
@@ -107,7 +112,8 @@ void CategoryQueries::createCategorySortOrderTable(SqlConnection& connection)
     connection.execute(kCreateSortTable);
 }
 
-std::vector<Category> CategoryQueries::sortForDisplay(std::vector<Category> byName, const CategorySortOrderMap& order)
+std::vector<Category> CategoryQueries::sortForDisplay(std::vector<Category> byName,
+                                                      const CategorySortOrderMap& order)
 {
     if (byName.size() < 2 || order.isEmpty())
         return byName;
@@ -137,7 +143,8 @@ std::vector<Category> CategoryQueries::sortForDisplay(std::vector<Category> byNa
 std::vector<Category> CategoryQueries::getAllCategories(SqlConnection& connection)
 {
     auto byName = selectRows<Category>(
-        connection, QStringLiteral("SELECT * FROM categories WHERE deleted_at IS NULL ORDER BY name ASC"));
+        connection,
+        QStringLiteral("SELECT * FROM categories WHERE deleted_at IS NULL ORDER BY name ASC"));
     if (byName.size() < 2)
         return byName;
     return sortForDisplay(std::move(byName), getCategorySortOrderMap(connection));
@@ -145,8 +152,9 @@ std::vector<Category> CategoryQueries::getAllCategories(SqlConnection& connectio
 
 std::optional<Category> CategoryQueries::getCategoryById(SqlConnection& connection, qint64 id)
 {
-    return selectFirst<Category>(connection,
-                                 QStringLiteral("SELECT * FROM categories WHERE id = ? AND deleted_at IS NULL"), {id});
+    return selectFirst<Category>(
+        connection, QStringLiteral("SELECT * FROM categories WHERE id = ? AND deleted_at IS NULL"),
+        {id});
 }
 
 qint64 CategoryQueries::addCategory(SqlConnection& connection, CategoriesCompanion values)
@@ -165,27 +173,35 @@ int CategoryQueries::deleteCategoryRow(SqlConnection& connection, qint64 id)
 {
     const qint64 now = Clock::current().nowSeconds();
     return connection.execute(
-        QStringLiteral("UPDATE categories SET deleted_at = ?, updated_at_sync = ? WHERE id = ?"), {now, now, id});
+        QStringLiteral("UPDATE categories SET deleted_at = ?, updated_at_sync = ? WHERE id = ?"),
+        {now, now, id});
 }
 
 int CategoryQueries::subCategoryCount(SqlConnection& connection, qint64 id)
 {
-    return countOf(connection,
-                   QStringLiteral("SELECT COUNT(*) FROM categories WHERE parent_id = ? AND deleted_at IS NULL"), id);
+    return countOf(
+        connection,
+        QStringLiteral(
+            "SELECT COUNT(*) FROM categories WHERE parent_id = ? AND deleted_at IS NULL"),
+        id);
 }
 
 int CategoryQueries::productCountForCategory(SqlConnection& connection, qint64 id)
 {
-    return countOf(connection,
-                   QStringLiteral("SELECT COUNT(*) FROM products WHERE category_id = ? AND deleted_at IS NULL"), id);
+    return countOf(
+        connection,
+        QStringLiteral(
+            "SELECT COUNT(*) FROM products WHERE category_id = ? AND deleted_at IS NULL"),
+        id);
 }
 
 CategorySortOrderMap CategoryQueries::getCategorySortOrderMap(SqlConnection& connection)
 {
     CategorySortOrderMap map;
     try {
-        connection.query(QStringLiteral("SELECT category_id, sort_order FROM category_sort_order"), {},
-                         [&map](const SqlCursor& cursor) { map.insert(cursor.int64(0), int(cursor.int64(1))); });
+        connection.query(
+            QStringLiteral("SELECT category_id, sort_order FROM category_sort_order"), {},
+            [&map](const SqlCursor& cursor) { map.insert(cursor.int64(0), int(cursor.int64(1))); });
     } catch (const std::exception&) {
         // A missing or broken order table costs the owner's order only, never the list.
         return {};
@@ -207,9 +223,12 @@ void CategoryQueries::resetCategorySortOrder(SqlConnection& connection)
 std::vector<Category> CategoryQueries::cleanupDefaultSeedCategories(SqlConnection& connection)
 {
     const auto roots = selectRows<Category>(
-        connection, QStringLiteral("SELECT * FROM categories WHERE parent_id IS NULL AND deleted_at IS NULL ORDER BY id"));
-    const bool hasOwn = std::any_of(roots.begin(), roots.end(),
-                                    [](const Category& c) { return !kStarterNames.contains(c.name); });
+        connection,
+        QStringLiteral(
+            "SELECT * FROM categories WHERE parent_id IS NULL AND deleted_at IS NULL ORDER BY id"));
+    const bool hasOwn = std::any_of(roots.begin(), roots.end(), [](const Category& c) {
+        return !kStarterNames.contains(c.name);
+    });
     // The starters stay while they are all the shop has.
     if (!hasOwn)
         return {};
@@ -217,11 +236,12 @@ std::vector<Category> CategoryQueries::cleanupDefaultSeedCategories(SqlConnectio
     for (const Category& root : roots) {
         if (!kStarterNames.contains(root.name))
             continue;
-        if (productCountForCategory(connection, root.id) != 0 || subCategoryCount(connection, root.id) != 0)
+        if (productCountForCategory(connection, root.id) != 0
+            || subCategoryCount(connection, root.id) != 0)
             continue;
         deleteCategoryRow(connection, root.id);
-        if (auto back = selectFirst<Category>(connection, QStringLiteral("SELECT * FROM categories WHERE id = ?"),
-                                              {root.id}))
+        if (auto back = selectFirst<Category>(
+                connection, QStringLiteral("SELECT * FROM categories WHERE id = ?"), {root.id}))
             deleted.push_back(std::move(*back));
     }
     return deleted;
@@ -232,10 +252,12 @@ QCoro::Task<std::vector<Category>> CategoryQueries::getAllCategories()
     return allCategories(QPointer<AppDatabase>(m_db));
 }
 
-std::shared_ptr<Subscription> CategoryQueries::watchCategories(StreamListener<std::vector<Category>> listener)
+std::shared_ptr<Subscription> CategoryQueries::watchCategories(
+    StreamListener<std::vector<Category>> listener)
 {
-    return m_db->watch(QStringList{kCategories}, [](SqlConnection& c) { return getAllCategories(c); },
-                       std::move(listener));
+    return m_db->watch(
+        QStringList{kCategories}, [](SqlConnection& c) { return getAllCategories(c); },
+        std::move(listener));
 }
 
 QCoro::Task<std::optional<Category>> CategoryQueries::getCategoryById(qint64 id)
@@ -245,14 +267,16 @@ QCoro::Task<std::optional<Category>> CategoryQueries::getCategoryById(qint64 id)
 
 QCoro::Task<qint64> CategoryQueries::addCategory(CategoriesCompanion values)
 {
-    return m_db->write([values = std::move(values)](SqlConnection& c) { return addCategory(c, values); },
-                       {kCategories});
+    return m_db->write(
+        [values = std::move(values)](SqlConnection& c) { return addCategory(c, values); },
+        {kCategories});
 }
 
 QCoro::Task<bool> CategoryQueries::updateCategoryRow(CategoriesCompanion values)
 {
-    return m_db->write([values = std::move(values)](SqlConnection& c) { return updateCategoryRow(c, values); },
-                       {kCategories});
+    return m_db->write(
+        [values = std::move(values)](SqlConnection& c) { return updateCategoryRow(c, values); },
+        {kCategories});
 }
 
 QCoro::Task<int> CategoryQueries::deleteCategoryRow(qint64 id)

@@ -74,7 +74,8 @@ public:
     // Makes the order table when it is missing; throws when it cannot.
     static void createCategorySortOrderTable(SqlConnection& connection);
     // Puts rows read in name order into display order.
-    static std::vector<Category> sortForDisplay(std::vector<Category> byName, const CategorySortOrderMap& order);
+    static std::vector<Category> sortForDisplay(std::vector<Category> byName,
+                                                const CategorySortOrderMap& order);
 
 private:
     AppDatabase* m_db;

@@ -56,7 +56,8 @@ public:
     std::shared_ptr<Subscription> watchCustomers(StreamListener<std::vector<Customer>> listener);
 
     // The whole row, deleted or not, as column name -> stored value.
-    QCoro::Task<std::optional<QVariantMap>> getCustomerPriceRow(qint64 customerId, qint64 productId);
+    QCoro::Task<std::optional<QVariantMap>> getCustomerPriceRow(qint64 customerId,
+                                                                qint64 productId);
     // The customer's live prices.
     QCoro::Task<CustomerPriceMap> getCustomerPriceMap(qint64 customerId);
     // Sets the pair's price (bringing a deleted one back) and marks it for the push; the
@@ -65,17 +66,21 @@ public:
 
     // The same on one connection; the writes need the writer.
     static std::optional<Customer> getCustomerById(SqlConnection& connection, qint64 id);
-    static std::optional<Customer> getCustomerByPhone(SqlConnection& connection, const QString& phone);
-    static std::optional<Customer> getCustomerByPhoneLoose(SqlConnection& connection, const QString& phone);
+    static std::optional<Customer> getCustomerByPhone(SqlConnection& connection,
+                                                      const QString& phone);
+    static std::optional<Customer> getCustomerByPhoneLoose(SqlConnection& connection,
+                                                           const QString& phone);
     static qint64 addCustomer(SqlConnection& connection, CustomersCompanion values);
     static bool updateCustomer(SqlConnection& connection, CustomersCompanion values);
     static int deleteCustomer(SqlConnection& connection, qint64 id);
-    static std::optional<Customer> getCustomersNotIn(SqlConnection& connection, const QSet<qint64>& ids);
+    static std::optional<Customer> getCustomersNotIn(SqlConnection& connection,
+                                                     const QSet<qint64>& ids);
     static std::vector<Customer> liveCustomers(SqlConnection& connection);
-    static std::optional<QVariantMap> getCustomerPriceRow(SqlConnection& connection, qint64 customerId,
-                                                          qint64 productId);
+    static std::optional<QVariantMap> getCustomerPriceRow(SqlConnection& connection,
+                                                          qint64 customerId, qint64 productId);
     static CustomerPriceMap getCustomerPriceMap(SqlConnection& connection, qint64 customerId);
-    static QString upsertCustomerPrice(SqlConnection& connection, qint64 customerId, qint64 productId, double price);
+    static QString upsertCustomerPrice(SqlConnection& connection, qint64 customerId,
+                                       qint64 productId, double price);
 
     // The digits the loose lookup searches for, or empty when there are too few (exposed
     // for tests).

@@ -15,13 +15,15 @@ const QString kStampRewards = QStringLiteral("stamp_rewards");
 const QString kCustomers = QStringLiteral("customers");
 
 const QString kStampRewardById = QStringLiteral("SELECT * FROM stamp_rewards WHERE id = ?");
-const QString kStampCodeTaken = QStringLiteral("SELECT 1 FROM stamp_rewards WHERE code = ? LIMIT 1");
+const QString kStampCodeTaken = QStringLiteral(
+    "SELECT 1 FROM stamp_rewards WHERE code = ? LIMIT 1");
 
 // One statement, so two payments racing on one code cannot both pass the status check.
 // Synced data may hold the same active code twice; only the oldest of them is spent.
 const QString kConsumeStampReward = QStringLiteral(
     "UPDATE stamp_rewards SET status = 'used', used_at = ?, order_uuid = ? "
-    "WHERE id = (SELECT id FROM stamp_rewards WHERE code = ? AND status = 'active' ORDER BY id LIMIT 1) "
+    "WHERE id = (SELECT id FROM stamp_rewards WHERE code = ? AND status = 'active' ORDER BY id "
+    "LIMIT 1) "
     "AND status = 'active' RETURNING *");
 
 // The check and the decrement in one statement: two redemptions at once take two cards or
@@ -57,11 +59,13 @@ StampReward mintOnConnection(SqlConnection& connection, const std::optional<QStr
 } // namespace
 
 StampCodeExhausted::StampCodeExhausted(int draws)
-    : std::runtime_error(QStringLiteral("No free stamp reward code after %1 draws").arg(draws).toStdString())
-{
-}
+    : std::runtime_error(
+        QStringLiteral("No free stamp reward code after %1 draws").arg(draws).toStdString())
+{}
 
-LoyaltyQueries::LoyaltyQueries(AppDatabase& db, StampCodeSource codes) : m_db(&db), m_settings(db), m_codes(std::move(codes)) {}
+LoyaltyQueries::LoyaltyQueries(AppDatabase& db, StampCodeSource codes)
+    : m_db(&db), m_settings(db), m_codes(std::move(codes))
+{}
 
 QString LoyaltyQueries::newStampCode()
 {
@@ -69,60 +73,68 @@ QString LoyaltyQueries::newStampCode()
     return QStringLiteral("FREE-") + hex.left(6);
 }
 
-qint64 LoyaltyQueries::createLoyaltyReward(SqlConnection& connection, const LoyaltyRewardsCompanion& values)
+qint64 LoyaltyQueries::createLoyaltyReward(SqlConnection& connection,
+                                           const LoyaltyRewardsCompanion& values)
 {
     return insertRow(connection, values);
 }
 
 LoyaltyReward LoyaltyQueries::getLoyaltyRewardById(SqlConnection& connection, qint64 id)
 {
-    auto reward = selectFirst<LoyaltyReward>(connection, QStringLiteral("SELECT * FROM loyalty_rewards WHERE id = ?"),
-                                             {id});
+    auto reward = selectFirst<LoyaltyReward>(
+        connection, QStringLiteral("SELECT * FROM loyalty_rewards WHERE id = ?"), {id});
     if (!reward)
         throw SqlError(QStringLiteral("No loyalty reward with id %1").arg(id));
     return std::move(*reward);
 }
 
-int LoyaltyQueries::updateLoyaltyReward(SqlConnection& connection, qint64 id, const LoyaltyRewardsCompanion& values)
+int LoyaltyQueries::updateLoyaltyReward(SqlConnection& connection, qint64 id,
+                                        const LoyaltyRewardsCompanion& values)
 {
     return updateRows(connection, values, QStringLiteral("id = ?"), {id});
 }
 
 int LoyaltyQueries::softDeleteLoyaltyReward(SqlConnection& connection, qint64 id)
 {
-    return connection.execute(QStringLiteral("UPDATE loyalty_rewards SET deleted_at = ? WHERE id = ?"),
-                              {Clock::current().nowSeconds(), id});
+    return connection.execute(
+        QStringLiteral("UPDATE loyalty_rewards SET deleted_at = ? WHERE id = ?"),
+        {Clock::current().nowSeconds(), id});
 }
 
 std::vector<LoyaltyReward> LoyaltyQueries::liveLoyaltyRewards(SqlConnection& connection)
 {
     return selectRows<LoyaltyReward>(
-        connection,
-        QStringLiteral("SELECT * FROM loyalty_rewards WHERE deleted_at IS NULL ORDER BY display_order ASC, id ASC"));
+        connection, QStringLiteral("SELECT * FROM loyalty_rewards WHERE deleted_at IS NULL ORDER "
+                                   "BY display_order ASC, id ASC"));
 }
 
-StampReward LoyaltyQueries::mintStampReward(SqlConnection& connection, const std::optional<QString>& customerUuid,
+StampReward LoyaltyQueries::mintStampReward(SqlConnection& connection,
+                                            const std::optional<QString>& customerUuid,
                                             const std::optional<QString>& phone, double value,
                                             const StampCodeSource& codes)
 {
-    return inImmediateTransaction(connection,
-                                  [&] { return mintOnConnection(connection, customerUuid, phone, value, codes); });
+    return inImmediateTransaction(connection, [&] {
+        return mintOnConnection(connection, customerUuid, phone, value, codes);
+    });
 }
 
-std::optional<StampReward> LoyaltyQueries::getStampRewardByCode(SqlConnection& connection, const QString& code)
+std::optional<StampReward> LoyaltyQueries::getStampRewardByCode(SqlConnection& connection,
+                                                                const QString& code)
 {
     // Two rows are enough to see that a code is not unique.
     std::vector<StampReward> rows = selectRows<StampReward>(
         connection, QStringLiteral("SELECT * FROM stamp_rewards WHERE code = ? LIMIT 2"), {code});
     if (rows.size() > 1)
-        throw SqlError(QStringLiteral("Expected at most one stamp reward with code %1, found several").arg(code));
+        throw SqlError(
+            QStringLiteral("Expected at most one stamp reward with code %1, found several")
+                .arg(code));
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
 }
 
-std::optional<StampReward> LoyaltyQueries::consumeStampReward(SqlConnection& connection, const QString& code,
-                                                              const std::optional<QString>& orderUuid)
+std::optional<StampReward> LoyaltyQueries::consumeStampReward(
+    SqlConnection& connection, const QString& code, const std::optional<QString>& orderUuid)
 {
     const QVariant order = orderUuid ? QVariant(*orderUuid) : QVariant();
     std::vector<StampReward> used = selectRows<StampReward>(
@@ -132,7 +144,8 @@ std::optional<StampReward> LoyaltyQueries::consumeStampReward(SqlConnection& con
     return std::move(used.front());
 }
 
-std::optional<Customer> LoyaltyQueries::redeemStampReward(SqlConnection& connection, qint64 customerId)
+std::optional<Customer> LoyaltyQueries::redeemStampReward(SqlConnection& connection,
+                                                          qint64 customerId)
 {
     if (connection.execute(kRedeemStampCard, {customerId}) == 0)
         return std::nullopt;
@@ -156,8 +169,9 @@ StreamSource<LoyaltySetting> LoyaltyQueries::watchLoyaltySettings()
 
 QCoro::Task<qint64> LoyaltyQueries::createLoyaltyReward(LoyaltyRewardsCompanion values)
 {
-    return m_db->write([values = std::move(values)](SqlConnection& c) { return createLoyaltyReward(c, values); },
-                       {kLoyaltyRewards});
+    return m_db->write(
+        [values = std::move(values)](SqlConnection& c) { return createLoyaltyReward(c, values); },
+        {kLoyaltyRewards});
 }
 
 QCoro::Task<LoyaltyReward> LoyaltyQueries::getLoyaltyRewardById(qint64 id)
@@ -167,26 +181,30 @@ QCoro::Task<LoyaltyReward> LoyaltyQueries::getLoyaltyRewardById(qint64 id)
 
 QCoro::Task<int> LoyaltyQueries::updateLoyaltyReward(qint64 id, LoyaltyRewardsCompanion values)
 {
-    return m_db->write([id, values = std::move(values)](SqlConnection& c) { return updateLoyaltyReward(c, id, values); },
+    return m_db->write([id, values = std::move(values)](
+                           SqlConnection& c) { return updateLoyaltyReward(c, id, values); },
                        {kLoyaltyRewards});
 }
 
 QCoro::Task<int> LoyaltyQueries::softDeleteLoyaltyReward(qint64 id)
 {
-    return m_db->write([id](SqlConnection& c) { return softDeleteLoyaltyReward(c, id); }, {kLoyaltyRewards});
+    return m_db->write([id](SqlConnection& c) { return softDeleteLoyaltyReward(c, id); },
+                       {kLoyaltyRewards});
 }
 
-std::shared_ptr<Subscription> LoyaltyQueries::watchLoyaltyRewards(StreamListener<std::vector<LoyaltyReward>> listener)
+std::shared_ptr<Subscription> LoyaltyQueries::watchLoyaltyRewards(
+    StreamListener<std::vector<LoyaltyReward>> listener)
 {
-    return m_db->watch(QStringList{kLoyaltyRewards}, [](SqlConnection& c) { return liveLoyaltyRewards(c); },
-                       std::move(listener));
+    return m_db->watch(
+        QStringList{kLoyaltyRewards}, [](SqlConnection& c) { return liveLoyaltyRewards(c); },
+        std::move(listener));
 }
 
 QCoro::Task<StampReward> LoyaltyQueries::mintStampReward(std::optional<QString> customerUuid,
                                                          std::optional<QString> phone, double value)
 {
-    return m_db->transaction([customerUuid = std::move(customerUuid), phone = std::move(phone), value,
-                              codes = m_codes](Transaction& tx) {
+    return m_db->transaction([customerUuid = std::move(customerUuid), phone = std::move(phone),
+                              value, codes = m_codes](Transaction& tx) {
         StampReward reward = mintOnConnection(tx.connection(), customerUuid, phone, value, codes);
         tx.markChanged({kStampRewards});
         return reward;
@@ -195,11 +213,12 @@ QCoro::Task<StampReward> LoyaltyQueries::mintStampReward(std::optional<QString> 
 
 QCoro::Task<std::optional<StampReward>> LoyaltyQueries::getStampRewardByCode(QString code)
 {
-    return m_db->read([code = std::move(code)](SqlConnection& c) { return getStampRewardByCode(c, code); });
+    return m_db->read(
+        [code = std::move(code)](SqlConnection& c) { return getStampRewardByCode(c, code); });
 }
 
-QCoro::Task<std::optional<StampReward>> LoyaltyQueries::consumeStampReward(QString code,
-                                                                           std::optional<QString> orderUuid)
+QCoro::Task<std::optional<StampReward>> LoyaltyQueries::consumeStampReward(
+    QString code, std::optional<QString> orderUuid)
 {
     return m_db->write([code = std::move(code), orderUuid = std::move(orderUuid)](
                            SqlConnection& c) { return consumeStampReward(c, code, orderUuid); },
@@ -208,7 +227,8 @@ QCoro::Task<std::optional<StampReward>> LoyaltyQueries::consumeStampReward(QStri
 
 QCoro::Task<std::optional<Customer>> LoyaltyQueries::redeemStampReward(qint64 customerId)
 {
-    return m_db->write([customerId](SqlConnection& c) { return redeemStampReward(c, customerId); }, {kCustomers});
+    return m_db->write([customerId](SqlConnection& c) { return redeemStampReward(c, customerId); },
+                       {kCustomers});
 }
 
 } // namespace varnek

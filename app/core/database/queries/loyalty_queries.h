@@ -52,16 +52,18 @@ public:
     QCoro::Task<int> softDeleteLoyaltyReward(qint64 id);
     // Rewards not deleted (inactive ones included) by display order, then id; now and after
     // every change of `loyalty_rewards`.
-    std::shared_ptr<Subscription> watchLoyaltyRewards(StreamListener<std::vector<LoyaltyReward>> listener);
+    std::shared_ptr<Subscription> watchLoyaltyRewards(
+        StreamListener<std::vector<LoyaltyReward>> listener);
 
     // A new active reward under a code that no other reward holds.
-    QCoro::Task<StampReward> mintStampReward(std::optional<QString> customerUuid, std::optional<QString> phone,
-                                             double value);
+    QCoro::Task<StampReward> mintStampReward(std::optional<QString> customerUuid,
+                                             std::optional<QString> phone, double value);
     // In any state; fails when two rewards share the code.
     QCoro::Task<std::optional<StampReward>> getStampRewardByCode(QString code);
     // The reward after use, or nothing when the code is unknown or already used: a code is
     // spent once even when two payments try it together.
-    QCoro::Task<std::optional<StampReward>> consumeStampReward(QString code, std::optional<QString> orderUuid);
+    QCoro::Task<std::optional<StampReward>> consumeStampReward(QString code,
+                                                               std::optional<QString> orderUuid);
     // Takes one full card off the customer; the customer after it, or nothing when the
     // customer is unknown or has no full card.
     QCoro::Task<std::optional<Customer>> redeemStampReward(qint64 customerId);
@@ -69,16 +71,21 @@ public:
     // The same on one connection; the writes need the writer. Minting opens its own
     // transaction when the connection is not in one, so the look-up and the insert stay
     // together.
-    static qint64 createLoyaltyReward(SqlConnection& connection, const LoyaltyRewardsCompanion& values);
+    static qint64 createLoyaltyReward(SqlConnection& connection,
+                                      const LoyaltyRewardsCompanion& values);
     static LoyaltyReward getLoyaltyRewardById(SqlConnection& connection, qint64 id);
-    static int updateLoyaltyReward(SqlConnection& connection, qint64 id, const LoyaltyRewardsCompanion& values);
+    static int updateLoyaltyReward(SqlConnection& connection, qint64 id,
+                                   const LoyaltyRewardsCompanion& values);
     static int softDeleteLoyaltyReward(SqlConnection& connection, qint64 id);
     static std::vector<LoyaltyReward> liveLoyaltyRewards(SqlConnection& connection);
-    static StampReward mintStampReward(SqlConnection& connection, const std::optional<QString>& customerUuid,
+    static StampReward mintStampReward(SqlConnection& connection,
+                                       const std::optional<QString>& customerUuid,
                                        const std::optional<QString>& phone, double value,
                                        const StampCodeSource& codes = {});
-    static std::optional<StampReward> getStampRewardByCode(SqlConnection& connection, const QString& code);
-    static std::optional<StampReward> consumeStampReward(SqlConnection& connection, const QString& code,
+    static std::optional<StampReward> getStampRewardByCode(SqlConnection& connection,
+                                                           const QString& code);
+    static std::optional<StampReward> consumeStampReward(SqlConnection& connection,
+                                                         const QString& code,
                                                          const std::optional<QString>& orderUuid);
     static std::optional<Customer> redeemStampReward(SqlConnection& connection, qint64 customerId);
 

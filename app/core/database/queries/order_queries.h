@@ -36,12 +36,13 @@ public:
     // The latest orders by creation time, newest first, deleted ones included; read once.
     QCoro::Task<std::vector<Order>> getRecentOrdersOnce();
     // The customer's live orders, newest first, now and after every change of `orders`.
-    std::shared_ptr<Subscription> watchOrdersForCustomer(qint64 customerId,
-                                                         StreamListener<std::vector<Order>> listener);
+    std::shared_ptr<Subscription> watchOrdersForCustomer(
+        qint64 customerId, StreamListener<std::vector<Order>> listener);
 
     static std::optional<Order> getOrderById(SqlConnection& connection, qint64 id);
     static std::vector<OrderItem> getOrderItems(SqlConnection& connection, qint64 orderId);
-    static std::optional<Order> getOrderByInvoiceNumber(SqlConnection& connection, const QString& invoiceNumber);
+    static std::optional<Order> getOrderByInvoiceNumber(SqlConnection& connection,
+                                                        const QString& invoiceNumber);
     static std::vector<Order> getRecentOrdersOnce(SqlConnection& connection);
     static std::vector<Order> ordersForCustomer(SqlConnection& connection, qint64 customerId);
 

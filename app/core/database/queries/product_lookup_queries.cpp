@@ -9,12 +9,12 @@ namespace varnek {
 
 namespace {
 
-const QString kLiveProductByBarcode =
-    QStringLiteral("SELECT * FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY id LIMIT 1");
+const QString kLiveProductByBarcode = QStringLiteral(
+    "SELECT * FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY id LIMIT 1");
 const QString kLiveExtraBarcode = QStringLiteral(
     "SELECT * FROM product_barcodes WHERE barcode = ? AND deleted_at IS NULL ORDER BY id LIMIT 1");
-const QString kLiveProductById =
-    QStringLiteral("SELECT * FROM products WHERE id = ? AND deleted_at IS NULL LIMIT 1");
+const QString kLiveProductById = QStringLiteral(
+    "SELECT * FROM products WHERE id = ? AND deleted_at IS NULL LIMIT 1");
 
 bool allAsciiDigits(const QString& text)
 {
@@ -51,10 +51,7 @@ std::optional<Product> productByCode(SqlConnection& connection, const QString& c
     return productByExtraBarcode(connection, code);
 }
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 QString matchLine(const char* how, const Product& product)
 {
@@ -101,10 +98,12 @@ QStringList ProductLookupQueries::barcodeVariants(const QString& code)
 
 QCoro::Task<std::optional<Product>> ProductLookupQueries::getProductByBarcode(QString code)
 {
-    return m_db->read([code = std::move(code)](SqlConnection& c) { return getProductByBarcode(c, code); });
+    return m_db->read(
+        [code = std::move(code)](SqlConnection& c) { return getProductByBarcode(c, code); });
 }
 
-std::optional<Product> ProductLookupQueries::getProductByBarcode(SqlConnection& connection, const QString& code)
+std::optional<Product> ProductLookupQueries::getProductByBarcode(SqlConnection& connection,
+                                                                 const QString& code)
 {
     const QString cleaned = cleanScannedCode(code);
     if (cleaned.isEmpty())
@@ -120,13 +119,15 @@ std::optional<Product> ProductLookupQueries::getProductByBarcode(SqlConnection& 
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<Product>> ProductLookupQueries::getProductByScaleCode(QString code, ScaleLookupLog log)
+QCoro::Task<std::optional<Product>> ProductLookupQueries::getProductByScaleCode(QString code,
+                                                                                ScaleLookupLog log)
 {
     // The caller's log lives on the UI thread: the worker collects the lines and they are
     // handed over once the lookup is back here.
     auto task = m_db->read([code = std::move(code)](SqlConnection& c) {
         QStringList lines;
-        auto product = getProductByScaleCode(c, code, [&lines](const QString& line) { lines.append(line); });
+        auto product = getProductByScaleCode(c, code,
+                                             [&lines](const QString& line) { lines.append(line); });
         return std::make_pair(std::move(product), std::move(lines));
     });
     auto [product, lines] = co_await std::move(task);
@@ -137,7 +138,8 @@ QCoro::Task<std::optional<Product>> ProductLookupQueries::getProductByScaleCode(
     co_return std::move(product);
 }
 
-std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection& connection, const QString& rawCode,
+std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection& connection,
+                                                                   const QString& rawCode,
                                                                    const ScaleLookupLog& log)
 {
     auto say = [&log](const QString& line) {
@@ -153,8 +155,13 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
     }
 
     const auto byBarcode = selectRows<Product>(
-        connection, QStringLiteral("SELECT * FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY id"), {code});
-    say(QStringLiteral("query products.barcode == %1 -> %2 row(s)").arg(quoted(code)).arg(byBarcode.size()));
+        connection,
+        QStringLiteral(
+            "SELECT * FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY id"),
+        {code});
+    say(QStringLiteral("query products.barcode == %1 -> %2 row(s)")
+            .arg(quoted(code))
+            .arg(byBarcode.size()));
     if (!byBarcode.empty()) {
         say(matchLine("barcode", byBarcode.front()));
         return byBarcode.front();
@@ -176,7 +183,8 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
         }
         const auto byPadded = selectRows<Product>(
             connection,
-            QStringLiteral("SELECT * FROM products WHERE barcode IN (%1) AND deleted_at IS NULL ORDER BY id")
+            QStringLiteral(
+                "SELECT * FROM products WHERE barcode IN (%1) AND deleted_at IS NULL ORDER BY id")
                 .arg(marks.join(QStringLiteral(", "))),
             args);
         say(QStringLiteral("query products.barcode in {%1} -> %2 row(s)")
@@ -189,11 +197,16 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
     }
 
     const auto extras = selectRows<ProductBarcode>(
-        connection, QStringLiteral("SELECT * FROM product_barcodes WHERE barcode = ? AND deleted_at IS NULL ORDER BY id"),
+        connection,
+        QStringLiteral(
+            "SELECT * FROM product_barcodes WHERE barcode = ? AND deleted_at IS NULL ORDER BY id"),
         {code});
-    say(QStringLiteral("query productBarcodes.barcode == %1 -> %2 row(s)").arg(quoted(code)).arg(extras.size()));
+    say(QStringLiteral("query productBarcodes.barcode == %1 -> %2 row(s)")
+            .arg(quoted(code))
+            .arg(extras.size()));
     if (!extras.empty()) {
-        if (auto product = selectFirst<Product>(connection, kLiveProductById, {extras.front().productId})) {
+        if (auto product = selectFirst<Product>(connection, kLiveProductById,
+                                                {extras.front().productId})) {
             say(matchLine("extra barcode", *product));
             return product;
         }
@@ -205,11 +218,12 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
     return std::nullopt;
 }
 
-QCoro::Task<int> ProductLookupQueries::setProductBarcode(qint64 productId, std::optional<QString> barcode)
+QCoro::Task<int> ProductLookupQueries::setProductBarcode(qint64 productId,
+                                                         std::optional<QString> barcode)
 {
-    return m_db->write([productId, barcode = std::move(barcode)](SqlConnection& c) {
-        return setProductBarcode(c, productId, barcode);
-    }, {QStringLiteral("products")});
+    return m_db->write([productId, barcode = std::move(barcode)](
+                           SqlConnection& c) { return setProductBarcode(c, productId, barcode); },
+                       {QStringLiteral("products")});
 }
 
 int ProductLookupQueries::setProductBarcode(SqlConnection& connection, qint64 productId,
@@ -238,12 +252,15 @@ int ProductLookupQueries::softDeleteProductBarcode(SqlConnection& connection, qi
     return updateRows(connection, values, QStringLiteral("id = ?"), {id});
 }
 
-QCoro::Task<std::vector<ProductBarcode>> ProductLookupQueries::getBarcodesForProduct(qint64 productId)
+QCoro::Task<std::vector<ProductBarcode>> ProductLookupQueries::getBarcodesForProduct(
+    qint64 productId)
 {
-    return m_db->read([productId](SqlConnection& c) { return getBarcodesForProduct(c, productId); });
+    return m_db->read(
+        [productId](SqlConnection& c) { return getBarcodesForProduct(c, productId); });
 }
 
-std::vector<ProductBarcode> ProductLookupQueries::getBarcodesForProduct(SqlConnection& connection, qint64 productId)
+std::vector<ProductBarcode> ProductLookupQueries::getBarcodesForProduct(SqlConnection& connection,
+                                                                        qint64 productId)
 {
     return selectRows<ProductBarcode>(
         connection,
@@ -252,24 +269,27 @@ std::vector<ProductBarcode> ProductLookupQueries::getBarcodesForProduct(SqlConne
         {productId});
 }
 
-std::shared_ptr<Subscription> ProductLookupQueries::watchAllExtraBarcodes(StreamListener<ExtraBarcodeMap> listener)
+std::shared_ptr<Subscription> ProductLookupQueries::watchAllExtraBarcodes(
+    StreamListener<ExtraBarcodeMap> listener)
 {
-    return m_db->watch(QStringList{QStringLiteral("product_barcodes")},
-                       [](SqlConnection& c) { return allExtraBarcodes(c); }, std::move(listener));
+    return m_db->watch(
+        QStringList{QStringLiteral("product_barcodes")},
+        [](SqlConnection& c) { return allExtraBarcodes(c); }, std::move(listener));
 }
 
 ExtraBarcodeMap ProductLookupQueries::allExtraBarcodes(SqlConnection& connection)
 {
     ExtraBarcodeMap map;
-    connection.query(QStringLiteral("SELECT product_id, barcode FROM product_barcodes WHERE deleted_at IS NULL"), {},
-                     [&map](const SqlCursor& cursor) {
-                         if (cursor.isNull(0) || cursor.isNull(1))
-                             return;
-                         const QString barcode = cursor.text(1);
-                         if (barcode.isEmpty())
-                             return;
-                         map[cursor.int64(0)].append(barcode);
-                     });
+    connection.query(
+        QStringLiteral("SELECT product_id, barcode FROM product_barcodes WHERE deleted_at IS NULL"),
+        {}, [&map](const SqlCursor& cursor) {
+            if (cursor.isNull(0) || cursor.isNull(1))
+                return;
+            const QString barcode = cursor.text(1);
+            if (barcode.isEmpty())
+                return;
+            map[cursor.int64(0)].append(barcode);
+        });
     return map;
 }
 
@@ -278,7 +298,8 @@ QCoro::Task<std::vector<BarcodeStockConflict>> ProductLookupQueries::barcodeStoc
     return m_db->read([](SqlConnection& c) { return barcodeStockConflicts(c); });
 }
 
-std::vector<BarcodeStockConflict> ProductLookupQueries::barcodeStockConflicts(SqlConnection& connection)
+std::vector<BarcodeStockConflict> ProductLookupQueries::barcodeStockConflicts(
+    SqlConnection& connection)
 {
     // Short codes (internal numbers, weighed goods) are shared on purpose and never merged.
     const QString sql = QStringLiteral(
@@ -294,7 +315,8 @@ std::vector<BarcodeStockConflict> ProductLookupQueries::barcodeStockConflicts(Sq
         const QString barcode = cursor.text(3);
         if (groups.empty() || groups.back().barcode != barcode)
             groups.push_back(BarcodeStockConflict{barcode, {}});
-        groups.back().rows.push_back({cursor.int64(0), cursor.isNull(1) ? QString() : cursor.text(1),
+        groups.back().rows.push_back({cursor.int64(0),
+                                      cursor.isNull(1) ? QString() : cursor.text(1),
                                       cursor.isNull(2) ? 0.0 : cursor.real(2)});
     });
 

@@ -30,7 +30,7 @@ struct BarcodeStockConflict
     struct Row
     {
         qint64 id = 0;
-        QString name; // empty when absent
+        QString name;       // empty when absent
         double stock = 0.0; // 0 when absent
         bool operator==(const Row&) const = default;
     };
@@ -51,22 +51,27 @@ public:
     explicit ProductLookupQueries(AppDatabase& db) : m_db(&db) {}
 
     QCoro::Task<std::optional<Product>> getProductByBarcode(QString code);
-    static std::optional<Product> getProductByBarcode(SqlConnection& connection, const QString& code);
+    static std::optional<Product> getProductByBarcode(SqlConnection& connection,
+                                                      const QString& code);
 
     // `log` gets every line of the lookup, on the calling (UI) thread once the lookup ends.
-    QCoro::Task<std::optional<Product>> getProductByScaleCode(QString code, ScaleLookupLog log = {});
+    QCoro::Task<std::optional<Product>> getProductByScaleCode(QString code,
+                                                              ScaleLookupLog log = {});
     // Here `log` is called as each step runs, on the connection's thread.
-    static std::optional<Product> getProductByScaleCode(SqlConnection& connection, const QString& code,
+    static std::optional<Product> getProductByScaleCode(SqlConnection& connection,
+                                                        const QString& code,
                                                         const ScaleLookupLog& log = {});
 
     QCoro::Task<int> setProductBarcode(qint64 productId, std::optional<QString> barcode);
-    static int setProductBarcode(SqlConnection& connection, qint64 productId, const std::optional<QString>& barcode);
+    static int setProductBarcode(SqlConnection& connection, qint64 productId,
+                                 const std::optional<QString>& barcode);
 
     QCoro::Task<int> softDeleteProductBarcode(qint64 id);
     static int softDeleteProductBarcode(SqlConnection& connection, qint64 id);
 
     QCoro::Task<std::vector<ProductBarcode>> getBarcodesForProduct(qint64 productId);
-    static std::vector<ProductBarcode> getBarcodesForProduct(SqlConnection& connection, qint64 productId);
+    static std::vector<ProductBarcode> getBarcodesForProduct(SqlConnection& connection,
+                                                             qint64 productId);
 
     // The map now and again after every change of product_barcodes.
     std::shared_ptr<Subscription> watchAllExtraBarcodes(StreamListener<ExtraBarcodeMap> listener);

@@ -43,8 +43,10 @@ ProductList selectByIds(SqlConnection& connection, const QString& select, const 
             marks.append(QStringLiteral("?"));
             args.append(id);
         }
-        auto part = selectRows<Product>(connection, select + marks.join(QLatin1Char(',')) + QLatin1Char(')'), args);
-        rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        auto part = selectRows<Product>(
+            connection, select + marks.join(QLatin1Char(',')) + QLatin1Char(')'), args);
+        rows.insert(rows.end(), std::make_move_iterator(part.begin()),
+                    std::make_move_iterator(part.end()));
     }
     return rows;
 }
@@ -54,8 +56,8 @@ template <class T, class Query>
 StreamSource<T> watchQuery(AppDatabase* db, QStringList tables, Query query)
 {
     QPointer<AppDatabase> handle(db);
-    return [handle, tables = std::move(tables), query = std::move(query)](
-               StreamListener<T> listener) -> std::shared_ptr<Subscription> {
+    return [handle, tables = std::move(tables),
+            query = std::move(query)](StreamListener<T> listener) -> std::shared_ptr<Subscription> {
         if (!handle) {
             if (listener.onError)
                 listener.onError(QStringLiteral("the database handle is gone"));
@@ -108,14 +110,16 @@ QCoro::Task<std::optional<Product>> ProductQueries::getProductById(qint64 id)
 
 std::optional<Product> ProductQueries::getProductById(SqlConnection& connection, qint64 id)
 {
-    return selectFirst<Product>(connection, QStringLiteral("SELECT * FROM products WHERE id = ? LIMIT 1"), {id});
+    return selectFirst<Product>(
+        connection, QStringLiteral("SELECT * FROM products WHERE id = ? LIMIT 1"), {id});
 }
 
 QCoro::Task<ProductList> ProductQueries::getProductsByIds(QList<qint64> ids)
 {
     if (ids.isEmpty())
         return []() -> QCoro::Task<ProductList> { co_return ProductList{}; }();
-    return m_db->read([ids = std::move(ids)](SqlConnection& c) { return getProductsByIds(c, ids); });
+    return m_db->read(
+        [ids = std::move(ids)](SqlConnection& c) { return getProductsByIds(c, ids); });
 }
 
 ProductList ProductQueries::getProductsByIds(SqlConnection& connection, const QList<qint64>& ids)
@@ -143,15 +147,19 @@ QCoro::Task<ProductList> ProductQueries::getProductsLiteByIds(QList<qint64> ids)
     QList<qint64> kept = positiveDistinct(ids);
     if (kept.isEmpty())
         return []() -> QCoro::Task<ProductList> { co_return ProductList{}; }();
-    return m_db->read([kept = std::move(kept)](SqlConnection& c) { return getProductsLiteByIds(c, kept); });
+    return m_db->read(
+        [kept = std::move(kept)](SqlConnection& c) { return getProductsLiteByIds(c, kept); });
 }
 
-ProductList ProductQueries::getProductsLiteByIds(SqlConnection& connection, const QList<qint64>& ids)
+ProductList ProductQueries::getProductsLiteByIds(SqlConnection& connection,
+                                                 const QList<qint64>& ids)
 {
     const QList<qint64> kept = positiveDistinct(ids);
     if (kept.isEmpty())
         return {};
-    return selectByIds(connection, QStringLiteral("SELECT ") + liteColumnList() + QStringLiteral(" FROM products WHERE id IN ("),
+    return selectByIds(connection,
+                       QStringLiteral("SELECT ") + liteColumnList()
+                           + QStringLiteral(" FROM products WHERE id IN ("),
                        kept);
 }
 
@@ -165,12 +173,14 @@ QCoro::Task<ProductList> ProductQueries::getAllProducts()
 ProductList ProductQueries::getAllProducts(SqlConnection& connection)
 {
     return selectRows<Product>(connection,
-                               QStringLiteral("SELECT * FROM products WHERE deleted_at IS NULL") + newestFirst());
+                               QStringLiteral("SELECT * FROM products WHERE deleted_at IS NULL")
+                                   + newestFirst());
 }
 
 StreamSource<ProductList> ProductQueries::watchProducts()
 {
-    return watchQuery<ProductList>(m_db, {kProducts}, [](SqlConnection& c) { return getAllProducts(c); });
+    return watchQuery<ProductList>(m_db, {kProducts},
+                                   [](SqlConnection& c) { return getAllProducts(c); });
 }
 
 QCoro::Task<ProductList> ProductQueries::getAllProductsLite()
@@ -180,14 +190,16 @@ QCoro::Task<ProductList> ProductQueries::getAllProductsLite()
 
 ProductList ProductQueries::getAllProductsLite(SqlConnection& connection)
 {
-    return selectRows<Product>(connection, QStringLiteral("SELECT ") + liteColumnList()
-                                               + QStringLiteral(" FROM products WHERE deleted_at IS NULL")
-                                               + newestFirst());
+    return selectRows<Product>(connection,
+                               QStringLiteral("SELECT ") + liteColumnList()
+                                   + QStringLiteral(" FROM products WHERE deleted_at IS NULL")
+                                   + newestFirst());
 }
 
 StreamSource<ProductList> ProductQueries::watchProductsLite()
 {
-    return watchQuery<ProductList>(m_db, {kProducts}, [](SqlConnection& c) { return getAllProductsLite(c); });
+    return watchQuery<ProductList>(m_db, {kProducts},
+                                   [](SqlConnection& c) { return getAllProductsLite(c); });
 }
 
 QCoro::Task<ProductList> ProductQueries::getAllProductsForSync()
@@ -208,7 +220,9 @@ QCoro::Task<ProductList> ProductQueries::getPosProducts()
 ProductList ProductQueries::getPosProducts(SqlConnection& connection)
 {
     return selectRows<Product>(
-        connection, QStringLiteral("SELECT * FROM products WHERE deleted_at IS NULL AND visible_in_pos = 1") + newestFirst());
+        connection,
+        QStringLiteral("SELECT * FROM products WHERE deleted_at IS NULL AND visible_in_pos = 1")
+            + newestFirst());
 }
 
 // ---- the till's list ----
@@ -228,36 +242,40 @@ QCoro::Task<ProductList> ProductQueries::getPosProductsLite(PosListOptions optio
     return m_db->read([options](SqlConnection& c) { return getPosProductsLite(c, options); });
 }
 
-ProductList ProductQueries::getPosProductsLite(SqlConnection& connection, const PosListOptions& options)
+ProductList ProductQueries::getPosProductsLite(SqlConnection& connection,
+                                               const PosListOptions& options)
 {
     if (!options.deviceWarehouseId) {
-        return selectRows<Product>(connection, QStringLiteral("SELECT ") + liteColumnList()
-                                                   + QStringLiteral(" FROM products WHERE deleted_at IS NULL "
-                                                                    "AND visible_in_pos = 1")
-                                                   + newestFirst());
+        return selectRows<Product>(connection,
+                                   QStringLiteral("SELECT ") + liteColumnList()
+                                       + QStringLiteral(" FROM products WHERE deleted_at IS NULL "
+                                                        "AND visible_in_pos = 1")
+                                       + newestFirst());
     }
     // One statement with the warehouse written in as a number: the stock per warehouse
     // costs no extra query per product.
     const QString w = QString::number(*options.deviceWarehouseId);
     const bool negativeAllowed = options.negativeStock == PosListOptions::NegativeStock::Allowed;
-    const QString ledger =
-        negativeAllowed ? QStringLiteral(" OR EXISTS (SELECT 1 FROM stock_ledger sl "
-                                         "WHERE sl.product_id = p.id AND sl.warehouse_id = %1)")
-                              .arg(w)
-                        : QString();
+    const QString ledger = negativeAllowed
+                               ? QStringLiteral(
+                                     " OR EXISTS (SELECT 1 FROM stock_ledger sl "
+                                     "WHERE sl.product_id = p.id AND sl.warehouse_id = %1)")
+                                     .arg(w)
+                               : QString();
     // The balance in W is joined on the balances' key (at most one row per product), so
     // it is looked up once for the shown stock and the filter; a product stocked in W
     // passes on that alone, before the lookups of other warehouses and of the ledger.
     const QString sql =
-        QStringLiteral("SELECT %1, wb.quantity AS wh_qty, "
-                       "CASE WHEN wb.product_id IS NOT NULL THEN 1 ELSE "
-                       "EXISTS (SELECT 1 FROM warehouse_balances wa WHERE wa.product_id = p.id) END AS in_wms "
-                       "FROM products p "
-                       "LEFT JOIN warehouse_balances wb ON wb.warehouse_id = %2 AND wb.product_id = p.id "
-                       "WHERE p.deleted_at IS NULL AND p.visible_in_pos = 1 "
-                       "AND (p.warehouse_id IS NULL OR p.warehouse_id = %2) "
-                       "AND (COALESCE(wb.quantity, 0) > 0.0001 "
-                       "OR NOT EXISTS (SELECT 1 FROM warehouse_balances wn WHERE wn.product_id = p.id)%3)")
+        QStringLiteral(
+            "SELECT %1, wb.quantity AS wh_qty, "
+            "CASE WHEN wb.product_id IS NOT NULL THEN 1 ELSE "
+            "EXISTS (SELECT 1 FROM warehouse_balances wa WHERE wa.product_id = p.id) END AS in_wms "
+            "FROM products p "
+            "LEFT JOIN warehouse_balances wb ON wb.warehouse_id = %2 AND wb.product_id = p.id "
+            "WHERE p.deleted_at IS NULL AND p.visible_in_pos = 1 "
+            "AND (p.warehouse_id IS NULL OR p.warehouse_id = %2) "
+            "AND (COALESCE(wb.quantity, 0) > 0.0001 "
+            "OR NOT EXISTS (SELECT 1 FROM warehouse_balances wn WHERE wn.product_id = p.id)%3)")
             .arg(ProductQueries::liteColumns(QStringLiteral("p")), w, ledger)
         + newestFirst(QStringLiteral("p"));
 
@@ -265,10 +283,11 @@ ProductList ProductQueries::getPosProductsLite(SqlConnection& connection, const 
     // Room for every candidate at once (the till's index counts them without touching a
     // row): growing a list of thousands of products step by step costs more than the
     // statement's own lookups.
-    rows.reserve(std::size_t(connection
-                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM products "
-                                                        "WHERE deleted_at IS NULL AND visible_in_pos = 1"))
-                                 .toLongLong()));
+    rows.reserve(
+        std::size_t(connection
+                        .scalar(QStringLiteral("SELECT COUNT(*) FROM products "
+                                               "WHERE deleted_at IS NULL AND visible_in_pos = 1"))
+                        .toLongLong()));
     std::optional<ColumnIndexes> indexes;
     int quantityAt = -1;
     int trackedAt = -1;
@@ -288,8 +307,9 @@ ProductList ProductQueries::getPosProductsLite(SqlConnection& connection, const 
 
 StreamSource<ProductList> ProductQueries::watchPosProductsLite(PosListOptions options)
 {
-    return watchQuery<ProductList>(m_db, posListTables(options),
-                                   [options](SqlConnection& c) { return getPosProductsLite(c, options); });
+    return watchQuery<ProductList>(m_db, posListTables(options), [options](SqlConnection& c) {
+        return getPosProductsLite(c, options);
+    });
 }
 
 // ---- images ----
@@ -299,7 +319,8 @@ QCoro::Task<std::optional<QByteArray>> ProductQueries::getProductImageBytesById(
     return m_db->read([id](SqlConnection& c) { return getProductImageBytesById(c, id); });
 }
 
-std::optional<QByteArray> ProductQueries::getProductImageBytesById(SqlConnection& connection, qint64 id)
+std::optional<QByteArray> ProductQueries::getProductImageBytesById(SqlConnection& connection,
+                                                                   qint64 id)
 {
     std::optional<QByteArray> bytes;
     connection.query(QStringLiteral("SELECT image_bytes FROM products WHERE id = ? LIMIT 1"), {id},
@@ -312,14 +333,17 @@ std::optional<QByteArray> ProductQueries::getProductImageBytesById(SqlConnection
 
 StreamSource<QSet<qint64>> ProductQueries::watchInlineImageIds()
 {
-    return watchQuery<QSet<qint64>>(m_db, {kProducts}, [](SqlConnection& c) { return inlineImageIds(c); });
+    return watchQuery<QSet<qint64>>(m_db, {kProducts},
+                                    [](SqlConnection& c) { return inlineImageIds(c); });
 }
 
 QSet<qint64> ProductQueries::inlineImageIds(SqlConnection& connection)
 {
     QSet<qint64> ids;
-    connection.query(QStringLiteral("SELECT id FROM products WHERE deleted_at IS NULL AND image_bytes IS NOT NULL"), {},
-                     [&ids](const SqlCursor& cursor) { ids.insert(cursor.int64(0)); });
+    connection.query(
+        QStringLiteral(
+            "SELECT id FROM products WHERE deleted_at IS NULL AND image_bytes IS NOT NULL"),
+        {}, [&ids](const SqlCursor& cursor) { ids.insert(cursor.int64(0)); });
     return ids;
 }
 
@@ -327,7 +351,9 @@ QSet<qint64> ProductQueries::inlineImageIds(SqlConnection& connection)
 
 QCoro::Task<qint64> ProductQueries::addProduct(ProductsCompanion values)
 {
-    return m_db->write([values = std::move(values)](SqlConnection& c) { return addProduct(c, values); }, {kProducts});
+    return m_db->write(
+        [values = std::move(values)](SqlConnection& c) { return addProduct(c, values); },
+        {kProducts});
 }
 
 qint64 ProductQueries::addProduct(SqlConnection& connection, ProductsCompanion values)
@@ -338,8 +364,9 @@ qint64 ProductQueries::addProduct(SqlConnection& connection, ProductsCompanion v
 
 QCoro::Task<bool> ProductQueries::updateProduct(ProductsCompanion values)
 {
-    return m_db->write([values = std::move(values)](SqlConnection& c) { return updateProduct(c, values); },
-                       {kProducts});
+    return m_db->write(
+        [values = std::move(values)](SqlConnection& c) { return updateProduct(c, values); },
+        {kProducts});
 }
 
 bool ProductQueries::updateProduct(SqlConnection& connection, ProductsCompanion values)

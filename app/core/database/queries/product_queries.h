@@ -85,7 +85,8 @@ public:
     // The till's list; with a device warehouse, a product tracked in warehouses shows its
     // stock there.
     QCoro::Task<ProductList> getPosProductsLite(PosListOptions options = {});
-    static ProductList getPosProductsLite(SqlConnection& connection, const PosListOptions& options = {});
+    static ProductList getPosProductsLite(SqlConnection& connection,
+                                          const PosListOptions& options = {});
     StreamSource<ProductList> watchPosProductsLite(PosListOptions options = {});
     // The tables the till's list reads, so a change of any of them re-runs it.
     static QStringList posListTables(const PosListOptions& options);

@@ -39,8 +39,9 @@ quint64 productFingerprint(const ProductList& products)
 {
     quint64 running = quint64(products.size());
     for (const Product& p : products) {
-        running = mix(running, p.id, p.name, p.barcode, p.categoryId, p.price, p.wholesalePrice, p.stock, p.available,
-                      p.imageUrl, p.imageHash, p.sellByWeight, p.unit, p.deletedAt);
+        running = mix(running, p.id, p.name, p.barcode, p.categoryId, p.price, p.wholesalePrice,
+                      p.stock, p.available, p.imageUrl, p.imageHash, p.sellByWeight, p.unit,
+                      p.deletedAt);
     }
     return running;
 }
@@ -53,21 +54,23 @@ quint64 inventoryProductFingerprint(const ProductList& products)
     return running;
 }
 
-std::shared_ptr<DebouncedListStream<ProductList>> debouncedProducts(StreamSource<ProductList> source,
-                                                                    ProductFingerprint fingerprint,
-                                                                    Scheduler& scheduler)
+std::shared_ptr<DebouncedListStream<ProductList>> debouncedProducts(
+    StreamSource<ProductList> source, ProductFingerprint fingerprint, Scheduler& scheduler)
 {
     if (!fingerprint)
         fingerprint = productFingerprint;
-    return DebouncedListStream<ProductList>::create(std::move(source), std::move(fingerprint), scheduler);
+    return DebouncedListStream<ProductList>::create(std::move(source), std::move(fingerprint),
+                                                    scheduler);
 }
 
-void debouncedProducts(Ref& ref, StreamEmitter<ProductList> output, StreamSource<ProductList> source,
-                       ProductFingerprint fingerprint, Scheduler& scheduler)
+void debouncedProducts(Ref& ref, StreamEmitter<ProductList> output,
+                       StreamSource<ProductList> source, ProductFingerprint fingerprint,
+                       Scheduler& scheduler)
 {
     if (!fingerprint)
         fingerprint = productFingerprint;
-    debouncedList<ProductList>(ref, std::move(output), std::move(source), std::move(fingerprint), scheduler);
+    debouncedList<ProductList>(ref, std::move(output), std::move(source), std::move(fingerprint),
+                               scheduler);
 }
 
 } // namespace varnek

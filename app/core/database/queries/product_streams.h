@@ -29,7 +29,8 @@ std::shared_ptr<DebouncedListStream<ProductList>> debouncedProducts(
 
 // The same for a stream provider's recipe: it listens at once and stops when the provider
 // is disposed.
-void debouncedProducts(Ref& ref, StreamEmitter<ProductList> output, StreamSource<ProductList> source,
+void debouncedProducts(Ref& ref, StreamEmitter<ProductList> output,
+                       StreamSource<ProductList> source,
                        ProductFingerprint fingerprint = productFingerprint,
                        Scheduler& scheduler = Scheduler::qtTimers());
 

@@ -18,8 +18,8 @@ QString tableOf()
 template <class Row>
 std::optional<Row> selectRowOne(SqlConnection& connection)
 {
-    return selectFirst<Row>(connection,
-                            QStringLiteral("SELECT * FROM \"%1\" WHERE id = 1").arg(tableOf<Row>()));
+    return selectFirst<Row>(
+        connection, QStringLiteral("SELECT * FROM \"%1\" WHERE id = 1").arg(tableOf<Row>()));
 }
 
 // Row 1 with every other column at its default. The id is given: the key is an alias of
@@ -71,7 +71,8 @@ QCoro::Task<Row> readOrCreateAsync(AppDatabase* db)
     std::optional<Row> row = co_await std::move(read);
     if (row)
         co_return std::move(*row);
-    auto create = db->write([](SqlConnection& c) { return readOrCreate<Row>(c); }, {tableOf<Row>()});
+    auto create = db->write([](SqlConnection& c) { return readOrCreate<Row>(c); },
+                            {tableOf<Row>()});
     co_return co_await std::move(create);
 }
 
@@ -85,8 +86,9 @@ StreamSource<Row> watchRowOne(AppDatabase* db)
                 listener.onError(QStringLiteral("the database handle is gone"));
             return nullptr;
         }
-        return handle->watch(QStringList{tableOf<Row>()},
-                             [](SqlConnection& c) { return requireRowOne<Row>(c); }, std::move(listener));
+        return handle->watch(
+            QStringList{tableOf<Row>()}, [](SqlConnection& c) { return requireRowOne<Row>(c); },
+            std::move(listener));
     };
 }
 
@@ -95,14 +97,16 @@ StreamSource<Row> watchRowOne(AppDatabase* db)
 StreamSource<std::optional<BusinessSetting>> SettingsQueries::watchBusinessSettings()
 {
     QPointer<AppDatabase> handle(m_db);
-    return [handle](StreamListener<std::optional<BusinessSetting>> listener) -> std::shared_ptr<Subscription> {
+    return [handle](StreamListener<std::optional<BusinessSetting>> listener)
+               -> std::shared_ptr<Subscription> {
         if (!handle) {
             if (listener.onError)
                 listener.onError(QStringLiteral("the database handle is gone"));
             return nullptr;
         }
-        return handle->watch(QStringList{tableOf<BusinessSetting>()},
-                             [](SqlConnection& c) { return selectRowOne<BusinessSetting>(c); }, std::move(listener));
+        return handle->watch(
+            QStringList{tableOf<BusinessSetting>()},
+            [](SqlConnection& c) { return selectRowOne<BusinessSetting>(c); }, std::move(listener));
     };
 }
 
@@ -118,8 +122,8 @@ BusinessSetting SettingsQueries::getBusinessSettings(SqlConnection& connection)
     return readOrCreate<BusinessSetting>(connection);
 }
 
-void SettingsQueries::updateBusinessSettings(SqlConnection& connection, BusinessSettingsCompanion values,
-                                             bool fromSync)
+void SettingsQueries::updateBusinessSettings(SqlConnection& connection,
+                                             BusinessSettingsCompanion values, bool fromSync)
 {
     if (!fromSync)
         values.updatedAtSync = std::optional<qint64>(Clock::current().nowSeconds());
@@ -136,7 +140,8 @@ MerchantThreshold SettingsQueries::getMerchantThresholds(SqlConnection& connecti
     return readOrCreate<MerchantThreshold>(connection);
 }
 
-void SettingsQueries::updateMerchantThresholds(SqlConnection& connection, MerchantThresholdsCompanion values)
+void SettingsQueries::updateMerchantThresholds(SqlConnection& connection,
+                                               MerchantThresholdsCompanion values)
 {
     writeRowOne<MerchantThreshold>(connection, std::move(values));
 }
@@ -172,7 +177,8 @@ LoyaltySetting SettingsQueries::getLoyaltySettings(SqlConnection& connection)
     return readOrCreate<LoyaltySetting>(connection);
 }
 
-void SettingsQueries::updateLoyaltySettings(SqlConnection& connection, LoyaltySettingsCompanion values)
+void SettingsQueries::updateLoyaltySettings(SqlConnection& connection,
+                                            LoyaltySettingsCompanion values)
 {
     writeRowOne<LoyaltySetting>(connection, std::move(values));
 }
@@ -182,11 +188,12 @@ QCoro::Task<BusinessSetting> SettingsQueries::getBusinessSettings()
     return readOrCreateAsync<BusinessSetting>(m_db);
 }
 
-QCoro::Task<> SettingsQueries::updateBusinessSettings(BusinessSettingsCompanion values, bool fromSync)
+QCoro::Task<> SettingsQueries::updateBusinessSettings(BusinessSettingsCompanion values,
+                                                      bool fromSync)
 {
-    auto done = m_db->write(
-        [values = std::move(values), fromSync](SqlConnection& c) { updateBusinessSettings(c, values, fromSync); },
-        {tableOf<BusinessSetting>()});
+    auto done = m_db->write([values = std::move(values), fromSync](
+                                SqlConnection& c) { updateBusinessSettings(c, values, fromSync); },
+                            {tableOf<BusinessSetting>()});
     co_await std::move(done);
 }
 
@@ -197,14 +204,16 @@ QCoro::Task<MerchantThreshold> SettingsQueries::getMerchantThresholds()
 
 QCoro::Task<> SettingsQueries::updateMerchantThresholds(MerchantThresholdsCompanion values)
 {
-    auto done = m_db->write([values = std::move(values)](SqlConnection& c) { updateMerchantThresholds(c, values); },
-                            {tableOf<MerchantThreshold>()});
+    auto done = m_db->write(
+        [values = std::move(values)](SqlConnection& c) { updateMerchantThresholds(c, values); },
+        {tableOf<MerchantThreshold>()});
     co_await std::move(done);
 }
 
 QCoro::Task<> SettingsQueries::resetMerchantThresholds()
 {
-    auto done = m_db->write([](SqlConnection& c) { resetMerchantThresholds(c); }, {tableOf<MerchantThreshold>()});
+    auto done = m_db->write([](SqlConnection& c) { resetMerchantThresholds(c); },
+                            {tableOf<MerchantThreshold>()});
     co_await std::move(done);
 }
 
@@ -220,8 +229,9 @@ QCoro::Task<SyncStateData> SettingsQueries::getSyncState()
 
 QCoro::Task<> SettingsQueries::updateSyncState(SyncStateCompanion values)
 {
-    auto done = m_db->write([values = std::move(values)](SqlConnection& c) { updateSyncState(c, values); },
-                            {tableOf<SyncStateData>()});
+    auto done = m_db->write(
+        [values = std::move(values)](SqlConnection& c) { updateSyncState(c, values); },
+        {tableOf<SyncStateData>()});
     co_await std::move(done);
 }
 
@@ -237,8 +247,9 @@ QCoro::Task<LoyaltySetting> SettingsQueries::getLoyaltySettings()
 
 QCoro::Task<> SettingsQueries::updateLoyaltySettings(LoyaltySettingsCompanion values)
 {
-    auto done = m_db->write([values = std::move(values)](SqlConnection& c) { updateLoyaltySettings(c, values); },
-                            {tableOf<LoyaltySetting>()});
+    auto done = m_db->write(
+        [values = std::move(values)](SqlConnection& c) { updateLoyaltySettings(c, values); },
+        {tableOf<LoyaltySetting>()});
     co_await std::move(done);
 }
 

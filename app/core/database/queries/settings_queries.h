@@ -58,7 +58,8 @@ public:
 
     static std::optional<MerchantThreshold> selectMerchantThresholds(SqlConnection& connection);
     static MerchantThreshold getMerchantThresholds(SqlConnection& connection);
-    static void updateMerchantThresholds(SqlConnection& connection, MerchantThresholdsCompanion values);
+    static void updateMerchantThresholds(SqlConnection& connection,
+                                         MerchantThresholdsCompanion values);
     static void resetMerchantThresholds(SqlConnection& connection);
 
     static std::optional<SyncStateData> selectSyncState(SqlConnection& connection);

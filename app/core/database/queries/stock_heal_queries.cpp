@@ -30,27 +30,30 @@ QString idsAsJson(const QList<qint64>& ids)
 
 bool hasBusinessData(SqlConnection& connection)
 {
-    const QVariant any = connection.scalar(QStringLiteral(
-        "SELECT EXISTS (SELECT 1 FROM products) OR EXISTS (SELECT 1 FROM orders) "
-        "OR EXISTS (SELECT 1 FROM stock_ledger)"));
+    const QVariant any = connection.scalar(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM products) OR EXISTS (SELECT 1 FROM orders) "
+                       "OR EXISTS (SELECT 1 FROM stock_ledger)"));
     return any.isValid() && any.toLongLong() != 0;
 }
 
 bool hasLiveMainWarehouse(SqlConnection& connection)
 {
-    return connection.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM warehouses "
-                                            "WHERE is_main = 1 AND deleted_at IS NULL)"))
+    return connection
+               .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM warehouses "
+                                      "WHERE is_main = 1 AND deleted_at IS NULL)"))
                .toLongLong()
-        != 0;
+           != 0;
 }
 
 } // namespace
 
 const QString StockHealQueries::cardDerivedSql = QStringLiteral(
     "(COALESCE(products.sell_by_weight, 0) = 0 AND EXISTS (SELECT 1 FROM stock_ledger card_sl "
-    "WHERE card_sl.product_id = products.id AND card_sl.movement_type IN " VARNEK_STARTING_MOVEMENTS "))");
+    "WHERE card_sl.product_id = products.id AND card_sl.movement_type IN " VARNEK_STARTING_MOVEMENTS
+    "))");
 
-int StockHealQueries::healCardStockFromLedgerFor(SqlConnection& connection, const QList<qint64>& productIds)
+int StockHealQueries::healCardStockFromLedgerFor(SqlConnection& connection,
+                                                 const QList<qint64>& productIds)
 {
     const QSet<qint64> unique(productIds.begin(), productIds.end());
     if (unique.isEmpty())
@@ -70,22 +73,26 @@ QCoro::Task<> StockHealQueries::healCardStockFromLedgerFor(QList<qint64> product
 {
     if (productIds.isEmpty())
         return []() -> QCoro::Task<> { co_return; }();
-    return m_db->write([ids = std::move(productIds)](SqlConnection& c) { healCardStockFromLedgerFor(c, ids); },
-                       {QStringLiteral("products")});
+    return m_db->write(
+        [ids = std::move(productIds)](SqlConnection& c) { healCardStockFromLedgerFor(c, ids); },
+        {QStringLiteral("products")});
 }
 
 bool StockHealQueries::isCardDerived(SqlConnection& connection, qint64 productId, bool soldByWeight)
 {
     return connection
-        .scalar(QStringLiteral("SELECT 1 WHERE ? = 0 AND EXISTS (SELECT 1 FROM stock_ledger "
-                               "WHERE product_id = ? AND movement_type IN " VARNEK_STARTING_MOVEMENTS ")"),
+        .scalar(QStringLiteral(
+                    "SELECT 1 WHERE ? = 0 AND EXISTS (SELECT 1 FROM stock_ledger "
+                    "WHERE product_id = ? AND movement_type IN " VARNEK_STARTING_MOVEMENTS ")"),
                 {soldByWeight ? 1 : 0, productId})
         .isValid();
 }
 
 QCoro::Task<bool> StockHealQueries::isCardDerived(qint64 productId, bool soldByWeight)
 {
-    return m_db->read([productId, soldByWeight](SqlConnection& c) { return isCardDerived(c, productId, soldByWeight); });
+    return m_db->read([productId, soldByWeight](SqlConnection& c) {
+        return isCardDerived(c, productId, soldByWeight);
+    });
 }
 
 void StockHealQueries::healWarehouseBalances(SqlConnection& connection)
@@ -112,16 +119,18 @@ void StockHealQueries::healWarehouseBalances(SqlConnection& connection)
     // A split over several warehouses cannot be known, so such balances stay as they are
     // rather than each taking the full card stock.
     connection.execute(
-        QStringLiteral("UPDATE warehouse_balances SET "
-                       "quantity = (SELECT p.stock FROM products p WHERE p.id = warehouse_balances.product_id), "
-                       "updated_at = ? "
-                       "WHERE NOT EXISTS (SELECT 1 FROM stock_ledger l "
-                       "                  WHERE l.product_id = warehouse_balances.product_id) "
-                       "  AND EXISTS (SELECT 1 FROM products p WHERE p.id = warehouse_balances.product_id) "
-                       "  AND (SELECT COUNT(*) FROM warehouse_balances other "
-                       "       WHERE other.product_id = warehouse_balances.product_id) = 1 "
-                       "  AND ABS(quantity - (SELECT p.stock FROM products p "
-                       "                      WHERE p.id = warehouse_balances.product_id)) > ?"),
+        QStringLiteral(
+            "UPDATE warehouse_balances SET "
+            "quantity = (SELECT p.stock FROM products p WHERE p.id = "
+            "warehouse_balances.product_id), "
+            "updated_at = ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM stock_ledger l "
+            "                  WHERE l.product_id = warehouse_balances.product_id) "
+            "  AND EXISTS (SELECT 1 FROM products p WHERE p.id = warehouse_balances.product_id) "
+            "  AND (SELECT COUNT(*) FROM warehouse_balances other "
+            "       WHERE other.product_id = warehouse_balances.product_id) = 1 "
+            "  AND ABS(quantity - (SELECT p.stock FROM products p "
+            "                      WHERE p.id = warehouse_balances.product_id)) > ?"),
         {now, kTolerance});
 
     // The main warehouse, a live one first when several are marked; warehouse 1 without any.
@@ -132,11 +141,13 @@ void StockHealQueries::healWarehouseBalances(SqlConnection& connection)
     // Seeded balances must belong to a warehouse that exists; without one the card stock
     // stays where it is until a main warehouse does.
     connection.execute(
-        QStringLiteral("INSERT OR IGNORE INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
-                       "SELECT ?, p.id, p.stock, ? FROM products p "
-                       "WHERE p.deleted_at IS NULL AND p.stock > 0 "
-                       "  AND NOT EXISTS (SELECT 1 FROM warehouse_balances b WHERE b.product_id = p.id) "
-                       "  AND EXISTS (SELECT 1 FROM warehouses w WHERE w.id = ?)"),
+        QStringLiteral(
+            "INSERT OR IGNORE INTO warehouse_balances (warehouse_id, product_id, quantity, "
+            "updated_at) "
+            "SELECT ?, p.id, p.stock, ? FROM products p "
+            "WHERE p.deleted_at IS NULL AND p.stock > 0 "
+            "  AND NOT EXISTS (SELECT 1 FROM warehouse_balances b WHERE b.product_id = p.id) "
+            "  AND EXISTS (SELECT 1 FROM warehouses w WHERE w.id = ?)"),
         {mainId, now, mainId});
 }
 
@@ -148,14 +159,16 @@ QCoro::Task<> StockHealQueries::healWarehouseBalances()
     });
 }
 
-void StockHealQueries::ensureMainWarehouseRule(SqlConnection& connection, const MainWarehouseRuleOptions& options)
+void StockHealQueries::ensureMainWarehouseRule(SqlConnection& connection,
+                                               const MainWarehouseRuleOptions& options)
 {
     if (options.requireBusinessData && !hasBusinessData(connection))
         return;
 
     if (!hasLiveMainWarehouse(connection))
-        connection.execute(QStringLiteral("UPDATE warehouses SET is_main = 1 WHERE id = "
-                                          "(SELECT MIN(id) FROM warehouses WHERE deleted_at IS NULL)"));
+        connection.execute(
+            QStringLiteral("UPDATE warehouses SET is_main = 1 WHERE id = "
+                           "(SELECT MIN(id) FROM warehouses WHERE deleted_at IS NULL)"));
     if (hasLiveMainWarehouse(connection))
         return;
 
@@ -174,8 +187,9 @@ void StockHealQueries::ensureMainWarehouseRule(SqlConnection& connection, const 
 
 QCoro::Task<> StockHealQueries::ensureMainWarehouseRule(MainWarehouseRuleOptions options)
 {
-    return m_db->write([options = std::move(options)](SqlConnection& c) { ensureMainWarehouseRule(c, options); },
-                       {QStringLiteral("warehouses")});
+    return m_db->write(
+        [options = std::move(options)](SqlConnection& c) { ensureMainWarehouseRule(c, options); },
+        {QStringLiteral("warehouses")});
 }
 
 } // namespace varnek

@@ -40,7 +40,8 @@ public:
     // in every warehouse. Repeated ids count once; an empty list does nothing.
     QCoro::Task<> healCardStockFromLedgerFor(QList<qint64> productIds);
     // Returns the number of products rewritten.
-    static int healCardStockFromLedgerFor(SqlConnection& connection, const QList<qint64>& productIds);
+    static int healCardStockFromLedgerFor(SqlConnection& connection,
+                                          const QList<qint64>& productIds);
 
     // True when `soldByWeight` is false and the product (deleted or not) has a starting
     // movement in its ledger.
@@ -55,7 +56,8 @@ public:
 
     // Makes one live warehouse the main one, creating it when there is no live warehouse.
     QCoro::Task<> ensureMainWarehouseRule(MainWarehouseRuleOptions options = {});
-    static void ensureMainWarehouseRule(SqlConnection& connection, const MainWarehouseRuleOptions& options = {});
+    static void ensureMainWarehouseRule(SqlConnection& connection,
+                                        const MainWarehouseRuleOptions& options = {});
 
 private:
     AppDatabase* m_db;

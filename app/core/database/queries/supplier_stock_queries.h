@@ -65,14 +65,15 @@ public:
     // Stamped with the current time as its change time; returns the new id.
     QCoro::Task<qint64> addStockMovement(StockMovementsCompanion values);
     // The product's latest movements, deleted ones included, newest first.
-    std::shared_ptr<Subscription> watchStockMovements(qint64 productId,
-                                                      StreamListener<std::vector<StockMovement>> listener);
+    std::shared_ptr<Subscription> watchStockMovements(
+        qint64 productId, StreamListener<std::vector<StockMovement>> listener);
     // The warehouse's quantities now and after each change of warehouse_balances.
-    std::shared_ptr<Subscription> watchWarehouseQuantities(qint64 warehouseId,
-                                                           StreamListener<WarehouseQuantityMap> listener);
+    std::shared_ptr<Subscription> watchWarehouseQuantities(
+        qint64 warehouseId, StreamListener<WarehouseQuantityMap> listener);
     // Lines sold on the local day current when the stream starts, newest order first. The
     // day does not move at midnight: a new day needs a new stream.
-    std::shared_ptr<Subscription> watchTodaySoldItems(StreamListener<std::vector<TodaySoldItem>> listener);
+    std::shared_ptr<Subscription> watchTodaySoldItems(
+        StreamListener<std::vector<TodaySoldItem>> listener);
 
     // The same on one connection (a writer job or a transaction).
     static qint64 addSupplier(SqlConnection& connection, SuppliersCompanion values);
@@ -82,9 +83,11 @@ public:
     static int deleteSupplier(SqlConnection& connection, qint64 id);
     static int productCountForSupplier(SqlConnection& connection, qint64 id);
     static qint64 addStockMovement(SqlConnection& connection, StockMovementsCompanion values);
-    static std::vector<StockMovement> recentStockMovements(SqlConnection& connection, qint64 productId);
+    static std::vector<StockMovement> recentStockMovements(SqlConnection& connection,
+                                                           qint64 productId);
     static WarehouseQuantityMap warehouseQuantities(SqlConnection& connection, qint64 warehouseId);
-    static std::vector<TodaySoldItem> soldItems(SqlConnection& connection, const LocalDayWindow& day);
+    static std::vector<TodaySoldItem> soldItems(SqlConnection& connection,
+                                                const LocalDayWindow& day);
 
 private:
     AppDatabase* m_db;

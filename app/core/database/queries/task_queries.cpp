@@ -31,29 +31,26 @@ QJsonValue toJson(const QVariant& value, const QString& key)
     if (!value.isValid() || value.isNull())
         return QJsonValue(QJsonValue::Null);
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool();
+    case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
+    case QMetaType::UShort: return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: {
         const double number = value.toDouble();
         if (!std::isfinite(number))
-            throw SqlError(QStringLiteral("Converting object to an encodable object failed: %1 (%2)")
-                               .arg(number)
-                               .arg(key));
+            throw SqlError(
+                QStringLiteral("Converting object to an encodable object failed: %1 (%2)")
+                    .arg(number)
+                    .arg(key));
         return number;
     }
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QVariantMap:
-        return toJsonObject(value.toMap());
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QVariantMap: return toJsonObject(value.toMap());
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         QJsonArray array;
@@ -61,12 +58,9 @@ QJsonValue toJson(const QVariant& value, const QString& key)
             array.append(toJson(item, key));
         return array;
     }
-    case QMetaType::QJsonValue:
-        return toJson(value.toJsonValue().toVariant(), key);
-    case QMetaType::QJsonObject:
-        return toJsonObject(value.toJsonObject().toVariantMap());
-    case QMetaType::QJsonArray:
-        return toJson(value.toJsonArray().toVariantList(), key);
+    case QMetaType::QJsonValue: return toJson(value.toJsonValue().toVariant(), key);
+    case QMetaType::QJsonObject: return toJsonObject(value.toJsonObject().toVariantMap());
+    case QMetaType::QJsonArray: return toJson(value.toJsonArray().toVariantList(), key);
     default:
         throw SqlError(QStringLiteral("Converting object to an encodable object failed: %1 (%2)")
                            .arg(QString::fromLatin1(value.metaType().name()), key));
@@ -78,13 +72,15 @@ QJsonValue toJson(const QVariant& value, const QString& key)
 TaskQueries::TaskQueries(AppDatabase& db) : m_db(&db) {}
 
 std::vector<EmployeeTaskCompletion> TaskQueries::getCompletionsInRange(SqlConnection& connection,
-                                                                       const QDateTime& start, const QDateTime& end)
+                                                                       const QDateTime& start,
+                                                                       const QDateTime& end)
 {
     // Stored times are whole seconds; the bounds lose their fraction the same way.
     return selectRows<EmployeeTaskCompletion>(
         connection,
-        QStringLiteral("SELECT * FROM employee_task_completions WHERE completed_at >= ? AND completed_at < ? "
-                       "ORDER BY completed_at DESC"),
+        QStringLiteral(
+            "SELECT * FROM employee_task_completions WHERE completed_at >= ? AND completed_at < ? "
+            "ORDER BY completed_at DESC"),
         {start.toSecsSinceEpoch(), end.toSecsSinceEpoch()});
 }
 
@@ -105,16 +101,19 @@ qint64 TaskQueries::queueOperation(SqlConnection& connection, const QVariantMap&
     return insertRow(connection, row);
 }
 
-QCoro::Task<std::vector<EmployeeTaskCompletion>> TaskQueries::getCompletionsInRange(QDateTime start, QDateTime end)
+QCoro::Task<std::vector<EmployeeTaskCompletion>> TaskQueries::getCompletionsInRange(QDateTime start,
+                                                                                    QDateTime end)
 {
-    auto rows = m_db->read([start, end](SqlConnection& c) { return getCompletionsInRange(c, start, end); });
+    auto rows = m_db->read(
+        [start, end](SqlConnection& c) { return getCompletionsInRange(c, start, end); });
     co_return co_await std::move(rows);
 }
 
 QCoro::Task<> TaskQueries::queueOperation(QVariantMap payload)
 {
-    auto done = m_db->write([payload = std::move(payload)](SqlConnection& c) { queueOperation(c, payload); },
-                            {SyncQueueData::schema().name()});
+    auto done = m_db->write(
+        [payload = std::move(payload)](SqlConnection& c) { queueOperation(c, payload); },
+        {SyncQueueData::schema().name()});
     co_await std::move(done);
 }
 

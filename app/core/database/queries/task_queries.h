@@ -24,13 +24,15 @@ public:
     // Completed at or after `start` and before `end`, newest first. A day's range is
     // [day.startOfDay(), day.addDays(1).startOfDay()) in local time, which is 23 or 25
     // hours long on the days the clocks move.
-    QCoro::Task<std::vector<EmployeeTaskCompletion>> getCompletionsInRange(QDateTime start, QDateTime end);
+    QCoro::Task<std::vector<EmployeeTaskCompletion>> getCompletionsInRange(QDateTime start,
+                                                                           QDateTime end);
     // One "app_settings"/"email" update in the sync queue, the map as its JSON payload.
     // Values must be JSON: null, booleans, finite numbers, texts, lists and maps of them.
     QCoro::Task<> queueOperation(QVariantMap payload);
 
     static std::vector<EmployeeTaskCompletion> getCompletionsInRange(SqlConnection& connection,
-                                                                     const QDateTime& start, const QDateTime& end);
+                                                                     const QDateTime& start,
+                                                                     const QDateTime& end);
     // Returns the id of the queued row.
     static qint64 queueOperation(SqlConnection& connection, const QVariantMap& payload);
 

@@ -13,10 +13,7 @@ namespace {
 
 const QString kUsers = QStringLiteral("users");
 
-void printLine(const QString& line)
-{
-    qDebug().noquote() << line;
-}
+void printLine(const QString& line) { qDebug().noquote() << line; }
 
 // A lookup by a unique column or the key: a second row means a damaged table, and
 // logging somebody in as the wrong person is worse than failing.
@@ -24,7 +21,8 @@ std::optional<User> singleUser(SqlConnection& connection, const QString& sql, co
 {
     std::vector<User> rows = selectRows<User>(connection, sql, args);
     if (rows.size() > 1)
-        throw SqlError(QStringLiteral("Expected at most one row of users, found %1").arg(rows.size()));
+        throw SqlError(
+            QStringLiteral("Expected at most one row of users, found %1").arg(rows.size()));
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
@@ -34,7 +32,8 @@ std::optional<User> singleUser(SqlConnection& connection, const QString& sql, co
 // older file: the text's first 19 characters with the "T" made a blank, read as UTC.
 QString secondsOf(const QString& column, const QString& otherwise)
 {
-    return QStringLiteral("CASE typeof(%1) WHEN 'text' THEN CAST(strftime('%s', substr(replace(%1, 'T', ' '), 1, 19)) AS INTEGER) "
+    return QStringLiteral("CASE typeof(%1) WHEN 'text' THEN CAST(strftime('%s', substr(replace(%1, "
+                          "'T', ' '), 1, 19)) AS INTEGER) "
                           "WHEN 'integer' THEN %1 ELSE %2 END AS %1_sec")
         .arg(column, otherwise);
 }
@@ -43,7 +42,8 @@ QString secondsOf(const QString& column, const QString& otherwise)
 QString healedDate(const QString& column, const QString& otherwise)
 {
     return QStringLiteral("%1 = CASE WHEN substr(CAST(%1 AS TEXT), 1, 2) = '20' "
-                          "THEN CAST(strftime('%s', substr(replace(CAST(%1 AS TEXT), 'T', ' '), 1, 19)) AS INTEGER) "
+                          "THEN CAST(strftime('%s', substr(replace(CAST(%1 AS TEXT), 'T', ' '), 1, "
+                          "19)) AS INTEGER) "
                           "WHEN CAST(%1 AS INTEGER) > 0 THEN CAST(%1 AS INTEGER) ELSE %2 END")
         .arg(column, otherwise);
 }
@@ -52,7 +52,8 @@ QString requiredText(const SqlCursor& cursor, int index, const char* column)
 {
     // Names the column only: the value may be a hash.
     if (cursor.isNull(index))
-        throw SqlError(QStringLiteral("Null value in the column users.%1").arg(QString::fromLatin1(column)));
+        throw SqlError(
+            QStringLiteral("Null value in the column users.%1").arg(QString::fromLatin1(column)));
     return cursor.text(index);
 }
 
@@ -114,9 +115,11 @@ QCoro::Task<> deliverFallback(QPointer<AppDatabase> db, std::shared_ptr<bool> st
 
 UserQueries::UserQueries(AppDatabase& db) : m_db(&db) {}
 
-std::optional<User> UserQueries::getUserByUsername(SqlConnection& connection, const QString& username)
+std::optional<User> UserQueries::getUserByUsername(SqlConnection& connection,
+                                                   const QString& username)
 {
-    return singleUser(connection, QStringLiteral("SELECT * FROM users WHERE username = ? LIMIT 2"), {username});
+    return singleUser(connection, QStringLiteral("SELECT * FROM users WHERE username = ? LIMIT 2"),
+                      {username});
 }
 
 std::optional<User> UserQueries::getUserById(SqlConnection& connection, qint64 id)
@@ -145,7 +148,8 @@ bool UserQueries::updateUser(SqlConnection& connection, const UsersCompanion& en
     return replaceRow(connection, entry);
 }
 
-int UserQueries::updateUserColumns(SqlConnection& connection, qint64 id, const UsersCompanion& fields)
+int UserQueries::updateUserColumns(SqlConnection& connection, qint64 id,
+                                   const UsersCompanion& fields)
 {
     UsersCompanion columns = fields;
     columns.id = Value<qint64>::absent();
@@ -154,7 +158,8 @@ int UserQueries::updateUserColumns(SqlConnection& connection, qint64 id, const U
 
 std::vector<User> UserQueries::getActiveUsers(SqlConnection& connection)
 {
-    return selectRows<User>(connection, QStringLiteral("SELECT * FROM users WHERE active = 1 ORDER BY id"));
+    return selectRows<User>(connection,
+                            QStringLiteral("SELECT * FROM users WHERE active = 1 ORDER BY id"));
 }
 
 std::vector<User> UserQueries::activeUsersForLogin(SqlConnection& connection)
@@ -170,15 +175,17 @@ std::vector<User> UserQueries::getSafeActiveUsersFallback(SqlConnection& connect
     try {
         const qint64 now = Clock::current().nowSeconds();
         // substr, not LIKE: "_" is a wildcard there and would hide names like "a_deleted".
-        const QString sql = QStringLiteral(
-                                "SELECT id, username, password_hash, default_warehouse_id, allowed_warehouse_ids, "
-                                "password_salt, role, allowed_pages, active, pin_hash, login_mode, display_name, "
-                                "avatar_preset, avatar_color, sort_order, recovery_pin_hash, kitchen_station_id, "
-                                "assigned_table_ids, email, %1, %2, %3 FROM users "
-                                "WHERE active = 1 AND substr(username, 1, 9) <> '__deleted' ORDER BY sort_order, id")
-                                .arg(secondsOf(QStringLiteral("created_at"), QStringLiteral("?")),
-                                     secondsOf(QStringLiteral("last_login_at"), QStringLiteral("NULL")),
-                                     secondsOf(QStringLiteral("updated_at_sync"), QStringLiteral("NULL")));
+        const QString sql =
+            QStringLiteral(
+                "SELECT id, username, password_hash, default_warehouse_id, allowed_warehouse_ids, "
+                "password_salt, role, allowed_pages, active, pin_hash, login_mode, display_name, "
+                "avatar_preset, avatar_color, sort_order, recovery_pin_hash, kitchen_station_id, "
+                "assigned_table_ids, email, %1, %2, %3 FROM users "
+                "WHERE active = 1 AND substr(username, 1, 9) <> '__deleted' ORDER BY sort_order, "
+                "id")
+                .arg(secondsOf(QStringLiteral("created_at"), QStringLiteral("?")),
+                     secondsOf(QStringLiteral("last_login_at"), QStringLiteral("NULL")),
+                     secondsOf(QStringLiteral("updated_at_sync"), QStringLiteral("NULL")));
         std::vector<User> users;
         connection.query(sql, {now}, [&](const SqlCursor& c) {
             User user;
@@ -210,7 +217,8 @@ std::vector<User> UserQueries::getSafeActiveUsersFallback(SqlConnection& connect
         });
         return users;
     } catch (const std::exception& e) {
-        printLine(QStringLiteral("⚠️ getSafeActiveUsersFallback failed: ") + QString::fromUtf8(e.what()));
+        printLine(QStringLiteral("⚠️ getSafeActiveUsersFallback failed: ")
+                  + QString::fromUtf8(e.what()));
         return {};
     }
 }
@@ -218,11 +226,12 @@ std::vector<User> UserQueries::getSafeActiveUsersFallback(SqlConnection& connect
 int UserQueries::healUsersTable(SqlConnection& connection)
 {
     try {
-        const QString sql = QStringLiteral("UPDATE users SET %1, %2, %3 WHERE typeof(created_at) = 'text' "
-                                           "OR typeof(updated_at_sync) = 'text' OR typeof(last_login_at) = 'text'")
-                                .arg(healedDate(QStringLiteral("created_at"), QStringLiteral("?")),
-                                     healedDate(QStringLiteral("updated_at_sync"), QStringLiteral("NULL")),
-                                     healedDate(QStringLiteral("last_login_at"), QStringLiteral("NULL")));
+        const QString sql =
+            QStringLiteral("UPDATE users SET %1, %2, %3 WHERE typeof(created_at) = 'text' "
+                           "OR typeof(updated_at_sync) = 'text' OR typeof(last_login_at) = 'text'")
+                .arg(healedDate(QStringLiteral("created_at"), QStringLiteral("?")),
+                     healedDate(QStringLiteral("updated_at_sync"), QStringLiteral("NULL")),
+                     healedDate(QStringLiteral("last_login_at"), QStringLiteral("NULL")));
         return connection.execute(sql, {Clock::current().nowSeconds()});
     } catch (const std::exception& e) {
         printLine(QStringLiteral("⚠️ healUsersTable failed: ") + QString::fromUtf8(e.what()));
@@ -257,7 +266,8 @@ QCoro::Task<std::vector<User>> UserQueries::getAllUsers()
 
 std::shared_ptr<Subscription> UserQueries::watchUsers(StreamListener<std::vector<User>> listener)
 {
-    return m_db->watch(QStringList{kUsers}, [](SqlConnection& c) { return getAllUsers(c); }, std::move(listener));
+    return m_db->watch(
+        QStringList{kUsers}, [](SqlConnection& c) { return getAllUsers(c); }, std::move(listener));
 }
 
 QCoro::Task<bool> UserQueries::updateUser(UsersCompanion entry)
@@ -267,7 +277,8 @@ QCoro::Task<bool> UserQueries::updateUser(UsersCompanion entry)
 
 QCoro::Task<int> UserQueries::updateUserColumns(qint64 id, UsersCompanion fields)
 {
-    return m_db->write([id, fields](SqlConnection& c) { return updateUserColumns(c, id, fields); }, {kUsers});
+    return m_db->write([id, fields](SqlConnection& c) { return updateUserColumns(c, id, fields); },
+                       {kUsers});
 }
 
 QCoro::Task<std::vector<User>> UserQueries::getActiveUsers()
@@ -275,7 +286,8 @@ QCoro::Task<std::vector<User>> UserQueries::getActiveUsers()
     return m_db->read([](SqlConnection& c) { return getActiveUsers(c); });
 }
 
-std::shared_ptr<Subscription> UserQueries::watchActiveUsersForLogin(StreamListener<std::vector<User>> listener)
+std::shared_ptr<Subscription> UserQueries::watchActiveUsersForLogin(
+    StreamListener<std::vector<User>> listener)
 {
     auto subscription = std::make_shared<LoginListSubscription>();
     QPointer<AppDatabase> db(m_db);
@@ -287,8 +299,9 @@ std::shared_ptr<Subscription> UserQueries::watchActiveUsersForLogin(StreamListen
                   + QStringLiteral(" — Healing table..."));
         runDetached(QStringLiteral("users/loginList"), deliverFallback(db, stopped, onData));
     };
-    subscription->inner = m_db->watch(QStringList{kUsers}, [](SqlConnection& c) { return activeUsersForLogin(c); },
-                                      std::move(inner));
+    subscription->inner = m_db->watch(
+        QStringList{kUsers}, [](SqlConnection& c) { return activeUsersForLogin(c); },
+        std::move(inner));
     return subscription;
 }
 
@@ -298,7 +311,8 @@ QCoro::Task<std::vector<User>> UserQueries::getSafeActiveUsersFallback()
         auto task = m_db->read([](SqlConnection& c) { return getSafeActiveUsersFallback(c); });
         co_return co_await std::move(task);
     } catch (const std::exception& e) {
-        printLine(QStringLiteral("⚠️ getSafeActiveUsersFallback failed: ") + QString::fromUtf8(e.what()));
+        printLine(QStringLiteral("⚠️ getSafeActiveUsersFallback failed: ")
+                  + QString::fromUtf8(e.what()));
     }
     co_return std::vector<User>{};
 }

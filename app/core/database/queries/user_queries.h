@@ -46,20 +46,23 @@ public:
 
     // The login list: active, non-retired users by sort order, then id. It never delivers
     // an error: an unreadable table is repaired and read by the tolerant query instead.
-    std::shared_ptr<Subscription> watchActiveUsersForLogin(StreamListener<std::vector<User>> listener);
+    std::shared_ptr<Subscription> watchActiveUsersForLogin(
+        StreamListener<std::vector<User>> listener);
     // The login list read once by the tolerant query; empty instead of failing.
     QCoro::Task<std::vector<User>> getSafeActiveUsersFallback();
     // Rewrites text dates as unix seconds and wakes the watches of `users` when it changed
     // anything. Never fails.
     QCoro::Task<> healUsersTable();
 
-    static std::optional<User> getUserByUsername(SqlConnection& connection, const QString& username);
+    static std::optional<User> getUserByUsername(SqlConnection& connection,
+                                                 const QString& username);
     static std::optional<User> getUserById(SqlConnection& connection, qint64 id);
     static qint64 addUser(SqlConnection& connection, const UsersCompanion& entry);
     static int userCount(SqlConnection& connection);
     static std::vector<User> getAllUsers(SqlConnection& connection);
     static bool updateUser(SqlConnection& connection, const UsersCompanion& entry);
-    static int updateUserColumns(SqlConnection& connection, qint64 id, const UsersCompanion& fields);
+    static int updateUserColumns(SqlConnection& connection, qint64 id,
+                                 const UsersCompanion& fields);
     static std::vector<User> getActiveUsers(SqlConnection& connection);
     // The typed read behind the login list, retired users already left out; fails on a
     // date it cannot read.

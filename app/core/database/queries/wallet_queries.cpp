@@ -17,7 +17,8 @@ const QString kRegister = QStringLiteral("register");
 // empty one or "register", as the money accounts count the till), or the entry's own text.
 QString accountOf(const WalletEntriesCompanion& entry)
 {
-    if (!entry.account.present() || !entry.account.value().has_value() || entry.account.value()->isEmpty())
+    if (!entry.account.present() || !entry.account.value().has_value()
+        || entry.account.value()->isEmpty())
         return kRegister;
     return *entry.account.value();
 }
@@ -31,10 +32,7 @@ QString accountName(const QString& account)
     return account;
 }
 
-QString money(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
+QString money(double amount) { return QString::number(amount, 'f', 2); }
 
 qint64 insertEntry(SqlConnection& connection, WalletEntriesCompanion entry)
 {
@@ -56,27 +54,30 @@ qint64 checkAndInsert(SqlConnection& connection, WalletEntriesCompanion entry)
 WalletOverdrawError::WalletOverdrawError(QString account, double balance, double requested)
     : m_account(std::move(account)), m_balance(balance), m_requested(requested)
 {
-    m_message = QStringLiteral("رصيدُ ") + accountName(m_account) + QLatin1Char(' ') + money(m_balance)
-        + QStringLiteral(" د.م — ولا يُخصم منه ") + money(m_requested)
-        + QStringLiteral(". الحسابان معزولان، فلا يُغطّي أحدُهما الآخر. فسجّل «دخل نقديّ» بما يُغطّيه أوّلاً.");
+    m_message = QStringLiteral("رصيدُ ") + accountName(m_account) + QLatin1Char(' ')
+                + money(m_balance) + QStringLiteral(" د.م — ولا يُخصم منه ") + money(m_requested)
+                + QStringLiteral(
+                    ". الحسابان معزولان، فلا يُغطّي أحدُهما الآخر. فسجّل «دخل نقديّ» بما يُغطّيه أوّلاً.");
     m_utf8 = m_message.toUtf8();
 }
 
 bool WalletQueries::needsBalanceCheck(const WalletEntriesCompanion& entry)
 {
-    return entry.amount.valueOr(0.0) < 0 && entry.type.valueOr(QString()) != QStringLiteral("refund");
+    return entry.amount.valueOr(0.0) < 0
+           && entry.type.valueOr(QString()) != QStringLiteral("refund");
 }
 
 double WalletQueries::accountBalance(SqlConnection& connection, const WalletEntriesCompanion& entry)
 {
     const QString account = accountOf(entry);
-    static const QString head =
-        QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS bal FROM wallet_entries WHERE deleted_at IS NULL AND ");
+    static const QString head = QStringLiteral(
+        "SELECT COALESCE(SUM(amount), 0) AS bal FROM wallet_entries WHERE deleted_at IS NULL AND ");
     const QVariant balance =
         account == kRegister
-        ? connection.scalar(head + QStringLiteral("(account IS NULL OR account = '' OR account = 'register')"))
-        // The account text is the caller's: bound, never pasted into the statement.
-        : connection.scalar(head + QStringLiteral("account = ?"), {account});
+            ? connection.scalar(
+                head + QStringLiteral("(account IS NULL OR account = '' OR account = 'register')"))
+            // The account text is the caller's: bound, never pasted into the statement.
+            : connection.scalar(head + QStringLiteral("account = ?"), {account});
     return balance.toDouble();
 }
 
@@ -86,7 +87,8 @@ qint64 WalletQueries::addWalletEntry(SqlConnection& connection, WalletEntriesCom
         return insertEntry(connection, std::move(entry));
     // The read and the insert in one write transaction, so no other write can spend the
     // same money between them.
-    return inImmediateTransaction(connection, [&] { return checkAndInsert(connection, std::move(entry)); });
+    return inImmediateTransaction(connection,
+                                  [&] { return checkAndInsert(connection, std::move(entry)); });
 }
 
 qint64 WalletQueries::addWalletEntry(Transaction& transaction, WalletEntriesCompanion entry)
@@ -99,8 +101,9 @@ qint64 WalletQueries::addWalletEntry(Transaction& transaction, WalletEntriesComp
 QCoro::Task<qint64> WalletQueries::addWalletEntry(WalletEntriesCompanion entry)
 {
     if (!needsBalanceCheck(entry))
-        return m_db->write([entry = std::move(entry)](SqlConnection& c) { return insertEntry(c, entry); },
-                           {QStringLiteral("wallet_entries")});
+        return m_db->write(
+            [entry = std::move(entry)](SqlConnection& c) { return insertEntry(c, entry); },
+            {QStringLiteral("wallet_entries")});
     return m_db->transaction(
         [entry = std::move(entry)](Transaction& tx) { return addWalletEntry(tx, entry); });
 }
@@ -113,8 +116,9 @@ qint64 WalletQueries::addExpense(SqlConnection& connection, ExpensesCompanion ex
 
 QCoro::Task<qint64> WalletQueries::addExpense(ExpensesCompanion expense)
 {
-    return m_db->write([expense = std::move(expense)](SqlConnection& c) { return addExpense(c, expense); },
-                       {QStringLiteral("expenses")});
+    return m_db->write(
+        [expense = std::move(expense)](SqlConnection& c) { return addExpense(c, expense); },
+        {QStringLiteral("expenses")});
 }
 
 } // namespace varnek

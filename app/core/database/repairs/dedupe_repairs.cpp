@@ -24,10 +24,7 @@ namespace {
 const QString kProducts = QStringLiteral("products");
 const QString kCustomers = QStringLiteral("customers");
 
-void print(const QString& line)
-{
-    qDebug().noquote() << line;
-}
+void print(const QString& line) { qDebug().noquote() << line; }
 
 std::optional<QString> optionalText(const QVariant& value)
 {
@@ -50,10 +47,7 @@ QString stockText(double value)
     return text;
 }
 
-QString moneyText(double value)
-{
-    return QString::number(value, 'f', 2);
-}
+QString moneyText(double value) { return QString::number(value, 'f', 2); }
 
 // Runs one merge so that it lands whole or not at all: totals added to the kept row and
 // duplicates left live would count the same money twice. The caller sees the failure.
@@ -68,8 +62,7 @@ void atomically(SqlConnection& connection, Block&& block)
         try {
             connection.execute(QStringLiteral("ROLLBACK TO ") + name);
             connection.execute(QStringLiteral("RELEASE ") + name);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         throw;
     }
     connection.execute(QStringLiteral("RELEASE ") + name);
@@ -95,17 +88,15 @@ struct ProductTwin
 
 // The phone with every space, "-", "(", ")" and "+" removed.
 const QString kCleanPhone = QStringLiteral(
-    "replace(replace(replace(replace(replace(COALESCE(phone, ''), ' ', ''), '-', ''), '(', ''), ')', ''), '+', '')");
+    "replace(replace(replace(replace(replace(COALESCE(phone, ''), ' ', ''), '-', ''), '(', ''), "
+    "')', ''), '+', '')");
 
 QString phoneConsidered()
 {
     return QStringLiteral("deleted_at IS NULL AND length(%1) >= 9").arg(kCleanPhone);
 }
 
-QString phoneKey()
-{
-    return QStringLiteral("substr(%1, -9)").arg(kCleanPhone);
-}
+QString phoneKey() { return QStringLiteral("substr(%1, -9)").arg(kCleanPhone); }
 
 const QString kNameKey = QStringLiteral("lower(trim(COALESCE(name, '')))");
 
@@ -132,7 +123,8 @@ DedupeCustomer customerAt(const SqlRows& rows, std::size_t i)
 
 // Runs of two or more rows with the same key, in the order read.
 template <class Row>
-std::vector<std::vector<Row>> groupsByKey(std::vector<Row> rows, const std::function<QString(const Row&)>& keyOf)
+std::vector<std::vector<Row>> groupsByKey(std::vector<Row> rows,
+                                          const std::function<QString(const Row&)>& keyOf)
 {
     std::vector<std::vector<Row>> groups;
     std::size_t start = 0;
@@ -150,8 +142,8 @@ std::vector<std::vector<Row>> groupsByKey(std::vector<Row> rows, const std::func
 
 // Folds rows[1..] of `rows` into rows[0]: the duplicates' totals are added to the kept
 // row, each duplicate is merged, and the merge is recorded. Returns the rows merged away.
-int foldCustomers(SqlConnection& connection, const RecordAutoWrite& record, const CustomerGroup& rows,
-                  const QString& writer, const QString& label)
+int foldCustomers(SqlConnection& connection, const RecordAutoWrite& record,
+                  const CustomerGroup& rows, const QString& writer, const QString& label)
 {
     if (rows.size() < 2)
         return 0;
@@ -166,21 +158,25 @@ int foldCustomers(SqlConnection& connection, const RecordAutoWrite& record, cons
     const qint64 keptId = rows.front().id;
     atomically(connection, [&] {
         if (purchases != 0 || paid != 0 || wallet != 0) {
-            connection.execute(QStringLiteral("UPDATE customers SET total_purchases = COALESCE(total_purchases,0) + ?, "
-                                              "total_paid = COALESCE(total_paid,0) + ?, "
-                                              "loyalty_wallet = COALESCE(loyalty_wallet,0) + ? WHERE id = ?"),
-                               {purchases, paid, wallet, keptId});
+            connection.execute(
+                QStringLiteral(
+                    "UPDATE customers SET total_purchases = COALESCE(total_purchases,0) + ?, "
+                    "total_paid = COALESCE(total_paid,0) + ?, "
+                    "loyalty_wallet = COALESCE(loyalty_wallet,0) + ? WHERE id = ?"),
+                {purchases, paid, wallet, keptId});
         }
         for (std::size_t i = 1; i < rows.size(); ++i)
             open_time::repointAndTombstone(connection, kCustomers, keptId, rows[i].id, record);
     });
-    DedupeRepairs::recordCustomerMerge(record, writer, rows, 0, rows.size(), label, purchases, paid, wallet);
+    DedupeRepairs::recordCustomerMerge(record, writer, rows, 0, rows.size(), label, purchases, paid,
+                                       wallet);
     return int(rows.size()) - 1;
 }
 
 // Runs a repair on the handle's writer. Groups merged before a failure stay merged, so the
 // table's watchers are woken whether the repair ended well or not.
-QCoro::Task<int> mergeThroughHandle(AppDatabase* db, std::function<int(SqlConnection&)> repair, QString table)
+QCoro::Task<int> mergeThroughHandle(AppDatabase* db, std::function<int(SqlConnection&)> repair,
+                                    QString table)
 {
     QPointer<AppDatabase> handle(db);
     auto task = db->write(std::move(repair), {table});
@@ -197,32 +193,36 @@ QCoro::Task<int> mergeThroughHandle(AppDatabase* db, std::function<int(SqlConnec
 
 DedupeRepairs::DedupeRepairs(AppDatabase& db, RecordAutoWrite record, OwnerAnswerLookup answers)
     : m_db(&db), m_record(std::move(record)), m_answers(std::move(answers))
-{
-}
+{}
 
 QCoro::Task<int> DedupeRepairs::dedupeProductsByBarcode()
 {
     return mergeThroughHandle(
-        m_db, [record = m_record](SqlConnection& c) { return dedupeProductsByBarcode(c, record); }, kProducts);
+        m_db, [record = m_record](SqlConnection& c) { return dedupeProductsByBarcode(c, record); },
+        kProducts);
 }
 
 QCoro::Task<int> DedupeRepairs::dedupeCustomersByPhone()
 {
     return mergeThroughHandle(
         m_db,
-        [record = m_record, answers = m_answers](SqlConnection& c) { return dedupeCustomersByPhone(c, record, answers); },
+        [record = m_record, answers = m_answers](SqlConnection& c) {
+            return dedupeCustomersByPhone(c, record, answers);
+        },
         kCustomers);
 }
 
 QCoro::Task<int> DedupeRepairs::dedupeAnonymousCustomers()
 {
     return mergeThroughHandle(
-        m_db, [record = m_record](SqlConnection& c) { return dedupeAnonymousCustomers(c, record); }, kCustomers);
+        m_db, [record = m_record](SqlConnection& c) { return dedupeAnonymousCustomers(c, record); },
+        kCustomers);
 }
 
 QCoro::Task<QList<PhoneMergeQuestion>> DedupeRepairs::phoneMergeQuestions()
 {
-    return m_db->read([answers = m_answers](SqlConnection& c) { return phoneMergeQuestions(c, answers); });
+    return m_db->read(
+        [answers = m_answers](SqlConnection& c) { return phoneMergeQuestions(c, answers); });
 }
 
 int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const RecordAutoWrite& record)
@@ -243,18 +243,19 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
     std::vector<ProductTwin> twins;
     twins.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        twins.push_back({rows.value(i, QStringLiteral("id")).toLongLong(), rows.value(i, QStringLiteral("stock")).toDouble(),
+        twins.push_back({rows.value(i, QStringLiteral("id")).toLongLong(),
+                         rows.value(i, QStringLiteral("stock")).toDouble(),
                          rows.value(i, QStringLiteral("k")).toString()});
 
     int conflicts = 0;
     int mergedGroups = 0;
     int mergedRows = 0;
-    for (const auto& group :
-         groupsByKey<ProductTwin>(std::move(twins), [](const ProductTwin& t) { return t.barcode; })) {
+    for (const auto& group : groupsByKey<ProductTwin>(
+             std::move(twins), [](const ProductTwin& t) { return t.barcode; })) {
         const ProductTwin& kept = group.front();
-        const bool conflict = std::any_of(group.begin() + 1, group.end(), [&](const ProductTwin& t) {
-            return t.stock != 0 && t.stock != kept.stock;
-        });
+        const bool conflict = std::any_of(
+            group.begin() + 1, group.end(),
+            [&](const ProductTwin& t) { return t.stock != 0 && t.stock != kept.stock; });
         if (conflict) {
             // Two different counts of one article: only a physical count can say which holds.
             ++conflicts;
@@ -263,17 +264,21 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
         for (std::size_t i = 1; i < group.size(); ++i) {
             const ProductTwin& duplicate = group[i];
             atomically(connection, [&] {
-                open_time::repointAndTombstone(connection, kProducts, kept.id, duplicate.id, record);
+                open_time::repointAndTombstone(connection, kProducts, kept.id, duplicate.id,
+                                               record);
             });
             if (record) {
                 AutoWrite write;
                 write.writer = QStringLiteral("barcodeProductMerge");
                 write.kind = QStringLiteral("stock");
                 write.tableName = kProducts;
-                write.rowRef = QStringLiteral("#%1 (باركود %2)").arg(duplicate.id).arg(duplicate.barcode);
+                write.rowRef =
+                    QStringLiteral("#%1 (باركود %2)").arg(duplicate.id).arg(duplicate.barcode);
                 write.field = QStringLiteral("deleted_at");
                 write.before = QStringLiteral("مخزون ") + stockText(duplicate.stock);
-                write.after = QStringLiteral("قبر · دُمج في #%1 (مخزونه %2)").arg(kept.id).arg(stockText(kept.stock));
+                write.after = QStringLiteral("قبر · دُمج في #%1 (مخزونه %2)")
+                                  .arg(kept.id)
+                                  .arg(stockText(kept.stock));
                 write.amount = duplicate.stock;
                 write.reason = QStringLiteral("باركودٌ مكرّر بالمخزون نفسِه ⇒ دُمج في الباقي");
                 record(write);
@@ -283,28 +288,37 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
         ++mergedGroups;
     }
     if (conflicts > 0)
-        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم يُدمج، ينتظر الجرد").arg(conflicts));
+        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم يُدمج، ينتظر "
+                             "الجرد")
+                  .arg(conflicts));
     if (mergedRows > 0)
-        print(QStringLiteral("🩹 [Dedupe/barcode] %1 باركود مكرّر → دُمج %2 صفّ").arg(mergedGroups).arg(mergedRows));
+        print(QStringLiteral(
+                  "🩹 [Dedupe/barcode] %1 باركود مكرّر → دُمج %2 صفّ")
+                  .arg(mergedGroups)
+                  .arg(mergedRows));
     return mergedRows;
 }
 
 std::vector<CustomerGroup> DedupeRepairs::phoneGroups(SqlConnection& connection)
 {
-    const QString shared = QStringLiteral("SELECT %1 FROM customers WHERE %2 GROUP BY %1 HAVING COUNT(*) > 1")
+    const QString shared = QStringLiteral(
+                               "SELECT %1 FROM customers WHERE %2 GROUP BY %1 HAVING COUNT(*) > 1")
                                .arg(phoneKey(), phoneConsidered());
     if (!connection.scalar(shared + QStringLiteral(" LIMIT 1")).isValid())
         return {};
     const SqlRows rows = connection.select(
-        QStringLiteral("SELECT id, sync_uuid, name, %1 AS name_key, phone, COALESCE(total_purchases, 0) AS total_purchases, "
-                       "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS loyalty_wallet, %2 AS k "
+        QStringLiteral("SELECT id, sync_uuid, name, %1 AS name_key, phone, "
+                       "COALESCE(total_purchases, 0) AS total_purchases, "
+                       "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS "
+                       "loyalty_wallet, %2 AS k "
                        "FROM customers WHERE %3 AND %2 IN (%4) ORDER BY k, %5")
             .arg(kNameKey, phoneKey(), phoneConsidered(), shared, kKeptOrder));
     CustomerGroup all;
     all.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         all.push_back(customerAt(rows, i));
-    return groupsByKey<DedupeCustomer>(std::move(all), [](const DedupeCustomer& c) { return c.key; });
+    return groupsByKey<DedupeCustomer>(std::move(all),
+                                       [](const DedupeCustomer& c) { return c.key; });
 }
 
 bool DedupeRepairs::namesDiffer(const CustomerGroup& group)
@@ -341,35 +355,43 @@ int DedupeRepairs::dedupeCustomersByPhone(SqlConnection& connection, const Recor
     for (const CustomerGroup& group : phoneGroups(connection)) {
         if (namesDiffer(group)) {
             // Two people may share a family phone: only the owner's "yes" merges them.
-            const OwnerAnswerState state = answers ? answers(connection, phoneQuestionId(group)) : OwnerAnswerState{};
+            const OwnerAnswerState state = answers ? answers(connection, phoneQuestionId(group))
+                                                   : OwnerAnswerState{};
             if (state.settled != QStringLiteral("yes"))
                 continue;
         }
-        const int merged = foldCustomers(connection, record, group, QStringLiteral("phoneCustomerMerge"),
-                                         QStringLiteral("زبائنُ بالهاتف نفسِه (…%1)").arg(group.front().key));
+        const int merged = foldCustomers(
+            connection, record, group, QStringLiteral("phoneCustomerMerge"),
+            QStringLiteral("زبائنُ بالهاتف نفسِه (…%1)").arg(group.front().key));
         if (merged > 0) {
             ++mergedGroups;
             mergedRows += merged;
         }
     }
     if (mergedRows > 0)
-        print(QStringLiteral("🩹 [Dedupe/phone] %1 هاتف مكرّر → دُمج %2 صفّ").arg(mergedGroups).arg(mergedRows));
+        print(QStringLiteral("🩹 [Dedupe/phone] %1 هاتف مكرّر → دُمج %2 صفّ")
+                  .arg(mergedGroups)
+                  .arg(mergedRows));
     return mergedRows;
 }
 
-int DedupeRepairs::dedupeAnonymousCustomers(SqlConnection& connection, const RecordAutoWrite& record)
+int DedupeRepairs::dedupeAnonymousCustomers(SqlConnection& connection,
+                                            const RecordAutoWrite& record)
 {
-    const QString shared = QStringLiteral("SELECT %1 FROM customers WHERE %2 GROUP BY %1 HAVING COUNT(*) > 1")
+    const QString shared = QStringLiteral(
+                               "SELECT %1 FROM customers WHERE %2 GROUP BY %1 HAVING COUNT(*) > 1")
                                .arg(kNameKey, kAnonymousConsidered);
     if (!connection.scalar(shared + QStringLiteral(" LIMIT 1")).isValid())
         return 0;
     const SqlRows rows = connection.select(
-        QStringLiteral("SELECT id, sync_uuid, COALESCE(total_purchases, 0) AS total_purchases, "
-                       "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS loyalty_wallet, "
-                       "%1 AS name_key, %1 AS k, "
-                       "EXISTS (SELECT 1 FROM orders o WHERE o.customer_id = customers.id AND o.deleted_at IS NULL) "
-                       "AS has_orders "
-                       "FROM customers WHERE %2 AND %1 IN (%3) ORDER BY k, %4")
+        QStringLiteral(
+            "SELECT id, sync_uuid, COALESCE(total_purchases, 0) AS total_purchases, "
+            "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS loyalty_wallet, "
+            "%1 AS name_key, %1 AS k, "
+            "EXISTS (SELECT 1 FROM orders o WHERE o.customer_id = customers.id AND o.deleted_at IS "
+            "NULL) "
+            "AS has_orders "
+            "FROM customers WHERE %2 AND %1 IN (%3) ORDER BY k, %4")
             .arg(kNameKey, kAnonymousConsidered, shared, kKeptOrder));
     if (rows.size() < 2)
         return 0;
@@ -383,14 +405,16 @@ int DedupeRepairs::dedupeAnonymousCustomers(SqlConnection& connection, const Rec
     all.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Candidate c{customerAt(rows, i), false};
-        c.carriesAccount = c.row.totalPurchases != 0 || c.row.totalPaid != 0 || c.row.loyaltyWallet != 0
+        c.carriesAccount = c.row.totalPurchases != 0 || c.row.totalPaid != 0
+                           || c.row.loyaltyWallet != 0
                            || rows.value(i, QStringLiteral("has_orders")).toLongLong() != 0;
         all.push_back(std::move(c));
     }
 
     int mergedGroups = 0;
     int mergedRows = 0;
-    for (const auto& group : groupsByKey<Candidate>(std::move(all), [](const Candidate& c) { return c.row.key; })) {
+    for (const auto& group :
+         groupsByKey<Candidate>(std::move(all), [](const Candidate& c) { return c.row.key; })) {
         // A shared name without any contact is no proof of one person: two credit accounts
         // under "Ahmed" stay apart. Rows without an account are the walk-in copies; they
         // fold into the one account when there is one, otherwise into the first row.
@@ -405,19 +429,24 @@ int DedupeRepairs::dedupeAnonymousCustomers(SqlConnection& connection, const Rec
         } else {
             folded = std::move(plain);
         }
-        const int merged = foldCustomers(connection, record, folded, QStringLiteral("anonCustomerMerge"),
-                                         QStringLiteral("زبائنُ بلا هاتفٍ ولا بريدٍ باسم «%1»").arg(group.front().row.key));
+        const int merged = foldCustomers(
+            connection, record, folded, QStringLiteral("anonCustomerMerge"),
+            QStringLiteral("زبائنُ بلا هاتفٍ ولا بريدٍ باسم «%1»").arg(group.front().row.key));
         if (merged > 0) {
             ++mergedGroups;
             mergedRows += merged;
         }
     }
     if (mergedRows > 0)
-        print(QStringLiteral("🩹 [Dedupe/anon] %1 اسماً مجهول الهوية → دُمج %2 صفّ").arg(mergedGroups).arg(mergedRows));
+        print(QStringLiteral(
+                  "🩹 [Dedupe/anon] %1 اسماً مجهول الهوية → دُمج %2 صفّ")
+                  .arg(mergedGroups)
+                  .arg(mergedRows));
     return mergedRows;
 }
 
-QList<PhoneMergeQuestion> DedupeRepairs::phoneMergeQuestions(SqlConnection& connection, const OwnerAnswerLookup& answers)
+QList<PhoneMergeQuestion> DedupeRepairs::phoneMergeQuestions(SqlConnection& connection,
+                                                             const OwnerAnswerLookup& answers)
 {
     QList<PhoneMergeQuestion> questions;
     for (const CustomerGroup& group : phoneGroups(connection)) {
@@ -425,7 +454,8 @@ QList<PhoneMergeQuestion> DedupeRepairs::phoneMergeQuestions(SqlConnection& conn
             continue;
         PhoneMergeQuestion question;
         question.id = phoneQuestionId(group);
-        const OwnerAnswerState state = answers ? answers(connection, question.id) : OwnerAnswerState{};
+        const OwnerAnswerState state = answers ? answers(connection, question.id)
+                                               : OwnerAnswerState{};
         // Any settled answer, "no" included, closes the question for this exact group.
         if (state.settled)
             continue;
@@ -438,9 +468,10 @@ QList<PhoneMergeQuestion> DedupeRepairs::phoneMergeQuestions(SqlConnection& conn
     return questions;
 }
 
-void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QString& writer, const CustomerGroup& rows,
-                                        std::size_t first, std::size_t end, const QString& label, double movedPurchases,
-                                        double movedPaid, double movedWallet)
+void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QString& writer,
+                                        const CustomerGroup& rows, std::size_t first,
+                                        std::size_t end, const QString& label,
+                                        double movedPurchases, double movedPaid, double movedWallet)
 {
     if (!record || first >= end || end > rows.size())
         return;
@@ -453,9 +484,11 @@ void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QSt
         totals.tableName = kCustomers;
         totals.rowRef = QStringLiteral("#%1").arg(kept.id);
         totals.field = QStringLiteral("total_purchases|total_paid|loyalty_wallet");
-        totals.before = QStringList{moneyText(kept.totalPurchases), moneyText(kept.totalPaid), moneyText(kept.loyaltyWallet)}
+        totals.before = QStringList{moneyText(kept.totalPurchases), moneyText(kept.totalPaid),
+                                    moneyText(kept.loyaltyWallet)}
                             .join(QLatin1Char('|'));
-        totals.after = QStringList{moneyText(kept.totalPurchases + movedPurchases), moneyText(kept.totalPaid + movedPaid),
+        totals.after = QStringList{moneyText(kept.totalPurchases + movedPurchases),
+                                   moneyText(kept.totalPaid + movedPaid),
                                    moneyText(kept.loyaltyWallet + movedWallet)}
                            .join(QLatin1Char('|'));
         totals.amount = movedPurchases;
@@ -475,13 +508,18 @@ void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QSt
     }
 }
 
-void fillDedupeHooks(open_time::OpenTimeOptions& options, RecordAutoWrite record, OwnerAnswerLookup answers)
+void fillDedupeHooks(open_time::OpenTimeOptions& options, RecordAutoWrite record,
+                     OwnerAnswerLookup answers)
 {
-    options.dedupeProductsByBarcode = [record](SqlConnection& c) { DedupeRepairs::dedupeProductsByBarcode(c, record); };
+    options.dedupeProductsByBarcode = [record](SqlConnection& c) {
+        DedupeRepairs::dedupeProductsByBarcode(c, record);
+    };
     options.dedupeCustomersByPhone = [record, answers = std::move(answers)](SqlConnection& c) {
         DedupeRepairs::dedupeCustomersByPhone(c, record, answers);
     };
-    options.dedupeAnonymousCustomers = [record](SqlConnection& c) { DedupeRepairs::dedupeAnonymousCustomers(c, record); };
+    options.dedupeAnonymousCustomers = [record](SqlConnection& c) {
+        DedupeRepairs::dedupeAnonymousCustomers(c, record);
+    };
 }
 
 } // namespace varnek

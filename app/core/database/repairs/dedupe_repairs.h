@@ -35,15 +35,16 @@ struct OwnerAnswerState
 // Reads the answer state of a question on the connection the repair runs on: during the
 // opening nothing else may reach the file, so the lookup cannot go through the handle.
 // An empty lookup means no question was ever answered.
-using OwnerAnswerLookup = std::function<OwnerAnswerState(SqlConnection&, const QString& questionId)>;
+using OwnerAnswerLookup =
+    std::function<OwnerAnswerState(SqlConnection&, const QString& questionId)>;
 
 // A phone group whose names differ and that the owner has not settled yet.
 struct PhoneMergeQuestion
 {
-    QString id;                            // "phone-merge:" + the sorted customer references joined by "|"
-    QStringList names;                     // each row's name in group order, "" for none
-    QString phone;                         // the first row's phone, "" for none
-    QMap<QString, QString> deviceAnswers;  // only while the devices disagree
+    QString id;        // "phone-merge:" + the sorted customer references joined by "|"
+    QStringList names; // each row's name in group order, "" for none
+    QString phone;     // the first row's phone, "" for none
+    QMap<QString, QString> deviceAnswers; // only while the devices disagree
     friend bool operator==(const PhoneMergeQuestion&, const PhoneMergeQuestion&) = default;
 };
 
@@ -53,12 +54,12 @@ struct DedupeCustomer
     qint64 id = 0;
     std::optional<QString> syncUuid;
     std::optional<QString> name;
-    QString nameKey;   // the name trimmed and lower-cased, "" for none
+    QString nameKey; // the name trimmed and lower-cased, "" for none
     std::optional<QString> phone;
     double totalPurchases = 0;
     double totalPaid = 0;
     double loyaltyWallet = 0;
-    QString key;       // the twin key of the repair that read the row
+    QString key; // the twin key of the repair that read the row
 };
 
 using CustomerGroup = std::vector<DedupeCustomer>;
@@ -66,7 +67,8 @@ using CustomerGroup = std::vector<DedupeCustomer>;
 class DedupeRepairs
 {
 public:
-    explicit DedupeRepairs(AppDatabase& db, open_time::RecordAutoWrite record = {}, OwnerAnswerLookup answers = {});
+    explicit DedupeRepairs(AppDatabase& db, open_time::RecordAutoWrite record = {},
+                           OwnerAnswerLookup answers = {});
 
     // Through the handle's writer, waking the watchers of the table they change.
     QCoro::Task<int> dedupeProductsByBarcode();
@@ -78,11 +80,15 @@ public:
     // The same on one connection; each returns the number of rows merged away. None catches
     // a failure: a failing probe, totals update or soft delete ends the repair and reaches
     // the caller, while the groups merged before it stay merged.
-    static int dedupeProductsByBarcode(SqlConnection& connection, const open_time::RecordAutoWrite& record);
-    static int dedupeCustomersByPhone(SqlConnection& connection, const open_time::RecordAutoWrite& record,
+    static int dedupeProductsByBarcode(SqlConnection& connection,
+                                       const open_time::RecordAutoWrite& record);
+    static int dedupeCustomersByPhone(SqlConnection& connection,
+                                      const open_time::RecordAutoWrite& record,
                                       const OwnerAnswerLookup& answers);
-    static int dedupeAnonymousCustomers(SqlConnection& connection, const open_time::RecordAutoWrite& record);
-    static QList<PhoneMergeQuestion> phoneMergeQuestions(SqlConnection& connection, const OwnerAnswerLookup& answers);
+    static int dedupeAnonymousCustomers(SqlConnection& connection,
+                                        const open_time::RecordAutoWrite& record);
+    static QList<PhoneMergeQuestion> phoneMergeQuestions(SqlConnection& connection,
+                                                         const OwnerAnswerLookup& answers);
 
     // Live customers sharing the last 9 characters of their cleaned phone, in kept-row order;
     // each group holds at least two rows, its first row being the one that stays.
@@ -96,8 +102,9 @@ public:
     // The audit records of one customer merge: rows[first] is the kept row, rows up to
     // `end` (excluded) the duplicates folded into it.
     static void recordCustomerMerge(const open_time::RecordAutoWrite& record, const QString& writer,
-                                    const CustomerGroup& rows, std::size_t first, std::size_t end, const QString& label,
-                                    double movedPurchases, double movedPaid, double movedWallet);
+                                    const CustomerGroup& rows, std::size_t first, std::size_t end,
+                                    const QString& label, double movedPurchases, double movedPaid,
+                                    double movedWallet);
 
 private:
     AppDatabase* m_db;
@@ -106,6 +113,7 @@ private:
 };
 
 // Puts the three repairs into the open-time pass's hooks.
-void fillDedupeHooks(open_time::OpenTimeOptions& options, open_time::RecordAutoWrite record, OwnerAnswerLookup answers);
+void fillDedupeHooks(open_time::OpenTimeOptions& options, open_time::RecordAutoWrite record,
+                     OwnerAnswerLookup answers);
 
 } // namespace varnek

@@ -4,9 +4,12 @@
 
 namespace varnek {
 
-open_time::OpenTimeOptions storeRepairHooks(open_time::OpenTimeOptions options, OwnerAnswerLookup answers)
+open_time::OpenTimeOptions storeRepairHooks(open_time::OpenTimeOptions options,
+                                            OwnerAnswerLookup answers)
 {
-    options.ensureMainWarehouseRule = [](SqlConnection& c) { StockHealQueries::ensureMainWarehouseRule(c); };
+    options.ensureMainWarehouseRule = [](SqlConnection& c) {
+        StockHealQueries::ensureMainWarehouseRule(c);
+    };
     fillDedupeHooks(options, options.recordAutoWrite, std::move(answers));
     return options;
 }

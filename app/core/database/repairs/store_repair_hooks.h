@@ -9,6 +9,7 @@
 
 namespace varnek {
 
-open_time::OpenTimeOptions storeRepairHooks(open_time::OpenTimeOptions options, OwnerAnswerLookup answers);
+open_time::OpenTimeOptions storeRepairHooks(open_time::OpenTimeOptions options,
+                                            OwnerAnswerLookup answers);
 
 } // namespace varnek

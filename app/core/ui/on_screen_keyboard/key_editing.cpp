@@ -45,7 +45,8 @@ std::optional<KeyEdit> keyBackspace(const KeyEditValue& value)
         end = start;
         start = start - 1;
         // Cutting between the halves of a pair would leave a lone surrogate in the text.
-        if (start > 0 && value.text.at(start).isLowSurrogate() && value.text.at(start - 1).isHighSurrogate())
+        if (start > 0 && value.text.at(start).isLowSurrogate()
+            && value.text.at(start - 1).isHighSurrogate())
             --start;
     }
     return makeEdit(value, start, end, QString());

@@ -30,22 +30,24 @@ KbKeySpec enterKey() { return special(KbKeyAction::enter, QStringLiteral("↵"),
 QList<KbRow> arabicRows()
 {
     KbRow third = characterRow({QStringLiteral("ئ"), QStringLiteral("ء"), QStringLiteral("ؤ"),
-        QStringLiteral("ر"), QStringLiteral("لا"), QStringLiteral("ى"), QStringLiteral("ة"),
-        QStringLiteral("و"), QStringLiteral("ز"), QStringLiteral("ظ")});
+                                QStringLiteral("ر"), QStringLiteral("لا"), QStringLiteral("ى"),
+                                QStringLiteral("ة"), QStringLiteral("و"), QStringLiteral("ز"),
+                                QStringLiteral("ظ")});
     third.append(backspaceKey());
     return {
         characterRow({QStringLiteral("ض"), QStringLiteral("ص"), QStringLiteral("ث"),
-            QStringLiteral("ق"), QStringLiteral("ف"), QStringLiteral("غ"), QStringLiteral("ع"),
-            QStringLiteral("ه"), QStringLiteral("خ"), QStringLiteral("ح"), QStringLiteral("ج"),
-            QStringLiteral("د")}),
+                      QStringLiteral("ق"), QStringLiteral("ف"), QStringLiteral("غ"),
+                      QStringLiteral("ع"), QStringLiteral("ه"), QStringLiteral("خ"),
+                      QStringLiteral("ح"), QStringLiteral("ج"), QStringLiteral("د")}),
         characterRow({QStringLiteral("ش"), QStringLiteral("س"), QStringLiteral("ي"),
-            QStringLiteral("ب"), QStringLiteral("ل"), QStringLiteral("ا"), QStringLiteral("ت"),
-            QStringLiteral("ن"), QStringLiteral("م"), QStringLiteral("ك"), QStringLiteral("ط")}),
+                      QStringLiteral("ب"), QStringLiteral("ل"), QStringLiteral("ا"),
+                      QStringLiteral("ت"), QStringLiteral("ن"), QStringLiteral("م"),
+                      QStringLiteral("ك"), QStringLiteral("ط")}),
         third,
         {special(KbKeyAction::toNumbers, QStringLiteral("123"), 2),
-            special(KbKeyAction::toLatin, QStringLiteral("FR"), 2, true),
-            specialCharacter(QStringLiteral("Space"), QStringLiteral(" "), 5),
-            specialCharacter(QStringLiteral("،"), QStringLiteral("،"), 1), enterKey()},
+         special(KbKeyAction::toLatin, QStringLiteral("FR"), 2, true),
+         specialCharacter(QStringLiteral("Space"), QStringLiteral(" "), 5),
+         specialCharacter(QStringLiteral("،"), QStringLiteral("،"), 1), enterKey()},
     };
 }
 
@@ -58,7 +60,8 @@ QList<KbRow> latinRows(bool shift)
         return characterRow(list);
     };
     KbRow third;
-    third.append(special(KbKeyAction::shift, shift ? QStringLiteral("⇧") : QStringLiteral("⇪"), 2, shift));
+    third.append(
+        special(KbKeyAction::shift, shift ? QStringLiteral("⇧") : QStringLiteral("⇪"), 2, shift));
     third.append(letters(QStringLiteral("zxcvbnm")));
     third.append(backspaceKey());
     return {
@@ -66,27 +69,29 @@ QList<KbRow> latinRows(bool shift)
         letters(QStringLiteral("asdfghjkl")),
         third,
         {special(KbKeyAction::toNumbers, QStringLiteral("123"), 2),
-            special(KbKeyAction::toArabic, QStringLiteral("ع"), 2),
-            specialCharacter(QStringLiteral("Space"), QStringLiteral(" "), 5),
-            specialCharacter(QStringLiteral("."), QStringLiteral("."), 1), enterKey()},
+         special(KbKeyAction::toArabic, QStringLiteral("ع"), 2),
+         specialCharacter(QStringLiteral("Space"), QStringLiteral(" "), 5),
+         specialCharacter(QStringLiteral("."), QStringLiteral("."), 1), enterKey()},
     };
 }
 
 QList<KbRow> numberRows()
 {
     KbRow third = characterRow({QStringLiteral("."), QStringLiteral(","), QStringLiteral("?"),
-        QStringLiteral("!"), QStringLiteral("'")});
+                                QStringLiteral("!"), QStringLiteral("'")});
     third.append(backspaceKey());
     return {
-        characterRow({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-            QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-            QStringLiteral("9"), QStringLiteral("0")}),
-        characterRow({QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(":"), QStringLiteral(";"),
-            QStringLiteral("("), QStringLiteral(")"), QStringLiteral("$"), QStringLiteral("&"),
-            QStringLiteral("@"), QStringLiteral("\"")}),
+        characterRow({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                      QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                      QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                      QStringLiteral("0")}),
+        characterRow({QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(":"),
+                      QStringLiteral(";"), QStringLiteral("("), QStringLiteral(")"),
+                      QStringLiteral("$"), QStringLiteral("&"), QStringLiteral("@"),
+                      QStringLiteral("\"")}),
         third,
         {special(KbKeyAction::toLetters, QStringLiteral("ABC"), 2),
-            specialCharacter(QStringLiteral("Space"), QStringLiteral(" "), 6), enterKey()},
+         specialCharacter(QStringLiteral("Space"), QStringLiteral(" "), 6), enterKey()},
     };
 }
 

@@ -13,10 +13,10 @@ enum class KbLayout { letters, numbers };
 enum class KbScript { arabic, latin };
 
 enum class KbKeyAction {
-    character,  // types `text`
-    backspace,  // tap: one character back; long press: empties the field
-    enter,      // submits the field and takes focus away
-    shift,      // one-shot shift of the Latin letters
+    character, // types `text`
+    backspace, // tap: one character back; long press: empties the field
+    enter,     // submits the field and takes focus away
+    shift,     // one-shot shift of the Latin letters
     toNumbers,
     toLetters,
     toArabic,

@@ -12,7 +12,8 @@ namespace {
 // Touching edges do not overlap.
 bool overlaps(const QRectF& a, const QRectF& b)
 {
-    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom()
+           && b.top() < a.bottom();
 }
 
 double overlapArea(const QRectF& a, const QRectF& b)
@@ -33,23 +34,24 @@ double squaredDistance(QPointF a, QPointF b)
 QSizeF clampKeyboardSize(QSizeF size)
 {
     return QSizeF(std::clamp(size.width(), kKeyboardMinWidth, kKeyboardMaxWidth),
-        std::clamp(size.height(), kKeyboardMinHeight, kKeyboardMaxHeight));
+                  std::clamp(size.height(), kKeyboardMinHeight, kKeyboardMaxHeight));
 }
 
 QPointF initialKeyboardPosition(const KeyboardScreen& screen, QSizeF keyboard)
 {
     return QPointF((screen.size.width() - keyboard.width()) / 2,
-        screen.size.height() - keyboard.height() - 24 - screen.bottomInset);
+                   screen.size.height() - keyboard.height() - 24 - screen.bottomInset);
 }
 
 QPointF clampKeyboardToScreen(QPointF position, QSizeF screen, QSizeF keyboard)
 {
-    return QPointF(std::clamp(position.x(), 0.0, std::max(0.0, screen.width() - keyboard.width())),
+    return QPointF(
+        std::clamp(position.x(), 0.0, std::max(0.0, screen.width() - keyboard.width())),
         std::clamp(position.y(), 0.0, std::max(0.0, screen.height() - keyboard.height())));
 }
 
 std::optional<QPointF> keyboardPlaceAvoiding(const KeyboardScreen& screen, QSizeF keyboard,
-    std::optional<QPointF> current, QRectF field)
+                                             std::optional<QPointF> current, QRectF field)
 {
     const double W = screen.size.width();
     const double H = screen.size.height();
@@ -70,14 +72,16 @@ std::optional<QPointF> keyboardPlaceAvoiding(const KeyboardScreen& screen, QSize
     if (guard.bottom() + 12 <= maxY)
         candidates << QPointF(c.x(), guard.bottom() + 12) << QPointF(centredX, guard.bottom() + 12);
     if (guard.top() - h - 12 >= minY)
-        candidates << QPointF(c.x(), guard.top() - h - 12) << QPointF(centredX, guard.top() - h - 12);
+        candidates << QPointF(c.x(), guard.top() - h - 12)
+                   << QPointF(centredX, guard.top() - h - 12);
     const double xL = guard.left() - w - 16;
     if (xL >= 12)
         candidates << QPointF(xL, c.y()) << QPointF(xL, maxY) << QPointF(xL, minY);
     const double xR = guard.right() + 16;
     if (xR <= maxX)
         candidates << QPointF(xR, c.y()) << QPointF(xR, maxY) << QPointF(xR, minY);
-    candidates << QPointF(12, maxY) << QPointF(maxX, maxY) << QPointF(12, minY) << QPointF(maxX, minY);
+    candidates << QPointF(12, maxY) << QPointF(maxX, maxY) << QPointF(12, minY)
+               << QPointF(maxX, minY);
     for (QPointF& p : candidates)
         p = QPointF(std::clamp(p.x(), 12.0, maxX), std::clamp(p.y(), minY, maxY));
 

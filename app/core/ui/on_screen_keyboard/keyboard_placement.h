@@ -37,6 +37,6 @@ QPointF clampKeyboardToScreen(QPointF position, QSizeF screen, QSizeF keyboard);
 // here), or nullopt when it should stay where it is: it does not cover the guard, or the
 // better place is 4 or less away.
 std::optional<QPointF> keyboardPlaceAvoiding(const KeyboardScreen& screen, QSizeF keyboard,
-    std::optional<QPointF> current, QRectF field);
+                                             std::optional<QPointF> current, QRectF field);
 
 } // namespace varnek

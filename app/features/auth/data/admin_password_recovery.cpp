@@ -14,14 +14,12 @@ namespace {
 
 const QString kAdminRole = QStringLiteral("admin");
 
-bool isRetired(const User& user)
-{
-    return user.username.startsWith(UserQueries::retiredPrefix);
-}
+bool isRetired(const User& user) { return user.username.startsWith(UserQueries::retiredPrefix); }
 
 } // namespace
 
-QString AdminPasswordRecovery::newPasswordProblem(const QString& password, const QString& confirmation)
+QString AdminPasswordRecovery::newPasswordProblem(const QString& password,
+                                                  const QString& confirmation)
 {
     if (password.size() < kMinPasswordLength) {
         return pickLanguageText(QStringLiteral("كلمة المرور قصيرة جداً (4 أحرف على الأقل)."),
@@ -59,8 +57,9 @@ std::optional<User> AdminPasswordRecovery::chooseTarget(const std::vector<User>&
     return std::nullopt;
 }
 
-QCoro::Task<> AdminPasswordRecovery::applyNewPassword(std::shared_ptr<AppDatabase> db, QString newPassword,
-                                                          std::function<void(const User&)> pushUser)
+QCoro::Task<> AdminPasswordRecovery::applyNewPassword(std::shared_ptr<AppDatabase> db,
+                                                      QString newPassword,
+                                                      std::function<void(const User&)> pushUser)
 {
     if (!db)
         throw std::runtime_error("No database is open.");
@@ -69,10 +68,11 @@ QCoro::Task<> AdminPasswordRecovery::applyNewPassword(std::shared_ptr<AppDatabas
     const std::vector<User> all = co_await std::move(reading);
     const std::optional<User> target = chooseTarget(all);
     if (!target) {
-        throw std::runtime_error(pickLanguageText(QStringLiteral("لا يوجد حساب لتعيين كلمة المرور له."),
-                                                  QStringLiteral("Aucun compte ne peut recevoir ce mot de passe."),
-                                                  QStringLiteral("No account can receive the new password."))
-                                     .toStdString());
+        throw std::runtime_error(
+            pickLanguageText(QStringLiteral("لا يوجد حساب لتعيين كلمة المرور له."),
+                             QStringLiteral("Aucun compte ne peut recevoir ce mot de passe."),
+                             QStringLiteral("No account can receive the new password."))
+                .toStdString());
     }
 
     auto hashing = PasswordHasher::hashPbkdf2Async(newPassword);
@@ -95,8 +95,7 @@ QCoro::Task<> AdminPasswordRecovery::applyNewPassword(std::shared_ptr<AppDatabas
         const std::optional<User> written = co_await std::move(rereading);
         if (written && pushUser)
             pushUser(*written);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace varnek

@@ -38,7 +38,7 @@ public:
     // written) when no account can receive it or the database refuses the update. The
     // cloud push afterwards is started without waiting and never fails this call.
     static QCoro::Task<> applyNewPassword(std::shared_ptr<AppDatabase> db, QString newPassword,
-                                              std::function<void(const User&)> pushUser);
+                                          std::function<void(const User&)> pushUser);
 };
 
 } // namespace varnek

@@ -48,10 +48,14 @@ const Provider<PasswordRecoverySources> passwordRecoverySourcesProvider(
         const std::shared_ptr<SecureStore> secrets = ref.watch(secureStoreProvider);
         PasswordRecoverySources sources;
         sources.readDeviceId = [] { return DeviceFingerprintService::getDeviceId(); };
-        sources.readInstallationId = [prefs, secrets] { return readInstallationIdFrom(prefs, secrets); };
+        sources.readInstallationId = [prefs, secrets] {
+            return readInstallationIdFrom(prefs, secrets);
+        };
         if (prefs) {
-            sources.supportWhatsApp = prefs->getString(PasswordRecoverySources::kSupportWhatsAppKey).value_or(QString());
-            sources.supportEmail = prefs->getString(PasswordRecoverySources::kSupportEmailKey).value_or(QString());
+            sources.supportWhatsApp =
+                prefs->getString(PasswordRecoverySources::kSupportWhatsAppKey).value_or(QString());
+            sources.supportEmail =
+                prefs->getString(PasswordRecoverySources::kSupportEmailKey).value_or(QString());
         }
         return sources;
     });
@@ -64,17 +68,19 @@ QUrl supportWhatsAppLink(const QString& number, const QString& deviceId)
             digits += c;
     }
     return whatsAppChatLink(digits,
-                            QStringLiteral("مرحباً، أحتاج المساعدة في استعادة كلمة مرور الأدمن.") + devicePart(deviceId));
+                            QStringLiteral("مرحباً، أحتاج المساعدة في استعادة كلمة مرور الأدمن.")
+                                + devicePart(deviceId));
 }
 
 QUrl supportMailLink(const QString& address, const QString& deviceId)
 {
     const QString subject = QStringLiteral("استعادة كلمة مرور الأدمن");
-    const QString body = QStringLiteral("مرحباً،\n\nأحتاج المساعدة في استعادة كلمة مرور الأدمن.") +
-                         devicePart(deviceId) + QStringLiteral("\n\nشكراً.");
-    const QString text = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@+")) +
-                         QStringLiteral("?subject=") + componentEncoded(subject) + QStringLiteral("&body=") +
-                         componentEncoded(body);
+    const QString body = QStringLiteral("مرحباً،\n\nأحتاج المساعدة في استعادة كلمة مرور الأدمن.")
+                         + devicePart(deviceId) + QStringLiteral("\n\nشكراً.");
+    const QString text = QStringLiteral("mailto:")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(address, "@+"))
+                         + QStringLiteral("?subject=") + componentEncoded(subject)
+                         + QStringLiteral("&body=") + componentEncoded(body);
     return QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
 }
 

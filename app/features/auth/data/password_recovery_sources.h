@@ -19,7 +19,8 @@ namespace varnek {
 
 struct PasswordRecoverySources
 {
-    static inline const QString kInstallationIdKey = QStringLiteral("vnk_recovery_installation_id_v1");
+    static inline const QString kInstallationIdKey = QStringLiteral(
+        "vnk_recovery_installation_id_v1");
     static inline const QString kSupportWhatsAppKey = QStringLiteral("vnk_support_whatsapp_v1");
     static inline const QString kSupportEmailKey = QStringLiteral("vnk_support_email_v1");
     // In the secrets store, never in the preferences file.

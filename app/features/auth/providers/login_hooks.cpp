@@ -28,7 +28,8 @@ const Provider<AdminPasswordPrompt> adminPasswordPromptProvider(
 const Provider<PasswordRecoveryDialog> passwordRecoveryDialogProvider(
     QStringLiteral("passwordRecoveryDialogProvider"), [](Ref& ref) {
         ProviderContainer* container = &ref.container();
-        return PasswordRecoveryDialog([container](QWidget* parent) { return showRecovery(parent, container); });
+        return PasswordRecoveryDialog(
+            [container](QWidget* parent) { return showRecovery(parent, container); });
     });
 
 } // namespace varnek

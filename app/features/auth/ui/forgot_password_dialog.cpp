@@ -43,7 +43,8 @@ const QString kUnknownDevice = QStringLiteral("UNKNOWN");
 constexpr std::chrono::milliseconds kSnackShort{2000};
 constexpr std::chrono::milliseconds kSnackLong{4000};
 
-void snack(QWidget* context, const QString& message, QRgb colour, std::chrono::milliseconds duration)
+void snack(QWidget* context, const QString& message, QRgb colour,
+           std::chrono::milliseconds duration)
 {
     Toast::withAction(context, QString(), QIcon(), QColor::fromRgba(colour), message, {}, duration);
 }
@@ -67,7 +68,8 @@ QLabel* glyphLabel(SecurityGlyph glyph, const QColor& colour, int size, QWidget*
 QLabel* titleLabel(const QString& text, const VkThemeTokens& tokens, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
+    label->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
     return label;
 }
 
@@ -98,8 +100,8 @@ QPushButton* textButton(const QString& text, QWidget* parent)
 }
 
 // The icon and the title at the head of a dialog or of one of its phases.
-void addTitleRow(QVBoxLayout* column, SecurityGlyph glyph, const QColor& colour, int iconSize, const QString& title,
-                 const VkThemeTokens& tokens, QWidget* parent)
+void addTitleRow(QVBoxLayout* column, SecurityGlyph glyph, const QColor& colour, int iconSize,
+                 const QString& title, const VkThemeTokens& tokens, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -121,7 +123,8 @@ QVBoxLayout* addPhase(QStackedWidget* phases, QWidget*& page)
 
 QString cancelText()
 {
-    return pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"), QStringLiteral("Cancel"));
+    return pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
+                            QStringLiteral("Cancel"));
 }
 
 void paintDialogSurface(QWidget* widget)
@@ -138,7 +141,8 @@ void paintDialogSurface(QWidget* widget)
 // ---- SupportRow ----
 
 SupportRow::SupportRow(SupportChannel channel, QString value, QString deviceId, QWidget* parent)
-    : QWidget(parent), m_channel(channel), m_value(std::move(value)), m_deviceId(std::move(deviceId))
+    : QWidget(parent), m_channel(channel), m_value(std::move(value)),
+      m_deviceId(std::move(deviceId))
 {
     m_label = channel == SupportChannel::whatsApp
                   ? QStringLiteral("WhatsApp")
@@ -150,15 +154,13 @@ SupportRow::SupportRow(SupportChannel channel, QString value, QString deviceId, 
     setMinimumHeight(44);
 }
 
-void SupportRow::setDeviceId(const QString& deviceId)
-{
-    m_deviceId = deviceId;
-}
+void SupportRow::setDeviceId(const QString& deviceId) { m_deviceId = deviceId; }
 
 void SupportRow::activate()
 {
-    const QUrl link = m_channel == SupportChannel::whatsApp ? supportWhatsAppLink(m_value, m_deviceId)
-                                                            : supportMailLink(m_value, m_deviceId);
+    const QUrl link = m_channel == SupportChannel::whatsApp
+                          ? supportWhatsAppLink(m_value, m_deviceId)
+                          : supportMailLink(m_value, m_deviceId);
     bool opened = false;
     try {
         opened = link.isValid() && UrlOpener::current().open(link);
@@ -190,9 +192,11 @@ void SupportRow::paintEvent(QPaintEvent*)
 
     const int iconSize = 20;
     const QRect inner = box.adjusted(12, 0, -12, 0);
-    const QRect icon = QStyle::visualRect(layoutDirection(), inner,
-                                          QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
-    const SecurityGlyph glyph = m_channel == SupportChannel::whatsApp ? SecurityGlyph::chat : SecurityGlyph::mail;
+    const QRect icon = QStyle::visualRect(
+        layoutDirection(), inner,
+        QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
+    const SecurityGlyph glyph = m_channel == SupportChannel::whatsApp ? SecurityGlyph::chat
+                                                                      : SecurityGlyph::mail;
     securityGlyphIcon(glyph, tokens.brand).paint(&painter, icon);
     const QRect chevron = QStyle::visualRect(
         layoutDirection(), inner, QRect(inner.right() - 15, inner.center().y() - 8, 16, 16));
@@ -213,21 +217,25 @@ void SupportRow::paintEvent(QPaintEvent*)
     valueFont.setUnderline(true);
     painter.setFont(valueFont);
     painter.setPen(tokens.brand);
-    const QRect valueBox = rtl ? text.adjusted(0, 0, -labelWidth, 0) : text.adjusted(labelWidth, 0, 0, 0);
+    const QRect valueBox = rtl ? text.adjusted(0, 0, -labelWidth, 0)
+                               : text.adjusted(labelWidth, 0, 0, 0);
     // An address or number reads left to right even inside an Arabic row.
-    const QString value = QFontMetrics(valueFont).elidedText(m_value, Qt::ElideRight, valueBox.width());
+    const QString value = QFontMetrics(valueFont).elidedText(m_value, Qt::ElideRight,
+                                                             valueBox.width());
     painter.drawText(valueBox, start, QChar(0x2066) + value + QChar(0x2069));
 }
 
 // ---- ResetCodeDialog ----
 
-ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Services services, QWidget* parent)
+ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Services services,
+                                 QWidget* parent)
     : QDialog(parent), m_deviceId(std::move(deviceId)), m_installationId(std::move(installationId)),
       m_services(std::move(services))
 {
     setModal(true);
     setObjectName(QStringLiteral("resetCodeDialog"));
-    setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft
+                                                                    : Qt::LeftToRight);
     setMaximumWidth(kMaxWidth);
     setMinimumWidth(360);
     const VkThemeTokens tokens = vk(parent ? parent : this);
@@ -241,13 +249,16 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     QWidget* codePage = nullptr;
     QVBoxLayout* code = addPhase(m_phases, codePage);
     addTitleRow(code, SecurityGlyph::key, tokens.brand, 24,
-                pickLanguageText(QStringLiteral("رمز الاستعادة"), QStringLiteral("Code de récupération"),
+                pickLanguageText(QStringLiteral("رمز الاستعادة"),
+                                 QStringLiteral("Code de récupération"),
                                  QStringLiteral("Recovery code")),
                 tokens, codePage);
     code->addWidget(bodyLabel(
-        pickLanguageText(QStringLiteral("أدخل الرمز الذي أرسله لك دعم Varnek. صالح لمدة 24 ساعة فقط."),
-                         QStringLiteral("Saisissez le code envoyé par le support Varnek. Valable 24 h seulement."),
-                         QStringLiteral("Enter the code Varnek support sent you. Valid for 24h only.")),
+        pickLanguageText(
+            QStringLiteral("أدخل الرمز الذي أرسله لك دعم Varnek. صالح لمدة 24 ساعة فقط."),
+            QStringLiteral(
+                "Saisissez le code envoyé par le support Varnek. Valable 24 h seulement."),
+            QStringLiteral("Enter the code Varnek support sent you. Valid for 24h only.")),
         tokens, codePage));
     m_code = new QLineEdit(codePage);
     m_code->setObjectName(QStringLiteral("resetCodeField"));
@@ -257,7 +268,8 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     m_code->setMinimumHeight(52);
     // The code is Latin capitals and digits whatever the UI language.
     m_code->setLayoutDirection(Qt::LeftToRight);
-    m_code->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_code->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText
+                                | Qt::ImhNoAutoUppercase);
     connect(m_code, &QLineEdit::returnPressed, this, &ResetCodeDialog::verify);
     code->addWidget(m_code);
     m_lockLine = errorLabel(tokens, codePage);
@@ -269,8 +281,10 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     codeActions->addStretch(1);
     m_codeCancel = textButton(cancelText(), codePage);
     connect(m_codeCancel, &QPushButton::clicked, this, &ResetCodeDialog::reject);
-    m_verify = new GradientButton(
-        pickLanguageText(QStringLiteral("تحقق"), QStringLiteral("Vérifier"), QStringLiteral("Verify")), codePage);
+    m_verify = new GradientButton(pickLanguageText(QStringLiteral("تحقق"),
+                                                   QStringLiteral("Vérifier"),
+                                                   QStringLiteral("Verify")),
+                                  codePage);
     m_verify->setObjectName(QStringLiteral("resetCodeVerify"));
     m_verify->setButtonHeight(42);
     codeActions->addWidget(m_codeCancel);
@@ -281,13 +295,15 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     QWidget* passwordPage = nullptr;
     QVBoxLayout* pass = addPhase(m_phases, passwordPage);
     addTitleRow(pass, SecurityGlyph::lockOpen, tokens.success, 24,
-                pickLanguageText(QStringLiteral("كلمة مرور جديدة"), QStringLiteral("Nouveau mot de passe"),
+                pickLanguageText(QStringLiteral("كلمة مرور جديدة"),
+                                 QStringLiteral("Nouveau mot de passe"),
                                  QStringLiteral("New password")),
                 tokens, passwordPage);
     pass->addWidget(bodyLabel(
-        pickLanguageText(QStringLiteral("تم قبول الرمز. عيّن كلمة مرور جديدة للمدير."),
-                         QStringLiteral("Code accepté. Définissez un nouveau mot de passe administrateur."),
-                         QStringLiteral("Code accepted. Set a new admin password.")),
+        pickLanguageText(
+            QStringLiteral("تم قبول الرمز. عيّن كلمة مرور جديدة للمدير."),
+            QStringLiteral("Code accepté. Définissez un nouveau mot de passe administrateur."),
+            QStringLiteral("Code accepted. Set a new admin password.")),
         tokens, passwordPage));
     m_password = new QLineEdit(passwordPage);
     m_password->setObjectName(QStringLiteral("resetNewPassword"));
@@ -296,16 +312,18 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
                                                     QStringLiteral("New password")));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumHeight(44);
-    QAction* eye = m_password->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3), QLineEdit::TrailingPosition);
+    QAction* eye = m_password->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3),
+                                         QLineEdit::TrailingPosition);
     connect(eye, &QAction::triggered, this, [this, eye, tokens] {
         toggleShowPasswords();
-        eye->setIcon(securityGlyphIcon(m_showPasswords ? SecurityGlyph::eyeOff : SecurityGlyph::eye, tokens.ink3));
+        eye->setIcon(securityGlyphIcon(m_showPasswords ? SecurityGlyph::eyeOff : SecurityGlyph::eye,
+                                       tokens.ink3));
     });
     pass->addWidget(m_password);
     m_confirm = new QLineEdit(passwordPage);
     m_confirm->setObjectName(QStringLiteral("resetConfirmPassword"));
-    m_confirm->setPlaceholderText(
-        pickLanguageText(QStringLiteral("تأكيد"), QStringLiteral("Confirmation"), QStringLiteral("Confirm")));
+    m_confirm->setPlaceholderText(pickLanguageText(
+        QStringLiteral("تأكيد"), QStringLiteral("Confirmation"), QStringLiteral("Confirm")));
     m_confirm->setEchoMode(QLineEdit::Password);
     m_confirm->setMinimumHeight(44);
     connect(m_confirm, &QLineEdit::returnPressed, this, &ResetCodeDialog::save);
@@ -316,8 +334,10 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     passActions->addStretch(1);
     m_passwordCancel = textButton(cancelText(), passwordPage);
     connect(m_passwordCancel, &QPushButton::clicked, this, &ResetCodeDialog::reject);
-    m_save = new GradientButton(
-        pickLanguageText(QStringLiteral("حفظ"), QStringLiteral("Enregistrer"), QStringLiteral("Save")), passwordPage);
+    m_save = new GradientButton(pickLanguageText(QStringLiteral("حفظ"),
+                                                 QStringLiteral("Enregistrer"),
+                                                 QStringLiteral("Save")),
+                                passwordPage);
     m_save->setObjectName(QStringLiteral("resetSave"));
     m_save->setButtonHeight(42);
     m_save->setOnPressed([this] { save(); });
@@ -340,9 +360,11 @@ QString ResetCodeDialog::lockText() const
     // Minutes rounded up: the full lock reads "5 min", its last seconds "1 min".
     const qint64 leftMs = Clock::current().now().msecsTo(*m_lockedUntil);
     const QString minutes = QString::number((leftMs + 59999) / 60000);
-    return pickLanguageText(QStringLiteral("محاولات كثيرة خاطئة. حاول مجدداً بعد ") + minutes + QStringLiteral(" دقيقة."),
-                            QStringLiteral("Trop d'essais. Réessayez dans ") + minutes + QStringLiteral(" min."),
-                            QStringLiteral("Too many attempts. Try again in ") + minutes + QStringLiteral(" min."));
+    return pickLanguageText(
+        QStringLiteral("محاولات كثيرة خاطئة. حاول مجدداً بعد ") + minutes
+            + QStringLiteral(" دقيقة."),
+        QStringLiteral("Trop d'essais. Réessayez dans ") + minutes + QStringLiteral(" min."),
+        QStringLiteral("Too many attempts. Try again in ") + minutes + QStringLiteral(" min."));
 }
 
 void ResetCodeDialog::refresh()
@@ -432,7 +454,8 @@ void ResetCodeDialog::save()
 {
     if (!m_verified || m_busy)
         return;
-    const QString problem = AdminPasswordRecovery::newPasswordProblem(m_password->text(), m_confirm->text());
+    const QString problem = AdminPasswordRecovery::newPasswordProblem(m_password->text(),
+                                                                      m_confirm->text());
     if (!problem.isEmpty()) {
         m_error = problem;
         refresh();
@@ -451,7 +474,8 @@ QCoro::Task<> ResetCodeDialog::_applyNewPassword()
     const QString source = QStringLiteral("login_page#_applyNewPassword");
     QString failure;
     try {
-        auto applying = AdminPasswordRecovery::applyNewPassword(m_services.db, m_password->text(), m_services.pushUser);
+        auto applying = AdminPasswordRecovery::applyNewPassword(m_services.db, m_password->text(),
+                                                                m_services.pushUser);
         co_await std::move(applying);
     } catch (const std::exception& e) {
         logError(QStringLiteral("ui"), source, e);
@@ -470,9 +494,11 @@ QCoro::Task<> ResetCodeDialog::_applyNewPassword()
     }
     accept();
     if (window) {
-        snack(window, pickLanguageText(QStringLiteral("تم تعيين كلمة المرور الجديدة. سجّل الدخول الآن."),
-                                       QStringLiteral("Nouveau mot de passe enregistré. Connectez-vous maintenant."),
-                                       QStringLiteral("New password set. Sign in now.")),
+        snack(window,
+              pickLanguageText(
+                  QStringLiteral("تم تعيين كلمة المرور الجديدة. سجّل الدخول الآن."),
+                  QStringLiteral("Nouveau mot de passe enregistré. Connectez-vous maintenant."),
+                  QStringLiteral("New password set. Sign in now.")),
               Toast::kSuccessColor, kSnackLong);
     }
 }
@@ -487,13 +513,14 @@ void ResetCodeDialog::reject()
 
 // ---- ForgotPasswordDialog ----
 
-ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources, ResetCodeDialog::Services services,
-                                           QWidget* parent)
+ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
+                                           ResetCodeDialog::Services services, QWidget* parent)
     : QDialog(parent), m_sources(std::move(sources)), m_services(std::move(services))
 {
     setModal(true);
     setObjectName(QStringLiteral("forgotPasswordDialog"));
-    setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(currentLanguageCode() == QLatin1String("ar") ? Qt::RightToLeft
+                                                                    : Qt::LeftToRight);
     setMaximumWidth(kMaxWidth);
     setMinimumWidth(360);
     const VkThemeTokens tokens = vk(parent ? parent : this);
@@ -502,27 +529,36 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources, Rese
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
     addTitleRow(column, SecurityGlyph::headset, tokens.brand, 26,
-                pickLanguageText(QStringLiteral("نسيت كلمة المرور"), QStringLiteral("Mot de passe oublié"),
+                pickLanguageText(QStringLiteral("نسيت كلمة المرور"),
+                                 QStringLiteral("Mot de passe oublié"),
                                  QStringLiteral("Forgot password")),
                 tokens, this);
     column->addWidget(bodyLabel(
         pickLanguageText(
-            QStringLiteral("لا يمكن إعادة تعيين كلمة مرور المدير ذاتياً. تواصل مع الدعم عبر إحدى القنوات أدناه "
-                           "وأرسل معرّف الجهاز الظاهر هنا."),
-            QStringLiteral("Le mot de passe administrateur ne peut pas être réinitialisé seul. Contactez le support "
-                           "par l'un des canaux ci-dessous en indiquant l'identifiant de l'appareil affiché ici."),
-            QStringLiteral("The admin password cannot be reset on your own. Contact support through one of the "
+            QStringLiteral(
+                "لا يمكن إعادة تعيين كلمة مرور المدير ذاتياً. تواصل مع الدعم عبر إحدى القنوات أدناه "
+                "وأرسل معرّف الجهاز الظاهر هنا."),
+            QStringLiteral("Le mot de passe administrateur ne peut pas être réinitialisé seul. "
+                           "Contactez le support "
+                           "par l'un des canaux ci-dessous en indiquant l'identifiant de "
+                           "l'appareil affiché ici."),
+            QStringLiteral("The admin password cannot be reset on your own. Contact support "
+                           "through one of the "
                            "channels below and give them the device ID shown here.")),
         tokens, this));
     if (!m_sources.supportWhatsApp.isEmpty())
-        column->addWidget(new SupportRow(SupportChannel::whatsApp, m_sources.supportWhatsApp, QString(), this));
+        column->addWidget(
+            new SupportRow(SupportChannel::whatsApp, m_sources.supportWhatsApp, QString(), this));
     if (!m_sources.supportEmail.isEmpty())
-        column->addWidget(new SupportRow(SupportChannel::email, m_sources.supportEmail, QString(), this));
+        column->addWidget(
+            new SupportRow(SupportChannel::email, m_sources.supportEmail, QString(), this));
 
-    auto* caption = new QLabel(pickLanguageText(QStringLiteral("معرّف الجهاز"), QStringLiteral("Identifiant de l'appareil"),
+    auto* caption = new QLabel(pickLanguageText(QStringLiteral("معرّف الجهاز"),
+                                                QStringLiteral("Identifiant de l'appareil"),
                                                 QStringLiteral("Device ID")),
                                this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
+    caption->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
     column->addWidget(caption);
 
     auto* idBox = new QPushButton(this);
@@ -530,14 +566,16 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources, Rese
     idBox->setAutoDefault(false);
     idBox->setCursor(Qt::PointingHandCursor);
     idBox->setMinimumHeight(44);
-    idBox->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(tokens.surface2.name(), tokens.border.name()));
+    idBox->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(tokens.surface2.name(), tokens.border.name()));
     auto* idRow = new QHBoxLayout(idBox);
     idRow->setContentsMargins(12, 0, 12, 0);
     m_idText = new QLabel(idBox);
     m_idText->setObjectName(QStringLiteral("deviceIdText"));
     m_idText->setFont(monospace(13));
-    m_idText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(tokens.ink.name()));
+    m_idText->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(tokens.ink.name()));
     m_idText->setLayoutDirection(Qt::LeftToRight);
     m_idText->setVisible(false);
     m_idText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -554,12 +592,14 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources, Rese
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* close = textButton(pickLanguageText(QStringLiteral("إغلاق"), QStringLiteral("Fermer"), QStringLiteral("Close")),
+    auto* close = textButton(pickLanguageText(QStringLiteral("إغلاق"), QStringLiteral("Fermer"),
+                                              QStringLiteral("Close")),
                              this);
     close->setObjectName(QStringLiteral("forgotClose"));
     connect(close, &QPushButton::clicked, this, &ForgotPasswordDialog::reject);
     auto* haveCode = new QPushButton(securityGlyphIcon(SecurityGlyph::key, tokens.brand),
-                                     pickLanguageText(QStringLiteral("عندي رمز استعادة"), QStringLiteral("J'ai un code"),
+                                     pickLanguageText(QStringLiteral("عندي رمز استعادة"),
+                                                      QStringLiteral("J'ai un code"),
                                                       QStringLiteral("I have a code")),
                                      this);
     haveCode->setObjectName(QStringLiteral("forgotHaveCode"));
@@ -604,8 +644,9 @@ void ForgotPasswordDialog::copyDeviceId()
     if (m_loading || !m_deviceId)
         return;
     QGuiApplication::clipboard()->setText(*m_deviceId);
-    snack(this, pickLanguageText(QStringLiteral("تم نسخ معرّف الجهاز"), QStringLiteral("Identifiant copié"),
-                                 QStringLiteral("Device ID copied")),
+    snack(this,
+          pickLanguageText(QStringLiteral("تم نسخ معرّف الجهاز"),
+                           QStringLiteral("Identifiant copié"), QStringLiteral("Device ID copied")),
           Toast::kSuccessColor, kSnackShort);
 }
 
@@ -630,16 +671,20 @@ QCoro::Task<> ForgotPasswordDialog::_showResetCodeDialog()
     if (!self)
         co_return;
     if (!installationId || installationId->isEmpty()) {
-        snack(this, pickLanguageText(QStringLiteral("رمز الاستعادة غير متاح على هذا التثبيت."),
-                                     QStringLiteral("Le code de récupération n'est pas disponible sur cette installation."),
-                                     QStringLiteral("The recovery code is not available on this installation.")),
+        snack(this,
+              pickLanguageText(
+                  QStringLiteral("رمز الاستعادة غير متاح على هذا التثبيت."),
+                  QStringLiteral(
+                      "Le code de récupération n'est pas disponible sur cette installation."),
+                  QStringLiteral("The recovery code is not available on this installation.")),
               Toast::kErrorColor, kSnackLong);
         co_return;
     }
     if (!m_deviceId || m_deviceId->isEmpty() || *m_deviceId == kUnknownDevice) {
-        snack(this, pickLanguageText(QStringLiteral("تعذّر قراءة معرّف الجهاز."),
-                                     QStringLiteral("Impossible de lire l'identifiant de l'appareil."),
-                                     QStringLiteral("Could not read the device ID.")),
+        snack(this,
+              pickLanguageText(QStringLiteral("تعذّر قراءة معرّف الجهاز."),
+                               QStringLiteral("Impossible de lire l'identifiant de l'appareil."),
+                               QStringLiteral("Could not read the device ID.")),
               Toast::kErrorColor, kSnackLong);
         co_return;
     }
@@ -658,7 +703,8 @@ void showForgotPasswordDialog(QWidget* context, ProviderContainer& container)
     ResetCodeDialog::Services services;
     services.db = container.read(databaseProvider);
     services.pushUser = container.read(syncUserPushProvider);
-    auto* dialog = new ForgotPasswordDialog(container.read(passwordRecoverySourcesProvider), services, window);
+    auto* dialog = new ForgotPasswordDialog(container.read(passwordRecoverySourcesProvider),
+                                            services, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -128,7 +128,8 @@ class ForgotPasswordDialog final : public QDialog
     Q_OBJECT
 
 public:
-    ForgotPasswordDialog(PasswordRecoverySources sources, ResetCodeDialog::Services services, QWidget* parent);
+    ForgotPasswordDialog(PasswordRecoverySources sources, ResetCodeDialog::Services services,
+                         QWidget* parent);
 
     bool isLoading() const { return m_loading; }
     std::optional<QString> deviceId() const { return m_deviceId; }

@@ -79,8 +79,9 @@ void paintLoginGlyph(QPainter& painter, const QRectF& box, LoginGlyph glyph, con
         painter.drawEllipse(square(box, 8, 8, 8, 8));
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
-            painter.drawLine(QPointF(c.x() + std::cos(a) * 7 * unit, c.y() + std::sin(a) * 7 * unit),
-                             QPointF(c.x() + std::cos(a) * 10 * unit, c.y() + std::sin(a) * 10 * unit));
+            painter.drawLine(
+                QPointF(c.x() + std::cos(a) * 7 * unit, c.y() + std::sin(a) * 7 * unit),
+                QPointF(c.x() + std::cos(a) * 10 * unit, c.y() + std::sin(a) * 10 * unit));
         }
         break;
     case LoginGlyph::moon: {
@@ -98,9 +99,7 @@ void paintLoginGlyph(QPainter& painter, const QRectF& box, LoginGlyph glyph, con
         painter.drawEllipse(square(box, 8, 3, 8, 18));
         painter.drawLine(at(box, 3, 12), at(box, 21, 12));
         break;
-    case LoginGlyph::minimize:
-        painter.drawLine(at(box, 5, 17), at(box, 19, 17));
-        break;
+    case LoginGlyph::minimize: painter.drawLine(at(box, 5, 17), at(box, 19, 17)); break;
     case LoginGlyph::fullscreen:
         painter.drawPolyline(QPolygonF{at(box, 4, 9), at(box, 4, 4), at(box, 9, 4)});
         painter.drawPolyline(QPolygonF{at(box, 15, 4), at(box, 20, 4), at(box, 20, 9)});
@@ -188,7 +187,8 @@ void paintLoginGlyph(QPainter& painter, const QRectF& box, LoginGlyph glyph, con
         break;
     case LoginGlyph::storefront:
         painter.drawRect(square(box, 5, 11, 14, 9));
-        painter.drawPolyline(QPolygonF{at(box, 3, 11), at(box, 5, 4), at(box, 19, 4), at(box, 21, 11), at(box, 3, 11)});
+        painter.drawPolyline(QPolygonF{at(box, 3, 11), at(box, 5, 4), at(box, 19, 4),
+                                       at(box, 21, 11), at(box, 3, 11)});
         painter.drawRect(square(box, 10, 14, 4, 6));
         break;
     case LoginGlyph::arrowForward:

@@ -48,12 +48,10 @@ const QColor kAccent = QColor::fromRgba(0xFF5B82FF);
 const QColor kAccentGlow = QColor::fromRgba(0xFF1E45E0);
 const QColor kErrorRed = QColor::fromRgba(0xFFC2362F);
 
-QColor white(double alpha)
-{
-    return loginWhite(alpha);
-}
+QColor white(double alpha) { return loginWhite(alpha); }
 
-QLabel* label(const QString& text, int px, QFont::Weight weight, const QColor& colour, QWidget* parent)
+QLabel* label(const QString& text, int px, QFont::Weight weight, const QColor& colour,
+              QWidget* parent)
 {
     return loginLabel(text, px, weight, colour, parent);
 }
@@ -65,16 +63,14 @@ QToolButton* textButton(const QString& text, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255,255,255,190); border: none; padding: 4px 8px; "
-                                    "font-size: 13px; font-weight: 600; background: transparent; }"
-                                    "QToolButton:hover { color: white; }"));
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { color: rgba(255,255,255,190); border: none; padding: 4px 8px; "
+        "font-size: 13px; font-weight: 600; background: transparent; }"
+        "QToolButton:hover { color: white; }"));
     return b;
 }
 
-bool isEnter(const QKeyEvent* e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 // Gives the whole page body the physical keyboard: keys its children pass on arrive here,
 // and Escape is taken before the window's own Escape shortcut.
@@ -130,7 +126,8 @@ public:
     void place()
     {
         const double body = height();
-        const double padBox = std::clamp(body - gapAfterDots() - gapAfterPad() - 50 - 44, 0.0, 460.0);
+        const double padBox = std::clamp(body - gapAfterDots() - gapAfterPad() - 50 - 44, 0.0,
+                                         460.0);
         m_pad->place(QSizeF(width(), padBox));
         double y = 0;
         const int dotsHeight = m_dots->sizeHint().height();
@@ -180,20 +177,14 @@ void PinDots::show(int digits, bool error, bool shake)
     update();
 }
 
-int PinDots::circleCount() const
-{
-    return std::clamp(m_digits, kMinPin, kMaxPin);
-}
+int PinDots::circleCount() const { return std::clamp(m_digits, kMinPin, kMaxPin); }
 
 QString PinDots::_errorText() const
 {
     return pickLanguageText("PIN غير صحيح", "PIN incorrect", "Wrong PIN");
 }
 
-QSize PinDots::sizeHint() const
-{
-    return QSize(200, 50);
-}
+QSize PinDots::sizeHint() const { return QSize(200, 50); }
 
 void PinDots::paintEvent(QPaintEvent*)
 {
@@ -233,7 +224,8 @@ void PinDots::paintEvent(QPaintEvent*)
         f.setBold(true);
         p.setFont(f);
         p.setPen(kErrorRed);
-        p.drawText(QRectF(m_offset, 26, width(), 20), Qt::AlignHCenter | Qt::AlignTop, _errorText());
+        p.drawText(QRectF(m_offset, 26, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
+                   _errorText());
     }
 }
 
@@ -262,10 +254,7 @@ Numpad::Numpad(std::function<void(const QString&)> onDigit, std::function<void()
     connect(m_backspace, &LoginKeypadKey::tapped, this, [onBackspace] { onBackspace(); });
 }
 
-LoginKeypadKey* Numpad::digitKey(int digit) const
-{
-    return m_digits.value(digit);
-}
+LoginKeypadKey* Numpad::digitKey(int digit) const { return m_digits.value(digit); }
 
 void Numpad::setState(bool busy, bool canSubmit)
 {
@@ -320,14 +309,13 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     }));
 }
 
-LoginPage::~LoginPage()
-{
-    m_scanTimer->stop();
-}
+LoginPage::~LoginPage() { m_scanTimer->stop(); }
 
 QString LoginPage::invalidCredentialsText(const QString& code)
 {
-    const QString catalogue = (code == QLatin1String("fr") || code == QLatin1String("en")) ? code : QStringLiteral("ar");
+    const QString catalogue = (code == QLatin1String("fr") || code == QLatin1String("en"))
+                                  ? code
+                                  : QStringLiteral("ar");
     return lookupAppLocalizations(catalogue).text(u"invalidCredentials");
 }
 
@@ -347,24 +335,24 @@ bool LoginPage::isCompact() const
     return m_keyboardInset > 0 || height() < 720 || mode() == LoginMode::noPassword;
 }
 
-bool LoginPage::clockShown() const
-{
-    return m_clock && !m_clock->isHidden();
-}
+bool LoginPage::clockShown() const { return m_clock && !m_clock->isHidden(); }
 
 QString LoginPage::titleText() const
 {
     if (!m_selected)
         return pickLanguageText("مرحباً بعودتك!", "Bon retour !", "Welcome Back!");
     const QString display = m_selected->displayName.value_or(QString());
-    return pickLanguageText("مرحباً، ", "Bonjour, ", "Hi, ") + (display.isEmpty() ? m_selected->username : display);
+    return pickLanguageText("مرحباً، ", "Bonjour, ", "Hi, ")
+           + (display.isEmpty() ? m_selected->username : display);
 }
 
 QString LoginPage::subtitleText() const
 {
     if (!m_selected)
-        return pickLanguageText("اختر حسابك للمتابعة", "Sélectionnez votre compte", "Please select your account");
-    return pickLanguageText("أدخل رمز الدخول الخاص بك", "Entrez votre code d'accès", "Enter your access code");
+        return pickLanguageText("اختر حسابك للمتابعة", "Sélectionnez votre compte",
+                                "Please select your account");
+    return pickLanguageText("أدخل رمز الدخول الخاص بك", "Entrez votre code d'accès",
+                            "Enter your access code");
 }
 
 void LoginPage::setKeyboardInset(int pixels)
@@ -388,7 +376,8 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     column->addWidget(m_subtitle);
     column->addSpacing(18);
     m_strip = new AvatarStrip(
-        m_container, std::nullopt, [this](const User& user) { _selectUser(user); }, isCompact(), panel);
+        m_container, std::nullopt, [this](const User& user) { _selectUser(user); }, isCompact(),
+        panel);
     column->addWidget(m_strip);
     column->addSpacing(16);
 
@@ -403,15 +392,17 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     pill->setObjectName(QStringLiteral("loginStartHint"));
     pill->setAttribute(Qt::WA_StyledBackground);
     pill->setFixedHeight(44);
-    pill->setStyleSheet(QStringLiteral("#loginStartHint { background: rgba(255,255,255,14); border: 1px solid "
-                                       "rgba(255,255,255,30); border-radius: 21px; }"));
+    pill->setStyleSheet(
+        QStringLiteral("#loginStartHint { background: rgba(255,255,255,14); border: 1px solid "
+                       "rgba(255,255,255,30); border-radius: 21px; }"));
     auto* pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(18, 0, 18, 0);
     auto* touch = new QLabel(pill);
     touch->setPixmap(loginGlyphIcon(LoginGlyph::touch, white(0.8)).pixmap(20, 20));
     pillRow->addWidget(touch);
-    pillRow->addWidget(label(pickLanguageText("اختر حسابك للبدء", "Sélectionnez votre compte", "Tap your account to start"), 14,
-                             QFont::Medium, white(0.8), pill));
+    pillRow->addWidget(label(pickLanguageText("اختر حسابك للبدء", "Sélectionnez votre compte",
+                                              "Tap your account to start"),
+                             14, QFont::Medium, white(0.8), pill));
     hintColumn->addWidget(pill, 0, Qt::AlignHCenter | Qt::AlignTop);
     hintColumn->addStretch(1);
     m_forms->addWidget(hintPage);
@@ -425,9 +416,11 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* pinRow = new QHBoxLayout(pinActions);
     pinRow->setContentsMargins(0, 0, 0, 0);
     pinRow->setSpacing(4);
-    QToolButton* pinSwitch = textButton(pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), pinActions);
+    QToolButton* pinSwitch = textButton(
+        pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), pinActions);
     connect(pinSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
-    QToolButton* forgotPin = textButton(pickLanguageText("نسيت الرمز؟", "PIN oublié?", "Forgot PIN?"), pinActions);
+    QToolButton* forgotPin = textButton(
+        pickLanguageText("نسيت الرمز؟", "PIN oublié?", "Forgot PIN?"), pinActions);
     connect(forgotPin, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     pinRow->addWidget(pinSwitch);
@@ -459,8 +452,9 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumHeight(40);
-    m_password->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; "
-                                             "font-size: 16px; lineedit-password-character: 8226; }"));
+    m_password->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: white; "
+                       "font-size: 16px; lineedit-password-character: 8226; }"));
     fieldRow->addWidget(m_password, 1);
     auto* eye = new QToolButton(m_passwordBox);
     eye->setObjectName(QStringLiteral("loginPasswordEye"));
@@ -481,17 +475,19 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_noPasswordHint = new QWidget(passwordColumnBox);
     m_noPasswordHint->setObjectName(QStringLiteral("loginNoPasswordHint"));
     m_noPasswordHint->setAttribute(Qt::WA_StyledBackground);
-    m_noPasswordHint->setStyleSheet(QStringLiteral("#loginNoPasswordHint { background: rgba(255,255,255,14); "
-                                                   "border: 1px solid rgba(255,255,255,30); border-radius: 14px; }"));
+    m_noPasswordHint->setStyleSheet(
+        QStringLiteral("#loginNoPasswordHint { background: rgba(255,255,255,14); "
+                       "border: 1px solid rgba(255,255,255,30); border-radius: 14px; }"));
     auto* hintRow = new QHBoxLayout(m_noPasswordHint);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* lockIcon = new QLabel(m_noPasswordHint);
     lockIcon->setPixmap(loginGlyphIcon(LoginGlyph::lockOpen, white(0.75)).pixmap(20, 20));
     hintRow->addWidget(lockIcon, 0, Qt::AlignTop);
-    QLabel* hintText = label(pickLanguageText("هذا الحساب بلا كلمة مرور — اضغط \"دخول\" للمتابعة.",
-                                  "Ce compte n'a pas de mot de passe — appuyez sur \"Connexion\".",
-                                  "This account has no password — tap \"Sign in\" to continue."),
-                             13, QFont::Medium, white(0.8), m_noPasswordHint);
+    QLabel* hintText = label(
+        pickLanguageText("هذا الحساب بلا كلمة مرور — اضغط \"دخول\" للمتابعة.",
+                         "Ce compte n'a pas de mot de passe — appuyez sur \"Connexion\".",
+                         "This account has no password — tap \"Sign in\" to continue."),
+        13, QFont::Medium, white(0.8), m_noPasswordHint);
     hintText->setWordWrap(true);
     hintText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     hintRow->addWidget(hintText, 1);
@@ -504,12 +500,14 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     passwordColumn->addWidget(m_passwordError);
     passwordColumn->addSpacing(14);
 
-    m_signIn = new GradientButton(pickLanguageText("دخول", "Connexion", "Sign in"), passwordColumnBox);
+    m_signIn = new GradientButton(pickLanguageText("دخول", "Connexion", "Sign in"),
+                                  passwordColumnBox);
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
     m_signIn->setExpand(true);
     m_signIn->setButtonHeight(50);
     m_signIn->setIcon(loginGlyphIcon(LoginGlyph::arrowForward, Qt::white));
-    m_signIn->setOnPressed([this] { runDetached(QStringLiteral("login/password"), _submitPassword()); });
+    m_signIn->setOnPressed(
+        [this] { runDetached(QStringLiteral("login/password"), _submitPassword()); });
     passwordColumn->addWidget(m_signIn);
     passwordColumn->addSpacing(12);
 
@@ -518,12 +516,14 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     passwordRow->setContentsMargins(0, 0, 0, 0);
     passwordRow->setSpacing(4);
     passwordRow->addStretch(1);
-    QToolButton* passwordSwitch =
-        textButton(pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), passwordActions);
+    QToolButton* passwordSwitch = textButton(
+        pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"),
+        passwordActions);
     connect(passwordSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
     m_forgotSeparator = label(QStringLiteral("•"), 13, QFont::Bold, white(0.4), passwordActions);
-    m_forgotPassword =
-        textButton(pickLanguageText("نسيت كلمة المرور؟", "Mot de passe oublié?", "Forgot password?"), passwordActions);
+    m_forgotPassword = textButton(
+        pickLanguageText("نسيت كلمة المرور؟", "Mot de passe oublié?", "Forgot password?"),
+        passwordActions);
     connect(m_forgotPassword, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     passwordRow->addWidget(passwordSwitch);
@@ -560,7 +560,8 @@ void LoginPage::build()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         m_brand = new BrandPanel(
-            m_container, m_selected, [this] { runDetached(QStringLiteral("login/badgeDialog"), _openNfcQrDialog()); },
+            m_container, m_selected,
+            [this] { runDetached(QStringLiteral("login/badgeDialog"), _openNfcQrDialog()); },
             m_content);
         row->addWidget(m_brand, 1);
         // The 1-pixel divider, inset 32 from top and bottom.
@@ -592,8 +593,9 @@ void LoginPage::build()
         m_authPanel = buildAuthPanel(m_content);
         column->addWidget(m_authPanel, 1);
         column->addWidget(
-            new NfcQrQuickPill([this] { runDetached(QStringLiteral("login/badgeDialog"), _openNfcQrDialog()); },
-                               m_content),
+            new NfcQrQuickPill(
+                [this] { runDetached(QStringLiteral("login/badgeDialog"), _openNfcQrDialog()); },
+                m_content),
             0, Qt::AlignHCenter);
     }
     body->addWidget(m_content, 1);
@@ -635,9 +637,7 @@ void LoginPage::refresh()
     m_clock->setVisible(width() >= 700 && m_keyboardInset == 0);
 
     switch (currentMode) {
-    case LoginMode::noUser:
-        m_forms->setCurrentIndex(0);
-        break;
+    case LoginMode::noUser: m_forms->setCurrentIndex(0); break;
     case LoginMode::pin:
         m_forms->setCurrentIndex(1);
         m_dots->show(int(m_pin.size()), m_error.has_value(), m_shake);
@@ -653,12 +653,15 @@ void LoginPage::refresh()
         m_forgotPassword->setVisible(withField);
         m_forgotSeparator->setVisible(withField);
         m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-        m_eye->setIcon(loginGlyphIcon(m_passwordHidden ? LoginGlyph::eye : LoginGlyph::eyeOff, white(0.7)));
+        m_eye->setIcon(
+            loginGlyphIcon(m_passwordHidden ? LoginGlyph::eye : LoginGlyph::eyeOff, white(0.7)));
         const bool showError = m_error.has_value() && withField;
         m_passwordBox->setStyleSheet(
-            QStringLiteral("#loginPasswordBox { background: rgba(255,255,255,14); border: 1.5px solid %1; "
-                           "border-radius: 14px; }")
-                .arg(showError ? QStringLiteral("#C2362F") : QStringLiteral("rgba(255,255,255,31)")));
+            QStringLiteral(
+                "#loginPasswordBox { background: rgba(255,255,255,14); border: 1.5px solid %1; "
+                "border-radius: 14px; }")
+                .arg(showError ? QStringLiteral("#C2362F")
+                               : QStringLiteral("rgba(255,255,255,31)")));
         m_passwordError->setText(showError ? *m_error : QString());
         m_passwordError->setVisible(showError);
         m_signIn->setLoading(m_busy);
@@ -719,10 +722,7 @@ void LoginPage::focusAfterFrame()
     });
 }
 
-void LoginPage::setError(std::optional<QString> error)
-{
-    m_error = std::move(error);
-}
+void LoginPage::setError(std::optional<QString> error) { m_error = std::move(error); }
 
 void LoginPage::startShake()
 {
@@ -854,8 +854,9 @@ QCoro::Task<> LoginPage::_submitBadgeLogin(QString code)
     const bool ok = co_await std::move(attempt);
     if (!self || ok)
         co_return;
-    loginRefused(pickLanguageText("بطاقة NFC أو رمز QR غير مرتبط بأي حساب", "Badge NFC ou QR non reconnu",
-                      "Unrecognized NFC badge or QR code"),
+    loginRefused(pickLanguageText("بطاقة NFC أو رمز QR غير مرتبط بأي حساب",
+                                  "Badge NFC ou QR non reconnu",
+                                  "Unrecognized NFC badge or QR code"),
                  Jolt::yes);
 }
 
@@ -955,8 +956,7 @@ bool LoginPage::_onKeyEvent(QKeyEvent* event)
         return false;
     }
     case LoginMode::password:
-    case LoginMode::noPassword:
-        break;
+    case LoginMode::noPassword: break;
     }
     return false;
 }

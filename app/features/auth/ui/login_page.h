@@ -26,7 +26,7 @@ class QVariantAnimation;
 namespace varnek {
 class GradientButton;
 class LoginKeypadKey;
-}
+} // namespace varnek
 
 namespace varnek::login {
 

@@ -37,15 +37,13 @@ const QColor kSky(0x38, 0xBD, 0xF8);
 const QColor kViolet(0x8B, 0x5C, 0xF6);
 const QColor kBlue(0x3B, 0x6B, 0xFF);
 
-QColor white(double alpha)
-{
-    return loginWhite(alpha);
-}
+QColor white(double alpha) { return loginWhite(alpha); }
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 QColor withAlpha(QColor c, double alpha)
@@ -67,7 +65,8 @@ void paintBlurredDot(QPainter& p, QPointF centre, double radius, QColor colour, 
     p.drawEllipse(centre, radius + blur, radius + blur);
 }
 
-QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
+QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
+                  QWidget* parent)
 {
     return loginLabel(text, pixelSize, weight, colour, parent);
 }
@@ -76,7 +75,8 @@ QLabel* textLabel(const QString& text, int pixelSize, QFont::Weight weight, cons
 class GradientTitle final : public QWidget
 {
 public:
-    GradientTitle(QString text, int pixelSize, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+    GradientTitle(QString text, int pixelSize, QWidget* parent)
+        : QWidget(parent), m_text(std::move(text))
     {
         QFont f = font();
         f.setPixelSize(pixelSize);
@@ -120,10 +120,7 @@ QLabel* productLine(int pixelSize, QWidget* parent)
 
 // ---- Texts ----
 
-QString two(int number)
-{
-    return QString::number(number).rightJustified(2, QLatin1Char('0'));
-}
+QString two(int number) { return QString::number(number).rightJustified(2, QLatin1Char('0')); }
 
 QString formatClockTime(const QDateTime& time)
 {
@@ -139,24 +136,31 @@ QString formatDate(const QDateTime& time, const QString& languageCode)
     const QString day = QString::number(d.day());
     const QString year = QString::number(d.year());
     if (languageCode == QLatin1String("fr")) {
-        static const char* const days[] = {"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
-        static const char* const months[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                             "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-        return QString::fromUtf8(days[weekday]) + QLatin1Char(' ') + day + QLatin1Char(' ') +
-               QString::fromUtf8(months[month]) + QLatin1Char(' ') + year;
+        static const char* const days[] = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
+                                           "Vendredi", "Samedi", "Dimanche"};
+        static const char* const months[] = {"janvier",   "février", "mars",     "avril",
+                                             "mai",       "juin",    "juillet",  "août",
+                                             "septembre", "octobre", "novembre", "décembre"};
+        return QString::fromUtf8(days[weekday]) + QLatin1Char(' ') + day + QLatin1Char(' ')
+               + QString::fromUtf8(months[month]) + QLatin1Char(' ') + year;
     }
     if (languageCode == QLatin1String("ar")) {
-        static const char* const days[] = {"الإثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت", "الأحد"};
-        static const char* const months[] = {"يناير", "فبراير", "مارس", "أبريل", "مايو",  "يونيو",
-                                             "يوليو", "غشت",    "شتنبر", "أكتوبر", "نونبر", "دجنبر"};
-        return QString::fromUtf8(days[weekday]) + QLatin1Char(' ') + day + QLatin1Char(' ') +
-               QString::fromUtf8(months[month]) + QLatin1Char(' ') + year;
+        static const char* const days[] = {"الإثنين", "الثلاثاء", "الأربعاء", "الخميس",
+                                           "الجمعة",  "السبت",    "الأحد"};
+        static const char* const months[] = {"يناير", "فبراير", "مارس",  "أبريل",
+                                             "مايو",  "يونيو",  "يوليو", "غشت",
+                                             "شتنبر", "أكتوبر", "نونبر", "دجنبر"};
+        return QString::fromUtf8(days[weekday]) + QLatin1Char(' ') + day + QLatin1Char(' ')
+               + QString::fromUtf8(months[month]) + QLatin1Char(' ') + year;
     }
-    static const char* const days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-    return QString::fromUtf8(days[weekday]) + QStringLiteral(", ") + QString::fromUtf8(months[month]) +
-           QLatin1Char(' ') + day + QStringLiteral(", ") + year;
+    static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                       "Friday", "Saturday", "Sunday"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    return QString::fromUtf8(days[weekday]) + QStringLiteral(", ")
+           + QString::fromUtf8(months[month]) + QLatin1Char(' ') + day + QStringLiteral(", ")
+           + year;
 }
 
 QString themeTooltipFor(ThemeMode mode, const QString& code)
@@ -168,8 +172,7 @@ QString themeTooltipFor(ThemeMode mode, const QString& code)
     case ThemeMode::dark:
         return pickLanguageText(code, QStringLiteral("الوضع الداكن"), QStringLiteral("Mode sombre"),
                                 QStringLiteral("Dark mode"));
-    case ThemeMode::system:
-        break;
+    case ThemeMode::system: break;
     }
     return pickLanguageText(code, QStringLiteral("وضع النظام"), QStringLiteral("Mode système"),
                             QStringLiteral("System mode"));
@@ -178,12 +181,9 @@ QString themeTooltipFor(ThemeMode mode, const QString& code)
 ThemeMode nextThemeMode(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::system:
-        return ThemeMode::light;
-    case ThemeMode::light:
-        return ThemeMode::dark;
-    case ThemeMode::dark:
-        break;
+    case ThemeMode::system: return ThemeMode::light;
+    case ThemeMode::light: return ThemeMode::dark;
+    case ThemeMode::dark: break;
     }
     return ThemeMode::system;
 }
@@ -226,7 +226,8 @@ void paintEnergyStream(QPainter& painter, double cx, double t)
         painter.setOpacity(i == 0 ? 0.8 : 0.18);
         painter.setPen(Qt::NoPen);
         painter.setBrush(bar);
-        painter.drawRoundedRect(QRectF(cx - spread, 92 - i * 2.0, 2 * spread, 73 + i * 4.0), spread, spread);
+        painter.drawRoundedRect(QRectF(cx - spread, 92 - i * 2.0, 2 * spread, 73 + i * 4.0), spread,
+                                spread);
     }
     painter.setOpacity(1);
     painter.setPen(QPen(white(0.55), 2.2, Qt::SolidLine, Qt::RoundCap));
@@ -270,9 +271,10 @@ FrameIconButton::FrameIconButton(QWidget* parent) : QToolButton(parent)
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                                 "QToolButton:hover { background: rgba(255,255,255,30); }"
-                                 "QToolButton::menu-indicator { image: none; width: 0; }"));
+    setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255,255,255,30); }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }"));
 }
 
 ThemeToggleButton::ThemeToggleButton(ProviderContainer& container, QWidget* parent)
@@ -280,9 +282,11 @@ ThemeToggleButton::ThemeToggleButton(ProviderContainer& container, QWidget* pare
 {
     setObjectName(QStringLiteral("loginThemeToggle"));
     show(container.read(themeModeProvider));
-    m_subscription = container.listen(themeModeProvider, [this](const ThemeMode& mode) { show(mode); });
-    connect(this, &QToolButton::clicked, this,
-            [this] { m_container.notifier(themeModeProvider)->setThemeMode(nextThemeMode(m_mode)); });
+    m_subscription = container.listen(themeModeProvider,
+                                      [this](const ThemeMode& mode) { show(mode); });
+    connect(this, &QToolButton::clicked, this, [this] {
+        m_container.notifier(themeModeProvider)->setThemeMode(nextThemeMode(m_mode));
+    });
 }
 
 void ThemeToggleButton::show(ThemeMode mode)
@@ -325,12 +329,16 @@ constexpr LanguageEntry kLanguages[] = {
 
 QString currentCodeOf(ProviderContainer& container)
 {
-    return container.read(localeProvider).section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+    return container.read(localeProvider)
+        .section(QLatin1Char('_'), 0, 0)
+        .section(QLatin1Char('-'), 0, 0)
+        .toLower();
 }
 
 QString entryText(const LanguageEntry& entry, bool current)
 {
-    QString text = QString::fromUtf8(entry.flag) + QStringLiteral("  ") + QString::fromUtf8(entry.name);
+    QString text = QString::fromUtf8(entry.flag) + QStringLiteral("  ")
+                   + QString::fromUtf8(entry.name);
     if (current)
         text += QStringLiteral("  ✓");
     return text;
@@ -402,15 +410,9 @@ LiveClock::LiveClock(ProviderContainer& container, QWidget* parent)
     tick();
 }
 
-QString LiveClock::timeText() const
-{
-    return m_time->text();
-}
+QString LiveClock::timeText() const { return m_time->text(); }
 
-QString LiveClock::dateText() const
-{
-    return m_date->text();
-}
+QString LiveClock::dateText() const { return m_date->text(); }
 
 void LiveClock::tick()
 {
@@ -450,9 +452,11 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
         b->setIcon(loginGlyphIcon(glyph, white(0.85)));
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
-                                        "QToolButton:hover { background: %1; }")
-                             .arg(hoverFill));
+        b->setStyleSheet(
+            QStringLiteral(
+                "QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                "QToolButton:hover { background: %1; }")
+                .arg(hoverFill));
         b->installEventFilter(this);
         row->addWidget(b);
         return b;
@@ -460,12 +464,13 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
     m_minimize = make(LoginGlyph::minimize, QStringLiteral("rgba(255,255,255,30)"));
     m_fullscreen = make(LoginGlyph::fullscreen, QStringLiteral("rgba(255,255,255,30)"));
     m_close = make(LoginGlyph::close, QStringLiteral("rgba(229,57,53,150)"));
-    m_minimize->setToolTip(pickLanguageText(QStringLiteral("تصغير النافذة"), QStringLiteral("Réduire"),
-                                            QStringLiteral("Minimize")));
+    m_minimize->setToolTip(pickLanguageText(QStringLiteral("تصغير النافذة"),
+                                            QStringLiteral("Réduire"), QStringLiteral("Minimize")));
     m_close->setToolTip(pickLanguageText(QStringLiteral("إغلاق التطبيق"), QStringLiteral("Fermer"),
                                          QStringLiteral("Close")));
     showFullscreen(container.read(windowFullscreenProvider));
-    m_subscription = container.listen(windowFullscreenProvider, [this](const bool& on) { showFullscreen(on); });
+    m_subscription = container.listen(windowFullscreenProvider,
+                                      [this](const bool& on) { showFullscreen(on); });
 
     connect(m_minimize, &QToolButton::clicked, this,
             [] { runDetached(QStringLiteral("login/minimize"), WindowService::minimize()); });
@@ -488,13 +493,14 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
 
 void LoginWindowControls::showFullscreen(bool fullscreen)
 {
-    m_fullscreen->setIcon(loginGlyphIcon(fullscreen ? LoginGlyph::fullscreenExit : LoginGlyph::fullscreen, white(0.85)));
-    m_fullscreen->setToolTip(fullscreen ? pickLanguageText(QStringLiteral("إنهاء ملء الشاشة (Esc)"),
-                                                           QStringLiteral("Quitter plein écran (Esc)"),
-                                                           QStringLiteral("Exit fullscreen (Esc)"))
-                                        : pickLanguageText(QStringLiteral("ملء الشاشة"),
-                                                           QStringLiteral("Plein écran"),
-                                                           QStringLiteral("Fullscreen")));
+    m_fullscreen->setIcon(loginGlyphIcon(
+        fullscreen ? LoginGlyph::fullscreenExit : LoginGlyph::fullscreen, white(0.85)));
+    m_fullscreen->setToolTip(
+        fullscreen ? pickLanguageText(QStringLiteral("إنهاء ملء الشاشة (Esc)"),
+                                      QStringLiteral("Quitter plein écran (Esc)"),
+                                      QStringLiteral("Exit fullscreen (Esc)"))
+                   : pickLanguageText(QStringLiteral("ملء الشاشة"), QStringLiteral("Plein écran"),
+                                      QStringLiteral("Fullscreen")));
 }
 
 bool LoginWindowControls::eventFilter(QObject* watched, QEvent* event)
@@ -509,10 +515,8 @@ bool LoginWindowControls::eventFilter(QObject* watched, QEvent* event)
         m_tipDelay->stop();
         QToolTip::hideText();
         break;
-    case QEvent::ToolTip:
-        return true; // shown by our own delay
-    default:
-        break;
+    case QEvent::ToolTip: return true; // shown by our own delay
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -625,12 +629,10 @@ void BrandEmblem::paintEvent(QPaintEvent*)
 
 // ---- Brand panel ----
 
-BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selectedUser, std::function<void()> onBadge,
-                       QWidget* parent)
-    : QWidget(parent)
-    , m_container(container)
-    , m_emblem(new BrandEmblem)
-    , _energyCtrl(new QVariantAnimation(this))
+BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selectedUser,
+                       std::function<void()> onBadge, QWidget* parent)
+    : QWidget(parent), m_container(container), m_emblem(new BrandEmblem),
+      _energyCtrl(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("loginBrandPanel"));
     auto* outer = new QVBoxLayout(this);
@@ -654,17 +656,19 @@ BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selecte
     column->addSpacing(12);
     m_namePill = textLabel(QString(), 14, QFont::DemiBold, Qt::white, content);
     m_namePill->setObjectName(QStringLiteral("loginStoreNamePill"));
-    m_namePill->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,20); border: 1px solid "
-                                             "rgba(255,255,255,40); border-radius: 15px; padding: 5px 16px; }"));
+    m_namePill->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255,255,255,20); border: 1px solid "
+                       "rgba(255,255,255,40); border-radius: 15px; padding: 5px 16px; }"));
     m_namePill->hide();
     column->addWidget(m_namePill, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(productLine(12, content), 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    column->addWidget(textLabel(pickLanguageText(QStringLiteral("إدارة احترافية لنقطة البيع"),
-                                                 QStringLiteral("Solution professionnelle pour points de vente"),
-                                                 QStringLiteral("Professional Point-of-Sale management")),
-                                15, QFont::Medium, white(0.8), content));
+    column->addWidget(
+        textLabel(pickLanguageText(QStringLiteral("إدارة احترافية لنقطة البيع"),
+                                   QStringLiteral("Solution professionnelle pour points de vente"),
+                                   QStringLiteral("Professional Point-of-Sale management")),
+                  15, QFont::Medium, white(0.8), content));
     column->addSpacing(4);
     column->addWidget(textLabel(pickLanguageText(QStringLiteral("سريع · آمن · بسيط"),
                                                  QStringLiteral("Rapide · Sécurisé · Simple"),
@@ -684,10 +688,7 @@ BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selecte
     m_emblem->setUser(selectedUser);
 }
 
-void BrandPanel::setSelectedUser(const std::optional<User>& user)
-{
-    m_emblem->setUser(user);
-}
+void BrandPanel::setSelectedUser(const std::optional<User>& user) { m_emblem->setUser(user); }
 
 void BrandPanel::showEvent(QShowEvent* event)
 {

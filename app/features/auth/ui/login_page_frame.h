@@ -171,8 +171,8 @@ private:
 class BrandPanel final : public QWidget
 {
 public:
-    BrandPanel(ProviderContainer& container, std::optional<User> selectedUser, std::function<void()> onBadge,
-               QWidget* parent = nullptr);
+    BrandPanel(ProviderContainer& container, std::optional<User> selectedUser,
+               std::function<void()> onBadge, QWidget* parent = nullptr);
     void setSelectedUser(const std::optional<User>& user);
     // The shop identity as read (none until read).
     std::optional<QString> storeName() const { return m_storeName; }

@@ -12,7 +12,8 @@ QColor loginWhite(double alpha)
     return c;
 }
 
-QLabel* loginLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
+QLabel* loginLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
+                   QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();

@@ -27,10 +27,7 @@ namespace varnek::login {
 
 namespace {
 
-QColor white(double alpha)
-{
-    return loginWhite(alpha);
-}
+QColor white(double alpha) { return loginWhite(alpha); }
 
 // A white arc turning while the list loads.
 class WhiteSpinner final : public QWidget
@@ -117,8 +114,8 @@ QString sectionOf(const QString& role)
 {
     if (role == QLatin1String("admin") || role == QLatin1String("manager"))
         return QStringLiteral("admin");
-    if (role == QLatin1String("kitchen_chef") || role == QLatin1String("kitchen_staff") ||
-        role == QLatin1String("kitchen"))
+    if (role == QLatin1String("kitchen_chef") || role == QLatin1String("kitchen_staff")
+        || role == QLatin1String("kitchen"))
         return QStringLiteral("kitchen");
     if (role == QLatin1String("waiter") || role == QLatin1String("waiter_supervisor"))
         return QStringLiteral("waiter");
@@ -128,15 +125,20 @@ QString sectionOf(const QString& role)
 QString sectionLabel(const QString& key, const QString& code)
 {
     if (key == QLatin1String("admin"))
-        return pickLanguageText(code, QStringLiteral("الإدارة"), QStringLiteral("Direction"), QStringLiteral("Admin"));
+        return pickLanguageText(code, QStringLiteral("الإدارة"), QStringLiteral("Direction"),
+                                QStringLiteral("Admin"));
     if (key == QLatin1String("kitchen"))
-        return pickLanguageText(code, QStringLiteral("المطبخ"), QStringLiteral("Cuisine"), QStringLiteral("Kitchen"));
+        return pickLanguageText(code, QStringLiteral("المطبخ"), QStringLiteral("Cuisine"),
+                                QStringLiteral("Kitchen"));
     if (key == QLatin1String("waiter"))
-        return pickLanguageText(code, QStringLiteral("النادل"), QStringLiteral("Service"), QStringLiteral("Waiter"));
-    return pickLanguageText(code, QStringLiteral("الكل"), QStringLiteral("Tous"), QStringLiteral("All"));
+        return pickLanguageText(code, QStringLiteral("النادل"), QStringLiteral("Service"),
+                                QStringLiteral("Waiter"));
+    return pickLanguageText(code, QStringLiteral("الكل"), QStringLiteral("Tous"),
+                            QStringLiteral("All"));
 }
 
-std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64 now, const QString& code)
+std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64 now,
+                                       const QString& code)
 {
     if (!lastLoginAt)
         return std::nullopt;
@@ -145,34 +147,39 @@ std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64
     const qint64 hours = elapsed / 3600;
     const qint64 days = elapsed / 86400;
     if (elapsed < 60)
-        return pickLanguageText(code, QStringLiteral("الآن"), QStringLiteral("à l'instant"), QStringLiteral("just now"));
+        return pickLanguageText(code, QStringLiteral("الآن"), QStringLiteral("à l'instant"),
+                                QStringLiteral("just now"));
     if (minutes < 60) {
         const QString n = QString::number(minutes);
-        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" د"), QStringLiteral("il y a ") + n + QLatin1Char('m'),
+        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" د"),
+                                QStringLiteral("il y a ") + n + QLatin1Char('m'),
                                 n + QStringLiteral("m ago"));
     }
     if (hours < 24) {
         const QString n = QString::number(hours);
-        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" س"), QStringLiteral("il y a ") + n + QLatin1Char('h'),
+        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" س"),
+                                QStringLiteral("il y a ") + n + QLatin1Char('h'),
                                 n + QStringLiteral("h ago"));
     }
     if (days == 1)
-        return pickLanguageText(code, QStringLiteral("أمس"), QStringLiteral("hier"), QStringLiteral("yesterday"));
+        return pickLanguageText(code, QStringLiteral("أمس"), QStringLiteral("hier"),
+                                QStringLiteral("yesterday"));
     if (days < 7) {
         const QString n = QString::number(days);
         return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" أيام"),
-                                QStringLiteral("il y a ") + n + QLatin1Char('j'), n + QStringLiteral("d ago"));
+                                QStringLiteral("il y a ") + n + QLatin1Char('j'),
+                                n + QStringLiteral("d ago"));
     }
     const QDate date = QDateTime::fromSecsSinceEpoch(*lastLoginAt).date();
-    return QString::number(date.day()).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/') +
-           QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
+    return QString::number(date.day()).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
+           + QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
 }
 
 bool isStorageFullError(const QString& error)
 {
     const QString text = error.toLower();
-    return text.contains(QLatin1String("4874")) || text.contains(QLatin1String("disk i/o error")) ||
-           text.contains(QLatin1String("no space")) || text.contains(QLatin1String("full"));
+    return text.contains(QLatin1String("4874")) || text.contains(QLatin1String("disk i/o error"))
+           || text.contains(QLatin1String("no space")) || text.contains(QLatin1String("full"));
 }
 
 StripSizes stripSizes(bool compact)
@@ -182,7 +189,8 @@ StripSizes stripSizes(bool compact)
 
 // ---- Chip ----
 
-SectionChip::SectionChip(const QString& label, bool chosen, QWidget* parent) : QAbstractButton(parent), m_chosen(chosen)
+SectionChip::SectionChip(const QString& label, bool chosen, QWidget* parent)
+    : QAbstractButton(parent), m_chosen(chosen)
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -213,12 +221,8 @@ void SectionChip::paintEvent(QPaintEvent*)
 // ---- Item ----
 
 AvatarItem::AvatarItem(const User& user, bool selected, bool compact, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_user(user)
-    , m_selected(selected)
-    , m_compact(compact)
-    , m_avatar(new VarnekAvatar(this))
-    , m_scale(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_user(user), m_selected(selected), m_compact(compact),
+      m_avatar(new VarnekAvatar(this)), m_scale(new QVariantAnimation(this))
 {
     const StripSizes sizes = stripSizes(compact);
     setFixedSize(sizes.itemWidth, sizes.height);
@@ -256,7 +260,8 @@ std::optional<QString> AvatarItem::lastLoginText() const
 {
     if (m_compact)
         return std::nullopt;
-    return formatLastLogin(m_user.lastLoginAt, Clock::current().nowSeconds(), currentLanguageCode());
+    return formatLastLogin(m_user.lastLoginAt, Clock::current().nowSeconds(),
+                           currentLanguageCode());
 }
 
 void AvatarItem::paintEvent(QPaintEvent*)
@@ -279,7 +284,8 @@ void AvatarItem::paintEvent(QPaintEvent*)
         small.setPixelSize(11);
         p.setFont(small);
         p.setPen(white(m_selected ? 0.65 : 0.4));
-        p.drawText(QRectF(0, y, width(), QFontMetrics(small).height()), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRectF(0, y, width(), QFontMetrics(small).height()),
+                   Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(small).elidedText(*last, Qt::ElideRight, width() - 4));
     }
 }
@@ -288,15 +294,9 @@ void AvatarItem::paintEvent(QPaintEvent*)
 
 AvatarStrip::AvatarStrip(ProviderContainer& container, std::optional<qint64> selectedId,
                          std::function<void(const User&)> onSelect, bool compact, QWidget* parent)
-    : QWidget(parent)
-    , m_container(container)
-    , m_selectedId(selectedId)
-    , m_onSelect(std::move(onSelect))
-    , m_compact(compact)
-    , m_chips(new ChipWrap(this))
-    , m_row(new QScrollArea(this))
-    , m_rowContent(nullptr)
-    , m_status(nullptr)
+    : QWidget(parent), m_container(container), m_selectedId(selectedId),
+      m_onSelect(std::move(onSelect)), m_compact(compact), m_chips(new ChipWrap(this)),
+      m_row(new QScrollArea(this)), m_rowContent(nullptr), m_status(nullptr)
 {
     setObjectName(QStringLiteral("loginAvatarStrip"));
     auto* column = new QVBoxLayout(this);
@@ -307,15 +307,17 @@ AvatarStrip::AvatarStrip(ProviderContainer& container, std::optional<qint64> sel
     m_row->setFrameShape(QFrame::NoFrame);
     m_row->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_row->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollBar:horizontal { height: 0; }"));
+    m_row->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollBar:horizontal { height: 0; }"));
     m_row->viewport()->setAutoFillBackground(false);
     column->addWidget(m_row);
 
     m_users = container.read(activeUsersProvider);
-    m_subscription = container.listen(activeUsersProvider, [this](const AsyncValue<std::vector<User>>& users) {
-        m_users = users;
-        rebuild();
-    });
+    m_subscription = container.listen(activeUsersProvider,
+                                      [this](const AsyncValue<std::vector<User>>& users) {
+                                          m_users = users;
+                                          rebuild();
+                                      });
     rebuild();
 }
 
@@ -351,18 +353,16 @@ QString AvatarStrip::errorMessage() const
     if (m_viewKind != QLatin1String("error"))
         return {};
     if (isStorageFullError(m_error))
-        return pickLanguageText(QStringLiteral("مساحة تخزين الجهاز ممتلئة. يرجى مسح بعض الملفات لتفريغ مساحة."),
-                                QStringLiteral("Stockage de l'appareil saturé. Veuillez libérer de l'espace."),
-                                QStringLiteral("Device storage is full. Please free up some disk space."));
+        return pickLanguageText(
+            QStringLiteral("مساحة تخزين الجهاز ممتلئة. يرجى مسح بعض الملفات لتفريغ مساحة."),
+            QStringLiteral("Stockage de l'appareil saturé. Veuillez libérer de l'espace."),
+            QStringLiteral("Device storage is full. Please free up some disk space."));
     return pickLanguageText(QStringLiteral("جاري فحص المستخدمين وإصلاح التزامن..."),
                             QStringLiteral("Vérification et réparation des utilisateurs..."),
                             QStringLiteral("Checking and repairing users..."));
 }
 
-void AvatarStrip::retry()
-{
-    runDetached(QStringLiteral("login/usersRetry"), repairAndReload());
-}
+void AvatarStrip::retry() { runDetached(QStringLiteral("login/usersRetry"), repairAndReload()); }
 
 QCoro::Task<> AvatarStrip::repairAndReload()
 {
@@ -418,12 +418,14 @@ void AvatarStrip::rebuild()
         message->setPalette(pal);
         auto* retryButton = new QPushButton(loginGlyphIcon(LoginGlyph::refresh, Qt::white),
                                             pickLanguageText(QStringLiteral("إعادة المحاولة"),
-                                                             QStringLiteral("Réessayer"), QStringLiteral("Retry")),
+                                                             QStringLiteral("Réessayer"),
+                                                             QStringLiteral("Retry")),
                                             box);
         retryButton->setObjectName(QStringLiteral("loginUsersRetry"));
-        retryButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,24); "
-                                                  "border: 1px solid rgba(255,255,255,50); border-radius: 10px; "
-                                                  "padding: 6px 16px; }"));
+        retryButton->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,24); "
+                           "border: 1px solid rgba(255,255,255,50); border-radius: 10px; "
+                           "padding: 6px 16px; }"));
         connect(retryButton, &QPushButton::clicked, this, [this] { retry(); });
         centre->addStretch(1);
         centre->addWidget(message);
@@ -435,7 +437,9 @@ void AvatarStrip::rebuild()
         // does not help would otherwise loop through reload and error for ever.
         if (!m_autoRepairDone) {
             m_autoRepairDone = true;
-            QTimer::singleShot(0, this, [this] { runDetached(QStringLiteral("login/usersRepair"), repairAndReload()); });
+            QTimer::singleShot(0, this, [this] {
+                runDetached(QStringLiteral("login/usersRepair"), repairAndReload());
+            });
         }
         return;
     }
@@ -466,7 +470,8 @@ void AvatarStrip::rebuild()
     m_offered << QStringLiteral("all");
     for (const char* key : {"admin", "kitchen", "waiter"}) {
         const QString k = QString::fromLatin1(key);
-        if (std::any_of(all.begin(), all.end(), [&](const User& u) { return sectionOf(u.role) == k; }))
+        if (std::any_of(all.begin(), all.end(),
+                        [&](const User& u) { return sectionOf(u.role) == k; }))
             m_offered << k;
     }
     m_current = m_offered.contains(m_section) ? m_section : QStringLiteral("all");
@@ -495,7 +500,8 @@ void AvatarStrip::rebuild()
     auto* line = new QHBoxLayout(m_rowContent);
     line->setSpacing(sizes.spacing);
     for (const User& u : shown) {
-        auto* item = new AvatarItem(u, m_selectedId && *m_selectedId == u.id, m_compact, m_rowContent);
+        auto* item = new AvatarItem(u, m_selectedId && *m_selectedId == u.id, m_compact,
+                                    m_rowContent);
         connect(item, &QAbstractButton::clicked, this, [this, u] {
             if (m_onSelect)
                 m_onSelect(u);

@@ -32,7 +32,8 @@ QString sectionOf(const QString& role);
 QString sectionLabel(const QString& key, const QString& languageCode);
 // When the user last logged in, as the strip says it; none without a last login.
 // Times are Unix seconds.
-std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64 now, const QString& languageCode);
+std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64 now,
+                                       const QString& languageCode);
 // Whether an error text of the users list means the device is out of space.
 bool isStorageFullError(const QString& error);
 

@@ -10,11 +10,11 @@
 
 #include "core/database/app_database.h"
 #include "core/database/table_ops.h"
-#include "core/l10n/current_language.h"
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
-#include "core/theme/vk_theme_tokens.h"
 #include "core/security/badge_login_service.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "core/utils/toast.h"
 #include "features/auth/providers/login_hooks.h"
 #include "features/auth/ui/login_glyphs.h"
@@ -24,7 +24,8 @@ namespace varnek::login {
 
 // ---- Dialog ----
 
-NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialogOptions options, QWidget* parent)
+NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialogOptions options,
+                                   QWidget* parent)
     : QDialog(parent), m_container(container), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("nfcQrLoginDialog"));
@@ -50,16 +51,19 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(10);
-    m_pickerLabel = new QLabel(pickLanguageText("اختر الحساب", "Sélectionner le compte", "Select account"), content);
+    m_pickerLabel = new QLabel(
+        pickLanguageText("اختر الحساب", "Sélectionner le compte", "Select account"), content);
     m_picker = new QComboBox(content);
     body->addWidget(m_pickerLabel);
     body->addWidget(m_picker);
     m_field = new QLineEdit(content);
     m_field->setObjectName(QStringLiteral("nfcQrCodeField"));
-    m_field->setPlaceholderText(pickLanguageText("مرر بطاقة NFC أو امسح الباركود / QR الآن...",
-                                    "Passez la carte NFC ou scannez le code-barres / QR maintenant...",
-                                    "Tap NFC card or scan barcode / QR now..."));
-    m_field->addAction(loginGlyphIcon(LoginGlyph::qr, QColor(0x64, 0x74, 0x8B)), QLineEdit::LeadingPosition);
+    m_field->setPlaceholderText(
+        pickLanguageText("مرر بطاقة NFC أو امسح الباركود / QR الآن...",
+                         "Passez la carte NFC ou scannez le code-barres / QR maintenant...",
+                         "Tap NFC card or scan barcode / QR now..."));
+    m_field->addAction(loginGlyphIcon(LoginGlyph::qr, QColor(0x64, 0x74, 0x8B)),
+                       QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(44);
     body->addWidget(m_field);
     m_tip = new QLabel(content);
@@ -74,8 +78,10 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     actions->addStretch(1);
     // Text buttons: the accent on no fill, next to the one filled main button.
     const QString textButtonStyle =
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; "
-                       "font-weight: 600; } QPushButton:hover { background: rgba(30,69,224,24); border-radius: 10px; }")
+        QStringLiteral(
+            "QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; "
+            "font-weight: 600; } QPushButton:hover { background: rgba(30,69,224,24); "
+            "border-radius: 10px; }")
             .arg(isDarkTheme(this) ? QStringLiteral("#8FA8FF") : QStringLiteral("#1E45E0"));
     if (m_options.allowBinding) {
         m_bindingButton = new QPushButton(this);
@@ -92,8 +98,9 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     m_mainButton = new QPushButton(this);
     m_mainButton->setObjectName(QStringLiteral("nfcQrMainButton"));
     m_mainButton->setAutoDefault(false);
-    m_mainButton->setStyleSheet(QStringLiteral("QPushButton { background: #1E45E0; color: white; border: none; "
-                                               "border-radius: 10px; padding: 8px 20px; font-weight: bold; }"));
+    m_mainButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1E45E0; color: white; border: none; "
+                       "border-radius: 10px; padding: 8px 20px; font-weight: bold; }"));
     actions->addWidget(m_mainButton);
     column->addLayout(actions);
 
@@ -103,10 +110,12 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
         else
             reject();
     });
-    connect(m_mainButton, &QPushButton::clicked, this,
-            [this] { runDetached(QStringLiteral("nfcQrDialog/submit"), _handleCode(m_field->text())); });
-    connect(m_field, &QLineEdit::returnPressed, this,
-            [this] { runDetached(QStringLiteral("nfcQrDialog/submit"), _handleCode(m_field->text())); });
+    connect(m_mainButton, &QPushButton::clicked, this, [this] {
+        runDetached(QStringLiteral("nfcQrDialog/submit"), _handleCode(m_field->text()));
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        runDetached(QStringLiteral("nfcQrDialog/submit"), _handleCode(m_field->text()));
+    });
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             m_selectedUserId = m_picker->itemData(index).toLongLong();
@@ -150,10 +159,13 @@ void NfcQrLoginDialog::selectUser(qint64 id)
 QString NfcQrLoginDialog::titleText() const
 {
     if (m_bindingMode)
-        return pickLanguageText("ربط بطاقة NFC / باركود", "Associer un badge NFC / code-barres", "Link NFC / Barcode Badge");
+        return pickLanguageText("ربط بطاقة NFC / باركود", "Associer un badge NFC / code-barres",
+                                "Link NFC / Barcode Badge");
     if (m_options.forUnlock)
-        return pickLanguageText("فتح القفل عبر NFC / باركود", "Déverrouiller par NFC / code-barres", "Unlock with NFC / Barcode");
-    return pickLanguageText("دخول فوري عبر NFC / باركود", "Connexion instantanée NFC / code-barres", "Instant NFC / Barcode Login");
+        return pickLanguageText("فتح القفل عبر NFC / باركود", "Déverrouiller par NFC / code-barres",
+                                "Unlock with NFC / Barcode");
+    return pickLanguageText("دخول فوري عبر NFC / باركود", "Connexion instantanée NFC / code-barres",
+                            "Instant NFC / Barcode Login");
 }
 
 QString NfcQrLoginDialog::mainButtonText() const
@@ -167,8 +179,9 @@ QString NfcQrLoginDialog::mainButtonText() const
 
 QString NfcQrLoginDialog::bindingButtonText() const
 {
-    return m_bindingMode ? pickLanguageText("العودة لتسجيل الدخول", "Retour à la connexion", "Back to login")
-                         : pickLanguageText("ربط بطاقة", "Associer un badge", "Link badge");
+    return m_bindingMode
+               ? pickLanguageText("العودة لتسجيل الدخول", "Retour à la connexion", "Back to login")
+               : pickLanguageText("ربط بطاقة", "Associer un badge", "Link badge");
 }
 
 void NfcQrLoginDialog::refresh()
@@ -178,23 +191,30 @@ void NfcQrLoginDialog::refresh()
     m_mainButton->setText(mainButtonText());
     if (m_bindingButton)
         m_bindingButton->setText(bindingButtonText());
-    m_tip->setText(m_options.forUnlock
-                       ? pickLanguageText("نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة القفل دون فتح هذه النافذة!",
-                             "Astuce : vous pouvez passer votre carte NFC ou scanner un code-barres directement sur "
-                             "l'écran de verrouillage sans ouvrir cette fenêtre !",
-                             "Tip: You can tap your NFC card or scan a barcode directly on the lock screen without "
-                             "opening this popup!")
-                       : pickLanguageText("نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة الدخول دون فتح هذه النافذة!",
-                             "Astuce : vous pouvez passer votre carte NFC ou scanner un code-barres directement sur "
-                             "l'écran de connexion sans même ouvrir cette fenêtre !",
-                             "Tip: You can tap your NFC card or scan a barcode directly on the login screen without "
-                             "even opening this popup!"));
+    m_tip->setText(
+        m_options.forUnlock ? pickLanguageText(
+            "نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة القفل دون فتح هذه "
+            "النافذة!",
+            "Astuce : vous pouvez passer votre carte NFC ou scanner un code-barres directement sur "
+            "l'écran de verrouillage sans ouvrir cette fenêtre !",
+            "Tip: You can tap your NFC card or scan a barcode directly on the lock screen without "
+            "opening this popup!")
+                            : pickLanguageText(
+                                "نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة "
+                                "الدخول دون فتح هذه النافذة!",
+                                "Astuce : vous pouvez passer votre carte NFC ou scanner un "
+                                "code-barres directement sur "
+                                "l'écran de connexion sans même ouvrir cette fenêtre !",
+                                "Tip: You can tap your NFC card or scan a barcode directly on the "
+                                "login screen without "
+                                "even opening this popup!"));
     const bool showPicker = m_bindingMode && !m_users.empty();
     m_picker->setVisible(showPicker);
     m_pickerLabel->setVisible(showPicker);
     m_picker->clear();
     for (const User& user : m_users) {
-        const QString name = user.displayName.value_or(QString()).isEmpty() ? user.username : *user.displayName;
+        const QString name = user.displayName.value_or(QString()).isEmpty() ? user.username
+                                                                            : *user.displayName;
         m_picker->addItem(name, user.id);
         if (m_selectedUserId == user.id)
             m_picker->setCurrentIndex(m_picker->count() - 1);
@@ -244,7 +264,8 @@ QCoro::Task<> NfcQrLoginDialog::_handleCode(QString text)
     const qint64 userId = *m_selectedUserId;
     bool saved = false;
     try {
-        const std::shared_ptr<BadgeLoginService> badges = m_container.read(badgeLoginServiceProvider);
+        const std::shared_ptr<BadgeLoginService> badges = m_container.read(
+            badgeLoginServiceProvider);
         if (!badges)
             throw std::runtime_error("no badge map for this store");
         auto bind = badges->bindBadge(code, userId);
@@ -264,11 +285,12 @@ QCoro::Task<> NfcQrLoginDialog::_handleCode(QString text)
     m_working = false;
     if (!saved)
         co_return;
-    Toast::withAction(this, QString(), QIcon(), QColor(Toast::kSuccessColor),
-                      pickLanguageText(QStringLiteral("✅ تم ربط بطاقة NFC / QR بالحساب بنجاح!"),
-                                       QStringLiteral("✅ Badge NFC / QR lié au compte avec succès !"),
-                                       QStringLiteral("✅ NFC / QR badge linked successfully!")),
-                      {}, std::chrono::milliseconds(4000));
+    Toast::withAction(
+        this, QString(), QIcon(), QColor(Toast::kSuccessColor),
+        pickLanguageText(QStringLiteral("✅ تم ربط بطاقة NFC / QR بالحساب بنجاح!"),
+                         QStringLiteral("✅ Badge NFC / QR lié au compte avec succès !"),
+                         QStringLiteral("✅ NFC / QR badge linked successfully!")),
+        {}, std::chrono::milliseconds(4000));
     m_bindingMode = false;
     m_field->clear();
     refresh();

@@ -39,7 +39,8 @@ struct NfcQrLoginDialogOptions
 class NfcQrLoginDialog final : public QDialog
 {
 public:
-    NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialogOptions options, QWidget* parent = nullptr);
+    NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialogOptions options,
+                     QWidget* parent = nullptr);
 
     // The code the dialog closed with; none when it was closed without one.
     std::optional<QString> code() const { return m_code; }

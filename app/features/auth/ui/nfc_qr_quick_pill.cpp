@@ -7,7 +7,8 @@
 
 namespace varnek::login {
 
-NfcQrQuickPill::NfcQrQuickPill(std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent)
+NfcQrQuickPill::NfcQrQuickPill(std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("nfcQrQuickPill"));
     setCursor(Qt::PointingHandCursor);
@@ -25,7 +26,8 @@ NfcQrQuickPill::NfcQrQuickPill(std::function<void()> onTap, QWidget* parent) : Q
 
 QString NfcQrQuickPill::label() const
 {
-    return pickLanguageText(QStringLiteral("دخول فوري ببطاقة NFC أو مسح QR"), QStringLiteral("Connexion directe NFC / QR"),
+    return pickLanguageText(QStringLiteral("دخول فوري ببطاقة NFC أو مسح QR"),
+                            QStringLiteral("Connexion directe NFC / QR"),
                             QStringLiteral("Instant NFC / QR Badge Login"));
 }
 
@@ -51,7 +53,8 @@ void NfcQrQuickPill::paintEvent(QPaintEvent*)
     paintLoginGlyph(p, QRectF(first, y, 18, 18), LoginGlyph::nfc, iconColour);
     paintLoginGlyph(p, QRectF(second, y, 18, 18), LoginGlyph::qr, iconColour);
     p.setPen(Qt::white);
-    const QRectF textBox = rtl ? QRectF(12, 0, second - 20, height()) : QRectF(second + 26, 0, width() - second - 38, height());
+    const QRectF textBox = rtl ? QRectF(12, 0, second - 20, height())
+                               : QRectF(second + 26, 0, width() - second - 38, height());
     p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
 }
 

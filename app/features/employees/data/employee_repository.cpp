@@ -28,14 +28,13 @@ bool isFourDigitPin(const QString& pin)
 QString pinOnlyPlaceholder(const QString& username)
 {
     QByteArray bytes(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    return QStringLiteral("vk::pin-only::") + username + QStringLiteral("::") + QString::fromLatin1(bytes.toHex());
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                          bytes.size() / 4);
+    return QStringLiteral("vk::pin-only::") + username + QStringLiteral("::")
+           + QString::fromLatin1(bytes.toHex());
 }
 
-qint64 nowMs()
-{
-    return Clock::current().now().toMSecsSinceEpoch();
-}
+qint64 nowMs() { return Clock::current().now().toMSecsSinceEpoch(); }
 
 bool isActingAdmin(const std::optional<QString>& actingRole)
 {
@@ -44,45 +43,49 @@ bool isActingAdmin(const std::optional<QString>& actingRole)
 
 // Rights come from the role alone, yet a name that reads "admin" looks like the owner's
 // account on every screen and in the cloud; only an admin may hand it out.
-bool takesAdminName(const std::optional<QString>& actingRole, const QString& newName, const QString& oldName)
+bool takesAdminName(const std::optional<QString>& actingRole, const QString& newName,
+                    const QString& oldName)
 {
     return !isActingAdmin(actingRole) && newName.compare(kAdmin, Qt::CaseInsensitive) == 0
-        && oldName.compare(kAdmin, Qt::CaseInsensitive) != 0;
+           && oldName.compare(kAdmin, Qt::CaseInsensitive) != 0;
 }
 
 int activeAdminCount(const std::vector<User>& users)
 {
-    return static_cast<int>(std::count_if(users.begin(), users.end(),
-                                          [](const User& u) { return u.role == kAdmin && u.active; }));
+    return static_cast<int>(std::count_if(
+        users.begin(), users.end(), [](const User& u) { return u.role == kAdmin && u.active; }));
 }
 
 // The retirement operations pick their row out of the full list, as the admin count needs it.
 std::optional<User> userWithId(const std::vector<User>& users, qint64 id)
 {
-    const auto found = std::find_if(users.begin(), users.end(), [id](const User& u) { return u.id == id; });
+    const auto found = std::find_if(users.begin(), users.end(),
+                                    [id](const User& u) { return u.id == id; });
     return found == users.end() ? std::nullopt : std::optional<User>(*found);
 }
 
 enum class AccountActive { no, yes };
 
 // Only the name and the active flag change; every other column keeps its value.
-QCoro::Task<int> renameAndSetActive(AppDatabase& db, qint64 id, const QString& username, AccountActive active)
+QCoro::Task<int> renameAndSetActive(AppDatabase& db, qint64 id, const QString& username,
+                                    AccountActive active)
 {
     return db.execute(QStringLiteral("UPDATE users SET username = ?, active = ? WHERE id = ?"),
-                      SqlArgs{username, active == AccountActive::yes ? 1 : 0, id}, QStringList(kUsers));
+                      SqlArgs{username, active == AccountActive::yes ? 1 : 0, id},
+                      QStringList(kUsers));
 }
 
 QCoro::Task<int> deleteRow(AppDatabase& db, qint64 id)
 {
-    return db.execute(QStringLiteral("DELETE FROM users WHERE id = ?"), SqlArgs{id}, QStringList(kUsers));
+    return db.execute(QStringLiteral("DELETE FROM users WHERE id = ?"), SqlArgs{id},
+                      QStringList(kUsers));
 }
 
 } // namespace
 
 EmployeeRepository::EmployeeRepository(std::shared_ptr<AppDatabase> db, EmployeeCloudPush cloud)
     : m_db(std::move(db)), m_cloud(std::move(cloud))
-{
-}
+{}
 
 bool EmployeeRepository::isDeletedUser(const User& user)
 {
@@ -198,7 +201,8 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::createEmployee(std::optional<Q
     co_return EmployeeOpResult::success();
 }
 
-QCoro::Task<EmployeeOpResult> EmployeeRepository::updateEmployee(qint64 id, std::optional<QString> actingRole,
+QCoro::Task<EmployeeOpResult> EmployeeRepository::updateEmployee(qint64 id,
+                                                                 std::optional<QString> actingRole,
                                                                  EmployeeFields fields)
 {
     const QString username = fields.username.trimmed();
@@ -255,7 +259,8 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::updateEmployee(qint64 id, std:
     }
     if (fields.displayName)
         entry.displayName = fields.displayName;
-    entry.email = fields.email.isEmpty() ? std::optional<QString>() : std::optional<QString>(fields.email);
+    entry.email = fields.email.isEmpty() ? std::optional<QString>()
+                                         : std::optional<QString>(fields.email);
     entry.username = username;
     entry.role = fields.role;
     entry.allowedPages = PermissionPages::format(fields.allowedPages);
@@ -281,7 +286,8 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::updateEmployee(qint64 id, std:
     co_return EmployeeOpResult::success();
 }
 
-QCoro::Task<EmployeeOpResult> EmployeeRepository::deleteEmployee(qint64 id, std::optional<QString> actingRole)
+QCoro::Task<EmployeeOpResult> EmployeeRepository::deleteEmployee(qint64 id,
+                                                                 std::optional<QString> actingRole)
 {
     auto load = UserQueries(*m_db).getAllUsers();
     const std::vector<User> users = co_await std::move(load);
@@ -296,12 +302,14 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::deleteEmployee(qint64 id, std:
     if (isDeletedUser(target))
         co_return EmployeeOpResult::success();
 
-    auto retire = _renameEverywhere(id, target.username, retiredUsername(target.username, nowMs()), false);
+    auto retire = _renameEverywhere(id, target.username, retiredUsername(target.username, nowMs()),
+                                    false);
     co_await std::move(retire);
     co_return EmployeeOpResult::success();
 }
 
-QCoro::Task<> EmployeeRepository::_renameEverywhere(qint64 id, QString from, QString to, bool active)
+QCoro::Task<> EmployeeRepository::_renameEverywhere(qint64 id, QString from, QString to,
+                                                    bool active)
 {
     auto write = renameAndSetActive(*m_db, id, to, active ? AccountActive::yes : AccountActive::no);
     co_await std::move(write);
@@ -333,8 +341,8 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::restoreEmployee(qint64 id)
     co_return EmployeeOpResult::success();
 }
 
-QCoro::Task<EmployeeOpResult> EmployeeRepository::permanentlyDeleteEmployee(qint64 id,
-                                                                            std::optional<QString> actingRole)
+QCoro::Task<EmployeeOpResult> EmployeeRepository::permanentlyDeleteEmployee(
+    qint64 id, std::optional<QString> actingRole)
 {
     auto find = _findById(id);
     const std::optional<User> target = co_await std::move(find);

@@ -35,13 +35,13 @@ struct EmployeeCloudPush
 // What the form hands over for one account.
 struct EmployeeFields
 {
-    QString username; // trimmed by the repository
+    QString username;                   // trimmed by the repository
     std::optional<QString> displayName; // none: null on create, the stored one on update
     QString email;
     QString role;
-    QString loginMode; // "pin" or "password"
+    QString loginMode;               // "pin" or "password"
     std::optional<QString> password; // none or empty: no new password
-    std::optional<QString> pin; // none or empty: no new PIN
+    std::optional<QString> pin;      // none or empty: no new PIN
     QString avatarPreset;
     QString avatarColor;
     QStringList allowedPages;
@@ -55,13 +55,16 @@ public:
 
     EmployeeRepository(std::shared_ptr<AppDatabase> db, EmployeeCloudPush cloud);
 
-    QCoro::Task<EmployeeOpResult> createEmployee(std::optional<QString> actingRole, EmployeeFields fields);
-    QCoro::Task<EmployeeOpResult> updateEmployee(qint64 id, std::optional<QString> actingRole, EmployeeFields fields);
+    QCoro::Task<EmployeeOpResult> createEmployee(std::optional<QString> actingRole,
+                                                 EmployeeFields fields);
+    QCoro::Task<EmployeeOpResult> updateEmployee(qint64 id, std::optional<QString> actingRole,
+                                                 EmployeeFields fields);
     // Retires the account: renamed into its retired form and switched inactive.
     QCoro::Task<EmployeeOpResult> deleteEmployee(qint64 id, std::optional<QString> actingRole);
     QCoro::Task<EmployeeOpResult> restoreEmployee(qint64 id);
     // Removes a retired account's row for good.
-    QCoro::Task<EmployeeOpResult> permanentlyDeleteEmployee(qint64 id, std::optional<QString> actingRole);
+    QCoro::Task<EmployeeOpResult> permanentlyDeleteEmployee(qint64 id,
+                                                            std::optional<QString> actingRole);
 
     static bool isDeletedUser(const User& user);
     // The name to show: for a retired account, the name it had before.

@@ -19,7 +19,8 @@ struct Trilingual
 
 QString pick(const QString& lang, const Trilingual& text)
 {
-    return pickLanguageText(lang, QString::fromUtf8(text.ar), QString::fromUtf8(text.fr), QString::fromUtf8(text.en));
+    return pickLanguageText(lang, QString::fromUtf8(text.ar), QString::fromUtf8(text.fr),
+                            QString::fromUtf8(text.en));
 }
 
 const Trilingual* find(const Trilingual* begin, const Trilingual* end, const QString& code)
@@ -52,13 +53,16 @@ const Trilingual kGroups[] = {
 
 // Messages both screens give the same way.
 const Trilingual kSharedErrors[] = {
-    {"username_required", "اسم المستخدم مطلوب", "Le nom d'utilisateur est requis", "Username is required"},
+    {"username_required", "اسم المستخدم مطلوب", "Le nom d'utilisateur est requis",
+     "Username is required"},
     {"username_too_short", "يجب أن يتكون اسم المستخدم من 3 أحرف على الأقل",
-     "Le nom d'utilisateur doit comporter au moins 3 caractères", "Username must be at least 3 characters"},
+     "Le nom d'utilisateur doit comporter au moins 3 caractères",
+     "Username must be at least 3 characters"},
     {"password_too_short", "يجب أن تتكون كلمة السر من 4 أحرف على الأقل",
-     "Le mot de passe doit comporter au moins 4 caractères", "Password must be at least 4 characters"},
-    {"username_already_exists", "A user with this username already exists", "A user with this username already exists",
-     "A user with this username already exists"},
+     "Le mot de passe doit comporter au moins 4 caractères",
+     "Password must be at least 4 characters"},
+    {"username_already_exists", "A user with this username already exists",
+     "A user with this username already exists", "A user with this username already exists"},
     {"forbidden_admin_action", "فقط المدير العام (admin) يقدر يدبّر حسابات admin.",
      "Seul un admin peut gérer un compte admin.", "Only an admin can manage admin accounts."},
 };
@@ -96,16 +100,17 @@ QString accessSummary(const QString& allowedPages, const QString& languageCode)
 {
     const QStringList keys = PermissionPages::parse(allowedPages);
     const QStringList& full = PermissionPages::fullAccessKeys();
-    if (QSet<QString>(keys.begin(), keys.end()) == QSet<QString>(full.begin(), full.end()) && keys.size() == full.size())
-        return pickLanguageText(languageCode, QStringLiteral("صلاحية كاملة"), QStringLiteral("Accès complet"),
-                                QStringLiteral("Full access"));
+    if (QSet<QString>(keys.begin(), keys.end()) == QSet<QString>(full.begin(), full.end())
+        && keys.size() == full.size())
+        return pickLanguageText(languageCode, QStringLiteral("صلاحية كاملة"),
+                                QStringLiteral("Accès complet"), QStringLiteral("Full access"));
     const qsizetype n = keys.size();
     // The plural category "one": 1 in Arabic and English, 0 and 1 in French.
     const bool one = languageCode == QStringLiteral("fr") ? n <= 1 : n == 1;
-    const QString unit = one ? pickLanguageText(languageCode, QStringLiteral(" صفحة"), QStringLiteral(" page"),
-                                                QStringLiteral(" page"))
-                             : pickLanguageText(languageCode, QStringLiteral(" صفحات"), QStringLiteral(" pages"),
-                                                QStringLiteral(" pages"));
+    const QString unit = one ? pickLanguageText(languageCode, QStringLiteral(" صفحة"),
+                                                QStringLiteral(" page"), QStringLiteral(" page"))
+                             : pickLanguageText(languageCode, QStringLiteral(" صفحات"),
+                                                QStringLiteral(" pages"), QStringLiteral(" pages"));
     return QString::number(n) + unit;
 }
 

@@ -7,11 +7,11 @@ namespace varnek {
 const QStringList& PermissionPages::fullAccessKeys()
 {
     static const QStringList keys{
-        QStringLiteral("cash_register"), QStringLiteral("products"), QStringLiteral("customers"),
-        QStringLiteral("debts"),         QStringLiteral("suppliers"), QStringLiteral("orders"),
-        QStringLiteral("invoices"),      QStringLiteral("reports"),   QStringLiteral("inventory"),
-        QStringLiteral("inventory_count"), QStringLiteral("wallet"),  QStringLiteral("barcode"),
-        QStringLiteral("coach"),         QStringLiteral("employees"), QStringLiteral("settings"),
+        QStringLiteral("cash_register"),   QStringLiteral("products"),  QStringLiteral("customers"),
+        QStringLiteral("debts"),           QStringLiteral("suppliers"), QStringLiteral("orders"),
+        QStringLiteral("invoices"),        QStringLiteral("reports"),   QStringLiteral("inventory"),
+        QStringLiteral("inventory_count"), QStringLiteral("wallet"),    QStringLiteral("barcode"),
+        QStringLiteral("coach"),           QStringLiteral("employees"), QStringLiteral("settings"),
     };
     return keys;
 }

@@ -10,11 +10,11 @@ namespace varnek {
 namespace {
 
 // The shared password confirmation, checked against the signed-in user; a cancel is a no.
-QCoro::Task<bool> confirmWithPassword(QWidget* context, ProviderContainer* container, QString title, QString message,
-                                      QString confirmLabel)
+QCoro::Task<bool> confirmWithPassword(QWidget* context, ProviderContainer* container, QString title,
+                                      QString message, QString confirmLabel)
 {
-    auto asking = PasswordConfirmDialog::show(context, *container, std::move(title), std::move(message),
-                                              std::move(confirmLabel));
+    auto asking = PasswordConfirmDialog::show(context, *container, std::move(title),
+                                              std::move(message), std::move(confirmLabel));
     const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
 }
@@ -22,14 +22,12 @@ QCoro::Task<bool> confirmWithPassword(QWidget* context, ProviderContainer* conta
 ClearOpResult unavailable()
 {
     ClearOpResult result;
-    result.message = QStringLiteral("Failed to clear employees: the data management service is not available");
+    result.message = QStringLiteral(
+        "Failed to clear employees: the data management service is not available");
     return result;
 }
 
-QCoro::Task<ClearOpResult> clearingUnavailable()
-{
-    co_return unavailable();
-}
+QCoro::Task<ClearOpResult> clearingUnavailable() { co_return unavailable(); }
 
 enum class Retired { without, only };
 
@@ -55,40 +53,46 @@ void streamUsers(Ref& ref, StreamEmitter<std::vector<User>> emit, Retired which)
 
 } // namespace
 
-const Provider<EmployeeCloudPush> employeeCloudPushProvider(QStringLiteral("employeeCloudPushProvider"), [](Ref& ref) {
-    // The row push is the session's own hook; tombstones and remote deletes wait for the
-    // cloud sync to provide them.
-    EmployeeCloudPush push;
-    UserPushHook pushUser = ref.watch(syncUserPushProvider);
-    if (pushUser)
-        push.pushUser = [pushUser](User row) { pushUser(row); };
-    return push;
-});
+const Provider<EmployeeCloudPush> employeeCloudPushProvider(
+    QStringLiteral("employeeCloudPushProvider"), [](Ref& ref) {
+        // The row push is the session's own hook; tombstones and remote deletes wait for the
+        // cloud sync to provide them.
+        EmployeeCloudPush push;
+        UserPushHook pushUser = ref.watch(syncUserPushProvider);
+        if (pushUser)
+            push.pushUser = [pushUser](User row) { pushUser(row); };
+        return push;
+    });
 
 const Provider<PasswordConfirmPrompt> passwordConfirmPromptProvider(
     QStringLiteral("passwordConfirmPromptProvider"), [](Ref& ref) {
         ProviderContainer* container = &ref.container();
-        return PasswordConfirmPrompt([container](QWidget* context, QString title, QString message,
-                                                QString confirmLabel) {
-            return confirmWithPassword(context, container, std::move(title), std::move(message),
-                                       std::move(confirmLabel));
-        });
+        return PasswordConfirmPrompt(
+            [container](QWidget* context, QString title, QString message, QString confirmLabel) {
+                return confirmWithPassword(context, container, std::move(title), std::move(message),
+                                           std::move(confirmLabel));
+            });
     });
 
 const Provider<ClearEmployeesAction> clearEmployeesActionProvider(
-    QStringLiteral("clearEmployeesActionProvider"), [](Ref&) { return ClearEmployeesAction(&clearingUnavailable); });
+    QStringLiteral("clearEmployeesActionProvider"),
+    [](Ref&) { return ClearEmployeesAction(&clearingUnavailable); });
 
 const Provider<std::shared_ptr<EmployeeRepository>> employeeRepositoryProvider(
     QStringLiteral("employeeRepositoryProvider"), [](Ref& ref) {
-        return std::make_shared<EmployeeRepository>(ref.watch(databaseProvider), ref.watch(employeeCloudPushProvider));
+        return std::make_shared<EmployeeRepository>(ref.watch(databaseProvider),
+                                                    ref.watch(employeeCloudPushProvider));
     });
 
 const StreamProvider<std::vector<User>> employeesStreamProvider(
-    QStringLiteral("employeesStreamProvider"),
-    [](Ref& ref, StreamEmitter<std::vector<User>> emit) { streamUsers(ref, std::move(emit), Retired::without); });
+    QStringLiteral("employeesStreamProvider"), [](Ref& ref, StreamEmitter<std::vector<User>> emit) {
+        streamUsers(ref, std::move(emit), Retired::without);
+    });
 
 const StreamProvider<std::vector<User>> deletedEmployeesStreamProvider(
     QStringLiteral("deletedEmployeesStreamProvider"),
-    [](Ref& ref, StreamEmitter<std::vector<User>> emit) { streamUsers(ref, std::move(emit), Retired::only); });
+    [](Ref& ref, StreamEmitter<std::vector<User>> emit) {
+        streamUsers(ref, std::move(emit), Retired::only);
+    });
 
 } // namespace varnek

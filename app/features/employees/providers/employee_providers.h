@@ -29,8 +29,8 @@ extern const Provider<EmployeeCloudPush> employeeCloudPushProvider;
 // Asks the signed-in user to type their password again before a sensitive action: the
 // context, the title, the message and the confirm label; true only when verified.
 // Default: the shared password confirmation dialog over the signed-in user's secret.
-using PasswordConfirmPrompt =
-    std::function<QCoro::Task<bool>(QWidget* context, QString title, QString message, QString confirmLabel)>;
+using PasswordConfirmPrompt = std::function<QCoro::Task<bool>(
+    QWidget* context, QString title, QString message, QString confirmLabel)>;
 extern const Provider<PasswordConfirmPrompt> passwordConfirmPromptProvider;
 
 // Deletes every account but the kept admin one, after an automatic backup; the cloud is

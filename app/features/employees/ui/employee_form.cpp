@@ -36,8 +36,8 @@ const QString kPassword = QStringLiteral("password");
 
 QStringList roleCodes()
 {
-    return {RoleCodes::admin,  RoleCodes::manager, RoleCodes::cashier,      RoleCodes::storekeeper,
-            RoleCodes::staff,  RoleCodes::waiter,  RoleCodes::kitchenStaff, RoleCodes::kitchenChef};
+    return {RoleCodes::admin, RoleCodes::manager, RoleCodes::cashier,      RoleCodes::storekeeper,
+            RoleCodes::staff, RoleCodes::waiter,  RoleCodes::kitchenStaff, RoleCodes::kitchenChef};
 }
 
 QString presetForRole(const QString& role)
@@ -53,8 +53,8 @@ QString presetForRole(const QString& role)
 QStringList initialPages(const std::optional<User>& user)
 {
     if (!user)
-        return {QStringLiteral("cash_register"), QStringLiteral("products"), QStringLiteral("customers"),
-                QStringLiteral("coach")};
+        return {QStringLiteral("cash_register"), QStringLiteral("products"),
+                QStringLiteral("customers"), QStringLiteral("coach")};
     QStringList pages = PermissionPages::parse(user->allowedPages);
     if (user->allowedPages.trimmed().toLower() != QStringLiteral("all"))
         return pages;
@@ -69,8 +69,9 @@ QStringList initialPages(const std::optional<User>& user)
 // (the e-mail texts are Arabic in every language).
 void alignWithForm(QLabel* label, const QWidget* form)
 {
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                        | (form->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAlignment(
+        Qt::AlignAbsolute | Qt::AlignVCenter
+        | (form->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void paintText(QLabel* label, const QColor& colour)
@@ -151,16 +152,19 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     m_avatar->setDiameter(44);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    m_title = new QLabel(isEditing() ? pickLanguageText(QStringLiteral("تعديل المستخدم"), QStringLiteral("Modifier l'utilisateur"),
+    m_title = new QLabel(isEditing() ? pickLanguageText(QStringLiteral("تعديل المستخدم"),
+                                                        QStringLiteral("Modifier l'utilisateur"),
                                                         QStringLiteral("Edit user"))
-                                     : pickLanguageText(QStringLiteral("إضافة مستخدم"), QStringLiteral("Ajouter un utilisateur"),
+                                     : pickLanguageText(QStringLiteral("إضافة مستخدم"),
+                                                        QStringLiteral("Ajouter un utilisateur"),
                                                         QStringLiteral("Add user")),
                          this);
     m_title->setFont(vkFont(font(), 18, 800));
-    auto* subtitle = new QLabel(isEditing() ? m_user->username
-                                            : pickLanguageText(QStringLiteral("إنشاء حساب جديد"),
-                                                               QStringLiteral("Créer un nouveau compte"),
-                                                               QStringLiteral("Create a new account")),
+    auto* subtitle = new QLabel(isEditing()
+                                    ? m_user->username
+                                    : pickLanguageText(QStringLiteral("إنشاء حساب جديد"),
+                                                       QStringLiteral("Créer un nouveau compte"),
+                                                       QStringLiteral("Create a new account")),
                                 this);
     subtitle->setFont(vkFont(font(), 12.5, 400));
     paintText(subtitle, tokens.muted);
@@ -192,31 +196,36 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     scroll->setWidget(body);
 
     // Identity
-    column->addWidget(new FormSectionHeader(EmployeeGlyph::identity,
-                                            pickLanguageText(QStringLiteral("الهوية"), QStringLiteral("IDENTITÉ"),
-                                                             QStringLiteral("IDENTITY")),
-                                            body));
+    column->addWidget(
+        new FormSectionHeader(EmployeeGlyph::identity,
+                              pickLanguageText(QStringLiteral("الهوية"), QStringLiteral("IDENTITÉ"),
+                                               QStringLiteral("IDENTITY")),
+                              body));
     m_username = new QLineEdit(m_user ? m_user->username : QString(), body);
     m_username->setObjectName(QStringLiteral("usernameField"));
     m_usernameError = errorLine(QStringLiteral("usernameError"), body);
     column->addWidget(_field(m_username,
-                             pickLanguageText(QStringLiteral("اسم المستخدم *"), QStringLiteral("Nom d'utilisateur *"),
+                             pickLanguageText(QStringLiteral("اسم المستخدم *"),
+                                              QStringLiteral("Nom d'utilisateur *"),
                                               QStringLiteral("Username *")),
                              m_usernameError));
-    m_displayName = new QLineEdit(m_user ? m_user->displayName.value_or(QString()) : QString(), body);
+    m_displayName = new QLineEdit(m_user ? m_user->displayName.value_or(QString()) : QString(),
+                                  body);
     m_displayName->setObjectName(QStringLiteral("displayNameField"));
-    column->addWidget(_field(m_displayName,
-                             pickLanguageText(QStringLiteral("الاسم المعروض (اختياري)"),
-                                              QStringLiteral("Nom affiché (facultatif)"),
-                                              QStringLiteral("Display name (optional)")),
-                             nullptr,
-                             pickLanguageText(QStringLiteral("الاسم الودّي الظاهر في شبكة الصور الرمزية"),
-                                              QStringLiteral("Nom convivial affiché dans la grille d'avatars"),
-                                              QStringLiteral("Friendly name shown in the avatar grid"))));
+    column->addWidget(
+        _field(m_displayName,
+               pickLanguageText(QStringLiteral("الاسم المعروض (اختياري)"),
+                                QStringLiteral("Nom affiché (facultatif)"),
+                                QStringLiteral("Display name (optional)")),
+               nullptr,
+               pickLanguageText(QStringLiteral("الاسم الودّي الظاهر في شبكة الصور الرمزية"),
+                                QStringLiteral("Nom convivial affiché dans la grille d'avatars"),
+                                QStringLiteral("Friendly name shown in the avatar grid"))));
     m_email = new QLineEdit(m_user ? m_user->email.value_or(QString()) : QString(), body);
     m_email->setObjectName(QStringLiteral("emailField"));
     m_email->setPlaceholderText(QStringLiteral("name@example.com"));
-    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText
+                                 | Qt::ImhNoAutoUppercase);
     m_emailError = errorLine(QStringLiteral("emailError"), body);
     // This field speaks Arabic in every language.
     column->addWidget(_field(m_email, QStringLiteral("البريد الإلكتروني (اختياري)"), m_emailError,
@@ -242,13 +251,17 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         const QString code = m_roleBox->itemData(index).toString();
         _onRoleChanged(code.isEmpty() ? RoleCodes::cashier : code);
     });
-    column->addWidget(_field(m_roleBox, pickLanguageText(QStringLiteral("الدور *"), QStringLiteral("Rôle *"),
-                                                          QStringLiteral("Role *")),
+    column->addWidget(_field(m_roleBox,
+                             pickLanguageText(QStringLiteral("الدور *"), QStringLiteral("Rôle *"),
+                                              QStringLiteral("Role *")),
                              nullptr));
-    m_loginModeToggle = new LoginModeToggle(m_loginMode, [this](QString mode) {
-        m_loginMode = std::move(mode);
-        _rebuild();
-    }, body);
+    m_loginModeToggle = new LoginModeToggle(
+        m_loginMode,
+        [this](QString mode) {
+            m_loginMode = std::move(mode);
+            _rebuild();
+        },
+        body);
     m_loginModeToggle->setObjectName(QStringLiteral("loginModeToggle"));
     column->addWidget(m_loginModeToggle);
 
@@ -268,19 +281,22 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(EmployeeGlyph::pin,
-                                                pickLanguageText(QStringLiteral("رمز PIN"), QStringLiteral("CODE PIN"),
+                                                pickLanguageText(QStringLiteral("رمز PIN"),
+                                                                 QStringLiteral("CODE PIN"),
                                                                  QStringLiteral("PIN CODE")),
                                                 m_pinSection));
         m_pin = new QLineEdit(m_pinSection);
         m_pin->setObjectName(QStringLiteral("pinField"));
         m_pin->setMaxLength(4);
-        m_pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_pin));
+        m_pin->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_pin));
         m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
         addEye(m_pin);
         m_pinError = errorLine(QStringLiteral("pinError"), m_pinSection);
-        const QString label = isEditing() ? pickLanguageText(QStringLiteral("رمز PIN جديد (اتركه فارغاً للإبقاء على الحالي)"),
-                                                             QStringLiteral("Nouveau PIN (laisser vide pour conserver)"),
-                                                             QStringLiteral("New PIN (leave empty to keep current)"))
+        const QString label = isEditing() ? pickLanguageText(
+                                  QStringLiteral("رمز PIN جديد (اتركه فارغاً للإبقاء على الحالي)"),
+                                  QStringLiteral("Nouveau PIN (laisser vide pour conserver)"),
+                                  QStringLiteral("New PIN (leave empty to keep current)"))
                                           : QStringLiteral("4-digit PIN *");
         layout->addWidget(_field(m_pin, label, m_pinError));
     }
@@ -291,18 +307,22 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(EmployeeGlyph::key,
-                                                pickLanguageText(QStringLiteral("كلمة السر"), QStringLiteral("MOT DE PASSE"),
+                                                pickLanguageText(QStringLiteral("كلمة السر"),
+                                                                 QStringLiteral("MOT DE PASSE"),
                                                                  QStringLiteral("PASSWORD")),
                                                 m_passwordSection));
         m_password = new QLineEdit(m_passwordSection);
         m_password->setObjectName(QStringLiteral("passwordField"));
         addEye(m_password);
         m_passwordError = errorLine(QStringLiteral("passwordError"), m_passwordSection);
-        const QString label = isEditing()
-            ? pickLanguageText(QStringLiteral("كلمة سر جديدة (اتركها فارغة للإبقاء على الحالية)"),
-                               QStringLiteral("Nouveau mot de passe (laisser vide pour conserver)"),
-                               QStringLiteral("New password (leave empty to keep)"))
-            : pickLanguageText(QStringLiteral("كلمة السر *"), QStringLiteral("Mot de passe *"), QStringLiteral("Password *"));
+        const QString label =
+            isEditing()
+                ? pickLanguageText(
+                    QStringLiteral("كلمة سر جديدة (اتركها فارغة للإبقاء على الحالية)"),
+                    QStringLiteral("Nouveau mot de passe (laisser vide pour conserver)"),
+                    QStringLiteral("New password (leave empty to keep)"))
+                : pickLanguageText(QStringLiteral("كلمة السر *"), QStringLiteral("Mot de passe *"),
+                                   QStringLiteral("Password *"));
         layout->addWidget(_field(m_password, label, m_passwordError));
     }
     column->addWidget(m_passwordSection);
@@ -313,19 +333,21 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         auto* layout = new QVBoxLayout(m_accessSection);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(new FormSectionHeader(EmployeeGlyph::pages,
-                                                pickLanguageText(QStringLiteral("الصفحات المسموح بها"),
-                                                                 QStringLiteral("PAGES AUTORISÉES"),
-                                                                 QStringLiteral("ALLOWED PAGES")),
-                                                m_accessSection));
-        m_pagesPicker = new PagesPicker(m_selectedPages, [this](QString key) { _togglePage(key); }, m_accessSection);
+        layout->addWidget(new FormSectionHeader(
+            EmployeeGlyph::pages,
+            pickLanguageText(QStringLiteral("الصفحات المسموح بها"),
+                             QStringLiteral("PAGES AUTORISÉES"), QStringLiteral("ALLOWED PAGES")),
+            m_accessSection));
+        m_pagesPicker = new PagesPicker(
+            m_selectedPages, [this](QString key) { _togglePage(key); }, m_accessSection);
         m_pagesPicker->setObjectName(QStringLiteral("pagesPicker"));
         layout->addWidget(m_pagesPicker);
-        layout->addWidget(new FormSectionHeader(EmployeeGlyph::money,
-                                                pickLanguageText(QStringLiteral("الصلاحيات المالية"),
-                                                                 QStringLiteral("Autorisations financières"),
-                                                                 QStringLiteral("Financial permissions")),
-                                                m_accessSection));
+        layout->addWidget(
+            new FormSectionHeader(EmployeeGlyph::money,
+                                  pickLanguageText(QStringLiteral("الصلاحيات المالية"),
+                                                   QStringLiteral("Autorisations financières"),
+                                                   QStringLiteral("Financial permissions")),
+                                  m_accessSection));
         m_costPrice = new ToggleSwitch(m_accessSection);
         m_costPrice->setObjectName(QStringLiteral("costPriceSwitch"));
         connect(m_costPrice, &QAbstractButton::clicked, this, [this](bool on) {
@@ -334,11 +356,16 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
                 m_selectedPages.append(PermissionCatalog::costPriceKey);
             _rebuild();
         });
-        layout->addWidget(switchRow(m_costPrice, PermissionCatalog::labelFor(PermissionCatalog::costPriceKey, currentLanguageCode()),
-                                    pickLanguageText(QStringLiteral("يُظهر سعر التكلفة في تعديل المنتج وأينما يُعرض"),
-                                                     QStringLiteral("Affiche le prix de revient dans la fiche produit et partout ailleurs"),
-                                                     QStringLiteral("Shows the cost price in the product form and everywhere it appears")),
-                                    m_accessSection));
+        layout->addWidget(switchRow(
+            m_costPrice,
+            PermissionCatalog::labelFor(PermissionCatalog::costPriceKey, currentLanguageCode()),
+            pickLanguageText(
+                QStringLiteral("يُظهر سعر التكلفة في تعديل المنتج وأينما يُعرض"),
+                QStringLiteral(
+                    "Affiche le prix de revient dans la fiche produit et partout ailleurs"),
+                QStringLiteral(
+                    "Shows the cost price in the product form and everywhere it appears")),
+            m_accessSection));
     }
     column->addWidget(m_accessSection);
 
@@ -348,12 +375,15 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         m_active = on;
         _rebuild();
     });
-    column->addWidget(switchRow(m_activeSwitch,
-                                pickLanguageText(QStringLiteral("نشط"), QStringLiteral("Actif"), QStringLiteral("Active")),
-                                pickLanguageText(QStringLiteral("المستخدمون غير النشطين لا يظهرون في شاشة تسجيل الدخول."),
-                                                 QStringLiteral("Les utilisateurs inactifs n'apparaissent pas sur l'écran de connexion."),
-                                                 QStringLiteral("Inactive users do not appear on the login screen.")),
-                                body));
+    column->addWidget(switchRow(
+        m_activeSwitch,
+        pickLanguageText(QStringLiteral("نشط"), QStringLiteral("Actif"), QStringLiteral("Active")),
+        pickLanguageText(
+            QStringLiteral("المستخدمون غير النشطين لا يظهرون في شاشة تسجيل الدخول."),
+            QStringLiteral(
+                "Les utilisateurs inactifs n'apparaissent pas sur l'écran de connexion."),
+            QStringLiteral("Inactive users do not appear on the login screen.")),
+        body));
     column->addStretch(1);
     outer->addWidget(scroll, 1);
 
@@ -362,17 +392,22 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     footer->setSpacing(12);
     auto* cancel = new QToolButton(this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setText(pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"), QStringLiteral("Cancel")));
+    cancel->setText(pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
+                                     QStringLiteral("Cancel")));
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cancel->setMinimumHeight(48);
     connect(cancel, &QToolButton::clicked, this, &EmployeeForm::closeRequested);
-    m_saveButton = new GradientButton(
-        isEditing() ? pickLanguageText(QStringLiteral("حفظ التغييرات"), QStringLiteral("Enregistrer"), QStringLiteral("Save changes"))
-                    : pickLanguageText(QStringLiteral("إنشاء المستخدم"), QStringLiteral("Créer l'utilisateur"),
-                                       QStringLiteral("Create user")),
-        this);
+    m_saveButton = new GradientButton(isEditing()
+                                          ? pickLanguageText(QStringLiteral("حفظ التغييرات"),
+                                                             QStringLiteral("Enregistrer"),
+                                                             QStringLiteral("Save changes"))
+                                          : pickLanguageText(QStringLiteral("إنشاء المستخدم"),
+                                                             QStringLiteral("Créer l'utilisateur"),
+                                                             QStringLiteral("Create user")),
+                                      this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setIcon(employeeGlyphIcon(isEditing() ? EmployeeGlyph::check : EmployeeGlyph::personAdd, Qt::white));
+    m_saveButton->setIcon(employeeGlyphIcon(
+        isEditing() ? EmployeeGlyph::check : EmployeeGlyph::personAdd, Qt::white));
     m_saveButton->setExpand(true);
     m_saveButton->setButtonHeight(48);
     m_saveButton->setOnPressed([this]() { _save(); });
@@ -384,7 +419,8 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     _rebuild();
 }
 
-QWidget* EmployeeForm::_field(QWidget* input, const QString& label, QLabel* error, const QString& help)
+QWidget* EmployeeForm::_field(QWidget* input, const QString& label, QLabel* error,
+                              const QString& help)
 {
     auto* box = new QWidget(input->parentWidget());
     auto* layout = new QVBoxLayout(box);
@@ -419,7 +455,8 @@ void EmployeeForm::_refreshHeader()
     if (label.isEmpty())
         label = m_displayName->text();
     if (label.isEmpty())
-        label = pickLanguageText(QStringLiteral("جديد"), QStringLiteral("Nouveau"), QStringLiteral("New"));
+        label = pickLanguageText(QStringLiteral("جديد"), QStringLiteral("Nouveau"),
+                                 QStringLiteral("New"));
     m_avatar->setAccessibleName(label);
     m_avatar->setToolTip(label);
 }
@@ -438,7 +475,8 @@ void EmployeeForm::_rebuild()
     const QLineEdit::EchoMode echo = m_hidden ? QLineEdit::Password : QLineEdit::Normal;
     m_pin->setEchoMode(echo);
     m_password->setEchoMode(echo);
-    const QIcon eyeIcon = employeeGlyphIcon(m_hidden ? EmployeeGlyph::eye : EmployeeGlyph::eyeOff, vk(this).muted);
+    const QIcon eyeIcon = employeeGlyphIcon(m_hidden ? EmployeeGlyph::eye : EmployeeGlyph::eyeOff,
+                                            vk(this).muted);
     for (QAction* action : m_eyeActions)
         action->setIcon(eyeIcon);
     m_saveButton->setLoading(m_saving);
@@ -476,7 +514,8 @@ bool EmployeeForm::_validate()
         valid = valid && message.isEmpty();
     };
     check(m_usernameError, m_username->text().trimmed().isEmpty()
-                               ? pickLanguageText(QStringLiteral("مطلوب"), QStringLiteral("Requis"), QStringLiteral("Required"))
+                               ? pickLanguageText(QStringLiteral("مطلوب"), QStringLiteral("Requis"),
+                                                  QStringLiteral("Required"))
                                : QString());
     static const QRegularExpression emailPattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString email = m_email->text().trimmed();
@@ -490,12 +529,15 @@ bool EmployeeForm::_validate()
         static const QRegularExpression pinPattern(QStringLiteral("^[0-9]{4}$"));
         const QString pin = m_pin->text();
         const bool checked = !isEditing() || !pin.isEmpty();
-        check(m_pinError, checked && !pinPattern.match(pin).hasMatch() ? QStringLiteral("PIN must be 4 digits") : QString());
+        check(m_pinError, checked && !pinPattern.match(pin).hasMatch()
+                              ? QStringLiteral("PIN must be 4 digits")
+                              : QString());
     } else if (m_loginMode == kPassword) {
         const QString password = m_password->text();
         const bool acceptedEmpty = isEditing() && password.isEmpty();
         check(m_passwordError, !acceptedEmpty && password.size() < 4
-                                   ? pickLanguageText(QStringLiteral("4 أحرف على الأقل"), QStringLiteral("Min 4 caractères"),
+                                   ? pickLanguageText(QStringLiteral("4 أحرف على الأقل"),
+                                                      QStringLiteral("Min 4 caractères"),
                                                       QStringLiteral("Min 4 characters"))
                                    : QString());
     }
@@ -532,9 +574,11 @@ QCoro::Task<> EmployeeForm::_saveAsync()
         fields.pin = pin;
     fields.avatarPreset = m_avatarPreset;
     fields.avatarColor = m_avatarColor;
-    fields.allowedPages = RoleDefaults::isFullAccess(m_role) ? QStringList(QStringLiteral("all")) : m_selectedPages;
+    fields.allowedPages = RoleDefaults::isFullAccess(m_role) ? QStringList(QStringLiteral("all"))
+                                                             : m_selectedPages;
     fields.active = m_active;
-    const std::optional<qint64> editedId = m_user ? std::optional<qint64>(m_user->id) : std::nullopt;
+    const std::optional<qint64> editedId = m_user ? std::optional<qint64>(m_user->id)
+                                                  : std::nullopt;
     const std::optional<QString> actingRole = container->read(authProvider).role;
     std::shared_ptr<EmployeeRepository> repository = container->read(employeeRepositoryProvider);
 

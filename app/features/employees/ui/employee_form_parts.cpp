@@ -17,18 +17,12 @@ namespace varnek {
 EmployeeGlyph glyphForGroup(PageGroup group)
 {
     switch (group) {
-    case PageGroup::sales:
-        return EmployeeGlyph::sales;
-    case PageGroup::inventory:
-        return EmployeeGlyph::inventory;
-    case PageGroup::finance:
-        return EmployeeGlyph::finance;
-    case PageGroup::restaurant:
-        return EmployeeGlyph::restaurant;
-    case PageGroup::delivery:
-        return EmployeeGlyph::delivery;
-    case PageGroup::system:
-        return EmployeeGlyph::system;
+    case PageGroup::sales: return EmployeeGlyph::sales;
+    case PageGroup::inventory: return EmployeeGlyph::inventory;
+    case PageGroup::finance: return EmployeeGlyph::finance;
+    case PageGroup::restaurant: return EmployeeGlyph::restaurant;
+    case PageGroup::delivery: return EmployeeGlyph::delivery;
+    case PageGroup::system: return EmployeeGlyph::system;
     }
     return EmployeeGlyph::pages;
 }
@@ -72,10 +66,7 @@ ChipFlowLayout::~ChipFlowLayout()
         delete item;
 }
 
-void ChipFlowLayout::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-}
+void ChipFlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
 
 QLayoutItem* ChipFlowLayout::takeAt(int index)
 {
@@ -121,7 +112,8 @@ int ChipFlowLayout::arrange(const QRect& rect, bool apply) const
 
 // ---- FormSectionHeader ----
 
-FormSectionHeader::FormSectionHeader(EmployeeGlyph glyph, const QString& title, QWidget* parent) : QWidget(parent)
+FormSectionHeader::FormSectionHeader(EmployeeGlyph glyph, const QString& title, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 4);
@@ -178,30 +170,36 @@ void LoginModeSegment::paintEvent(QPaintEvent*)
     const double start = box.center().x() - total / 2.0;
     const QRectF iconBox(rtl ? start + textWidth + 8 : start, box.center().y() - 9, 18, 18);
     const QRectF textBox(rtl ? start : start + 26, box.top(), textWidth + 1, box.height());
-    painter.drawPixmap(iconBox.topLeft(), employeeGlyphPixmap(m_glyph, 18, ink, devicePixelRatioF()));
+    painter.drawPixmap(iconBox.topLeft(),
+                       employeeGlyphPixmap(m_glyph, 18, ink, devicePixelRatioF()));
     painter.setFont(labelFont);
     painter.setPen(ink);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-LoginModeToggle::LoginModeToggle(const QString& mode, std::function<void(QString)> onChanged, QWidget* parent)
+LoginModeToggle::LoginModeToggle(const QString& mode, std::function<void(QString)> onChanged,
+                                 QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    m_pin = new LoginModeSegment(pickLanguageText(QStringLiteral("رمز PIN (4 أرقام)"), QStringLiteral("PIN (4 chiffres)"),
+    m_pin = new LoginModeSegment(pickLanguageText(QStringLiteral("رمز PIN (4 أرقام)"),
+                                                  QStringLiteral("PIN (4 chiffres)"),
                                                   QStringLiteral("PIN (4 digits)")),
                                  EmployeeGlyph::pin, this);
-    m_password = new LoginModeSegment(pickLanguageText(QStringLiteral("كلمة السر"), QStringLiteral("Mot de passe"),
+    m_password = new LoginModeSegment(pickLanguageText(QStringLiteral("كلمة السر"),
+                                                       QStringLiteral("Mot de passe"),
                                                        QStringLiteral("Password")),
                                       EmployeeGlyph::key, this);
     m_pin->setObjectName(QStringLiteral("pinSegment"));
     m_password->setObjectName(QStringLiteral("passwordSegment"));
     row->addWidget(m_pin, 1);
     row->addWidget(m_password, 1);
-    connect(m_pin, &QAbstractButton::clicked, this, [onChanged]() { onChanged(QStringLiteral("pin")); });
-    connect(m_password, &QAbstractButton::clicked, this, [onChanged]() { onChanged(QStringLiteral("password")); });
+    connect(m_pin, &QAbstractButton::clicked, this,
+            [onChanged]() { onChanged(QStringLiteral("pin")); });
+    connect(m_password, &QAbstractButton::clicked, this,
+            [onChanged]() { onChanged(QStringLiteral("password")); });
     setMode(mode);
 }
 
@@ -224,7 +222,8 @@ void LoginModeToggle::paintEvent(QPaintEvent*)
 // ---- PageChip / PagesPicker ----
 
 PageChip::PageChip(const PageDef& page, const QString& languageCode, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_key(page.key), m_glyph(glyphForGroup(page.group)), m_selected(selected)
+    : QAbstractButton(parent), m_key(page.key), m_glyph(glyphForGroup(page.group)),
+      m_selected(selected)
 {
     setText(pickLanguageText(languageCode, page.labelAr, page.labelFr, page.labelEn));
     setCursor(Qt::PointingHandCursor);
@@ -262,8 +261,10 @@ void PageChip::paintEvent(QPaintEvent*)
     }
     const QColor ink = m_selected ? QColor(Qt::white) : tokens.ink2;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF iconBox(rtl ? box.right() - 12 - 16 : box.left() + 12, box.center().y() - 8, 16, 16);
-    painter.drawPixmap(iconBox.topLeft(), employeeGlyphPixmap(m_glyph, 16, ink, devicePixelRatioF()));
+    const QRectF iconBox(rtl ? box.right() - 12 - 16 : box.left() + 12, box.center().y() - 8, 16,
+                         16);
+    painter.drawPixmap(iconBox.topLeft(),
+                       employeeGlyphPixmap(m_glyph, 16, ink, devicePixelRatioF()));
     painter.setFont(vkFont(font(), 12.5, 600));
     painter.setPen(ink);
     const QRectF textBox = rtl ? QRectF(box.left() + 12, box.top(), box.width() - 46, box.height())
@@ -271,7 +272,8 @@ void PageChip::paintEvent(QPaintEvent*)
     painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
 }
 
-PagesPicker::PagesPicker(const QStringList& selected, std::function<void(QString)> onToggle, QWidget* parent)
+PagesPicker::PagesPicker(const QStringList& selected, std::function<void(QString)> onToggle,
+                         QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
@@ -286,7 +288,8 @@ PagesPicker::PagesPicker(const QStringList& selected, std::function<void(QString
         headingRow->setContentsMargins(0, 6, 0, 0);
         headingRow->setSpacing(6);
         auto* icon = new QLabel(heading);
-        icon->setPixmap(employeeGlyphPixmap(glyphForGroup(group), 16, vk(parent ? parent : this).muted));
+        icon->setPixmap(
+            employeeGlyphPixmap(glyphForGroup(group), 16, vk(parent ? parent : this).muted));
         auto* label = new QLabel(EmployeeTexts::pageGroupLabel(group, lang), heading);
         label->setFont(vkFont(font(), 12, 700));
         QPalette palette = label->palette();

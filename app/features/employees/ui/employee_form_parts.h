@@ -92,7 +92,8 @@ class LoginModeToggle : public QWidget
 {
     Q_OBJECT
 public:
-    LoginModeToggle(const QString& mode, std::function<void(QString)> onChanged, QWidget* parent = nullptr);
+    LoginModeToggle(const QString& mode, std::function<void(QString)> onChanged,
+                    QWidget* parent = nullptr);
     void setMode(const QString& mode);
     LoginModeSegment* pinSegment() const { return m_pin; }
     LoginModeSegment* passwordSegment() const { return m_password; }
@@ -110,7 +111,8 @@ class PageChip : public QAbstractButton
 {
     Q_OBJECT
 public:
-    PageChip(const PageDef& page, const QString& languageCode, bool selected, QWidget* parent = nullptr);
+    PageChip(const PageDef& page, const QString& languageCode, bool selected,
+             QWidget* parent = nullptr);
     const QString& key() const { return m_key; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -131,7 +133,8 @@ class PagesPicker : public QWidget
 {
     Q_OBJECT
 public:
-    PagesPicker(const QStringList& selected, std::function<void(QString)> onToggle, QWidget* parent = nullptr);
+    PagesPicker(const QStringList& selected, std::function<void(QString)> onToggle,
+                QWidget* parent = nullptr);
     void setSelected(const QStringList& selected);
     QList<PageChip*> chips() const { return m_chips; }
 

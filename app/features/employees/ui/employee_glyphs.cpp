@@ -195,7 +195,8 @@ QPainterPath glyphPath(EmployeeGlyph glyph)
     case EmployeeGlyph::finance:
         lines.moveTo(3, 20.5);
         lines.lineTo(21, 20.5);
-        for (const auto& [x, top] : {std::pair{6.0, 13.0}, std::pair{12.0, 8.0}, std::pair{18.0, 4.0}}) {
+        for (const auto& [x, top] :
+             {std::pair{6.0, 13.0}, std::pair{12.0, 8.0}, std::pair{18.0, 4.0}}) {
             lines.moveTo(x, 17.5);
             lines.lineTo(x, top);
         }
@@ -242,7 +243,8 @@ QPainterPath glyphPath(EmployeeGlyph glyph)
 
 } // namespace
 
-QPixmap employeeGlyphPixmap(EmployeeGlyph glyph, int size, const QColor& colour, qreal devicePixelRatio)
+QPixmap employeeGlyphPixmap(EmployeeGlyph glyph, int size, const QColor& colour,
+                            qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);

@@ -39,7 +39,8 @@ enum class EmployeeGlyph {
 };
 
 // The glyph at `size` logical pixels in `colour`.
-QPixmap employeeGlyphPixmap(EmployeeGlyph glyph, int size, const QColor& colour, qreal devicePixelRatio = 2.0);
+QPixmap employeeGlyphPixmap(EmployeeGlyph glyph, int size, const QColor& colour,
+                            qreal devicePixelRatio = 2.0);
 QIcon employeeGlyphIcon(EmployeeGlyph glyph, const QColor& colour);
 
 } // namespace varnek

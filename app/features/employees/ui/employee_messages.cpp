@@ -8,7 +8,8 @@ namespace varnek {
 void showEmployeeMessage(QWidget* context, const QString& text, EmployeeMessageKind kind)
 {
     const bool error = kind == EmployeeMessageKind::error;
-    Toast::withAction(context, QString(), vkGlyphIcon(error ? VkGlyph::error : VkGlyph::checkCircle),
+    Toast::withAction(context, QString(),
+                      vkGlyphIcon(error ? VkGlyph::error : VkGlyph::checkCircle),
                       QColor::fromRgba(error ? Toast::kErrorColor : Toast::kSuccessColor), text, {},
                       Toast::kActionDuration);
 }

@@ -41,7 +41,8 @@ constexpr QRgb kGrey = 0xFF94A3B8;
 
 QString initialOf(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+    return name.isEmpty() ? QStringLiteral("?")
+                          : name.left(name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
 }
 
 void paintText(QWidget* label, const QColor& colour)
@@ -93,9 +94,15 @@ public:
         setAccessibleName(m_text);
     }
     const QString& text() const { return m_text; }
-    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(m_text) + 2, height()}; }
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(m_text) + 2, height()};
+    }
     // May shrink to a few letters and the ellipsis.
-    QSize minimumSizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("M…")), height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("M…")), height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -112,7 +119,8 @@ private:
     bool m_struck;
 };
 
-QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString& objectName, QWidget* parent)
+QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString& objectName,
+                        QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
@@ -128,7 +136,8 @@ QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString
 class CardFrame : public QWidget
 {
 public:
-    explicit CardFrame(QWidget* parent, std::function<void()> onTap = {}) : QWidget(parent), m_onTap(std::move(onTap))
+    explicit CardFrame(QWidget* parent, std::function<void()> onTap = {})
+        : QWidget(parent), m_onTap(std::move(onTap))
     {
         if (m_onTap)
             setCursor(Qt::PointingHandCursor);
@@ -146,7 +155,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (m_onTap && event->button() == Qt::LeftButton
+            && rect().contains(event->position().toPoint()))
             m_onTap();
     }
 
@@ -164,8 +174,8 @@ QWidget* roleLine(const QString& role, const QString& summary, QWidget* parent)
     row->setSpacing(6);
     const bool admin = role == kAdmin;
     auto* icon = new QLabel(line);
-    icon->setPixmap(employeeGlyphPixmap(admin ? EmployeeGlyph::adminPanel : EmployeeGlyph::badge, 15,
-                                        admin ? tokens.brand : tokens.muted));
+    icon->setPixmap(employeeGlyphPixmap(admin ? EmployeeGlyph::adminPanel : EmployeeGlyph::badge,
+                                        15, admin ? tokens.brand : tokens.muted));
     auto* code = new QLabel(role.toUpper(), line);
     code->setObjectName(QStringLiteral("roleCode"));
     code->setFont(vkFont(code->font(), 11.5, 700));
@@ -213,7 +223,8 @@ EmployeeListTab::EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* par
     messageLayout->addStretch(1);
     m_icon = new QLabel(message);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(employeeGlyphPixmap(EmployeeGlyph::deleteForever, 72, QColor::fromRgba(kGrey)));
+    m_icon->setPixmap(
+        employeeGlyphPixmap(EmployeeGlyph::deleteForever, 72, QColor::fromRgba(kGrey)));
     m_message = new QLabel(message);
     m_message->setObjectName(QStringLiteral("listMessage"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -240,11 +251,12 @@ EmployeeListTab::EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* par
 }
 
 void EmployeeListTab::display(const AsyncValue<std::vector<User>>& value,
-                           const std::function<void(QVBoxLayout*)>& makeCards)
+                              const std::function<void(QVBoxLayout*)>& makeCards)
 {
     if (value.hasError()) {
         m_icon->hide();
-        m_message->setText(pickLanguageText(QStringLiteral("خطأ: "), QStringLiteral("Erreur : "), QStringLiteral("Error: "))
+        m_message->setText(pickLanguageText(QStringLiteral("خطأ: "), QStringLiteral("Erreur : "),
+                                            QStringLiteral("Error: "))
                            + value.error);
         m_stack->setCurrentIndex(1);
         return;
@@ -279,7 +291,8 @@ void EmployeeListTab::display(const AsyncValue<std::vector<User>>& value,
 
 // ---- EmployeesPage ----
 
-EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container)
+EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("employeesPage"));
     setAutoFillBackground(true);
@@ -291,18 +304,24 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent) : QW
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 14, 12, 6);
-    auto* title = new QLabel(pickLanguageText(QStringLiteral("الموظفون"), QStringLiteral("Employés"), QStringLiteral("Employees")),
+    auto* title = new QLabel(pickLanguageText(QStringLiteral("الموظفون"),
+                                              QStringLiteral("Employés"),
+                                              QStringLiteral("Employees")),
                              bar);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(vkFont(title->font(), 22, 800));
-    m_menuButton = iconButton(EmployeeGlyph::moreVert, tokens.ink2, QStringLiteral("menuButton"), bar);
-    const QString deleteEmployees = pickLanguageText(QStringLiteral("حذف الموظفين"), QStringLiteral("Supprimer les employés"),
+    m_menuButton = iconButton(EmployeeGlyph::moreVert, tokens.ink2, QStringLiteral("menuButton"),
+                              bar);
+    const QString deleteEmployees = pickLanguageText(QStringLiteral("حذف الموظفين"),
+                                                     QStringLiteral("Supprimer les employés"),
                                                      QStringLiteral("Delete employees"));
     m_menuButton->setToolTip(QStringLiteral("Delete employees"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_menuButton->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_menuButton);
-    QAction* clearAll = menu->addAction(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.danger), deleteEmployees);
+    QAction* clearAll = menu->addAction(
+        employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.danger), deleteEmployees);
     clearAll->setObjectName(QStringLiteral("clearAllAction"));
     menu->setStyleSheet(QStringLiteral("QMenu::item { color: %1; }").arg(tokens.danger.name()));
     connect(clearAll, &QAction::triggered, this, [this]() {
@@ -318,13 +337,16 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent) : QW
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
     m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::people, tokens.brand),
-                   pickLanguageText(QStringLiteral("الموظفون"), QStringLiteral("Employés"), QStringLiteral("Employees")));
+                   pickLanguageText(QStringLiteral("الموظفون"), QStringLiteral("Employés"),
+                                    QStringLiteral("Employees")));
     // Labelled in Arabic in every language.
-    m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.muted), QStringLiteral("المحذوفون"));
+    m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.muted),
+                   QStringLiteral("المحذوفون"));
     layout->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);
-    m_activeTab = new EmployeeListTab(pickLanguageText(QStringLiteral("لا يوجد موظفون بعد"), QStringLiteral("Aucun employé"),
+    m_activeTab = new EmployeeListTab(pickLanguageText(QStringLiteral("لا يوجد موظفون بعد"),
+                                                       QStringLiteral("Aucun employé"),
                                                        QStringLiteral("No employees yet")),
                                       false, m_pages);
     m_activeTab->setObjectName(QStringLiteral("activeTab"));
@@ -334,7 +356,8 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent) : QW
     m_pages->addWidget(m_trashTab);
     layout->addWidget(m_pages, 1);
 
-    m_addButton = new GradientButton(pickLanguageText(QStringLiteral("إضافة موظف"), QStringLiteral("Ajouter un employé"),
+    m_addButton = new GradientButton(pickLanguageText(QStringLiteral("إضافة موظف"),
+                                                      QStringLiteral("Ajouter un employé"),
                                                       QStringLiteral("Add employee")),
                                      this);
     m_addButton->setObjectName(QStringLiteral("addEmployeeButton"));
@@ -359,7 +382,8 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent) : QW
             _rebuild();
         },
         true));
-    m_subscriptions.push_back(container.listen(authProvider, [this](const AuthState&) { _rebuild(); }));
+    m_subscriptions.push_back(
+        container.listen(authProvider, [this](const AuthState&) { _rebuild(); }));
     _rebuild();
 }
 
@@ -391,8 +415,8 @@ void EmployeesPage::_rebuild()
             auto* row = new QHBoxLayout(card);
             row->setContentsMargins(14, 12, 8, 12);
             row->setSpacing(12);
-            row->addWidget(new InitialDisc(initialOf(user.username),
-                                           adminRow ? tokens.brand : QColor::fromRgba(kTeal), card));
+            row->addWidget(new InitialDisc(
+                initialOf(user.username), adminRow ? tokens.brand : QColor::fromRgba(kTeal), card));
             auto* texts = new QVBoxLayout();
             texts->setSpacing(4);
             auto* nameRow = new QHBoxLayout();
@@ -401,13 +425,16 @@ void EmployeesPage::_rebuild()
             name->setObjectName(QStringLiteral("username"));
             nameRow->addWidget(name);
             if (own) {
-                auto* you = new PremiumChip(pickLanguageText(QStringLiteral("أنت"), QStringLiteral("Vous"), QStringLiteral("You")),
+                auto* you = new PremiumChip(pickLanguageText(QStringLiteral("أنت"),
+                                                             QStringLiteral("Vous"),
+                                                             QStringLiteral("You")),
                                             ChipVariant::success, card);
                 you->setObjectName(QStringLiteral("youChip"));
                 nameRow->addWidget(you);
             }
             if (!user.active) {
-                auto* inactive = new PremiumChip(pickLanguageText(QStringLiteral("غير نشط"), QStringLiteral("Inactif"),
+                auto* inactive = new PremiumChip(pickLanguageText(QStringLiteral("غير نشط"),
+                                                                  QStringLiteral("Inactif"),
                                                                   QStringLiteral("Inactive")),
                                                  ChipVariant::neutral, card);
                 inactive->setObjectName(QStringLiteral("inactiveChip"));
@@ -415,17 +442,21 @@ void EmployeesPage::_rebuild()
             }
             nameRow->addStretch(1);
             texts->addLayout(nameRow);
-            texts->addWidget(roleLine(user.role, EmployeeTexts::accessSummary(user.allowedPages, lang), card));
+            texts->addWidget(
+                roleLine(user.role, EmployeeTexts::accessSummary(user.allowedPages, lang), card));
             row->addLayout(texts, 1);
             const bool locked = adminRow && !viewerIsAdmin;
-            auto* edit = iconButton(EmployeeGlyph::edit, tokens.brand, QStringLiteral("editButton"), card);
+            auto* edit = iconButton(EmployeeGlyph::edit, tokens.brand, QStringLiteral("editButton"),
+                                    card);
             edit->setEnabled(!locked);
             connect(edit, &QToolButton::clicked, this, [this, user]() { _openForm(user); });
-            auto* remove = iconButton(EmployeeGlyph::deleteForever, own || locked ? tokens.faint : tokens.danger,
+            auto* remove = iconButton(EmployeeGlyph::deleteForever,
+                                      own || locked ? tokens.faint : tokens.danger,
                                       QStringLiteral("deleteButton"), card);
             remove->setEnabled(!own && !locked);
-            connect(remove, &QToolButton::clicked, this,
-                    [this, user]() { runDetached(QStringLiteral("employees_page#_confirmDelete"), _confirmDelete(user)); });
+            connect(remove, &QToolButton::clicked, this, [this, user]() {
+                runDetached(QStringLiteral("employees_page#_confirmDelete"), _confirmDelete(user));
+            });
             row->addWidget(edit);
             row->addWidget(remove);
             column->addWidget(card);
@@ -449,14 +480,19 @@ void EmployeesPage::_rebuild()
             texts->addWidget(roleLine(user.role, QString(), card));
             row->addLayout(texts, 1);
             // Both tooltips are Arabic in every language.
-            auto* restore = iconButton(EmployeeGlyph::restore, tokens.success, QStringLiteral("restoreButton"), card);
+            auto* restore = iconButton(EmployeeGlyph::restore, tokens.success,
+                                       QStringLiteral("restoreButton"), card);
             restore->setToolTip(QStringLiteral("استعادة"));
-            connect(restore, &QToolButton::clicked, this,
-                    [this, user]() { runDetached(QStringLiteral("employees_page#_restoreEmployee"), _restoreEmployee(user)); });
-            auto* purge = iconButton(EmployeeGlyph::deleteForever, tokens.danger, QStringLiteral("purgeButton"), card);
+            connect(restore, &QToolButton::clicked, this, [this, user]() {
+                runDetached(QStringLiteral("employees_page#_restoreEmployee"),
+                            _restoreEmployee(user));
+            });
+            auto* purge = iconButton(EmployeeGlyph::deleteForever, tokens.danger,
+                                     QStringLiteral("purgeButton"), card);
             purge->setToolTip(QStringLiteral("حذف نهائي"));
             connect(purge, &QToolButton::clicked, this, [this, user]() {
-                runDetached(QStringLiteral("employees_page#_confirmPermanentDelete"), _confirmPermanentDelete(user));
+                runDetached(QStringLiteral("employees_page#_confirmPermanentDelete"),
+                            _confirmPermanentDelete(user));
             });
             row->addWidget(restore);
             row->addWidget(purge);
@@ -513,7 +549,8 @@ void EmployeesPage::_showFailure(const std::exception& error, const QString& met
     showEmployeeMessage(this, QString::fromUtf8(error.what()), EmployeeMessageKind::error);
 }
 
-QCoro::Task<bool> EmployeesPage::_reportRefusal(QCoro::Task<EmployeeOpResult> operation, QString method)
+QCoro::Task<bool> EmployeesPage::_reportRefusal(QCoro::Task<EmployeeOpResult> operation,
+                                                QString method)
 {
     QPointer<EmployeesPage> self(this);
     try {
@@ -532,22 +569,28 @@ QCoro::Task<> EmployeesPage::_confirmDelete(User user)
 {
     QPointer<EmployeesPage> self(this);
     if (_isViewerOwn(user)) {
-        showEmployeeMessage(this,
-                            pickLanguageText(QStringLiteral("لا يمكنك حذف حسابك الخاص أثناء تسجيل الدخول"),
-                                             QStringLiteral("Vous ne pouvez pas supprimer votre propre compte pendant que vous êtes connecté"),
-                                             QStringLiteral("You cannot delete your own account while logged in")),
-                            EmployeeMessageKind::error);
+        showEmployeeMessage(
+            this,
+            pickLanguageText(QStringLiteral("لا يمكنك حذف حسابك الخاص أثناء تسجيل الدخول"),
+                             QStringLiteral("Vous ne pouvez pas supprimer votre propre compte "
+                                            "pendant que vous êtes connecté"),
+                             QStringLiteral("You cannot delete your own account while logged in")),
+            EmployeeMessageKind::error);
         co_return;
     }
-    const QString title = pickLanguageText(QStringLiteral("حذف \"%1\"؟"), QStringLiteral("Supprimer « %1 » ?"),
+    const QString title = pickLanguageText(QStringLiteral("حذف \"%1\"؟"),
+                                           QStringLiteral("Supprimer « %1 » ?"),
                                            QStringLiteral("Delete \"%1\"?"))
                               .arg(user.username);
-    auto ask = VkConfirmDialog::show(this, title,
-                                     pickLanguageText(QStringLiteral("سيفقد هذا المستخدم صلاحية الوصول فوراً."),
-                                                      QStringLiteral("Cet utilisateur perdra l'accès immédiatement."),
-                                                      QStringLiteral("This user will lose access immediately.")),
-                                     pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"), QStringLiteral("Delete")),
-                                     pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"), QStringLiteral("Cancel")));
+    auto ask = VkConfirmDialog::show(
+        this, title,
+        pickLanguageText(QStringLiteral("سيفقد هذا المستخدم صلاحية الوصول فوراً."),
+                         QStringLiteral("Cet utilisateur perdra l'accès immédiatement."),
+                         QStringLiteral("This user will lose access immediately.")),
+        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
+                         QStringLiteral("Delete")),
+        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
+                         QStringLiteral("Cancel")));
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
@@ -563,10 +606,12 @@ QCoro::Task<> EmployeesPage::_confirmPermanentDelete(User user)
     const QString former = EmployeeRepository::displayUsername(user);
     // This dialog speaks Arabic in every language.
     const QString message = QStringLiteral("سيتم حذف \"") + former
-        + QStringLiteral("\" نهائياً من قاعدة البيانات. لا يمكن التراجع، وقد تظهر السجلات القديمة (الفواتير، المهام) بدون اسم موظف.")
-        + QStringLiteral("\n\nهل أنت متأكد؟");
-    auto ask = VkConfirmDialog::show(this, QStringLiteral("حذف نهائي"), message, QStringLiteral("حذف نهائي"),
-                                     QStringLiteral("إلغاء"));
+                            + QStringLiteral(
+                                "\" نهائياً من قاعدة البيانات. لا يمكن التراجع، وقد تظهر السجلات "
+                                "القديمة (الفواتير، المهام) بدون اسم موظف.")
+                            + QStringLiteral("\n\nهل أنت متأكد؟");
+    auto ask = VkConfirmDialog::show(this, QStringLiteral("حذف نهائي"), message,
+                                     QStringLiteral("حذف نهائي"), QStringLiteral("إلغاء"));
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
@@ -585,7 +630,8 @@ QCoro::Task<> EmployeesPage::_restoreEmployee(User user)
     auto report = _reportRefusal(std::move(task), QStringLiteral("_restoreEmployee"));
     const bool restored = co_await std::move(report);
     if (restored && self)
-        showEmployeeMessage(this, QStringLiteral("تم استعادة الموظف \"") + former + QStringLiteral("\""),
+        showEmployeeMessage(this,
+                            QStringLiteral("تم استعادة الموظف \"") + former + QStringLiteral("\""),
                             EmployeeMessageKind::success);
 }
 
@@ -594,23 +640,35 @@ QCoro::Task<> EmployeesPage::_clearAllEmployees()
     QPointer<EmployeesPage> self(this);
     auto ask = VkConfirmDialog::show(
         this,
-        pickLanguageText(QStringLiteral("حذف جميع الموظفين؟"), QStringLiteral("Supprimer tous les employés ?"),
+        pickLanguageText(QStringLiteral("حذف جميع الموظفين؟"),
+                         QStringLiteral("Supprimer tous les employés ?"),
                          QStringLiteral("Delete all employees?")),
-        pickLanguageText(QStringLiteral("سيؤدي هذا إلى حذف جميع حسابات الموظفين نهائياً مع الإبقاء على حساب المسؤول (admin). سيتم إنشاء نسخة احتياطية تلقائية أولاً."),
-                         QStringLiteral("Cela supprimera définitivement tous les comptes employés à l'exception du compte administrateur (admin). Une sauvegarde automatique sera créée au préalable."),
-                         QStringLiteral("This will permanently delete all employee accounts except the admin account. An automatic backup will be created first.")),
-        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"), QStringLiteral("Delete")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"), QStringLiteral("Cancel")));
+        pickLanguageText(
+            QStringLiteral("سيؤدي هذا إلى حذف جميع حسابات الموظفين نهائياً مع الإبقاء على حساب "
+                           "المسؤول (admin). سيتم إنشاء نسخة احتياطية تلقائية أولاً."),
+            QStringLiteral(
+                "Cela supprimera définitivement tous les comptes employés à l'exception du compte "
+                "administrateur (admin). Une sauvegarde automatique sera créée au préalable."),
+            QStringLiteral("This will permanently delete all employee accounts except the admin "
+                           "account. An automatic backup will be created first.")),
+        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
+                         QStringLiteral("Delete")),
+        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
+                         QStringLiteral("Cancel")));
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
     ProviderContainer* container = &m_container;
     const PasswordConfirmPrompt prompt = container->read(passwordConfirmPromptProvider);
-    auto verify = prompt(this, QStringLiteral("Delete employees"),
-                         pickLanguageText(QStringLiteral("أدخل كلمة سر المسؤول لحذف جميع الموظفين."),
-                                          QStringLiteral("Saisissez votre mot de passe administrateur pour supprimer tous les employés."),
-                                          QStringLiteral("Enter your admin password to delete all employees.")),
-                         pickLanguageText(QStringLiteral("تحقق"), QStringLiteral("Vérifier"), QStringLiteral("Verify")));
+    auto verify = prompt(
+        this, QStringLiteral("Delete employees"),
+        pickLanguageText(
+            QStringLiteral("أدخل كلمة سر المسؤول لحذف جميع الموظفين."),
+            QStringLiteral(
+                "Saisissez votre mot de passe administrateur pour supprimer tous les employés."),
+            QStringLiteral("Enter your admin password to delete all employees.")),
+        pickLanguageText(QStringLiteral("تحقق"), QStringLiteral("Vérifier"),
+                         QStringLiteral("Verify")));
     const bool verified = co_await std::move(verify);
     if (!verified || !self)
         co_return;
@@ -620,11 +678,13 @@ QCoro::Task<> EmployeesPage::_clearAllEmployees()
     if (!self)
         co_return;
     if (result.success)
-        showEmployeeMessage(this,
-                            pickLanguageText(QStringLiteral("تم حذف جميع الموظفين بنجاح مع الإبقاء على حساب admin"),
-                                             QStringLiteral("Tous les employés ont été supprimés avec succès (sauf admin)"),
-                                             QStringLiteral("All employees cleared successfully (admin kept)")),
-                            EmployeeMessageKind::success);
+        showEmployeeMessage(
+            this,
+            pickLanguageText(
+                QStringLiteral("تم حذف جميع الموظفين بنجاح مع الإبقاء على حساب admin"),
+                QStringLiteral("Tous les employés ont été supprimés avec succès (sauf admin)"),
+                QStringLiteral("All employees cleared successfully (admin kept)")),
+            EmployeeMessageKind::success);
     else
         showEmployeeMessage(this, result.message, EmployeeMessageKind::error);
 }

@@ -18,7 +18,6 @@
 #include "platform/async_providers.h"
 #include "platform/provider_container.h"
 
-
 class QLabel;
 class QStackedWidget;
 class QTabBar;
@@ -37,7 +36,8 @@ class EmployeeListTab : public QWidget
 public:
     EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* parent = nullptr);
     // Shows the state of the list; `makeCards` builds the cards of a non-empty list.
-    void display(const AsyncValue<std::vector<User>>& value, const std::function<void(QVBoxLayout*)>& makeCards);
+    void display(const AsyncValue<std::vector<User>>& value,
+                 const std::function<void(QVBoxLayout*)>& makeCards);
     QWidget* cardsBox() const { return m_cards; }
     QLabel* messageLabel() const { return m_message; }
 

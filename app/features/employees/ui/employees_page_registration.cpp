@@ -8,9 +8,9 @@ namespace varnek {
 void registerEmployeesPage(ProviderContainer& container)
 {
     ProviderContainer* held = &container;
-    container.read(pageRegistryProvider)->add(QStringLiteral("EmployeesPage"), [held](const RouteMatch&) -> QWidget* {
-        return new EmployeesPage(*held);
-    });
+    container.read(pageRegistryProvider)
+        ->add(QStringLiteral("EmployeesPage"),
+              [held](const RouteMatch&) -> QWidget* { return new EmployeesPage(*held); });
 }
 
 } // namespace varnek

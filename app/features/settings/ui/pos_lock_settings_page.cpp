@@ -55,7 +55,8 @@ protected:
 class TapRow : public QWidget
 {
 public:
-    TapRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    TapRow(std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -84,14 +85,16 @@ QWidget* divider(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::borderOf(parent).name()));
+    line->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(AppTheme::borderOf(parent).name()));
     return line;
 }
 
 std::optional<QTime> standardTimePicker(QWidget* parent, QTime start)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(pickLanguageText(QStringLiteral("وقت القفل"), QStringLiteral("Heure de verrouillage"),
+    dialog.setWindowTitle(pickLanguageText(QStringLiteral("وقت القفل"),
+                                           QStringLiteral("Heure de verrouillage"),
                                            QStringLiteral("Lock time")));
     auto* layout = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(start, &dialog);
@@ -118,7 +121,8 @@ const std::vector<int>& PosLockSettingsPage::timeoutChoices()
 int PosLockSettingsPage::shownTimeout(int storedMinutes)
 {
     const auto& choices = timeoutChoices();
-    if (storedMinutes >= 1 && std::find(choices.begin(), choices.end(), storedMinutes) != choices.end())
+    if (storedMinutes >= 1
+        && std::find(choices.begin(), choices.end(), storedMinutes) != choices.end())
         return storedMinutes;
     return 5;
 }
@@ -140,7 +144,9 @@ QTime PosLockSettingsPage::pickerStart(const QString& stored)
 
 QString PosLockSettingsPage::timeText(const QTime& time)
 {
-    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
 PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* parent)
@@ -151,7 +157,8 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* title = new QLabel(pickLanguageText(QStringLiteral("قفل نقطة البيع"), QStringLiteral("Verrouillage caisse"),
+    auto* title = new QLabel(pickLanguageText(QStringLiteral("قفل نقطة البيع"),
+                                              QStringLiteral("Verrouillage caisse"),
                                               QStringLiteral("POS Lock")),
                              this);
     QFont titleFont = title->font();
@@ -182,14 +189,16 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     };
     const auto controller = [this] { return m_container->read(autoLockControllerProvider); };
 
-    switchRow(pickLanguageText(QStringLiteral("قفل مجدول"), QStringLiteral("Verrouillage programmé"),
+    switchRow(pickLanguageText(QStringLiteral("قفل مجدول"),
+                               QStringLiteral("Verrouillage programmé"),
                                QStringLiteral("Scheduled lock")),
               m_scheduled);
     m_timeRow = new TapRow([this] { pickTime(); }, list);
     {
         auto* h = new QHBoxLayout(m_timeRow);
         h->setContentsMargins(0, 10, 0, 10);
-        h->addWidget(rowLabel(pickLanguageText(QStringLiteral("وقت القفل"), QStringLiteral("Heure de verrouillage"),
+        h->addWidget(rowLabel(pickLanguageText(QStringLiteral("وقت القفل"),
+                                               QStringLiteral("Heure de verrouillage"),
                                                QStringLiteral("Lock time")),
                               m_timeRow),
                      1);
@@ -201,18 +210,21 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     }
     rows->addWidget(m_timeRow);
     rows->addWidget(divider(list));
-    switchRow(pickLanguageText(QStringLiteral("قفل بعد كل بيعة"), QStringLiteral("Verrouiller après chaque vente"),
+    switchRow(pickLanguageText(QStringLiteral("قفل بعد كل بيعة"),
+                               QStringLiteral("Verrouiller après chaque vente"),
                                QStringLiteral("Lock after every sale")),
               m_afterSale);
     rows->addWidget(divider(list));
-    switchRow(pickLanguageText(QStringLiteral("قفل عند الخمول"), QStringLiteral("Verrouiller après inactivité"),
+    switchRow(pickLanguageText(QStringLiteral("قفل عند الخمول"),
+                               QStringLiteral("Verrouiller après inactivité"),
                                QStringLiteral("Lock after inactivity")),
               m_inactivity);
     m_timeoutRow = new QWidget(list);
     {
         auto* h = new QHBoxLayout(m_timeoutRow);
         h->setContentsMargins(0, 6, 0, 10);
-        h->addWidget(rowLabel(pickLanguageText(QStringLiteral("مدة الخمول (دقائق)"), QStringLiteral("Délai d'inactivité (min)"),
+        h->addWidget(rowLabel(pickLanguageText(QStringLiteral("مدة الخمول (دقائق)"),
+                                               QStringLiteral("Délai d'inactivité (min)"),
                                                QStringLiteral("Inactivity timeout (min)")),
                               m_timeoutRow),
                      1);
@@ -223,7 +235,8 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     }
     rows->addWidget(m_timeoutRow);
     rows->addWidget(divider(list));
-    switchRow(pickLanguageText(QStringLiteral("إظهار زر القفل في نقطة البيع"), QStringLiteral("Afficher le bouton de verrouillage"),
+    switchRow(pickLanguageText(QStringLiteral("إظهار زر القفل في نقطة البيع"),
+                               QStringLiteral("Afficher le bouton de verrouillage"),
                                QStringLiteral("Show \"Lock POS\" button")),
               m_showButton);
     rows->addStretch(1);

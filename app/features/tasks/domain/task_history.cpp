@@ -22,7 +22,8 @@ struct Texts
 Texts textsOf(THK key)
 {
     switch (key) {
-    case THK::pageTitle: return {"Task completion history", "Historique des tâches", "سجل المهام المكتملة"};
+    case THK::pageTitle:
+        return {"Task completion history", "Historique des tâches", "سجل المهام المكتملة"};
     case THK::error: return {"Error", "Erreur", "خطأ"};
     case THK::today: return {"Today", "Aujourd'hui", "اليوم"};
     case THK::yesterday: return {"Yesterday", "Hier", "أمس"};
@@ -30,7 +31,8 @@ Texts textsOf(THK key)
     case THK::last30: return {"Last 30 days", "30 derniers jours", "آخر 30 يوم"};
     case THK::customRange: return {"Custom…", "Période…", "فترة…"};
     case THK::emptyTitle:
-        return {"No completions in this range", "Aucune complétion sur cette période", "لا توجد مهام مكتملة في هذه الفترة"};
+        return {"No completions in this range", "Aucune complétion sur cette période",
+                "لا توجد مهام مكتملة في هذه الفترة"};
     case THK::emptyBody:
         return {"Employees haven't completed any tasks during the selected period.",
                 "Les employés n'ont pas complété de tâche pendant la période sélectionnée.",
@@ -127,16 +129,13 @@ TaskPeriod taskPeriodOf(RangePreset preset, const std::optional<QDate>& customSt
     const QDate today = now.toLocalTime().date();
     const auto midnight = [](const QDate& day) { return day.startOfDay(Qt::LocalTime); };
     switch (preset) {
-    case RangePreset::today:
-        return {midnight(today), midnight(today.addDays(1))};
-    case RangePreset::yesterday:
-        return {midnight(today.addDays(-1)), midnight(today)};
-    case RangePreset::last7:
-        return {midnight(today.addDays(-7)), midnight(today.addDays(1))};
-    case RangePreset::last30:
-        return {midnight(today.addDays(-30)), midnight(today.addDays(1))};
+    case RangePreset::today: return {midnight(today), midnight(today.addDays(1))};
+    case RangePreset::yesterday: return {midnight(today.addDays(-1)), midnight(today)};
+    case RangePreset::last7: return {midnight(today.addDays(-7)), midnight(today.addDays(1))};
+    case RangePreset::last30: return {midnight(today.addDays(-30)), midnight(today.addDays(1))};
     case RangePreset::custom:
-        return {midnight(customStart.value_or(today.addDays(-7))), midnight(customEnd.value_or(today).addDays(1))};
+        return {midnight(customStart.value_or(today.addDays(-7))),
+                midnight(customEnd.value_or(today).addDays(1))};
     }
     return {midnight(today), midnight(today.addDays(1))};
 }
@@ -164,7 +163,9 @@ TaskHistorySummary summarizeTaskHistory(const std::vector<EmployeeTaskCompletion
     }
     // Plain code-unit order, as names are typed (no locale collation).
     std::sort(summary.employees.begin(), summary.employees.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+              [](const QString& a, const QString& b) {
+                  return QString::compare(a, b, Qt::CaseSensitive) < 0;
+              });
 
     QHash<QString, int> perEmployee;
     QStringList firstMet; // employees in the order met from newest to oldest

@@ -22,8 +22,8 @@ namespace varnek {
 enum class EmployeeTaskKind { checkShelf, prepareRestock, featureInDisplay, suggestAssociation };
 
 inline constexpr std::array<EmployeeTaskKind, 4> kEmployeeTaskKinds = {
-    EmployeeTaskKind::checkShelf, EmployeeTaskKind::prepareRestock, EmployeeTaskKind::featureInDisplay,
-    EmployeeTaskKind::suggestAssociation};
+    EmployeeTaskKind::checkShelf, EmployeeTaskKind::prepareRestock,
+    EmployeeTaskKind::featureInDisplay, EmployeeTaskKind::suggestAssociation};
 
 // Its stored name ("checkShelf", ...).
 QString employeeTaskKindName(EmployeeTaskKind kind);

@@ -30,13 +30,17 @@ QCoro::Task<> exportWith(std::shared_ptr<AppDatabase> db, QDateTime from, QDateT
 
 } // namespace
 
-const ProviderFamily<FutureProvider<std::vector<EmployeeTaskCompletion>>, TaskHistoryPeriodKey> _historyProvider(
-    QStringLiteral("_historyProvider"),
-    [](Ref& ref, const TaskHistoryPeriodKey& key) { return readCompletions(ref.watch(databaseProvider), key); });
+const ProviderFamily<FutureProvider<std::vector<EmployeeTaskCompletion>>, TaskHistoryPeriodKey>
+    _historyProvider(QStringLiteral("_historyProvider"),
+                     [](Ref& ref, const TaskHistoryPeriodKey& key) {
+                         return readCompletions(ref.watch(databaseProvider), key);
+                     });
 
-const Provider<TaskHistoryExport> taskHistoryExportProvider(QStringLiteral("taskHistoryExportProvider"), [](Ref& ref) {
-    std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-    return TaskHistoryExport([db](QDateTime from, QDateTime to) { return exportWith(db, from, to); });
-});
+const Provider<TaskHistoryExport> taskHistoryExportProvider(
+    QStringLiteral("taskHistoryExportProvider"), [](Ref& ref) {
+        std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
+        return TaskHistoryExport(
+            [db](QDateTime from, QDateTime to) { return exportWith(db, from, to); });
+    });
 
 } // namespace varnek

@@ -22,7 +22,8 @@ using TaskHistoryPeriodKey = std::pair<qint64, qint64>;
 
 // The completions of one period, newest first, read once from the active store. The page
 // invalidates a period when it stops showing it, so choosing it again reads it again.
-extern const ProviderFamily<FutureProvider<std::vector<EmployeeTaskCompletion>>, TaskHistoryPeriodKey>
+extern const ProviderFamily<FutureProvider<std::vector<EmployeeTaskCompletion>>,
+                            TaskHistoryPeriodKey>
     _historyProvider;
 
 // Builds the report of a period (every employee) and hands it to the desktop; fails by

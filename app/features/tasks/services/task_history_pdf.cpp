@@ -53,9 +53,10 @@ public:
             m_y = 0;
         }
         // The report is French: every line runs left to right, an Arabic name inside it too.
-        m_painter.drawText(QRectF(indent, m_y, m_width - indent, height),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
-                           metrics.elidedText(PdfTextUtils::prepare(text), Qt::ElideRight, m_width - indent));
+        m_painter.drawText(
+            QRectF(indent, m_y, m_width - indent, height),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
+            metrics.elidedText(PdfTextUtils::prepare(text), Qt::ElideRight, m_width - indent));
         m_y += height;
     }
     void gap(qreal points) { m_y += points * m_writer.resolution() / 72.0; }
@@ -68,16 +69,14 @@ private:
     qreal m_y = 0;
 };
 
-QString frenchDate(const QDate& date)
-{
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
-}
+QString frenchDate(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
 } // namespace
 
 TaskHistoryPdf::TaskHistoryPdf(std::shared_ptr<AppDatabase> db) : m_db(std::move(db)) {}
 
-QByteArray TaskHistoryPdf::build(const QString& shopName, const std::vector<EmployeeTaskCompletion>& newestFirst,
+QByteArray TaskHistoryPdf::build(const QString& shopName,
+                                 const std::vector<EmployeeTaskCompletion>& newestFirst,
                                  const QDateTime& from, const QDateTime& to)
 {
     QByteArray bytes;
@@ -86,8 +85,8 @@ QByteArray TaskHistoryPdf::build(const QString& shopName, const std::vector<Empl
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(32, 32, 32, 32),
-                                         QPageLayout::Point));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(32, 32, 32, 32), QPageLayout::Point));
         writer.setTitle(QStringLiteral("Rapport d'activité employés"));
         QPainter painter;
         if (!painter.begin(&writer))
@@ -98,8 +97,8 @@ QByteArray TaskHistoryPdf::build(const QString& shopName, const std::vector<Empl
         if (!shopName.trimmed().isEmpty())
             page.line(shopName.trimmed(), 11);
         const QDate lastDay = to.toLocalTime().date().addDays(-1);
-        page.line(QStringLiteral("Période : ") + frenchDate(from.toLocalTime().date()) + QStringLiteral(" au ")
-                      + frenchDate(lastDay),
+        page.line(QStringLiteral("Période : ") + frenchDate(from.toLocalTime().date())
+                      + QStringLiteral(" au ") + frenchDate(lastDay),
                   11);
         page.gap(12);
 
@@ -117,8 +116,8 @@ QByteArray TaskHistoryPdf::build(const QString& shopName, const std::vector<Empl
             for (const EmployeeTaskKind kind : kEmployeeTaskKinds) {
                 const int count = summary.kindCounts[static_cast<std::size_t>(kind)];
                 if (count > 0)
-                    page.line(taskHistoryText(kFrench, employeeTaskKindBreakdownKey(kind)) + QStringLiteral(" : ")
-                                  + QString::number(count),
+                    page.line(taskHistoryText(kFrench, employeeTaskKindBreakdownKey(kind))
+                                  + QStringLiteral(" : ") + QString::number(count),
                               11, false, 12);
             }
             page.gap(12);
@@ -126,7 +125,8 @@ QByteArray TaskHistoryPdf::build(const QString& shopName, const std::vector<Empl
             page.line(QStringLiteral("Détail par employé"), 14, true);
             for (const QString& employee : summary.employees) {
                 const TaskHistorySummary own = summarizeTaskHistory(newestFirst, employee);
-                page.line(employee + QStringLiteral(" : ") + QString::number(own.completed), 11, false, 12);
+                page.line(employee + QStringLiteral(" : ") + QString::number(own.completed), 11,
+                          false, 12);
             }
             page.gap(12);
 
@@ -135,10 +135,11 @@ QByteArray TaskHistoryPdf::build(const QString& shopName, const std::vector<Empl
                 page.gap(4);
                 page.line(frenchDate(day.date), 12, true);
                 for (const EmployeeTaskCompletion& completion : day.completions) {
-                    const QString kind =
-                        taskHistoryText(kFrench, employeeTaskKindRowKey(employeeTaskKindOf(completion.kind)));
+                    const QString kind = taskHistoryText(
+                        kFrench, employeeTaskKindRowKey(employeeTaskKindOf(completion.kind)));
                     QString text = completionLocalTime(completion).toString(QStringLiteral("HH:mm"))
-                                   + QStringLiteral("  ") + completion.completedBy + QStringLiteral(" · ") + kind;
+                                   + QStringLiteral("  ") + completion.completedBy
+                                   + QStringLiteral(" · ") + kind;
                     if (!completion.productName.isEmpty())
                         text += QStringLiteral(" · ") + completion.productName;
                     page.line(text, 10, false, 12);
@@ -171,14 +172,16 @@ QCoro::Task<QString> TaskHistoryPdf::exportTaskHistory(QDateTime from, QDateTime
     auto readCompletions = tasks.getCompletionsInRange(from, to);
     const std::vector<EmployeeTaskCompletion> completions = co_await std::move(readCompletions);
 
-    const QString name = QStringLiteral("tasks_%1.pdf").arg(Clock::current().now().toMSecsSinceEpoch());
+    const QString name =
+        QStringLiteral("tasks_%1.pdf").arg(Clock::current().now().toMSecsSinceEpoch());
     const QString shopName = business.name;
     auto work = [shopName, completions, from, to, name]() -> SavedFile {
         try {
             const QByteArray bytes = build(shopName, completions, from, to);
             const QString path = QDir(AppFolders::documents()).filePath(name);
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+                || !file.flush())
                 return {{}, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())};
             return {path, {}};
         } catch (const std::exception& e) {
@@ -192,7 +195,8 @@ QCoro::Task<QString> TaskHistoryPdf::exportTaskHistory(QDateTime from, QDateTime
     if (!saved.error.isEmpty())
         throw std::runtime_error(saved.error.toStdString());
     if (!UrlOpener::current().open(QUrl::fromLocalFile(saved.path)))
-        throw std::runtime_error(QStringLiteral("No program opens %1").arg(saved.path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("No program opens %1").arg(saved.path).toStdString());
     co_return saved.path;
 }
 

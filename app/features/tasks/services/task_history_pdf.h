@@ -31,7 +31,8 @@ public:
 
     // The document's bytes: header, period (its last day is the day before `to`), summary,
     // counts per employee and the completions day by day. Throws when it cannot be drawn.
-    static QByteArray build(const QString& shopName, const std::vector<EmployeeTaskCompletion>& newestFirst,
+    static QByteArray build(const QString& shopName,
+                            const std::vector<EmployeeTaskCompletion>& newestFirst,
                             const QDateTime& from, const QDateTime& to);
 
 private:

@@ -68,7 +68,8 @@ QIcon tintedGlyph(VkGlyph glyph, const QColor& colour, int size, const QWidget* 
 QLabel* glyphLabel(VkGlyph glyph, const QColor& colour, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(tintedIconPixmap(vkGlyphIcon(glyph), size, colour, parent->devicePixelRatioF()));
+    label->setPixmap(
+        tintedIconPixmap(vkGlyphIcon(glyph), size, colour, parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
@@ -79,8 +80,9 @@ QString formatted(const QDate& date, const QString& pattern)
 }
 
 // The platform date-range picker has no Qt counterpart: two calendars, start and end.
-std::optional<std::pair<QDate, QDate>> pickRangeInDialog(QWidget* parent, QDate firstDate, QDate lastDate,
-                                                         QDate initialStart, QDate initialEnd)
+std::optional<std::pair<QDate, QDate>> pickRangeInDialog(QWidget* parent, QDate firstDate,
+                                                         QDate lastDate, QDate initialStart,
+                                                         QDate initialEnd)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(TaskHistoryPage::_thT(THK::customRange));
@@ -118,29 +120,21 @@ TaskHistoryPeriodKey keyOf(const TaskPeriod& period)
 
 // ---- Completion row ----
 
-TaskCompletionRow::TaskCompletionRow(const EmployeeTaskCompletion& completion, const QString& languageCode,
-                                     QWidget* parent)
-    : QWidget(parent)
-    , m_kind(employeeTaskKindOf(completion.kind))
-    , m_color(QColor::fromRgba(employeeTaskKindColor(m_kind)))
-    , m_product(completion.productName)
-    , m_kindLabel(taskHistoryText(languageCode, employeeTaskKindRowKey(m_kind)))
-    , m_employee(completion.completedBy)
-    , m_time(completionLocalTime(completion).toString(QStringLiteral("HH:mm")))
+TaskCompletionRow::TaskCompletionRow(const EmployeeTaskCompletion& completion,
+                                     const QString& languageCode, QWidget* parent)
+    : QWidget(parent), m_kind(employeeTaskKindOf(completion.kind)),
+      m_color(QColor::fromRgba(employeeTaskKindColor(m_kind))), m_product(completion.productName),
+      m_kindLabel(taskHistoryText(languageCode, employeeTaskKindRowKey(m_kind))),
+      m_employee(completion.completedBy),
+      m_time(completionLocalTime(completion).toString(QStringLiteral("HH:mm")))
 {
     setObjectName(QStringLiteral("taskCompletionRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize TaskCompletionRow::sizeHint() const
-{
-    return {320, 60};
-}
+QSize TaskCompletionRow::sizeHint() const { return {320, 60}; }
 
-QSize TaskCompletionRow::minimumSizeHint() const
-{
-    return {160, 60};
-}
+QSize TaskCompletionRow::minimumSizeHint() const { return {160, 60}; }
 
 void TaskCompletionRow::paintEvent(QPaintEvent*)
 {
@@ -148,7 +142,9 @@ void TaskCompletionRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const VkThemeTokens tokens = vk(this);
     const Qt::LayoutDirection direction = layoutDirection();
-    const auto visual = [&](const QRectF& box) { return QRectF(QStyle::visualRect(direction, rect(), box.toRect())); };
+    const auto visual = [&](const QRectF& box) {
+        return QRectF(QStyle::visualRect(direction, rect(), box.toRect()));
+    };
 
     const QRectF tile(8, (height() - 40) / 2.0, 40, 40);
     QColor tint = m_color;
@@ -169,15 +165,18 @@ void TaskCompletionRow::paintEvent(QPaintEvent*)
 
     const double textLeft = tile.right() + 12;
     const double textWidth = std::max(0.0, timeBox.left() - 12 - textLeft);
-    const Qt::Alignment along = Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment along = Qt::AlignVCenter
+                                | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 
     QFont productFont = AppTheme::textFont(TextRole::titleSmall, language);
     productFont.setBold(true);
     const QFontMetricsF productMetrics(productFont);
     painter.setFont(productFont);
     painter.setPen(tokens.ink);
-    const QRectF productBox(textLeft, height() / 2.0 - productMetrics.height() - 1, textWidth, productMetrics.height());
-    painter.drawText(visual(productBox), along, productMetrics.elidedText(m_product, Qt::ElideRight, textWidth));
+    const QRectF productBox(textLeft, height() / 2.0 - productMetrics.height() - 1, textWidth,
+                            productMetrics.height());
+    painter.drawText(visual(productBox), along,
+                     productMetrics.elidedText(m_product, Qt::ElideRight, textWidth));
 
     QFont detailFont = AppTheme::textFont(TextRole::bodySmall, language);
     const QFontMetricsF detailMetrics(detailFont);
@@ -219,10 +218,7 @@ TaskHistoryPage::~TaskHistoryPage()
         m_container.invalidate(_historyProvider(*m_key));
 }
 
-QString TaskHistoryPage::_thT(THK key)
-{
-    return taskHistoryText(currentLanguageCode(), key);
-}
+QString TaskHistoryPage::_thT(THK key) { return taskHistoryText(currentLanguageCode(), key); }
 
 TaskPeriod TaskHistoryPage::period() const
 {
@@ -268,8 +264,8 @@ void TaskHistoryPage::buildChrome()
     auto* chips = new QHBoxLayout(chipsRow);
     chips->setContentsMargins(12, 4, 12, 8);
     chips->setSpacing(8);
-    for (const RangePreset preset :
-         {RangePreset::today, RangePreset::yesterday, RangePreset::last7, RangePreset::last30, RangePreset::custom}) {
+    for (const RangePreset preset : {RangePreset::today, RangePreset::yesterday, RangePreset::last7,
+                                     RangePreset::last30, RangePreset::custom}) {
         auto* chip = new QPushButton(chipsRow);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
@@ -302,7 +298,8 @@ void TaskHistoryPage::retranslate()
     m_title->setText(_thT(THK::pageTitle));
     m_title->setFont(AppTheme::textFont(TextRole::titleLarge, language));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink)));
-    m_export->setToolTip(pickLanguageText(language, QStringLiteral("تصدير PDF"), QStringLiteral("Exporter PDF"),
+    m_export->setToolTip(pickLanguageText(language, QStringLiteral("تصدير PDF"),
+                                          QStringLiteral("Exporter PDF"),
                                           QStringLiteral("Export PDF")));
     m_export->setIcon(tintedGlyph(VkGlyph::pdf, tokens.ink2, 22, this));
     m_refresh->setIcon(tintedGlyph(VkGlyph::refresh, tokens.ink2, 22, this));
@@ -317,9 +314,11 @@ void TaskHistoryPage::retranslate()
         const bool selected = preset == m_preset;
         chip->setChecked(selected);
         chip->setStyleSheet(
-            QStringLiteral("QPushButton { padding: 6px 14px; border-radius: 16px; border: 1px solid %1;"
-                           " background: %2; color: %3; font-weight: %4; }")
-                .arg(rgba(selected ? tokens.brand : tokens.border), rgba(selected ? tokens.brand : tokens.surface),
+            QStringLiteral(
+                "QPushButton { padding: 6px 14px; border-radius: 16px; border: 1px solid %1;"
+                " background: %2; color: %3; font-weight: %4; }")
+                .arg(rgba(selected ? tokens.brand : tokens.border),
+                     rgba(selected ? tokens.brand : tokens.surface),
                      rgba(selected ? QColor(Qt::white) : tokens.ink2),
                      selected ? QStringLiteral("600") : QStringLiteral("400")));
     }
@@ -365,7 +364,8 @@ void TaskHistoryPage::_pickCustomRange()
     const QDate first(today.year() - 2, 1, 1);
     const QDate start = m_customStart.value_or(today.addDays(-7));
     const QDate end = m_customEnd.value_or(today);
-    const auto picked = m_rangePicker ? m_rangePicker(this, first, today, start, end) : std::nullopt;
+    const auto picked = m_rangePicker ? m_rangePicker(this, first, today, start, end)
+                                      : std::nullopt;
     if (!picked) {
         // The custom chip does not stay highlighted when the picker is cancelled.
         retranslate();
@@ -447,8 +447,8 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
     const QString language = currentLanguageCode();
     const VkThemeTokens tokens = vk(this);
     if (completions.empty()) {
-        auto* empty = new EmptyState(vkGlyphIcon(VkGlyph::history), _thT(THK::emptyTitle), _thT(THK::emptyBody), nullptr,
-                                     this);
+        auto* empty = new EmptyState(vkGlyphIcon(VkGlyph::history), _thT(THK::emptyTitle),
+                                     _thT(THK::emptyBody), nullptr, this);
         empty->setObjectName(QStringLiteral("taskHistoryEmpty"));
         // The shared empty state writes its title in the light theme's ink; here it follows
         // the theme so it stays readable in dark.
@@ -470,8 +470,8 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(8);
-    const auto card = [&](THK title, const QString& value, const QString& subtitle, VkGlyph glyph, QRgb colour,
-                          const QString& name) {
+    const auto card = [&](THK title, const QString& value, const QString& subtitle, VkGlyph glyph,
+                          QRgb colour, const QString& name) {
         VkGradientKpiCardData data;
         data.title = _thT(title);
         data.value = value;
@@ -484,12 +484,14 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         cards->addWidget(widget, 1);
     };
-    card(THK::completed, QString::number(summary.completed), {}, VkGlyph::checkCircle, kCompletedColor,
-         QStringLiteral("taskHistoryCompleted"));
-    card(THK::employees, QString::number(summary.employeeCount), {}, VkGlyph::people, kEmployeesColor,
-         QStringLiteral("taskHistoryEmployees"));
+    card(THK::completed, QString::number(summary.completed), {}, VkGlyph::checkCircle,
+         kCompletedColor, QStringLiteral("taskHistoryCompleted"));
+    card(THK::employees, QString::number(summary.employeeCount), {}, VkGlyph::people,
+         kEmployeesColor, QStringLiteral("taskHistoryEmployees"));
     card(THK::topPerformer, summary.topPerformer.value_or(QStringLiteral("—")),
-         summary.topPerformer ? QString::number(summary.topCount) + QLatin1Char(' ') + _thT(THK::doneSuffix) : QString(),
+         summary.topPerformer
+             ? QString::number(summary.topCount) + QLatin1Char(' ') + _thT(THK::doneSuffix)
+             : QString(),
          VkGlyph::trophy, kTopColor, QStringLiteral("taskHistoryTop"));
     layout->addLayout(cards);
 
@@ -508,7 +510,8 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
     layout->addStretch(1);
     scroll->setWidget(column);
     column->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#taskHistoryBody { background: %1; }").arg(rgba(tokens.bg)));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#taskHistoryBody { background: %1; }").arg(rgba(tokens.bg)));
     return scroll;
 }
 
@@ -541,7 +544,10 @@ QWidget* TaskHistoryPage::buildFilter(const TaskHistorySummary& summary)
         // Rebuilding deletes the drop-down; let its signal finish first.
         QMetaObject::invokeMethod(
             this,
-            [this, data] { selectEmployee(data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt); },
+            [this, data] {
+                selectEmployee(data.isValid() ? std::optional<QString>(data.toString())
+                                              : std::nullopt);
+            },
             Qt::QueuedConnection);
     });
     layout->addWidget(combo, 1);
@@ -554,9 +560,11 @@ QWidget* TaskHistoryPage::buildBreakdown(const TaskHistorySummary& summary)
     const VkThemeTokens tokens = vk(this);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("taskHistoryMix"));
-    card->setStyleSheet(QStringLiteral("QFrame#taskHistoryMix { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                                       " QLabel { color: %3; background: transparent; }")
-                            .arg(rgba(tokens.surface), rgba(tokens.border), rgba(tokens.ink)));
+    card->setStyleSheet(
+        QStringLiteral(
+            "QFrame#taskHistoryMix { background: %1; border: 1px solid %2; border-radius: 14px; }"
+            " QLabel { color: %3; background: transparent; }")
+            .arg(rgba(tokens.surface), rgba(tokens.border), rgba(tokens.ink)));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
@@ -570,8 +578,8 @@ QWidget* TaskHistoryPage::buildBreakdown(const TaskHistorySummary& summary)
         auto* row = new QHBoxLayout;
         auto* swatch = new QLabel(card);
         swatch->setFixedSize(12, 12);
-        swatch->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(QColor::fromRgba(employeeTaskKindColor(kind)))));
+        swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                                  .arg(rgba(QColor::fromRgba(employeeTaskKindColor(kind)))));
         row->addWidget(swatch);
         auto* label = new QLabel(_thT(employeeTaskKindBreakdownKey(kind)), card);
         label->setObjectName(QStringLiteral("taskHistoryMixLabel"));
@@ -602,8 +610,9 @@ QWidget* TaskHistoryPage::buildDayHeader(const TaskDay& day)
     layout->addWidget(label);
     auto* badge = new QLabel(QString::number(day.completions.size()), header);
     badge->setObjectName(QStringLiteral("taskHistoryDayCount"));
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
-                             .arg(rgba(tokens.brandSoft), rgba(tokens.brand)));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
+            .arg(rgba(tokens.brandSoft), rgba(tokens.brand)));
     layout->addWidget(badge);
     layout->addStretch(1);
     return header;
@@ -628,11 +637,13 @@ QCoro::Task<> TaskHistoryPage::exportPdf()
     logError(QStringLiteral("ui"), QStringLiteral("task_history_page#_pickCustomRange"), failure);
     if (!self)
         co_return;
-    const QString message = pickLanguageText(QStringLiteral("فشل تصدير PDF: "), QStringLiteral("Échec de l'export PDF : "),
+    const QString message = pickLanguageText(QStringLiteral("فشل تصدير PDF: "),
+                                             QStringLiteral("Échec de l'export PDF : "),
                                              QStringLiteral("PDF export failed: "))
                             + failure;
     // The red toast, held for 4 seconds rather than the usual 3.
-    Toast::withAction(self, QString(), vkGlyphIcon(VkGlyph::error), QColor::fromRgba(Toast::kErrorColor), message, {},
+    Toast::withAction(self, QString(), vkGlyphIcon(VkGlyph::error),
+                      QColor::fromRgba(Toast::kErrorColor), message, {},
                       std::chrono::milliseconds(4000));
 }
 

@@ -105,7 +105,8 @@ class TaskCompletionRow : public QWidget
 {
     Q_OBJECT
 public:
-    TaskCompletionRow(const EmployeeTaskCompletion& completion, const QString& languageCode, QWidget* parent = nullptr);
+    TaskCompletionRow(const EmployeeTaskCompletion& completion, const QString& languageCode,
+                      QWidget* parent = nullptr);
 
     QString productText() const { return m_product; }
     QString kindText() const { return m_kindLabel; }

@@ -41,11 +41,12 @@ const Texts kTitle{u"تحديث جديد متاح", u"Nouvelle mise à jour", u"
 const Texts kLater{u"لاحقاً", u"Plus tard", u"Later"};
 const Texts kUpdateNow{u"تحديث الآن", u"Mettre à jour", u"Update now"};
 const Texts kDownloading{u"جاري التنزيل…", u"Téléchargement…", u"Downloading…"};
-const Texts kNote{u"⚠️ لا تطفئ شاشة الهاتف حتى ينتهي التنزيل", u"⚠️ Ne verrouillez pas l'écran avant la fin",
-    u"⚠️ Don't lock the screen until download completes"};
+const Texts kNote{u"⚠️ لا تطفئ شاشة الهاتف حتى ينتهي التنزيل",
+                  u"⚠️ Ne verrouillez pas l'écran avant la fin",
+                  u"⚠️ Don't lock the screen until download completes"};
 const Texts kFailure{u"فشل التنزيل — أعد المحاولة، سيستأنف من حيث توقّف",
-    u"Échec du téléchargement — réessayez, il reprendra où il s'est arrêté",
-    u"Download failed — retry, it will resume where it stopped"};
+                     u"Échec du téléchargement — réessayez, il reprendra où il s'est arrêté",
+                     u"Download failed — retry, it will resume where it stopped"};
 
 enum class Symbol { systemUpdate, warning, cloudDownload, download };
 
@@ -67,9 +68,7 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, qreal dpr)
         p.drawLine(QPointF(cx + wing, bottom - wing), QPointF(cx, bottom));
     };
     switch (symbol) {
-    case Symbol::warning:
-        paintVkGlyph(p, box, VkGlyph::warning, colour);
-        break;
+    case Symbol::warning: paintVkGlyph(p, box, VkGlyph::warning, colour); break;
     case Symbol::systemUpdate: {
         // A device outline with a downward arrow inside it.
         p.setPen(pen);
@@ -105,7 +104,8 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, qreal dpr)
 QLabel* symbolLabel(Symbol symbol, QRgb colour, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(symbolPixmap(symbol, 36, QColor::fromRgba(colour), parent->devicePixelRatioF()));
+    label->setPixmap(
+        symbolPixmap(symbol, 36, QColor::fromRgba(colour), parent->devicePixelRatioF()));
     label->setFixedSize(36, 36);
     return label;
 }
@@ -117,10 +117,7 @@ QFont sized(QFont font, int points, int weight)
     return font;
 }
 
-QString hex(const QColor& colour)
-{
-    return colour.name(QColor::HexArgb);
-}
+QString hex(const QColor& colour) { return colour.name(QColor::HexArgb); }
 
 } // namespace
 
@@ -135,8 +132,7 @@ QString updateLanguageOf(const QWidget* context)
 // ---------------------------------------------------------------------------------------
 
 UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
-    : QDialog(parent)
-    , m_mandatory(info.isMandatory)
+    : QDialog(parent), m_mandatory(info.isMandatory)
 {
     setObjectName(QStringLiteral("UpdateDialog"));
     setModal(true);
@@ -167,7 +163,8 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     version->setObjectName(QStringLiteral("updateVersion"));
     version->setAlignment(Qt::AlignCenter);
     version->setFont(sized(font(), 13, 600));
-    version->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(parent ? parent : this))));
+    version->setStyleSheet(
+        QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(parent ? parent : this))));
     column->addWidget(version);
     column->addSpacing(16);
 
@@ -197,9 +194,10 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
         m_later->setObjectName(QStringLiteral("updateLater"));
         m_later->setFlat(true);
         // A text button: the app's style fills every push button otherwise.
-        m_later->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                              " padding: 9px 14px; font-weight: 600; }")
-                                   .arg(hex(QColor::fromRgba(kUpdateBlue))));
+        m_later->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                           " padding: 9px 14px; font-weight: 600; }")
+                .arg(hex(QColor::fromRgba(kUpdateBlue))));
         connect(m_later, &QPushButton::clicked, this, [this] {
             m_choice = UpdateDialogChoice::later;
             done(QDialog::Rejected);
@@ -210,9 +208,11 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     m_update->setObjectName(QStringLiteral("updateNow"));
     m_update->setIcon(QIcon(symbolPixmap(Symbol::download, 18, Qt::white, devicePixelRatioF())));
     m_update->setDefault(true);
-    m_update->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                           " padding: 9px 18px; font-weight: 600; }")
-                                .arg(hex(QColor::fromRgba(kUpdateBlue))));
+    m_update->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+            " padding: 9px 18px; font-weight: 600; }")
+            .arg(hex(QColor::fromRgba(kUpdateBlue))));
     connect(m_update, &QPushButton::clicked, this, [this] {
         m_choice = UpdateDialogChoice::updateNow;
         done(QDialog::Accepted);
@@ -240,8 +240,7 @@ void UpdateDialog::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------------------
 
 UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* parent)
-    : QDialog(parent)
-    , m_service(service)
+    : QDialog(parent), m_service(service)
 {
     setObjectName(QStringLiteral("UpdateProgressDialog"));
     setModal(true);
@@ -254,7 +253,8 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    column->addWidget(symbolLabel(Symbol::cloudDownload, UpdateDialog::kUpdateBlue, this), 0, Qt::AlignHCenter);
+    column->addWidget(symbolLabel(Symbol::cloudDownload, UpdateDialog::kUpdateBlue, this), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(14);
 
     auto* title = new QLabel(kDownloading.in(language), this);
@@ -272,7 +272,8 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     m_percent = new QLabel(this);
     m_percent->setAlignment(Qt::AlignCenter);
     m_percent->setFont(sized(font(), 12, 400));
-    m_percent->setStyleSheet(QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(parent ? parent : this))));
+    m_percent->setStyleSheet(
+        QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(parent ? parent : this))));
     column->addWidget(m_percent);
     column->addSpacing(14);
 
@@ -286,9 +287,11 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     note->setFont(sized(font(), 11, 600));
-    note->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                                       " padding: 8px 10px; }")
-                            .arg(hex(amber), hex(fill), hex(border)));
+    note->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+            " padding: 8px 10px; }")
+            .arg(hex(amber), hex(fill), hex(border)));
     column->addWidget(note);
 
     if (service)
@@ -296,10 +299,7 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     refresh();
 }
 
-QString UpdateProgressDialog::percentText() const
-{
-    return m_percent->text();
-}
+QString UpdateProgressDialog::percentText() const { return m_percent->text(); }
 
 void UpdateProgressDialog::refresh()
 {
@@ -335,13 +335,9 @@ void UpdateProgressDialog::closeEvent(QCloseEvent* event)
 
 WidgetUpdateUi::WidgetUpdateUi(std::function<QWidget*()> contextResolver)
     : m_contextResolver(std::move(contextResolver))
-{
-}
+{}
 
-bool WidgetUpdateUi::hasContext()
-{
-    return m_contextResolver && m_contextResolver();
-}
+bool WidgetUpdateUi::hasContext() { return m_contextResolver && m_contextResolver(); }
 
 QCoro::Task<UpdateDialogChoice> WidgetUpdateUi::showUpdateDialog(UpdateInfo info)
 {
@@ -381,7 +377,8 @@ void WidgetUpdateUi::showFailure(QString message)
     if (!context)
         return;
     Toast::withAction(context, QString(), QIcon(), QColor::fromRgba(Toast::kErrorColor),
-        kFailure.in(updateLanguageOf(context)), nullptr, std::chrono::milliseconds(4000));
+                      kFailure.in(updateLanguageOf(context)), nullptr,
+                      std::chrono::milliseconds(4000));
 }
 
 } // namespace varnek

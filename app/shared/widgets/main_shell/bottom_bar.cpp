@@ -1,5 +1,5 @@
-#include "shared/widgets/main_shell/shell_helpers.h"
 #include "shared/widgets/main_shell/bottom_bar.h"
+#include "shared/widgets/main_shell/shell_helpers.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -39,14 +39,10 @@ public:
 class NavPill final : public Pill
 {
 public:
-    NavPill(const NavDestination& destination, const QString& label, bool selected, QColor accent, int badge,
-            std::function<void()> onTap, QWidget* parent)
-        : Pill(std::move(onTap), parent)
-        , m_destination(destination)
-        , m_label(label)
-        , m_selected(selected)
-        , m_accent(accent)
-        , m_badge(badge)
+    NavPill(const NavDestination& destination, const QString& label, bool selected, QColor accent,
+            int badge, std::function<void()> onTap, QWidget* parent)
+        : Pill(std::move(onTap), parent), m_destination(destination), m_label(label),
+          m_selected(selected), m_accent(accent), m_badge(badge)
     {
         setObjectName(QStringLiteral("navPill:") + destination.path);
         setAccessibleName(label);
@@ -77,15 +73,20 @@ protected:
             p.drawRoundedRect(box, 14, 14);
         }
         const double pad = m_selected ? 14 : 12;
-        const QRectF icon(rtl ? box.right() - pad - 22 : box.left() + pad, box.center().y() - 11, 22, 22);
-        paintNavIcon(p, icon, m_destination, m_label, m_selected, m_selected ? m_accent : tokens.muted);
-        paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger, AppTheme::surfaceOf(this));
+        const QRectF icon(rtl ? box.right() - pad - 22 : box.left() + pad, box.center().y() - 11,
+                          22, 22);
+        paintNavIcon(p, icon, m_destination, m_label, m_selected,
+                     m_selected ? m_accent : tokens.muted);
+        paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
+                        AppTheme::surfaceOf(this));
         if (!m_selected)
             return;
         p.setFont(pixelFont(font(), 13, QFont::Bold));
         p.setPen(m_accent);
-        const QRectF text = rtl ? QRectF(box.left() + 14, box.top(), icon.left() - 8 - box.left() - 14, box.height())
-                                : QRectF(icon.right() + 8, box.top(), box.right() - 14 - icon.right() - 8, box.height());
+        const QRectF text = rtl ? QRectF(box.left() + 14, box.top(),
+                                         icon.left() - 8 - box.left() - 14, box.height())
+                                : QRectF(icon.right() + 8, box.top(),
+                                         box.right() - 14 - icon.right() - 8, box.height());
         p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                    p.fontMetrics().elidedText(m_label, Qt::ElideRight, int(text.width())));
     }
@@ -122,14 +123,17 @@ protected:
         p.setPen(QPen(withAlpha(danger, 0.2), 1));
         p.setBrush(withAlpha(danger, underMouse() ? 0.10 : 0.08));
         p.drawRoundedRect(box, 20, 20);
-        const QRectF icon(rtl ? box.right() - 14 - 18 : box.left() + 14, box.center().y() - 9, 18, 18);
+        const QRectF icon(rtl ? box.right() - 14 - 18 : box.left() + 14, box.center().y() - 9, 18,
+                          18);
         paintShellGlyph(p, icon, ShellGlyph::logout, danger);
         QFont f = pixelFont(font(), 13, QFont::ExtraBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
         p.setFont(f);
         p.setPen(danger);
-        const QRectF text = rtl ? QRectF(box.left() + 14, box.top(), icon.left() - 6 - box.left() - 14, box.height())
-                                : QRectF(icon.right() + 6, box.top(), box.right() - 14 - icon.right() - 6, box.height());
+        const QRectF text = rtl ? QRectF(box.left() + 14, box.top(),
+                                         icon.left() - 6 - box.left() - 14, box.height())
+                                : QRectF(icon.right() + 6, box.top(),
+                                         box.right() - 14 - icon.right() - 6, box.height());
         p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_label);
     }
 
@@ -152,7 +156,8 @@ protected:
 
 } // namespace
 
-BottomBar::BottomBar(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container)
+BottomBar::BottomBar(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("bottomBar"));
     setFixedHeight(kHeight);
@@ -164,7 +169,8 @@ BottomBar::BottomBar(ProviderContainer& container, QWidget* parent) : QWidget(pa
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     layout->addWidget(m_scroll);
 }
 
@@ -191,24 +197,27 @@ void BottomBar::setParams(BottomBarParams params)
         const NavDestination& d = m_params.visible[i];
         auto navigate = m_params.navigate;
         const QString path = d.path;
-        items->addWidget(new NavPill(d, MainShellNav::labelFor(catalogue, localeName, d.labelKey),
-                                     i == m_params.selectedIndex, accent, 0,
-                                     [navigate, path] {
-                                         if (navigate)
-                                             navigate(path);
-                                     },
-                                     row));
+        items->addWidget(new NavPill(
+            d, MainShellNav::labelFor(catalogue, localeName, d.labelKey),
+            i == m_params.selectedIndex, accent, 0,
+            [navigate, path] {
+                if (navigate)
+                    navigate(path);
+            },
+            row));
     }
     items->addWidget(new Divider(row));
-    const QString logoutText = catalogue ? catalogue->text(u"logout")
-                                         : pick(language, u"تسجيل الخروج", u"Déconnexion", u"Logout");
+    const QString logoutText = catalogue
+                                   ? catalogue->text(u"logout")
+                                   : pick(language, u"تسجيل الخروج", u"Déconnexion", u"Logout");
     QPointer<BottomBar> self(this);
-    items->addWidget(new LogoutPill(logoutText,
-                                    [self] {
-                                        if (self)
-                                            runDetached(QStringLiteral("bottomBar/logout"), self->confirmAndLogout());
-                                    },
-                                    row));
+    items->addWidget(new LogoutPill(
+        logoutText,
+        [self] {
+            if (self)
+                runDetached(QStringLiteral("bottomBar/logout"), self->confirmAndLogout());
+        },
+        row));
     // The chat assistant's button takes the last place once it is part of the app.
     items->addWidget(new QWidget(row));
     items->addStretch(1);
@@ -225,7 +234,9 @@ void BottomBar::setParams(BottomBarParams params)
         m_lastCentredIndex = -1;
     if (sameDirection && keptOffset > 0 && m_params.selectedIndex == m_lastCentredIndex) {
         QTimer::singleShot(0, this, [self, keptOffset] {
-            if (self && (!self->m_animation || self->m_animation->state() != QAbstractAnimation::Running))
+            if (self
+                && (!self->m_animation
+                    || self->m_animation->state() != QAbstractAnimation::Running))
                 self->m_scroll->horizontalScrollBar()->setValue(keptOffset);
         });
     }
@@ -253,7 +264,8 @@ void BottomBar::centerActivePill(int index, int count)
     }
     m_pendingCentre = -1;
     // The row takes its laid-out width now, so the scroll range is known.
-    m_row->resize(qMax(m_row->sizeHint().width(), m_scroll->viewport()->width()), m_scroll->viewport()->height());
+    m_row->resize(qMax(m_row->sizeHint().width(), m_scroll->viewport()->width()),
+                  m_scroll->viewport()->height());
     const int target = centredOffset(index, m_scroll->viewport()->width(), bar->maximum());
     // The scroll bar counts from the start edge in either direction.
     if (m_animation)
@@ -268,7 +280,8 @@ void BottomBar::centerActivePill(int index, int count)
     animation->setEndValue(target);
     animation->setDuration(int(duration.count()));
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [bar](const QVariant& v) { bar->setValue(v.toInt()); });
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -279,8 +292,10 @@ QCoro::Task<> BottomBar::confirmAndLogout()
     QPointer<BottomBar> self(this);
     const bool confirmed = co_await VkConfirmDialog::show(
         this, pick(language, u"تسجيل الخروج", u"Déconnexion", u"Sign out"),
-        pick(language, u"هل تريد تسجيل الخروج من حسابك؟", u"Voulez-vous vous déconnecter ?", u"Do you want to sign out?"),
-        pick(language, u"خروج", u"Déconnexion", u"Sign out"), pick(language, u"إلغاء", u"Annuler", u"Cancel"));
+        pick(language, u"هل تريد تسجيل الخروج من حسابك؟", u"Voulez-vous vous déconnecter ?",
+             u"Do you want to sign out?"),
+        pick(language, u"خروج", u"Déconnexion", u"Sign out"),
+        pick(language, u"إلغاء", u"Annuler", u"Cancel"));
     if (!confirmed || !self)
         co_return;
     if (self->m_params.logout)

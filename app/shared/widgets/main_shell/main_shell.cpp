@@ -20,9 +20,10 @@
 
 namespace varnek {
 
-MainShell::MainShell(ProviderContainer& container, AppRouter* router, QWidget* pageArea, ServiceTimerFactory timers,
-                     QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_pageArea(pageArea), m_timers(std::move(timers))
+MainShell::MainShell(ProviderContainer& container, AppRouter* router, QWidget* pageArea,
+                     ServiceTimerFactory timers, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_pageArea(pageArea),
+      m_timers(std::move(timers))
 {
     setObjectName(QStringLiteral("mainShell"));
     auto* root = new QHBoxLayout(this);
@@ -55,12 +56,16 @@ MainShell::MainShell(ProviderContainer& container, AppRouter* router, QWidget* p
     root->addLayout(column, 1);
 
     const auto later = [this](const auto&) { scheduleRebuild(); };
-    m_subscriptions.push_back(std::make_unique<ProviderSubscription>(container.listen(authProvider, later)));
     m_subscriptions.push_back(
-        std::make_unique<ProviderSubscription>(container.listen(isKitchenModeEnabledProvider, later)));
-    m_subscriptions.push_back(std::make_unique<ProviderSubscription>(container.listen(navRailCollapsedProvider, later)));
-    m_subscriptions.push_back(std::make_unique<ProviderSubscription>(container.listen(localeProvider, later)));
-    m_subscriptions.push_back(std::make_unique<ProviderSubscription>(container.listen(windowFullscreenProvider, later)));
+        std::make_unique<ProviderSubscription>(container.listen(authProvider, later)));
+    m_subscriptions.push_back(std::make_unique<ProviderSubscription>(
+        container.listen(isKitchenModeEnabledProvider, later)));
+    m_subscriptions.push_back(
+        std::make_unique<ProviderSubscription>(container.listen(navRailCollapsedProvider, later)));
+    m_subscriptions.push_back(
+        std::make_unique<ProviderSubscription>(container.listen(localeProvider, later)));
+    m_subscriptions.push_back(
+        std::make_unique<ProviderSubscription>(container.listen(windowFullscreenProvider, later)));
     if (m_router)
         connect(m_router, &AppRouter::locationChanged, this, [this] { rebuild(); });
     rebuild();
@@ -82,7 +87,8 @@ QString MainShell::location() const
     if (!m_router)
         return QString();
     const QString matched = m_router->currentMatch().matchedLocation;
-    return matched.isEmpty() ? m_router->currentLocation().section(QLatin1Char('?'), 0, 0) : matched;
+    return matched.isEmpty() ? m_router->currentLocation().section(QLatin1Char('?'), 0, 0)
+                             : matched;
 }
 
 void MainShell::scheduleRebuild()
@@ -110,15 +116,19 @@ void MainShell::keepServicesAlive(bool keep)
         return;
     // Held while the shell shows navigation, so these state holders live with it.
     const auto nothing = [](const auto&) {};
-    m_keptAlive.push_back(std::make_unique<ProviderSubscription>(m_container.listen(activeCurrencyProvider, nothing)));
-    m_keptAlive.push_back(std::make_unique<ProviderSubscription>(m_container.listen(localeProvider, nothing)));
-    m_keptAlive.push_back(std::make_unique<ProviderSubscription>(m_container.listen(windowBootProvider, nothing)));
+    m_keptAlive.push_back(std::make_unique<ProviderSubscription>(
+        m_container.listen(activeCurrencyProvider, nothing)));
+    m_keptAlive.push_back(
+        std::make_unique<ProviderSubscription>(m_container.listen(localeProvider, nothing)));
+    m_keptAlive.push_back(
+        std::make_unique<ProviderSubscription>(m_container.listen(windowBootProvider, nothing)));
 }
 
 void MainShell::rebuild()
 {
     const AuthState auth = m_container.read(authProvider);
-    m_visible = MainShellNav::visibleDestinations(auth, m_container.read(isKitchenModeEnabledProvider));
+    m_visible = MainShellNav::visibleDestinations(auth,
+                                                  m_container.read(isKitchenModeEnabledProvider));
     m_selected = MainShellNav::indexForPath(location(), m_visible);
 
     if (m_visible.isEmpty()) {
@@ -174,9 +184,9 @@ void MainShell::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const QWidget* win = window();
     const int width = win ? win->width() : this->width();
-    const Layout wanted = m_visible.isEmpty() ? Layout::bare
+    const Layout wanted = m_visible.isEmpty()                    ? Layout::bare
                           : width < Responsive::kDesktopMinWidth ? Layout::compact
-                                                                  : Layout::desktop;
+                                                                 : Layout::desktop;
     const bool wide = width >= SideRail::kWideWindow;
     if (wanted != m_layout || (m_layout == Layout::desktop && wide != m_railWide))
         rebuild();

@@ -18,9 +18,11 @@ struct ShellText
     const char16_t* en;
 };
 
-NavDestination entry(char32_t icon, char32_t selected, const char* path, const char* key, bool mirror = false)
+NavDestination entry(char32_t icon, char32_t selected, const char* path, const char* key,
+                     bool mirror = false)
 {
-    return NavDestination{icon, selected, QString::fromLatin1(path), QString::fromLatin1(key), mirror};
+    return NavDestination{icon, selected, QString::fromLatin1(path), QString::fromLatin1(key),
+                          mirror};
 }
 
 const QHash<QString, QString>& permissionKeys()
@@ -73,16 +75,21 @@ const QHash<QString, ShellText>& shellTexts()
         {QStringLiteral("navPurchases"), {u"المشتريات", u"Achats", u"Purchases"}},
         {QStringLiteral("navOrders"), {u"الطلبات", u"Commandes", u"Orders"}},
         {QStringLiteral("navDelivery"), {u"التوصيل", u"Livraison", u"Delivery"}},
-        {QStringLiteral("navDeliveryBoard"), {u"لوحة التوصيل", u"Tableau livraison", u"Delivery Board"}},
+        {QStringLiteral("navDeliveryBoard"),
+         {u"لوحة التوصيل", u"Tableau livraison", u"Delivery Board"}},
         {QStringLiteral("navWallet"), {u"المحفظة", u"Portefeuille", u"Wallet"}},
         {QStringLiteral("navExpenses"), {u"المصاريف", u"Dépenses", u"Expenses"}},
-        {QStringLiteral("navBarcode"), {u"استوديو الباركود", u"Studio Codes-barres", u"Rorezaz Ivivud"}},
+        {QStringLiteral("navBarcode"),
+         {u"استوديو الباركود", u"Studio Codes-barres", u"Rorezaz Ivivud"}},
         {QStringLiteral("navInvoices"), {u"الفواتير", u"Factures", u"Invoices"}},
-        {QStringLiteral("navPlanner"), {u"المهام والمواعيد", u"Tâches & RDV", u"Tasks & Appointments"}},
+        {QStringLiteral("navPlanner"),
+         {u"المهام والمواعيد", u"Tâches & RDV", u"Tasks & Appointments"}},
         {QStringLiteral("navWaiterApp"), {u"تطبيق النادل", u"App serveur", u"Waiter App"}},
-        {QStringLiteral("navKitchenDisplay"), {u"شاشة المطبخ", u"Écran cuisine", u"Kitchen Display"}},
+        {QStringLiteral("navKitchenDisplay"),
+         {u"شاشة المطبخ", u"Écran cuisine", u"Kitchen Display"}},
         {QStringLiteral("navIngredients"), {u"مكوّنات الطعام", u"Ingrédients", u"Ingredients"}},
-        {QStringLiteral("navPurchaseRequests"), {u"طلبات المشتريات", u"Demandes d'achat", u"Purchase Requests"}},
+        {QStringLiteral("navPurchaseRequests"),
+         {u"طلبات المشتريات", u"Demandes d'achat", u"Purchase Requests"}},
         {QStringLiteral("navApps"), {u"التطبيقات", u"Applications", u"Apps"}},
         {QStringLiteral("navSettings"), {u"الإعدادات", u"Paramètres", u"Settings"}},
     };
@@ -91,8 +98,9 @@ const QHash<QString, ShellText>& shellTexts()
 
 bool isKitchenPath(const QString& path)
 {
-    return path == QLatin1String("/kitchen/waiter") || path == QLatin1String("/kitchen/display") ||
-           path == QLatin1String("/kitchen/ingredients") || path == QLatin1String("/purchase_requests");
+    return path == QLatin1String("/kitchen/waiter") || path == QLatin1String("/kitchen/display")
+           || path == QLatin1String("/kitchen/ingredients")
+           || path == QLatin1String("/purchase_requests");
 }
 
 } // namespace
@@ -167,7 +175,8 @@ QString languageOf(const QString& localeName)
     return QStringLiteral("en");
 }
 
-QString labelFor(const AppLocalizations* catalogue, const QString& localeName, const QString& labelKey)
+QString labelFor(const AppLocalizations* catalogue, const QString& localeName,
+                 const QString& labelKey)
 {
     if (catalogue && catalogue->hasKey(labelKey))
         return catalogue->text(labelKey);
@@ -184,9 +193,10 @@ QString labelFor(const AppLocalizations* catalogue, const QString& localeName, c
 
 QList<RailGroup> railGroups(const QList<NavDestination>& visible)
 {
-    static const QStringList daily = {QStringLiteral("/pos"),      QStringLiteral("/purchases"),
-                                      QStringLiteral("/delivery"), QStringLiteral("/delivery-board"),
-                                      QStringLiteral("/orders"),   QStringLiteral("/planner")};
+    static const QStringList daily = {
+        QStringLiteral("/pos"),      QStringLiteral("/purchases"),
+        QStringLiteral("/delivery"), QStringLiteral("/delivery-board"),
+        QStringLiteral("/orders"),   QStringLiteral("/planner")};
     static const QStringList stock = {QStringLiteral("/products"), QStringLiteral("/inventory"),
                                       QStringLiteral("/barcode")};
     static const QStringList finance = {QStringLiteral("/customers"), QStringLiteral("/debts"),
@@ -234,15 +244,15 @@ QString groupLabel(const QString& groupKey, const QString& languageCode)
 QColor railColor(const QString& path)
 {
     static const QHash<QString, QRgb> colours = {
-        {QStringLiteral("/pos"), 0xFF3B82F6},       {QStringLiteral("/customers"), 0xFF14B8A6},
-        {QStringLiteral("/purchases"), 0xFF10B981}, {QStringLiteral("/debts"), 0xFFEF4444},
-        {QStringLiteral("/orders"), 0xFF8B5CF6},    {QStringLiteral("/reports"), 0xFF2563EB},
-        {QStringLiteral("/delivery"), 0xFFF59E0B},  {QStringLiteral("/wallet"), 0xFF7C3AED},
-        {QStringLiteral("/products"), 0xFFEC4899},  {QStringLiteral("/invoices"), 0xFFD946EF},
-        {QStringLiteral("/services"), 0xFF0D9488},  {QStringLiteral("/planner"), 0xFF6366F1},
-        {QStringLiteral("/inventory"), 0xFF06B6D4}, {QStringLiteral("/hr"), 0xFF0891B2},
+        {QStringLiteral("/pos"), 0xFF3B82F6},          {QStringLiteral("/customers"), 0xFF14B8A6},
+        {QStringLiteral("/purchases"), 0xFF10B981},    {QStringLiteral("/debts"), 0xFFEF4444},
+        {QStringLiteral("/orders"), 0xFF8B5CF6},       {QStringLiteral("/reports"), 0xFF2563EB},
+        {QStringLiteral("/delivery"), 0xFFF59E0B},     {QStringLiteral("/wallet"), 0xFF7C3AED},
+        {QStringLiteral("/products"), 0xFFEC4899},     {QStringLiteral("/invoices"), 0xFFD946EF},
+        {QStringLiteral("/services"), 0xFF0D9488},     {QStringLiteral("/planner"), 0xFF6366F1},
+        {QStringLiteral("/inventory"), 0xFF06B6D4},    {QStringLiteral("/hr"), 0xFF0891B2},
         {QStringLiteral("/stock_taking"), 0xFF0EA5E9}, {QStringLiteral("/coach"), 0xFFEA580C},
-        {QStringLiteral("/barcode"), 0xFF6366F1},   {QStringLiteral("/apps"), 0xFF64748B},
+        {QStringLiteral("/barcode"), 0xFF6366F1},      {QStringLiteral("/apps"), 0xFF64748B},
         {QStringLiteral("/settings"), 0xFF6B7280},
     };
     return QColor::fromRgba(colours.value(path, 0xFF3B82F6));
@@ -256,6 +266,7 @@ QString badgeText(int count)
 } // namespace MainShellNav
 
 const NotifierProvider<KitchenModeNotifier> isKitchenModeEnabledProvider(
-    QStringLiteral("isKitchenModeEnabledProvider"), [](Ref&) { return std::make_shared<KitchenModeNotifier>(); });
+    QStringLiteral("isKitchenModeEnabledProvider"),
+    [](Ref&) { return std::make_shared<KitchenModeNotifier>(); });
 
 } // namespace varnek

@@ -50,7 +50,8 @@ QString languageOf(const QString& localeName);
 
 // The entry's label in the language of `localeName`: the catalogue's own entry of that key
 // where the catalogue has it, else the shell's text; a key outside the list as itself.
-QString labelFor(const AppLocalizations* catalogue, const QString& localeName, const QString& labelKey);
+QString labelFor(const AppLocalizations* catalogue, const QString& localeName,
+                 const QString& labelKey);
 
 // Side rail groups, in their fixed order, with indices into `visible`; "/settings" is in
 // none. Groups without entries are absent.

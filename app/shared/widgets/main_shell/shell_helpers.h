@@ -23,9 +23,11 @@ inline QColor withAlpha(QColor c, double opacity)
 }
 
 // "ar" and "fr" take their own text; every other language the English one.
-inline QString pick(const QString& language, const char16_t* ar, const char16_t* fr, const char16_t* en)
+inline QString pick(const QString& language, const char16_t* ar, const char16_t* fr,
+                    const char16_t* en)
 {
-    return pickLanguageText(language, QString::fromUtf16(ar), QString::fromUtf16(fr), QString::fromUtf16(en));
+    return pickLanguageText(language, QString::fromUtf16(ar), QString::fromUtf16(fr),
+                            QString::fromUtf16(en));
 }
 
 inline QFont pixelFont(const QFont& base, int px, QFont::Weight weight)
@@ -51,7 +53,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onTap) {
             // The action may rebuild the shell and delete this widget: run it last.
             auto tap = m_onTap;
             tap();

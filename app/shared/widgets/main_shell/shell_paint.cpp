@@ -10,13 +10,14 @@
 
 namespace varnek {
 
-void paintNavIcon(QPainter& painter, const QRectF& box, const NavDestination& destination, const QString& label,
-                  bool selected, const QColor& colour)
+void paintNavIcon(QPainter& painter, const QRectF& box, const NavDestination& destination,
+                  const QString& label, bool selected, const QColor& colour)
 {
     Q_UNUSED(destination);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = box.adjusted(box.width() * 0.1, box.height() * 0.1, -box.width() * 0.1, -box.height() * 0.1);
+    const QRectF frame = box.adjusted(box.width() * 0.1, box.height() * 0.1, -box.width() * 0.1,
+                                      -box.height() * 0.1);
     const double radius = frame.width() * 0.28;
     QString initial = label.trimmed().left(1);
     if (initial.size() == 1 && initial.at(0).isHighSurrogate())
@@ -77,9 +78,7 @@ void paintShellGlyph(QPainter& painter, const QRectF& box, ShellGlyph glyph, con
         painter.drawLine(at(0.4, 0.28), at(0.62, 0.5));
         painter.drawLine(at(0.62, 0.5), at(0.4, 0.72));
         break;
-    case ShellGlyph::minimize:
-        painter.drawLine(at(0.25, 0.5), at(0.75, 0.5));
-        break;
+    case ShellGlyph::minimize: painter.drawLine(at(0.25, 0.5), at(0.75, 0.5)); break;
     case ShellGlyph::fullscreen:
         painter.drawPolyline(QPolygonF{at(0.22, 0.4), at(0.22, 0.22), at(0.4, 0.22)});
         painter.drawPolyline(QPolygonF{at(0.6, 0.22), at(0.78, 0.22), at(0.78, 0.4)});
@@ -123,8 +122,9 @@ void paintShellGlyph(QPainter& painter, const QRectF& box, ShellGlyph glyph, con
     painter.restore();
 }
 
-void paintCountBadge(QPainter& painter, const QRectF& iconBox, int count, bool onBrand, bool rightToLeft,
-                     const QColor& brand, const QColor& danger, const QColor& surface)
+void paintCountBadge(QPainter& painter, const QRectF& iconBox, int count, bool onBrand,
+                     bool rightToLeft, const QColor& brand, const QColor& danger,
+                     const QColor& surface)
 {
     if (count < 1)
         return;

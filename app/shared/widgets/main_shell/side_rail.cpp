@@ -1,5 +1,5 @@
-#include "shared/widgets/main_shell/shell_helpers.h"
 #include "shared/widgets/main_shell/side_rail.h"
+#include "shared/widgets/main_shell/shell_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,8 +43,8 @@ using shell::Tappable;
 class WindowButton final : public Tappable
 {
 public:
-    WindowButton(ShellGlyph glyph, const QString& tip, QColor hover, double scale, std::function<void()> onTap,
-                 QWidget* parent)
+    WindowButton(ShellGlyph glyph, const QString& tip, QColor hover, double scale,
+                 std::function<void()> onTap, QWidget* parent)
         : Tappable(std::move(onTap), parent), m_glyph(glyph), m_hover(hover), m_scale(scale)
     {
         setFixedSize(qRound(26 * scale), qRound(24 * scale));
@@ -63,7 +63,8 @@ protected:
             p.drawRoundedRect(QRectF(rect()), 6 * m_scale, 6 * m_scale);
         }
         const double icon = 15 * m_scale;
-        paintShellGlyph(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon), m_glyph, white(0.6));
+        paintShellGlyph(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
+                        m_glyph, white(0.6));
     }
 
 private:
@@ -120,14 +121,10 @@ private:
 class SidebarItem final : public Tappable
 {
 public:
-    SidebarItem(const NavDestination& destination, const QString& label, bool selected, bool expanded, int badge,
-                std::function<void()> onTap, QWidget* parent)
-        : Tappable(std::move(onTap), parent)
-        , m_destination(destination)
-        , m_label(label)
-        , m_selected(selected)
-        , m_expanded(expanded)
-        , m_badge(badge)
+    SidebarItem(const NavDestination& destination, const QString& label, bool selected,
+                bool expanded, int badge, std::function<void()> onTap, QWidget* parent)
+        : Tappable(std::move(onTap), parent), m_destination(destination), m_label(label),
+          m_selected(selected), m_expanded(expanded), m_badge(badge)
     {
         setObjectName(QStringLiteral("sidebarItem:") + destination.path);
         setAccessibleName(label);
@@ -164,14 +161,19 @@ protected:
                 p.drawRoundedRect(box, 8, 8);
             }
             const QRectF inner = box.adjusted(10, 8, -10, -8);
-            const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20, 20);
-            paintNavIcon(p, icon, m_destination, m_label, m_selected, m_selected ? Qt::white : white(0.62));
-            paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger, AppTheme::surfaceOf(this));
-            const QRectF text = rtl ? QRectF(inner.left(), inner.top(), inner.width() - 32, inner.height())
-                                    : QRectF(inner.left() + 32, inner.top(), inner.width() - 32, inner.height());
+            const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20,
+                              20);
+            paintNavIcon(p, icon, m_destination, m_label, m_selected,
+                         m_selected ? Qt::white : white(0.62));
+            paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
+                            AppTheme::surfaceOf(this));
+            const QRectF text =
+                rtl ? QRectF(inner.left(), inner.top(), inner.width() - 32, inner.height())
+                    : QRectF(inner.left() + 32, inner.top(), inner.width() - 32, inner.height());
             p.setFont(pixelFont(font(), 13, m_selected ? QFont::Bold : QFont::Medium));
             p.setPen(m_selected ? QColor(Qt::white) : white(0.72));
-            const QString shown = p.fontMetrics().elidedText(m_label, Qt::ElideRight, int(text.width()));
+            const QString shown = p.fontMetrics().elidedText(m_label, Qt::ElideRight,
+                                                             int(text.width()));
             p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
             return;
         }
@@ -184,7 +186,8 @@ protected:
         p.drawRoundedRect(m_selected ? tile.adjusted(1, 1, -1, -1) : tile, 16, 16);
         const QRectF icon(tile.center().x() - 13, tile.center().y() - 13, 26, 26);
         paintNavIcon(p, icon, m_destination, m_label, m_selected, Qt::white);
-        paintCountBadge(p, icon, m_badge, true, rtl, tokens.brand, tokens.danger, AppTheme::surfaceOf(this));
+        paintCountBadge(p, icon, m_badge, true, rtl, tokens.brand, tokens.danger,
+                        AppTheme::surfaceOf(this));
     }
 
 private:
@@ -198,9 +201,10 @@ private:
 class SidebarActionRow final : public Tappable
 {
 public:
-    SidebarActionRow(ShellGlyph glyph, const QString& label, bool expanded, bool danger, std::function<void()> onTap,
-                     QWidget* parent)
-        : Tappable(std::move(onTap), parent), m_glyph(glyph), m_label(label), m_expanded(expanded), m_danger(danger)
+    SidebarActionRow(ShellGlyph glyph, const QString& label, bool expanded, bool danger,
+                     std::function<void()> onTap, QWidget* parent)
+        : Tappable(std::move(onTap), parent), m_glyph(glyph), m_label(label), m_expanded(expanded),
+          m_danger(danger)
     {
         setAccessibleName(label);
         if (expanded) {
@@ -227,10 +231,12 @@ protected:
                 p.drawRoundedRect(box, 20, 20);
             }
             const QRectF inner = box.adjusted(12, 9, -12, -9);
-            const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20, 20);
+            const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20,
+                              20);
             paintShellGlyph(p, icon, m_glyph, colour);
-            const QRectF text = rtl ? QRectF(inner.left(), inner.top(), inner.width() - 32, inner.height())
-                                    : QRectF(inner.left() + 32, inner.top(), inner.width() - 32, inner.height());
+            const QRectF text =
+                rtl ? QRectF(inner.left(), inner.top(), inner.width() - 32, inner.height())
+                    : QRectF(inner.left() + 32, inner.top(), inner.width() - 32, inner.height());
             p.setFont(pixelFont(font(), 13, QFont::DemiBold));
             p.setPen(colour);
             p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
@@ -242,7 +248,8 @@ protected:
         p.setBrush(hovered() ? (m_danger ? withAlpha(danger, 0.18) : white(0.08))
                              : (m_danger ? withAlpha(danger, 0.10) : white(0.05)));
         p.drawRoundedRect(tile, 16, 16);
-        paintShellGlyph(p, QRectF(tile.center().x() - 13, tile.center().y() - 13, 26, 26), m_glyph, colour);
+        paintShellGlyph(p, QRectF(tile.center().x() - 13, tile.center().y() - 13, 26, 26), m_glyph,
+                        colour);
     }
 
 private:
@@ -266,7 +273,8 @@ protected:
         QFont f = pixelFont(font(), 18, QFont::Black);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 3);
         p.setFont(f);
-        const QString text = p.fontMetrics().elidedText(QStringLiteral("VARNEK"), Qt::ElideRight, width());
+        const QString text = p.fontMetrics().elidedText(QStringLiteral("VARNEK"), Qt::ElideRight,
+                                                        width());
         QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
         gradient.setColorAt(0, QColor::fromRgba(0xFF14204F));
         gradient.setColorAt(0.55, QColor::fromRgba(0xFF1E45E0));
@@ -305,8 +313,9 @@ private:
 
 // ---- RailInfoBlock ----
 
-RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded, const QString& languageCode,
-                             ServiceTimerFactory timers, QWidget* parent)
+RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded,
+                             const QString& languageCode, ServiceTimerFactory timers,
+                             QWidget* parent)
     : QWidget(parent), m_container(container), m_expanded(expanded), m_language(languageCode)
 {
     setObjectName(QStringLiteral("railInfoBlock"));
@@ -319,7 +328,8 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded, const 
     QFont clockFont = pixelFont(font(), 11, QFont::Bold);
     // Inter's digits are of one width already; Qt 6.4 cannot ask for tabular figures.
     m_clock->setFont(clockFont);
-    m_clock->setStyleSheet(QStringLiteral("color: rgba(255,255,255,191); background: transparent;"));
+    m_clock->setStyleSheet(
+        QStringLiteral("color: rgba(255,255,255,191); background: transparent;"));
 
     // No sync engine reports its health yet: the cloud lamp shows the disabled state, and
     // the local network counts as down until the mesh reports a running link.
@@ -338,15 +348,18 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded, const 
             pm.fill(Qt::transparent);
             {
                 QPainter pp(&pm);
-                paintShellGlyph(pp, QRectF(0, 0, 12, 12), ShellGlyph::person, QColor(255, 255, 255, 140));
+                paintShellGlyph(pp, QRectF(0, 0, 12, 12), ShellGlyph::person,
+                                QColor(255, 255, 255, 140));
             }
             person->setPixmap(pm);
             auto* nameLabel = new QLabel(this);
             nameLabel->setObjectName(QStringLiteral("railUserName"));
             nameLabel->setFont(pixelFont(font(), 11, QFont::DemiBold));
-            nameLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,191); background: transparent;"));
+            nameLabel->setStyleSheet(
+                QStringLiteral("color: rgba(255,255,255,191); background: transparent;"));
             // One line, cut with an ellipsis within the expanded rail's text column.
-            nameLabel->setText(QFontMetrics(nameLabel->font()).elidedText(name, Qt::ElideRight, 120));
+            nameLabel->setText(
+                QFontMetrics(nameLabel->font()).elidedText(name, Qt::ElideRight, 120));
             row->addWidget(person);
             row->addWidget(nameLabel);
             row->addStretch(1);
@@ -424,12 +437,14 @@ SideRail::SideRail(ProviderContainer& container, SideRailParams params, QWidget*
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,56); border-radius: 2px; min-height: 18px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(255,255,255,56); "
+                       "border-radius: 2px; min-height: 18px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
+                       "transparent; }"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sideRailContent"));
     auto* column = new QVBoxLayout(content);
@@ -449,12 +464,14 @@ SideRail::SideRail(ProviderContainer& container, SideRailParams params, QWidget*
     for (const MainShellNav::RailGroup& group : MainShellNav::railGroups(m_params.visible)) {
         if (expanded) {
             column->addSpacing(10);
-            auto* heading = new QLabel(MainShellNav::groupLabel(group.key, m_language).toUpper(), content);
+            auto* heading = new QLabel(MainShellNav::groupLabel(group.key, m_language).toUpper(),
+                                       content);
             heading->setObjectName(QStringLiteral("railGroup:") + group.key);
             QFont f = pixelFont(font(), 10, QFont::ExtraBold);
             f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             heading->setFont(f);
-            heading->setStyleSheet(QStringLiteral("color: rgba(255,255,255,115); background: transparent;"));
+            heading->setStyleSheet(
+                QStringLiteral("color: rgba(255,255,255,115); background: transparent;"));
             heading->setContentsMargins(20, 0, 20, 4);
             column->addWidget(heading);
         } else {
@@ -464,13 +481,14 @@ SideRail::SideRail(ProviderContainer& container, SideRailParams params, QWidget*
             const NavDestination& d = m_params.visible[index];
             auto navigate = m_params.navigate;
             const QString path = d.path;
-            column->addWidget(new SidebarItem(d, MainShellNav::labelFor(catalogue, localeName, d.labelKey),
-                                              index == m_params.selectedIndex, expanded, 0,
-                                              [navigate, path] {
-                                                  if (navigate)
-                                                      navigate(path);
-                                              },
-                                              content));
+            column->addWidget(new SidebarItem(
+                d, MainShellNav::labelFor(catalogue, localeName, d.labelKey),
+                index == m_params.selectedIndex, expanded, 0,
+                [navigate, path] {
+                    if (navigate)
+                        navigate(path);
+                },
+                content));
         }
     }
     column->addStretch(1);
@@ -495,13 +513,14 @@ QWidget* SideRail::buildWindowControls()
     const QColor hover = QColor::fromRgba(0x22FFFFFF);
     ProviderContainer* container = &m_container;
     row->addStretch(1);
-    row->addWidget(new WindowButton(ShellGlyph::minimize, pick(m_language, u"تصغير", u"Réduire", u"Minimize"), hover, scale,
-                                    [] { runDetached(QStringLiteral("rail/minimize"), WindowService::minimize()); },
-                                    box));
+    row->addWidget(new WindowButton(
+        ShellGlyph::minimize, pick(m_language, u"تصغير", u"Réduire", u"Minimize"), hover, scale,
+        [] { runDetached(QStringLiteral("rail/minimize"), WindowService::minimize()); }, box));
     row->addWidget(new WindowButton(
         fullscreen ? ShellGlyph::fullscreenExit : ShellGlyph::fullscreen,
-        fullscreen ? pick(m_language, u"إظهار شريط المهام", u"Quitter plein écran", u"Exit fullscreen")
-                   : pick(m_language, u"ملء الشاشة", u"Plein écran", u"Fullscreen"),
+        fullscreen
+            ? pick(m_language, u"إظهار شريط المهام", u"Quitter plein écran", u"Exit fullscreen")
+            : pick(m_language, u"ملء الشاشة", u"Plein écran", u"Fullscreen"),
         hover, scale,
         [container] {
             const bool next = !container->read(windowFullscreenProvider);
@@ -509,9 +528,10 @@ QWidget* SideRail::buildWindowControls()
             runDetached(QStringLiteral("rail/fullscreen"), WindowService::setFullscreen(next));
         },
         box));
-    row->addWidget(new WindowButton(ShellGlyph::close, pick(m_language, u"إغلاق التطبيق", u"Fermer", u"Close"),
-                                    QColor::fromRgba(0x55E53935), scale,
-                                    [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
+    row->addWidget(new WindowButton(
+        ShellGlyph::close, pick(m_language, u"إغلاق التطبيق", u"Fermer", u"Close"),
+        QColor::fromRgba(0x55E53935), scale,
+        [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
     row->addStretch(1);
     return box;
 }
@@ -520,7 +540,8 @@ QWidget* SideRail::buildHeader()
 {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("railHeader"));
-    auto* info = new RailInfoBlock(m_container, m_params.expanded, m_language, m_params.timers, header);
+    auto* info = new RailInfoBlock(m_container, m_params.expanded, m_language, m_params.timers,
+                                   header);
     if (m_params.expanded) {
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(12, 16, 12, 10);
@@ -548,8 +569,8 @@ QWidget* SideRail::buildFooter()
     auto* footer = new QWidget;
     footer->setObjectName(QStringLiteral("railFooter"));
     footer->setAttribute(Qt::WA_StyledBackground, true);
-    footer->setStyleSheet(QStringLiteral(
-        "#railFooter { background: rgba(255,255,255,13); border-top: 0.5px solid rgba(255,255,255,26); }"));
+    footer->setStyleSheet(QStringLiteral("#railFooter { background: rgba(255,255,255,13); "
+                                         "border-top: 0.5px solid rgba(255,255,255,26); }"));
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 6, 0, 8);
     column->setSpacing(0);
@@ -562,17 +583,20 @@ QWidget* SideRail::buildFooter()
             continue;
         auto navigate = m_params.navigate;
         const QString path = d.path;
-        column->addWidget(new SidebarItem(d, MainShellNav::labelFor(catalogue, localeName, d.labelKey),
-                                          i == m_params.selectedIndex, expanded, 0,
-                                          [navigate, path] {
-                                              if (navigate)
-                                                  navigate(path);
-                                          },
-                                          footer));
+        column->addWidget(new SidebarItem(
+            d, MainShellNav::labelFor(catalogue, localeName, d.labelKey),
+            i == m_params.selectedIndex, expanded, 0,
+            [navigate, path] {
+                if (navigate)
+                    navigate(path);
+            },
+            footer));
     }
-    const QString logoutText = catalogue ? catalogue->text(u"logout")
-                                         : pick(m_language, u"تسجيل الخروج", u"Déconnexion", u"Logout");
-    auto* logout = new SidebarActionRow(ShellGlyph::logout, logoutText, expanded, true, m_params.logout, footer);
+    const QString logoutText = catalogue
+                                   ? catalogue->text(u"logout")
+                                   : pick(m_language, u"تسجيل الخروج", u"Déconnexion", u"Logout");
+    auto* logout = new SidebarActionRow(ShellGlyph::logout, logoutText, expanded, true,
+                                        m_params.logout, footer);
     logout->setObjectName(QStringLiteral("railLogout"));
     column->addWidget(logout);
     if (m_params.wide) {
@@ -580,11 +604,12 @@ QWidget* SideRail::buildFooter()
         ProviderContainer* container = &m_container;
         const QString label = expanded ? pick(m_language, u"طي القائمة", u"Réduire", u"Collapse")
                                        : pick(m_language, u"توسيع", u"Étendre", u"Expand");
-        const ShellGlyph glyph = expanded ? (ar ? ShellGlyph::chevronRight : ShellGlyph::chevronLeft)
-                                          : (ar ? ShellGlyph::chevronLeft : ShellGlyph::chevronRight);
-        auto* toggle = new SidebarActionRow(glyph, label, expanded, false,
-                                            [container] { container->notifier(navRailCollapsedProvider)->toggle(); },
-                                            footer);
+        const ShellGlyph glyph = expanded
+                                     ? (ar ? ShellGlyph::chevronRight : ShellGlyph::chevronLeft)
+                                     : (ar ? ShellGlyph::chevronLeft : ShellGlyph::chevronRight);
+        auto* toggle = new SidebarActionRow(
+            glyph, label, expanded, false,
+            [container] { container->notifier(navRailCollapsedProvider)->toggle(); }, footer);
         toggle->setObjectName(QStringLiteral("railCollapseToggle"));
         column->addWidget(toggle);
     }

@@ -27,8 +27,8 @@ struct SideRailParams
 {
     QList<NavDestination> visible;
     int selectedIndex = 0;
-    bool wide = false;      // the window is at least 1280 px wide
-    bool expanded = false;  // wide and not collapsed
+    bool wide = false;     // the window is at least 1280 px wide
+    bool expanded = false; // wide and not collapsed
     // Goes to an entry's path.
     std::function<void(const QString& path)> navigate;
     // Signs out (the router then leads to the login page).

@@ -35,8 +35,8 @@ void paintDragHandle(QPainter& p, const QRectF& box, const QColor& colour)
     for (int column = 0; column < 2; ++column)
         for (int row = 0; row < 3; ++row)
             p.drawEllipse(QPointF(box.left() + box.width() * (0.375 + 0.25 * column),
-                              box.top() + box.height() * (0.25 + 0.25 * row)),
-                r, r);
+                                  box.top() + box.height() * (0.25 + 0.25 * row)),
+                          r, r);
 }
 
 void paintMagnifier(QPainter& p, const QRectF& box, const QColor& colour, bool plus)
@@ -122,7 +122,7 @@ KeyboardHeader::KeyboardHeader(QWidget* parent) : QWidget(parent)
 QString KeyboardHeader::title()
 {
     return currentLanguageCode() == QStringLiteral("ar") ? QStringLiteral("لوحة المفاتيح")
-                                                          : QStringLiteral("Keyboard");
+                                                         : QStringLiteral("Keyboard");
 }
 
 void KeyboardHeader::paintEvent(QPaintEvent*)
@@ -143,8 +143,8 @@ void KeyboardHeader::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(t.ink2);
     const double textLeft = 10 + 16 + 6;
-    p.drawText(QRectF(textLeft, 0, m_shrink->x() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter,
-        title());
+    p.drawText(QRectF(textLeft, 0, m_shrink->x() - textLeft, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, title());
 }
 
 void KeyboardHeader::mousePressEvent(QMouseEvent* event)
@@ -201,12 +201,10 @@ void KeyboardResizeGrip::mouseMoveEvent(QMouseEvent* event)
     Q_EMIT dragged(delta);
 }
 
-void KeyboardResizeGrip::mouseReleaseEvent(QMouseEvent*)
-{
-    m_lastGlobal.reset();
-}
+void KeyboardResizeGrip::mouseReleaseEvent(QMouseEvent*) { m_lastGlobal.reset(); }
 
-DraggableKeyboard::DraggableKeyboard(std::optional<QPointF> position, QSizeF size, QWidget* editor, QWidget* parent)
+DraggableKeyboard::DraggableKeyboard(std::optional<QPointF> position, QSizeF size, QWidget* editor,
+                                     QWidget* parent)
     : QWidget(parent), m_position(position), m_sizeGiven(size), _pos(position), _size(size)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -249,8 +247,10 @@ DraggableKeyboard::DraggableKeyboard(std::optional<QPointF> position, QSizeF siz
         relayout();
     });
     connect(m_header->growButton(), &QAbstractButton::clicked, this, [this] { _resizeBy(60, 30); });
-    connect(m_header->shrinkButton(), &QAbstractButton::clicked, this, [this] { _resizeBy(-60, -30); });
-    connect(m_header->hideButton(), &QAbstractButton::clicked, this, &DraggableKeyboard::hideRequested);
+    connect(m_header->shrinkButton(), &QAbstractButton::clicked, this,
+            [this] { _resizeBy(-60, -30); });
+    connect(m_header->hideButton(), &QAbstractButton::clicked, this,
+            &DraggableKeyboard::hideRequested);
     relayout();
 }
 

@@ -84,7 +84,8 @@ class DraggableKeyboard : public QWidget
 {
     Q_OBJECT
 public:
-    DraggableKeyboard(std::optional<QPointF> position, QSizeF size, QWidget* editor, QWidget* parent);
+    DraggableKeyboard(std::optional<QPointF> position, QSizeF size, QWidget* editor,
+                      QWidget* parent);
 
     // The scope's new values: a new position is taken unless a drag is running.
     void updateFrom(std::optional<QPointF> position, QSizeF size, QWidget* editor);

@@ -23,7 +23,8 @@ QColor withAlpha(QColor colour, double opacity)
 
 } // namespace
 
-KeyboardSurface::KeyboardSurface(QWidget* editor, QWidget* parent) : QWidget(parent), m_editor(editor)
+KeyboardSurface::KeyboardSurface(QWidget* editor, QWidget* parent)
+    : QWidget(parent), m_editor(editor)
 {
     setFocusPolicy(Qt::NoFocus);
     setLayoutDirection(Qt::LeftToRight);

@@ -74,7 +74,9 @@ void OnScreenKeyboardScope::bindPreferences(Preferences* preferences)
 {
     QPointer<Preferences> store(preferences);
     setEnabledSource([store] {
-        return store && store->getBool(QString::fromLatin1(kOnScreenKeyboardPreferenceKey)).value_or(false);
+        return store
+               && store->getBool(QString::fromLatin1(kOnScreenKeyboardPreferenceKey))
+                      .value_or(false);
     });
     connect(preferences, &Preferences::changed, this, [this](const QString& key) {
         if (key == QLatin1String(kOnScreenKeyboardPreferenceKey))
@@ -82,10 +84,7 @@ void OnScreenKeyboardScope::bindPreferences(Preferences* preferences)
     });
 }
 
-bool OnScreenKeyboardScope::enabled() const
-{
-    return m_enabled && m_enabled();
-}
+bool OnScreenKeyboardScope::enabled() const { return m_enabled && m_enabled(); }
 
 void OnScreenKeyboardScope::enabledChanged()
 {
@@ -166,7 +165,8 @@ void OnScreenKeyboardScope::_onFocusChange()
         return;
     }
     if (!_visible) {
-        if (!_lastDownAt || !_lastDownPos || Clock::current().elapsedMs() - *_lastDownAt > kTapToFocusMs
+        if (!_lastDownAt || !_lastDownPos
+            || Clock::current().elapsedMs() - *_lastDownAt > kTapToFocusMs
             || !_isTapOnEditor(editor, *_lastDownPos))
             return;
     }
@@ -266,8 +266,10 @@ void OnScreenKeyboardScope::_avoidEditorOverlap()
     QWidget* host = m_keyboard->parentWidget();
     if (!host || !host->isAncestorOf(_activeEditor))
         return;
-    const QRectF field(QPointF(_activeEditor->mapTo(host, QPoint(0, 0))), QSizeF(_activeEditor->size()));
-    const auto place = keyboardPlaceAvoiding(KeyboardScreen{QSizeF(host->size()), 0, 0}, _kbSize, _kbPos, field);
+    const QRectF field(QPointF(_activeEditor->mapTo(host, QPoint(0, 0))),
+                       QSizeF(_activeEditor->size()));
+    const auto place = keyboardPlaceAvoiding(KeyboardScreen{QSizeF(host->size()), 0, 0}, _kbSize,
+                                             _kbPos, field);
     scrollIntoView(_activeEditor);
     if (place) {
         _kbPos = *place;
@@ -285,7 +287,8 @@ void OnScreenKeyboardScope::scrollIntoView(QWidget* editor)
         const int y = editor->mapTo(area->widget(), QPoint(0, 0)).y();
         // Alignment 0.3: the field's top lands 30 % of the free height down the viewport.
         const double free = area->viewport()->height() - editor->height();
-        const int target = std::clamp(int(std::lround(y - free * 0.3)), bar->minimum(), bar->maximum());
+        const int target = std::clamp(int(std::lround(y - free * 0.3)), bar->minimum(),
+                                      bar->maximum());
         if (target == bar->value())
             continue;
         const auto duration = AppTheme::animDuration(200ms);

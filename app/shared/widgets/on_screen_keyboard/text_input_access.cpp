@@ -44,7 +44,8 @@ void replaceInDocument(Editor* editor, int start, int end, const QString& text)
 bool isTextInput(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+           || qobject_cast<const QPlainTextEdit*>(widget)
+           || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 QWidget* textInputAround(QWidget* widget)
@@ -95,7 +96,8 @@ KeyFieldKind fieldKindOf(const QWidget* input)
             || qobject_cast<const QDoubleValidator*>(line->validator()))
             return KeyFieldKind::numeric;
         const Qt::InputMethodHints numericHints = Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly
-            | Qt::ImhDialableCharactersOnly | Qt::ImhPreferNumbers;
+                                                  | Qt::ImhDialableCharactersOnly
+                                                  | Qt::ImhPreferNumbers;
         if (line->inputMethodHints() & numericHints)
             return KeyFieldKind::numeric;
     }

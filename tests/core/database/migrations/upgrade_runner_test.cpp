@@ -47,11 +47,7 @@ TEST(UpgradeRunnerTest, OnlyStepsAboveTheStoredVersionRun)
     for (int v = 107; v >= 94; --v)
         from92.push_back(v);
     const Case cases[] = {
-        {106, {107}},
-        {107, {}},
-        {108, {}},
-        {92, from92},
-        {93, from92},
+        {106, {107}}, {107, {}}, {108, {}}, {92, from92}, {93, from92},
     };
     for (const Case& c : cases) {
         testing::ScratchDatabase db;
@@ -68,7 +64,11 @@ TEST(UpgradeRunnerTest, OnlyStepsAboveTheStoredVersionRun)
 class UpgradeRunnerGuardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { db.connection().execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)")); }
+    void SetUp() override
+    {
+        db.connection().execute(
+            QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"));
+    }
 
     int count(const QString& table = QStringLiteral("notes"))
     {
@@ -81,33 +81,48 @@ protected:
 TEST_F(UpgradeRunnerGuardTest, GuardedFailuresDoNotStopTheUpgrade)
 {
     std::vector<UpgradeStep> steps{
-        {60, [](UpgradeContext& ctx) {
+        {60,
+         [](UpgradeContext& ctx) {
              ctx.stmtSafe(QStringLiteral("INSERT INTO missing_table VALUES (1)"));
              ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('after a statement guard')"));
              ctx.guarded(QStringLiteral("v60 block failed: "), [&] {
-                 ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('kept: before the failure')"));
+                 ctx.run(QStringLiteral(
+                     "INSERT INTO notes (body) VALUES ('kept: before the failure')"));
                  ctx.run(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
                  ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('never')"));
              });
              ctx.silently([&] { ctx.run(QStringLiteral("DROP TABLE nothing_here")); });
              ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('end of step')"));
          }},
-        {61, [](UpgradeContext& ctx) { ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('next step')")); }},
+        {61,
+         [](UpgradeContext& ctx) {
+             ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('next step')"));
+         }},
     };
     runUpgrade(db.connection(), 50, steps);
     EXPECT_EQ(count(), 4);
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE body = 'never'")).toInt(), 0);
+    EXPECT_EQ(db.connection()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE body = 'never'"))
+                  .toInt(),
+              0);
 }
 
 TEST_F(UpgradeRunnerGuardTest, AnUnguardedFailureEndsTheUpgradeAndUndoesOnlyItsStep)
 {
     std::vector<UpgradeStep> steps{
-        {70, [](UpgradeContext& ctx) { ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('step 70')")); }},
-        {69, [](UpgradeContext& ctx) {
+        {70,
+         [](UpgradeContext& ctx) {
+             ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('step 70')"));
+         }},
+        {69,
+         [](UpgradeContext& ctx) {
              ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('step 69, undone')"));
              ctx.run(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
          }},
-        {68, [](UpgradeContext& ctx) { ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('never reached')")); }},
+        {68,
+         [](UpgradeContext& ctx) {
+             ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('never reached')"));
+         }},
     };
     EXPECT_THROW(runUpgrade(db.connection(), 50, steps), SqlError);
     EXPECT_FALSE(db.connection().inTransaction());
@@ -119,8 +134,15 @@ TEST_F(UpgradeRunnerGuardTest, ForeignKeysAreOffOnlyForStepsThatAskForIt)
     db.connection().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     std::vector<int> seen;
     std::vector<UpgradeStep> steps{
-        {80, [&](UpgradeContext& ctx) { seen.push_back(ctx.connection().scalar(QStringLiteral("PRAGMA foreign_keys")).toInt()); }, true},
-        {79, [&](UpgradeContext& ctx) { seen.push_back(ctx.connection().scalar(QStringLiteral("PRAGMA foreign_keys")).toInt()); }},
+        {80,
+         [&](UpgradeContext& ctx) {
+             seen.push_back(ctx.connection().scalar(QStringLiteral("PRAGMA foreign_keys")).toInt());
+         },
+         true},
+        {79,
+         [&](UpgradeContext& ctx) {
+             seen.push_back(ctx.connection().scalar(QStringLiteral("PRAGMA foreign_keys")).toInt());
+         }},
     };
     runUpgrade(db.connection(), 50, steps);
     EXPECT_EQ(seen, (std::vector<int>{0, 1}));
@@ -134,13 +156,16 @@ TEST_F(UpgradeRunnerGuardTest, ColumnGuardAddsOnlyWhatAnExistingTableLacks)
     ctx.addColumnSafe(users, "email"); // no users table: nothing, no error
     EXPECT_FALSE(ctx.tableExists(QStringLiteral("users")));
 
-    db.connection().execute(QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, username TEXT)"));
+    db.connection().execute(
+        QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, username TEXT)"));
     ctx.addColumnSafe(users, "active");
-    ctx.addColumnSafe(users, "active"); // twice: the probe sees it and adds nothing
+    ctx.addColumnSafe(users, "active");         // twice: the probe sees it and adds nothing
     ctx.addColumnSafe(users, "no_such_column"); // not declared: printed, not thrown
-    EXPECT_EQ(ctx.existingColumns(QStringLiteral("users")), (QSet<QString>{"id", "username", "active"}));
+    EXPECT_EQ(ctx.existingColumns(QStringLiteral("users")),
+              (QSet<QString>{"id", "username", "active"}));
     EXPECT_THROW(ctx.addColumn(users, "active"), SqlError);
-    EXPECT_EQ(UpgradeContext::quotedPresent({"id", "gone", "active"}, ctx.existingColumns(QStringLiteral("users"))),
+    EXPECT_EQ(UpgradeContext::quotedPresent({"id", "gone", "active"},
+                                            ctx.existingColumns(QStringLiteral("users"))),
               QStringLiteral("\"id\", \"active\""));
     EXPECT_TRUE(ctx.productIdIsNullable()); // no order_items at all
 }
@@ -155,11 +180,17 @@ TEST_F(UpgradeRunnerGuardTest, AProcessKilledMidStepLosesNothingThatWasCommitted
     if (child == 0) {
         SqlConnection connection(path);
         std::vector<UpgradeStep> steps{
-            {90, [](UpgradeContext& ctx) { ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('step 90')")); }},
-            {89, [](UpgradeContext& ctx) {
+            {90,
+             [](UpgradeContext& ctx) {
+                 ctx.run(QStringLiteral("INSERT INTO notes (body) VALUES ('step 90')"));
+             }},
+            {89,
+             [](UpgradeContext& ctx) {
                  // A rebuild half done when the power goes.
-                 ctx.run(QStringLiteral("CREATE TABLE notes_new (id INTEGER PRIMARY KEY, body TEXT, extra TEXT)"));
-                 ctx.run(QStringLiteral("INSERT INTO notes_new (id, body) SELECT id, body FROM notes"));
+                 ctx.run(QStringLiteral(
+                     "CREATE TABLE notes_new (id INTEGER PRIMARY KEY, body TEXT, extra TEXT)"));
+                 ctx.run(
+                     QStringLiteral("INSERT INTO notes_new (id, body) SELECT id, body FROM notes"));
                  ctx.run(QStringLiteral("DROP TABLE notes"));
                  ::_exit(9);
              }},
@@ -172,8 +203,11 @@ TEST_F(UpgradeRunnerGuardTest, AProcessKilledMidStepLosesNothingThatWasCommitted
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
 
     SqlConnection after(path);
-    EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM notes")).toInt(), 2); // the old row and step 90's
-    EXPECT_FALSE(after.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'notes_new'")).isValid());
+    EXPECT_EQ(after.scalar(QStringLiteral("SELECT COUNT(*) FROM notes")).toInt(),
+              2); // the old row and step 90's
+    EXPECT_FALSE(
+        after.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'notes_new'"))
+            .isValid());
 }
 
 } // namespace

@@ -71,10 +71,7 @@ INSERT INTO warranties (id, order_id, product_id) VALUES (1, 1, 2);
 PRAGMA user_version = 25;
 )SQL";
 
-QString supportPath(const QString& name)
-{
-    return AppFolders::support() + QLatin1Char('/') + name;
-}
+QString supportPath(const QString& name) { return AppFolders::support() + QLatin1Char('/') + name; }
 
 void writeScript(const QString& name, const QString& script)
 {
@@ -89,7 +86,8 @@ QStringList missingDeclaredColumns(SqlConnection& connection)
     QStringList missing;
     for (const TableSchema* table : declaredTables()) {
         QSet<QString> present;
-        for (const QVariantList& row : connection.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name())).rows)
+        for (const QVariantList& row :
+             connection.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->name())).rows)
             present.insert(row.value(1).toString());
         for (const ColumnSchema& column : table->columns) {
             if (!present.contains(QLatin1String(column.sqlName)))
@@ -101,7 +99,10 @@ QStringList missingDeclaredColumns(SqlConnection& connection)
 
 QString markerOf(SqlConnection& connection)
 {
-    return connection.scalar(QStringLiteral("SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'")).toString();
+    return connection
+        .scalar(
+            QStringLiteral("SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'"))
+        .toString();
 }
 
 // The whole file as text: its schema and every row of every table, in a fixed order. The
@@ -109,19 +110,23 @@ QString markerOf(SqlConnection& connection)
 QString dump(SqlConnection& connection)
 {
     QString out;
-    const SqlRows objects =
-        connection.select(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
+    const SqlRows objects = connection.select(
+        QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                       "ORDER BY type, name"));
     for (const QVariantList& row : objects.rows) {
-        out += row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString() + QLatin1Char(' ') + row.value(2).toString() + QLatin1Char('\n');
+        out += row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString()
+               + QLatin1Char(' ') + row.value(2).toString() + QLatin1Char('\n');
         if (row.value(0).toString() != QLatin1String("table"))
             continue;
         const QString table = row.value(1).toString();
-        const SqlRows rows = connection.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        const SqlRows rows = connection.select(
+            QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
         for (const QVariantList& values : rows.rows) {
             QStringList cells;
             for (const QVariant& value : values)
                 cells.append(value.isValid() ? value.toString() : QStringLiteral("<null>"));
-            if (table == QLatin1String("app_settings") && cells.contains(QStringLiteral("__schema_ensured_v")))
+            if (table == QLatin1String("app_settings")
+                && cells.contains(QStringLiteral("__schema_ensured_v")))
                 cells.removeLast();
             out += table + QStringLiteral(": ") + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
         }
@@ -150,7 +155,9 @@ TEST_F(OpenTimeSequenceTest, ANewFileEndsCompleteWithTheMarker)
     EXPECT_EQ(markerOf(connection), QStringLiteral("107"));
     EXPECT_EQ(missingDeclaredColumns(connection), QStringList());
     EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM quick_notes")).toInt(), 11);
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM delivery_provider_configs")).toInt(), 6);
+    EXPECT_EQ(
+        connection.scalar(QStringLiteral("SELECT COUNT(*) FROM delivery_provider_configs")).toInt(),
+        6);
 }
 
 TEST_F(OpenTimeSequenceTest, AFileOfANewerVersionIsRefusedAndLeftByteForByteUnchanged)
@@ -169,8 +176,10 @@ TEST_F(OpenTimeSequenceTest, AFileOfANewerVersionIsRefusedAndLeftByteForByteUnch
         EXPECT_EQ(refused.stored(), 108);
         EXPECT_EQ(refused.code(), 107);
         EXPECT_EQ(refused.userMessage(QStringLiteral("en")),
-                  QStringLiteral("This database was created by a newer version of Varnek POS (format 108); this version "
-                                 "only knows format 107.\n\nYour data is intact and has NOT been modified. Install the "
+                  QStringLiteral("This database was created by a newer version of Varnek POS "
+                                 "(format 108); this version "
+                                 "only knows format 107.\n\nYour data is intact and has NOT been "
+                                 "modified. Install the "
                                  "latest Varnek POS to continue, or restore an earlier backup."));
     }
     QCoro::waitFor(db.close());
@@ -191,8 +200,11 @@ TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
     const QString name = QStringLiteral("marker.db");
     openThroughTheWholePath(name);
     SqlConnection connection(supportPath(name));
-    const QString plant = QStringLiteral("INSERT INTO products (name, price, cost_price, created_at) VALUES ('Probe', 1, 1, '2024-05-01T10:20:30Z')");
-    const QString probe = QStringLiteral("SELECT typeof(created_at) FROM products WHERE name = 'Probe'");
+    const QString plant = QStringLiteral(
+        "INSERT INTO products (name, price, cost_price, created_at) VALUES ('Probe', 1, 1, "
+        "'2024-05-01T10:20:30Z')");
+    const QString probe = QStringLiteral(
+        "SELECT typeof(created_at) FROM products WHERE name = 'Probe'");
 
     // With the marker of this version, only the settings run.
     connection.execute(plant);
@@ -201,7 +213,8 @@ TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
     EXPECT_EQ(connection.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -20000);
 
     // A failing repair: the pass runs, but leaves no marker, so the next open runs it again.
-    connection.execute(QStringLiteral("DELETE FROM app_settings WHERE app_id = '__schema_ensured_v'"));
+    connection.execute(
+        QStringLiteral("DELETE FROM app_settings WHERE app_id = '__schema_ensured_v'"));
     int runs = 0;
     open_time::OpenTimeOptions failing;
     failing.dedupeProductsByBarcode = [&runs](SqlConnection&) {
@@ -225,7 +238,8 @@ TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
     EXPECT_EQ(runs, 3);
 
     // A marker of another version, or an upgraded file, runs the pass again.
-    connection.execute(QStringLiteral("UPDATE app_settings SET config = '106' WHERE app_id = '__schema_ensured_v'"));
+    connection.execute(QStringLiteral(
+        "UPDATE app_settings SET config = '106' WHERE app_id = '__schema_ensured_v'"));
     open_time::runOpenTimeSequence(connection, 107, 107, working);
     EXPECT_EQ(runs, 4);
     open_time::runOpenTimeSequence(connection, 106, 107, working);
@@ -251,7 +265,8 @@ TEST_F(OpenTimeSequenceOldFileTest, EndsAtTheCurrentVersionWithEveryDeclaredColu
     EXPECT_EQ(markerOf(connection), QStringLiteral("107"));
     EXPECT_EQ(missingDeclaredColumns(connection), QStringList());
     for (const char* table : {"hr_employees", "hr_payrolls", "hr_alerts"}) {
-        const SqlRows info = connection.select(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
+        const SqlRows info = connection.select(
+            QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
         bool found = false;
         for (const QVariantList& row : info.rows)
             found = found || row.value(1).toString() == QLatin1String("sync_uuid");
@@ -262,12 +277,18 @@ TEST_F(OpenTimeSequenceOldFileTest, EndsAtTheCurrentVersionWithEveryDeclaredColu
 TEST_F(OpenTimeSequenceOldFileTest, KeepsEveryRowAndRepairsTextDates)
 {
     SqlConnection connection(supportPath(name));
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT name FROM business_settings WHERE id = 1")).toString(),
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT name FROM business_settings WHERE id = 1"))
+                  .toString(),
               QStringLiteral("Epicerie Amal"));
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT group_concat(username, ',') FROM (SELECT username FROM users ORDER BY id)")).toString(),
-              QStringLiteral("admin,cashier"));
+    EXPECT_EQ(
+        connection
+            .scalar(QStringLiteral(
+                "SELECT group_concat(username, ',') FROM (SELECT username FROM users ORDER BY id)"))
+            .toString(),
+        QStringLiteral("admin,cashier"));
     EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 2);
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT SUM(subtotal) FROM order_items")).toDouble(), 42.0);
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT SUM(subtotal) FROM order_items")).toDouble(),
+              42.0);
     EXPECT_EQ(connection.scalar(QStringLiteral("SELECT SUM(total) FROM orders")).toDouble(), 42.0);
     EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM warranties")).toInt(), 1);
 
@@ -279,24 +300,28 @@ TEST_F(OpenTimeSequenceOldFileTest, KeepsEveryRowAndRepairsTextDates)
     };
     const Case cases[] = {
         {1, "1714558830", false}, // 2024-05-01 10:20:30 UTC, fraction and zone cut off
-        {2, "1700000000", false},
-        {3, "<null>", false},     // unreadable
-        {4, "1700000000", true},  // unreadable deletion time: still deleted
+        {2, "1700000000", false}, {3, "<null>", false}, // unreadable
+        {4, "1700000000", true},                        // unreadable deletion time: still deleted
         {5, "1700000000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const SqlRows row = connection.select(
-            QStringLiteral("SELECT created_at, deleted_at, typeof(deleted_at), name FROM products WHERE id = ?"), {c.id});
+            QStringLiteral("SELECT created_at, deleted_at, typeof(deleted_at), name FROM products "
+                           "WHERE id = ?"),
+            {c.id});
         ASSERT_EQ(row.size(), 1u);
         const QVariant created = row.rows[0].at(0);
-        EXPECT_EQ(created.isValid() ? created.toString() : QStringLiteral("<null>"), QLatin1String(c.createdAt));
+        EXPECT_EQ(created.isValid() ? created.toString() : QStringLiteral("<null>"),
+                  QLatin1String(c.createdAt));
         EXPECT_EQ(row.rows[0].at(1).isValid(), c.deleted);
         if (c.deleted) {
             EXPECT_EQ(row.rows[0].at(2).toString(), QStringLiteral("integer"));
         }
     }
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT deleted_at FROM products WHERE id = 5")).toLongLong(), 1675397106);
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT deleted_at FROM products WHERE id = 5"))
+                  .toLongLong(),
+              1675397106);
 }
 
 TEST_F(OpenTimeSequenceOldFileTest, RunningThePassAgainChangesNothing)
@@ -304,15 +329,24 @@ TEST_F(OpenTimeSequenceOldFileTest, RunningThePassAgainChangesNothing)
     SqlConnection connection(supportPath(name));
     // Rows the repairs act on, so that a second pass has something it could double.
     connection.executeScript(QStringLiteral(
-        "INSERT INTO product_batches (product_id, quantity, initial_quantity, sync_uuid) VALUES (1, 3, 3, 'lot-a'), (1, 4, 4, 'lot-a'), (2, 1, 1, NULL), (2, 1, 1, '');"
+        "INSERT INTO product_batches (product_id, quantity, initial_quantity, sync_uuid) VALUES "
+        "(1, 3, 3, 'lot-a'), (1, 4, 4, 'lot-a'), (2, 1, 1, NULL), (2, 1, 1, '');"
         "INSERT INTO users (username) VALUES ('__deleted_1');"));
     ASSERT_TRUE(open_time::runEnsureAndHealPass(connection, 107));
     const QString once = dump(connection);
     // The twin lot is folded into the older one and kept, soft-deleted, with its quantity.
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT group_concat(quantity) FROM product_batches WHERE sync_uuid = 'lot-a'")).toString(),
-              QStringLiteral("3"));
-    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT quantity FROM product_batches WHERE sync_uuid LIKE 'lot-a-dup-%' "
-                                               "AND deleted_at IS NOT NULL")).toInt(), 4);
+    EXPECT_EQ(
+        connection
+            .scalar(QStringLiteral(
+                "SELECT group_concat(quantity) FROM product_batches WHERE sync_uuid = 'lot-a'"))
+            .toString(),
+        QStringLiteral("3"));
+    EXPECT_EQ(connection
+                  .scalar(QStringLiteral(
+                      "SELECT quantity FROM product_batches WHERE sync_uuid LIKE 'lot-a-dup-%' "
+                      "AND deleted_at IS NOT NULL"))
+                  .toInt(),
+              4);
     ASSERT_TRUE(open_time::runEnsureAndHealPass(connection, 107));
     EXPECT_EQ(dump(connection), once);
 }

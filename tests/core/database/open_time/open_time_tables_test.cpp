@@ -10,8 +10,8 @@
 #include "core/database/open_time/raw_sql_tables.h"
 #include "core/database/open_time/tombstone_queue.h"
 #include "core/database/table_registry.h"
-#include "support/scratch_database.h"
 #include "support/printed_lines.h"
+#include "support/scratch_database.h"
 
 namespace varnek {
 namespace {
@@ -33,7 +33,10 @@ QStringList columnsOf(SqlConnection& connection, const QString& table)
 
 bool hasObject(SqlConnection& connection, const QString& type, const QString& name)
 {
-    return connection.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"), {type, name}).isValid();
+    return connection
+        .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
+                {type, name})
+        .isValid();
 }
 
 // Everything that defines the file's shape, in a fixed order.
@@ -41,22 +44,29 @@ QStringList schemaOf(SqlConnection& connection)
 {
     QStringList lines;
     for (const QVariantList& row :
-         connection.select(QStringLiteral("SELECT type, name, IFNULL(sql, '') FROM sqlite_master ORDER BY type, name")).rows)
-        lines.append(row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString() + QLatin1Char(' ') + row.value(2).toString());
+         connection
+             .select(QStringLiteral(
+                 "SELECT type, name, IFNULL(sql, '') FROM sqlite_master ORDER BY type, name"))
+             .rows)
+        lines.append(row.value(0).toString() + QLatin1Char(' ') + row.value(1).toString()
+                     + QLatin1Char(' ') + row.value(2).toString());
     return lines;
 }
 
 // Every row of a table as text, in rowid order. The column count is read on each row:
 // a cached "SELECT *" prepared before a column was added learns of it only when stepped.
-QStringList rowsOf(SqlConnection& connection, const QString& table, const QString& order = QStringLiteral("rowid"))
+QStringList rowsOf(SqlConnection& connection, const QString& table,
+                   const QString& order = QStringLiteral("rowid"))
 {
     QStringList out;
-    connection.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order), {}, [&](const SqlCursor& cursor) {
-        QStringList cells;
-        for (int i = 0; i < cursor.columnCount(); ++i)
-            cells.append(cursor.isNull(i) ? QStringLiteral("NULL") : cursor.value(i).toString());
-        out.append(cells.join(QLatin1Char('|')));
-    });
+    connection.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order), {},
+                     [&](const SqlCursor& cursor) {
+                         QStringList cells;
+                         for (int i = 0; i < cursor.columnCount(); ++i)
+                             cells.append(cursor.isNull(i) ? QStringLiteral("NULL")
+                                                           : cursor.value(i).toString());
+                         out.append(cells.join(QLatin1Char('|')));
+                     });
     return out;
 }
 
@@ -95,60 +105,91 @@ const std::vector<TableShape>& rawTableShapes()
 {
     static const std::vector<TableShape> shapes = {
         {"refund_operations",
-         {"refund_uuid", "order_uuid", "fingerprint", "status", "reason", "created_at", "completed_at", "tenant_id"}},
+         {"refund_uuid", "order_uuid", "fingerprint", "status", "reason", "created_at",
+          "completed_at", "tenant_id"}},
         {"refund_lines", {"refund_uuid", "order_item_uuid", "quantity", "applied_amount"}},
         {"customer_prices",
-         {"uuid", "customer_id", "product_id", "price", "tenant_id", "updated_at", "updated_at_sync", "deleted_at",
-          "push_pending"}},
+         {"uuid", "customer_id", "product_id", "price", "tenant_id", "updated_at",
+          "updated_at_sync", "deleted_at", "push_pending"}},
         {"shipments",
-         {"id", "carrier", "tracking_number", "delivery_order_id", "receiver", "phone", "city_id", "city_name", "address",
-          "price", "status", "error", "raw_response", "created_at", "last_status", "last_status_at", "status_raw",
-          "delivery_note_ref", "handled_state", "cod_state", "sync_uuid", "updated_at_sync", "push_pending"}},
-        {"delivery_call_logs",
-         {"id", "delivery_order_id", "result", "notes", "user_name", "created_at", "sync_uuid", "updated_at_sync",
+         {"id",
+          "carrier",
+          "tracking_number",
+          "delivery_order_id",
+          "receiver",
+          "phone",
+          "city_id",
+          "city_name",
+          "address",
+          "price",
+          "status",
+          "error",
+          "raw_response",
+          "created_at",
+          "last_status",
+          "last_status_at",
+          "status_raw",
+          "delivery_note_ref",
+          "handled_state",
+          "cod_state",
+          "sync_uuid",
+          "updated_at_sync",
           "push_pending"}},
-        {"event_log", {"event_uuid", "type", "device_id", "seq", "hlc", "table_name", "payload", "created_at", "acked"}},
+        {"delivery_call_logs",
+         {"id", "delivery_order_id", "result", "notes", "user_name", "created_at", "sync_uuid",
+          "updated_at_sync", "push_pending"}},
+        {"event_log",
+         {"event_uuid", "type", "device_id", "seq", "hlc", "table_name", "payload", "created_at",
+          "acked"}},
         {"print_jobs",
-         {"job_uuid", "trigger_key", "origin_device", "target_device", "printer_id", "kind", "copies", "order_uuid",
-          "payload", "payload_sha256", "state", "reason", "attempts", "reprint_of", "created_at", "updated_at"}},
+         {"job_uuid", "trigger_key", "origin_device", "target_device", "printer_id", "kind",
+          "copies", "order_uuid", "payload", "payload_sha256", "state", "reason", "attempts",
+          "reprint_of", "created_at", "updated_at"}},
         {"printer_owner", {"profile_id", "device_id", "device_name", "claimed_at", "last_seen"}},
-        {"printer_host_answer", {"device_id", "device_name", "printer_count", "answered_at", "may_print"}},
+        {"printer_host_answer",
+         {"device_id", "device_name", "printer_count", "answered_at", "may_print"}},
         {"device_registry",
-         {"device_id", "name", "last_ip", "current_user", "app_version", "role", "status", "last_seen"}},
+         {"device_id", "name", "last_ip", "current_user", "app_version", "role", "status",
+          "last_seen"}},
         {"lan_relay_acks", {"event_uuid", "recipient", "acked_at"}},
         // The fallbacks of the declared tables hold exactly these, whatever the declarations add.
         {"ingredients",
-         {"id", "name", "unit", "cost_per_unit", "stock_qty", "min_stock", "created_at", "sync_uuid", "tenant_id",
-          "updated_at_sync", "deleted_at"}},
+         {"id", "name", "unit", "cost_per_unit", "stock_qty", "min_stock", "created_at",
+          "sync_uuid", "tenant_id", "updated_at_sync", "deleted_at"}},
         {"recipe_items",
-         {"id", "product_id", "ingredient_id", "quantity", "variant_id", "created_at", "sync_uuid", "tenant_id",
-          "updated_at_sync", "deleted_at"}},
+         {"id", "product_id", "ingredient_id", "quantity", "variant_id", "created_at", "sync_uuid",
+          "tenant_id", "updated_at_sync", "deleted_at"}},
         {"addons",
-         {"id", "name", "price", "group_name", "created_at", "sync_uuid", "tenant_id", "updated_at_sync", "deleted_at"}},
+         {"id", "name", "price", "group_name", "created_at", "sync_uuid", "tenant_id",
+          "updated_at_sync", "deleted_at"}},
         {"product_addons",
-         {"id", "product_id", "addon_id", "price_override", "is_required", "sort_order", "created_at", "sync_uuid",
-          "tenant_id", "updated_at_sync", "deleted_at"}},
-        {"product_variants",
-         {"id", "product_id", "name", "price", "computed_cost", "prep_time_minutes", "sort_order", "is_default",
+         {"id", "product_id", "addon_id", "price_override", "is_required", "sort_order",
           "created_at", "sync_uuid", "tenant_id", "updated_at_sync", "deleted_at"}},
+        {"product_variants",
+         {"id", "product_id", "name", "price", "computed_cost", "prep_time_minutes", "sort_order",
+          "is_default", "created_at", "sync_uuid", "tenant_id", "updated_at_sync", "deleted_at"}},
         {"purchase_requests",
-         {"id", "kitchen_station_id", "requested_by", "approved_by", "supplier_id", "status", "priority", "notes",
-          "total_estimated", "total_actual", "needed_by", "created_at", "submitted_at", "approved_at", "sent_at",
-          "completed_at", "sync_uuid", "tenant_id", "updated_at_sync", "deleted_at"}},
+         {"id",           "kitchen_station_id", "requested_by", "approved_by",     "supplier_id",
+          "status",       "priority",           "notes",        "total_estimated", "total_actual",
+          "needed_by",    "created_at",         "submitted_at", "approved_at",     "sent_at",
+          "completed_at", "sync_uuid",          "tenant_id",    "updated_at_sync", "deleted_at"}},
         {"purchase_request_items",
-         {"id", "request_id", "item_type", "ref_id", "name", "quantity", "unit", "estimated_cost_per_unit",
-          "actual_cost_per_unit", "is_approved", "stock_at_request", "notes", "sort_order", "created_at", "sync_uuid",
-          "tenant_id", "updated_at_sync", "deleted_at"}},
+         {"id", "request_id", "item_type", "ref_id", "name", "quantity", "unit",
+          "estimated_cost_per_unit", "actual_cost_per_unit", "is_approved", "stock_at_request",
+          "notes", "sort_order", "created_at", "sync_uuid", "tenant_id", "updated_at_sync",
+          "deleted_at"}},
         {"purchase_request_events",
-         {"id", "request_id", "event_type", "user_id", "notes", "metadata", "created_at", "sync_uuid", "tenant_id"}},
+         {"id", "request_id", "event_type", "user_id", "notes", "metadata", "created_at",
+          "sync_uuid", "tenant_id"}},
     };
     return shapes;
 }
 
 const QStringList kRawIndexes = {
-    "idx_refund_ops_order",  "idx_refund_lines_item",    "idx_customer_prices_cust_prod", "idx_shipments_sync_uuid",
-    "idx_call_logs_order",   "idx_call_logs_sync_uuid",  "idx_event_log_device_seq",      "ux_print_jobs_trigger",
-    "idx_print_jobs_state",  "idx_printer_owner_device", "idx_lan_relay_acks_recipient",
+    "idx_refund_ops_order",     "idx_refund_lines_item",        "idx_customer_prices_cust_prod",
+    "idx_shipments_sync_uuid",  "idx_call_logs_order",          "idx_call_logs_sync_uuid",
+    "idx_event_log_device_seq", "ux_print_jobs_trigger",        "idx_print_jobs_state",
+    "idx_printer_owner_device", "idx_lan_relay_acks_recipient",
 };
 
 class OpenTimeRawTablesTest : public ::testing::Test
@@ -173,37 +214,47 @@ TEST_F(OpenTimeRawTablesTest, AFileWithoutThemGetsEveryTableAndIndexQuietly)
 TEST_F(OpenTimeRawTablesTest, DefaultsAndKeysAreTheOnesTheirReadersRelyOn)
 {
     runRawTableSteps(db());
-    db().execute(QStringLiteral("INSERT INTO refund_operations (refund_uuid, order_uuid, fingerprint, created_at) "
-                                "VALUES ('r1', 'o1', 'f', '2024-05-01T10:00:00')"));
+    db().execute(QStringLiteral(
+        "INSERT INTO refund_operations (refund_uuid, order_uuid, fingerprint, created_at) "
+        "VALUES ('r1', 'o1', 'f', '2024-05-01T10:00:00')"));
     EXPECT_EQ(rowsOf(db(), QStringLiteral("refund_operations")),
               QStringList{"r1|o1|f|applied|NULL|2024-05-01T10:00:00|NULL|default"});
     db().execute(QStringLiteral("INSERT INTO shipments (carrier) VALUES ('ameex')"));
     EXPECT_EQ(rowsOf(db(), QStringLiteral("shipments")),
-              QStringList{"1|ameex|NULL|NULL||||||0|failed|NULL|NULL|0|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|1"});
-    db().execute(QStringLiteral("INSERT INTO customer_prices (uuid, customer_id, product_id, price) VALUES ('u1', 1, 2, 9.5)"));
-    EXPECT_THROW(db().execute(QStringLiteral(
-                     "INSERT INTO customer_prices (uuid, customer_id, product_id, price) VALUES ('u2', 1, 2, 8)")),
+              QStringList{"1|ameex|NULL|NULL||||||0|failed|NULL|NULL|0|NULL|NULL|NULL|NULL|NULL|"
+                          "NULL|NULL|NULL|1"});
+    db().execute(QStringLiteral("INSERT INTO customer_prices (uuid, customer_id, product_id, "
+                                "price) VALUES ('u1', 1, 2, 9.5)"));
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO customer_prices (uuid, customer_id, "
+                                             "product_id, price) VALUES ('u2', 1, 2, 8)")),
                  SqlError);
     // Two jobs without a trigger never collide; two with the same one do.
-    const QString job = QStringLiteral("INSERT INTO print_jobs (job_uuid, trigger_key, origin_device, payload_sha256, state, "
-                                       "created_at, updated_at) VALUES (?, ?, 'd', 'h', 'queued', 't', 't')");
+    const QString job = QStringLiteral(
+        "INSERT INTO print_jobs (job_uuid, trigger_key, origin_device, payload_sha256, state, "
+        "created_at, updated_at) VALUES (?, ?, 'd', 'h', 'queued', 't', 't')");
     db().execute(job, {QStringLiteral("j1"), QVariant()});
     db().execute(job, {QStringLiteral("j2"), QVariant()});
     db().execute(job, {QStringLiteral("j3"), QStringLiteral("sale-7")});
     EXPECT_THROW(db().execute(job, {QStringLiteral("j4"), QStringLiteral("sale-7")}), SqlError);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT copies || reason || attempts FROM print_jobs WHERE job_uuid = 'j1'")).toString(),
+    EXPECT_EQ(db()
+                  .scalar(QStringLiteral(
+                      "SELECT copies || reason || attempts FROM print_jobs WHERE job_uuid = 'j1'"))
+                  .toString(),
               QStringLiteral("1none0"));
     db().execute(QStringLiteral("INSERT INTO ingredients (name) VALUES ('flour')"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT created_at FROM ingredients")).toLongLong(), now, 5);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT unit || tenant_id FROM ingredients")).toString(), QStringLiteral("gdefault"));
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT created_at FROM ingredients")).toLongLong(), now,
+                5);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT unit || tenant_id FROM ingredients")).toString(),
+              QStringLiteral("gdefault"));
 }
 
 TEST_F(OpenTimeRawTablesTest, RunningTheStepsAgainChangesNothingAndPrintsNothing)
 {
     runRawTableSteps(db());
     db().execute(QStringLiteral("INSERT INTO shipments (carrier) VALUES ('ameex')"));
-    db().execute(QStringLiteral("INSERT INTO delivery_call_logs (delivery_order_id) VALUES ('d1')"));
+    db().execute(
+        QStringLiteral("INSERT INTO delivery_call_logs (delivery_order_id) VALUES ('d1')"));
     runRawTableSteps(db());
     const QStringList schema = schemaOf(db());
     const QStringList shipments = rowsOf(db(), QStringLiteral("shipments"));
@@ -249,7 +300,8 @@ TEST_F(OpenTimeRawTablesTest, OlderTablesKeepTheirRowsAndGainTheLateColumns)
     runRawTableSteps(db());
     EXPECT_EQ(printed.lines, QStringList());
 
-    for (const char* table : {"customer_prices", "shipments", "delivery_call_logs", "event_log", "printer_host_answer"}) {
+    for (const char* table : {"customer_prices", "shipments", "delivery_call_logs", "event_log",
+                              "printer_host_answer"}) {
         for (const TableShape& shape : rawTableShapes()) {
             if (qstrcmp(shape.table, table) == 0) {
                 EXPECT_EQ(columnsOf(db(), QLatin1String(table)), shape.columns) << table;
@@ -263,20 +315,25 @@ TEST_F(OpenTimeRawTablesTest, OlderTablesKeepTheirRowsAndGainTheLateColumns)
     EXPECT_EQ(rowsOf(db(), QStringLiteral("printer_host_answer")),
               QStringList{"dev-a|Till 1|2|2024-01-01T00:00:00Z|NULL"});
 
-    const SqlRows shipments = db().select(QStringLiteral(
-        "SELECT carrier, tracking_number, receiver, price, status, created_at, sync_uuid, push_pending FROM shipments ORDER BY id"));
+    const SqlRows shipments = db().select(
+        QStringLiteral("SELECT carrier, tracking_number, receiver, price, status, created_at, "
+                       "sync_uuid, push_pending FROM shipments ORDER BY id"));
     ASSERT_EQ(shipments.size(), 2u);
-    EXPECT_EQ(shipments.rows[0].mid(0, 6), (QVariantList{"ameex", "T-1", "Salma", 35.0, "sent", 1700000000}));
-    EXPECT_EQ(shipments.rows[1].mid(0, 6), (QVariantList{"olivraison", "T-2", "Omar", 20.0, "failed", 1700000100}));
+    EXPECT_EQ(shipments.rows[0].mid(0, 6),
+              (QVariantList{"ameex", "T-1", "Salma", 35.0, "sent", 1700000000}));
+    EXPECT_EQ(shipments.rows[1].mid(0, 6),
+              (QVariantList{"olivraison", "T-2", "Omar", 20.0, "failed", 1700000100}));
     const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{32}$"));
     for (const QVariantList& row : shipments.rows) {
-        EXPECT_TRUE(uuid.match(row.at(6).toString()).hasMatch()) << row.at(6).toString().toStdString();
+        EXPECT_TRUE(uuid.match(row.at(6).toString()).hasMatch())
+            << row.at(6).toString().toStdString();
         EXPECT_EQ(row.at(7).toInt(), 1);
     }
     EXPECT_NE(shipments.rows[0].at(6), shipments.rows[1].at(6));
 
-    const SqlRows calls = db().select(QStringLiteral(
-        "SELECT delivery_order_id, result, notes, created_at, sync_uuid, push_pending FROM delivery_call_logs ORDER BY id"));
+    const SqlRows calls = db().select(
+        QStringLiteral("SELECT delivery_order_id, result, notes, created_at, sync_uuid, "
+                       "push_pending FROM delivery_call_logs ORDER BY id"));
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls.rows[0].mid(0, 4), (QVariantList{"d-1", "answered", "call back", 1700000200}));
     EXPECT_EQ(calls.rows[1].mid(0, 4), (QVariantList{"d-1", "no_answer", QVariant(), 1700000300}));
@@ -285,15 +342,16 @@ TEST_F(OpenTimeRawTablesTest, OlderTablesKeepTheirRowsAndGainTheLateColumns)
     EXPECT_EQ(calls.rows[2].at(4).toString(), QStringLiteral("kept-uuid"));
     for (const QVariantList& row : calls.rows)
         EXPECT_EQ(row.at(5).toInt(), 1);
-    EXPECT_TRUE(hasObject(db(), QStringLiteral("index"), QStringLiteral("idx_call_logs_sync_uuid")));
+    EXPECT_TRUE(
+        hasObject(db(), QStringLiteral("index"), QStringLiteral("idx_call_logs_sync_uuid")));
 }
 
 // A failing statement prints its step's message; the steps and inner parts after it still run.
 struct BrokenStart
 {
     const char* name;
-    const char* script;          // what the file holds before the steps
-    const char* printedPrefix;   // the one line the steps print
+    const char* script;                 // what the file holds before the steps
+    const char* printedPrefix;          // the one line the steps print
     std::vector<const char*> stillMade; // tables made all the same
     std::vector<const char*> notMade;   // objects the failed step did not reach
 };
@@ -308,7 +366,8 @@ protected:
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot >= 0)
             return columnsOf(db(), name.left(dot)).contains(name.mid(dot + 1));
-        const bool index = name.startsWith(QLatin1String("idx_")) || name.startsWith(QLatin1String("ux_"));
+        const bool index = name.startsWith(QLatin1String("idx_"))
+                           || name.startsWith(QLatin1String("ux_"));
         return hasObject(db(), index ? QStringLiteral("index") : QStringLiteral("table"), name);
     }
     testing::ScratchDatabase scratch;
@@ -335,31 +394,35 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, OpenTimeRawTablesFailureTest,
     ::testing::Values(
         // Two shipments share a sync UUID: the unique index cannot be made; nothing is lost.
-        BrokenStart{"ShipmentsWithASharedUuid",
-                    "CREATE TABLE shipments (id INTEGER PRIMARY KEY AUTOINCREMENT, carrier TEXT NOT NULL, sync_uuid TEXT);"
-                    "INSERT INTO shipments (carrier, sync_uuid) VALUES ('a', 'same'), ('b', 'same');"
-                    "CREATE VIEW kept AS SELECT id, carrier, sync_uuid FROM shipments;",
-                    "beforeOpen shipments-ensure failed: ",
-                    {"delivery_call_logs", "event_log", "lan_relay_acks", "ingredients"},
-                    {"idx_shipments_sync_uuid"}},
+        BrokenStart{
+            "ShipmentsWithASharedUuid",
+            "CREATE TABLE shipments (id INTEGER PRIMARY KEY AUTOINCREMENT, carrier TEXT NOT NULL, "
+            "sync_uuid TEXT);"
+            "INSERT INTO shipments (carrier, sync_uuid) VALUES ('a', 'same'), ('b', 'same');"
+            "CREATE VIEW kept AS SELECT id, carrier, sync_uuid FROM shipments;",
+            "beforeOpen shipments-ensure failed: ",
+            {"delivery_call_logs", "event_log", "lan_relay_acks", "ingredients"},
+            {"idx_shipments_sync_uuid"}},
         // Two prices of one customer for one product: the unique index fails before the late column.
-        BrokenStart{"CustomerPricesWithTwins",
-                    "CREATE TABLE customer_prices (uuid TEXT PRIMARY KEY, customer_id INTEGER NOT NULL, "
-                    "product_id INTEGER NOT NULL, price REAL NOT NULL);"
-                    "INSERT INTO customer_prices VALUES ('a', 1, 2, 10), ('b', 1, 2, 11);"
-                    "CREATE VIEW kept AS SELECT uuid, customer_id, product_id, price FROM customer_prices;",
-                    "beforeOpen customer_prices-ensure failed: ",
-                    {"shipments", "delivery_call_logs", "print_jobs"},
-                    {"idx_customer_prices_cust_prod", "customer_prices.push_pending"}},
+        BrokenStart{
+            "CustomerPricesWithTwins",
+            "CREATE TABLE customer_prices (uuid TEXT PRIMARY KEY, customer_id INTEGER NOT NULL, "
+            "product_id INTEGER NOT NULL, price REAL NOT NULL);"
+            "INSERT INTO customer_prices VALUES ('a', 1, 2, 10), ('b', 1, 2, 11);"
+            "CREATE VIEW kept AS SELECT uuid, customer_id, product_id, price FROM customer_prices;",
+            "beforeOpen customer_prices-ensure failed: ",
+            {"shipments", "delivery_call_logs", "print_jobs"},
+            {"idx_customer_prices_cust_prod", "customer_prices.push_pending"}},
         // A call log from before sync UUIDs: the stamping fails and the late column is not added.
-        BrokenStart{"CallLogsWithoutSyncUuid",
-                    "CREATE TABLE delivery_call_logs (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                    "delivery_order_id TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL DEFAULT 0);"
-                    "INSERT INTO delivery_call_logs (delivery_order_id) VALUES ('d-9');"
-                    "CREATE VIEW kept AS SELECT id, delivery_order_id, created_at FROM delivery_call_logs;",
-                    "beforeOpen call_logs-ensure failed: ",
-                    {"event_log", "print_jobs", "device_registry"},
-                    {"delivery_call_logs.push_pending"}},
+        BrokenStart{
+            "CallLogsWithoutSyncUuid",
+            "CREATE TABLE delivery_call_logs (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "delivery_order_id TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL DEFAULT 0);"
+            "INSERT INTO delivery_call_logs (delivery_order_id) VALUES ('d-9');"
+            "CREATE VIEW kept AS SELECT id, delivery_order_id, created_at FROM delivery_call_logs;",
+            "beforeOpen call_logs-ensure failed: ",
+            {"event_log", "print_jobs", "device_registry"},
+            {"delivery_call_logs.push_pending"}},
         // The print jobs' index cannot be made: the later mesh tables still are.
         BrokenStart{"PrintJobsWithoutState",
                     "CREATE TABLE print_jobs (job_uuid TEXT PRIMARY KEY, trigger_key TEXT);"
@@ -384,34 +447,43 @@ INSTANTIATE_TEST_SUITE_P(
                     {"delivery_call_logs", "ingredients", "purchase_request_events"},
                     {"print_jobs", "device_registry", "lan_relay_acks"}},
         // Something else holds a fallback table's name: that table alone is skipped.
-        BrokenStart{"AddonsNameTaken",
-                    "CREATE TABLE kept (x); INSERT INTO kept VALUES (1); CREATE INDEX addons ON kept (x);",
-                    "beforeOpen v38-table addons ensure failed: ",
-                    {"ingredients", "recipe_items", "product_addons", "product_variants", "purchase_requests"},
-                    {"addons"}},
+        BrokenStart{
+            "AddonsNameTaken",
+            "CREATE TABLE kept (x); INSERT INTO kept VALUES (1); CREATE INDEX addons ON kept (x);",
+            "beforeOpen v38-table addons ensure failed: ",
+            {"ingredients", "recipe_items", "product_addons", "product_variants",
+             "purchase_requests"},
+            {"addons"}},
         BrokenStart{"PurchaseRequestsNameTaken",
-                    "CREATE TABLE kept (x); INSERT INTO kept VALUES (1); CREATE INDEX purchase_requests ON kept (x);",
+                    "CREATE TABLE kept (x); INSERT INTO kept VALUES (1); CREATE INDEX "
+                    "purchase_requests ON kept (x);",
                     "beforeOpen v39-table purchase_requests ensure failed: ",
                     {"purchase_request_items", "purchase_request_events"},
                     {"purchase_requests"}},
         BrokenStart{"PurchaseRequestEventsNameTaken",
-                    "CREATE TABLE kept (x); INSERT INTO kept VALUES (1); CREATE INDEX purchase_request_events ON kept (x);",
+                    "CREATE TABLE kept (x); INSERT INTO kept VALUES (1); CREATE INDEX "
+                    "purchase_request_events ON kept (x);",
                     "beforeOpen v40-table purchase_request_events ensure failed: ",
                     {"purchase_requests", "purchase_request_items"},
                     {"purchase_request_events"}}),
-    [](const ::testing::TestParamInfo<BrokenStart>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<BrokenStart>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST_F(OpenTimeRawTablesTest, ADeclaredTableThatExistsIsNeverReplacedByItsFallback)
 {
-    for (const char* table : {"ingredients", "addons", "purchase_requests", "purchase_request_events"})
+    for (const char* table :
+         {"ingredients", "addons", "purchase_requests", "purchase_request_events"})
         createDeclared(db(), table);
-    db().execute(QStringLiteral("INSERT INTO addons (name, price, cost) VALUES ('Extra cheese', 5, 2)"));
+    db().execute(
+        QStringLiteral("INSERT INTO addons (name, price, cost) VALUES ('Extra cheese', 5, 2)"));
     const QStringList addons = columnsOf(db(), QStringLiteral("addons"));
     ASSERT_TRUE(addons.contains(QStringLiteral("cost")));
 
     runRawTableSteps(db());
     EXPECT_EQ(columnsOf(db(), QStringLiteral("addons")), addons);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT name || '|' || price || '|' || cost FROM addons")).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT name || '|' || price || '|' || cost FROM addons"))
+                  .toString(),
               QStringLiteral("Extra cheese|5.0|2.0"));
     QStringList declaredIngredients;
     for (const ColumnSchema& column : declaredTable(QStringLiteral("ingredients"))->columns)
@@ -425,17 +497,18 @@ const std::vector<TableShape>& bookkeepingShapes()
 {
     static const std::vector<TableShape> shapes = {
         {"vn_pending_tombstones", {"table_name", "sync_uuid", "queued_at"}},
-        {"vn_volatile_drops", {"id", "label", "attempts", "reason", "last_error", "backed_elsewhere", "dropped_at"}},
+        {"vn_volatile_drops",
+         {"id", "label", "attempts", "reason", "last_error", "backed_elsewhere", "dropped_at"}},
         {"vn_sync_exceptions", {"table_name", "row_uuid", "reason", "decided_at"}},
         {"vn_pending_pushes", {"table_name", "row_id", "queued_at"}},
         {"vn_pull_journal", {"wm_key", "prev_value", "started_at"}},
         {"vn_sync_inbox",
-         {"table_name", "row_uuid", "payload", "remote_ts", "reason", "dep_table", "dep_uuid", "attempts", "state",
-          "first_seen", "next_retry", "last_error", "reason_updated_at"}},
+         {"table_name", "row_uuid", "payload", "remote_ts", "reason", "dep_table", "dep_uuid",
+          "attempts", "state", "first_seen", "next_retry", "last_error", "reason_updated_at"}},
         {"vn_validation_metrics",
-         {"day", "entered", "applied", "retries", "dead_new", "restores", "human_fixes", "residency_sum_s", "residency_n",
-          "residency_max_s", "pull_ms_sum", "pull_n", "pull_ms_max", "startup_ms", "wal_frames", "db_pages", "parked_eod",
-          "dead_eod"}},
+         {"day", "entered", "applied", "retries", "dead_new", "restores", "human_fixes",
+          "residency_sum_s", "residency_n", "residency_max_s", "pull_ms_sum", "pull_n",
+          "pull_ms_max", "startup_ms", "wal_frames", "db_pages", "parked_eod", "dead_eod"}},
     };
     return shapes;
 }
@@ -457,11 +530,13 @@ TEST_F(OpenTimeTombstoneQueueTest, MakesTheQueueAndBookkeepingTablesAndKeepsLotM
 {
     for (const char* table : {"products", "product_batches", "batch_movements"})
         createDeclared(db(), table);
-    db().executeScript(QStringLiteral(
-        "INSERT INTO products (id, name, price) VALUES (7, 'Milk', 9);"
-        "INSERT INTO product_batches (id, product_id, batch_number, quantity, initial_quantity) VALUES (1, 7, 'L-1', 10, 10);"
-        "INSERT INTO batch_movements (batch_id, type, quantity, quantity_before, quantity_after, notes) "
-        "VALUES (1, 'sale', -2, 10, 8, 'till 1');"));
+    db().executeScript(
+        QStringLiteral("INSERT INTO products (id, name, price) VALUES (7, 'Milk', 9);"
+                       "INSERT INTO product_batches (id, product_id, batch_number, quantity, "
+                       "initial_quantity) VALUES (1, 7, 'L-1', 10, 10);"
+                       "INSERT INTO batch_movements (batch_id, type, quantity, quantity_before, "
+                       "quantity_after, notes) "
+                       "VALUES (1, 'sale', -2, 10, 8, 'till 1');"));
     const QStringList movements = rowsOf(db(), QStringLiteral("batch_movements"));
 
     PrintedLines printed;
@@ -479,24 +554,30 @@ TEST_F(OpenTimeTombstoneQueueTest, MakesTheQueueAndBookkeepingTablesAndKeepsLotM
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after.front(), movements.front() + QStringLiteral("|1|NULL"));
 
-    db().execute(QStringLiteral("INSERT INTO vn_sync_inbox (table_name, row_uuid, payload, reason, first_seen, next_retry) "
-                                "VALUES ('orders', 'u', '{}', 'missing parent', 1, 2)"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT state || attempts FROM vn_sync_inbox")).toString(), QStringLiteral("parked0"));
+    db().execute(QStringLiteral(
+        "INSERT INTO vn_sync_inbox (table_name, row_uuid, payload, reason, first_seen, next_retry) "
+        "VALUES ('orders', 'u', '{}', 'missing parent', 1, 2)"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT state || attempts FROM vn_sync_inbox")).toString(),
+              QStringLiteral("parked0"));
     db().execute(QStringLiteral("INSERT INTO vn_validation_metrics (day) VALUES ('2024-05-01')"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT entered + dead_eod FROM vn_validation_metrics")).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT entered + dead_eod FROM vn_validation_metrics")).toInt(),
+        0);
 }
 
 TEST_F(OpenTimeTombstoneQueueTest, RunningAgainChangesNothingAndPrintsTheThreeExistingColumns)
 {
     createDeclared(db(), "batch_movements");
     ensure();
-    db().execute(QStringLiteral("INSERT INTO vn_pending_tombstones VALUES ('products', 'p-1', 100)"));
+    db().execute(
+        QStringLiteral("INSERT INTO vn_pending_tombstones VALUES ('products', 'p-1', 100)"));
     const QStringList schema = schemaOf(db());
 
     PrintedLines printed;
     ensure();
     EXPECT_EQ(schemaOf(db()), schema);
-    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_pending_tombstones")), QStringList{"products|p-1|100"});
+    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_pending_tombstones")),
+              QStringList{"products|p-1|100"});
     EXPECT_EQ(printed.lines.size(), 3) << printed.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(printed.startingWith(QStringLiteral("migration stmtSafe skipped: ")).size(), 3);
 }
@@ -504,15 +585,21 @@ TEST_F(OpenTimeTombstoneQueueTest, RunningAgainChangesNothingAndPrintsTheThreeEx
 TEST_F(OpenTimeTombstoneQueueTest, AFailingStatementOrAuditIsPrintedAndTheRestIsMade)
 {
     // An older drops table without the late column, and no lot movements at all.
-    db().executeScript(QStringLiteral(
-        "CREATE TABLE vn_volatile_drops (id INTEGER PRIMARY KEY AUTOINCREMENT, label TEXT NOT NULL, "
-        "attempts INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL, last_error TEXT, dropped_at INTEGER NOT NULL);"
-        "INSERT INTO vn_volatile_drops (label, attempts, reason, dropped_at) VALUES ('orders/42', 3, 'too old', 1700000000);"));
+    db().executeScript(
+        QStringLiteral("CREATE TABLE vn_volatile_drops (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "label TEXT NOT NULL, "
+                       "attempts INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL, last_error "
+                       "TEXT, dropped_at INTEGER NOT NULL);"
+                       "INSERT INTO vn_volatile_drops (label, attempts, reason, dropped_at) VALUES "
+                       "('orders/42', 3, 'too old', 1700000000);"));
 
     PrintedLines printed;
     ensureTombstoneQueue(db(), [] { throw SqlError(QStringLiteral("disk I/O error")); });
-    EXPECT_EQ(printed.startingWith(QStringLiteral("migration autoWrites skipped: disk I/O error")).size(), 1);
-    EXPECT_EQ(printed.startingWith(QStringLiteral("migration stmtSafe skipped: ")).size(), 2); // batch_movements twice
+    EXPECT_EQ(
+        printed.startingWith(QStringLiteral("migration autoWrites skipped: disk I/O error")).size(),
+        1);
+    EXPECT_EQ(printed.startingWith(QStringLiteral("migration stmtSafe skipped: ")).size(),
+              2); // batch_movements twice
     EXPECT_EQ(printed.lines.size(), 3);
 
     for (const TableShape& shape : bookkeepingShapes()) {
@@ -522,8 +609,10 @@ TEST_F(OpenTimeTombstoneQueueTest, AFailingStatementOrAuditIsPrintedAndTheRestIs
     }
     // The older drops table gains its late column at the end, its row kept.
     EXPECT_EQ(columnsOf(db(), QStringLiteral("vn_volatile_drops")),
-              (QStringList{"id", "label", "attempts", "reason", "last_error", "dropped_at", "backed_elsewhere"}));
-    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_volatile_drops")), QStringList{"1|orders/42|3|too old|NULL|1700000000|0"});
+              (QStringList{"id", "label", "attempts", "reason", "last_error", "dropped_at",
+                           "backed_elsewhere"}));
+    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_volatile_drops")),
+              QStringList{"1|orders/42|3|too old|NULL|1700000000|0"});
 }
 
 // What the queue holds after one call, for the rows a delete or merge may hand it.
@@ -543,7 +632,8 @@ protected:
         createDeclared(db(), "products");
         createDeclared(db(), "customers");
         db().executeScript(QStringLiteral(
-            "INSERT INTO products (id, name, price, sync_uuid) VALUES (1, 'Tea', 10, 'p-uuid-1'), (2, 'Mint', 5, NULL), "
+            "INSERT INTO products (id, name, price, sync_uuid) VALUES (1, 'Tea', 10, 'p-uuid-1'), "
+            "(2, 'Mint', 5, NULL), "
             "(3, 'Sugar', 7, '');"
             "INSERT INTO customers (id, name, sync_uuid) VALUES (9, 'Salma', 'c-uuid-9');"));
         ensureTombstoneQueue(db(), {});
@@ -557,8 +647,8 @@ TEST_P(OpenTimeTombstoneQueueingTest, QueuesOnlyRowsWithASyncUuid)
 {
     const QueueCase& c = GetParam();
     EXPECT_NO_THROW(queueTombstone(db(), QLatin1String(c.table), c.id));
-    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_pending_tombstones"), QStringLiteral("1, 2")).replaceInStrings(
-                  QRegularExpression(QStringLiteral("\\|\\d+$")), QString()),
+    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_pending_tombstones"), QStringLiteral("1, 2"))
+                  .replaceInStrings(QRegularExpression(QStringLiteral("\\|\\d+$")), QString()),
               c.entries);
 }
 
@@ -575,23 +665,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OpenTimeTombstoneQueueTest, QueueingTwiceKeepsTheFirstEntryAndItsTime)
 {
     createDeclared(db(), "products");
-    db().execute(QStringLiteral("INSERT INTO products (id, name, price, sync_uuid) VALUES (1, 'Tea', 10, 'p-uuid-1')"));
+    db().execute(QStringLiteral(
+        "INSERT INTO products (id, name, price, sync_uuid) VALUES (1, 'Tea', 10, 'p-uuid-1')"));
     ensure();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     queueTombstone(db(), QStringLiteral("products"), 1);
-    const qint64 queuedAt = db().scalar(QStringLiteral("SELECT queued_at FROM vn_pending_tombstones")).toLongLong();
+    const qint64 queuedAt =
+        db().scalar(QStringLiteral("SELECT queued_at FROM vn_pending_tombstones")).toLongLong();
     EXPECT_GE(queuedAt, before - 1);
     EXPECT_LE(queuedAt, QDateTime::currentSecsSinceEpoch() + 1);
 
     db().execute(QStringLiteral("UPDATE vn_pending_tombstones SET queued_at = 1000"));
     queueTombstone(db(), QStringLiteral("products"), 1);
-    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_pending_tombstones")), QStringList{"products|p-uuid-1|1000"});
+    EXPECT_EQ(rowsOf(db(), QStringLiteral("vn_pending_tombstones")),
+              QStringList{"products|p-uuid-1|1000"});
 }
 
 TEST_F(OpenTimeTombstoneQueueTest, QueueingBeforeTheQueueExistsRaisesNothing)
 {
     createDeclared(db(), "products");
-    db().execute(QStringLiteral("INSERT INTO products (id, name, price, sync_uuid) VALUES (1, 'Tea', 10, 'p-uuid-1')"));
+    db().execute(QStringLiteral(
+        "INSERT INTO products (id, name, price, sync_uuid) VALUES (1, 'Tea', 10, 'p-uuid-1')"));
     EXPECT_NO_THROW(queueTombstone(db(), QStringLiteral("products"), 1));
     EXPECT_FALSE(hasObject(db(), QStringLiteral("table"), QStringLiteral("vn_pending_tombstones")));
 }
@@ -612,21 +706,24 @@ protected:
     {
         for (const char* table : {"warehouses", "stock_ledger", "warehouse_balances", "products"})
             createDeclared(db(), table);
-        db().execute(QStringLiteral("INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
-                                    "VALUES (1, 'SHOP', 'Shop', 1, 'wh-main-default', 1700000000)"));
+        db().execute(QStringLiteral(
+            "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
+            "VALUES (1, 'SHOP', 'Shop', 1, 'wh-main-default', 1700000000)"));
     }
     SqlConnection& db() { return scratch.connection(); }
     int heal()
     {
-        return healSpuriousDefaultWarehouse(db(), [this](const AutoWrite& write) { recorded.push_back(write); });
+        return healSpuriousDefaultWarehouse(
+            db(), [this](const AutoWrite& write) { recorded.push_back(write); });
     }
 
     testing::ScratchDatabase scratch;
     std::vector<AutoWrite> recorded;
 };
 
-const char* const kRealMain = "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
-                              "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000);";
+const char* const kRealMain =
+    "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
+    "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000);";
 
 TEST_P(OpenTimeDefaultWarehouseHealTest, RetiresOnlyAnEmptyDefaultBesideARealMain)
 {
@@ -641,7 +738,8 @@ TEST_P(OpenTimeDefaultWarehouseHealTest, RetiresOnlyAnEmptyDefaultBesideARealMai
         EXPECT_TRUE(recorded.empty());
         return;
     }
-    const SqlRows row = db().select(QStringLiteral("SELECT deleted_at, updated_at_sync FROM warehouses WHERE id = 1"));
+    const SqlRows row = db().select(
+        QStringLiteral("SELECT deleted_at, updated_at_sync FROM warehouses WHERE id = 1"));
     for (int i = 0; i < 2; ++i) {
         EXPECT_GE(row.rows[0].at(i).toLongLong(), start - 1);
         EXPECT_LE(row.rows[0].at(i).toLongLong(), QDateTime::currentSecsSinceEpoch() + 1);
@@ -680,17 +778,20 @@ INSTANTIATE_TEST_SUITE_P(
         HealCase{"ALedgerRowNamesTheDefault",
                  "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
                  "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000);"
-                 "INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, quantity_delta) VALUES (1, 5, 'sale', -1);",
+                 "INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, "
+                 "quantity_delta) VALUES (1, 5, 'sale', -1);",
                  false},
-        HealCase{"ABalanceNamesTheDefault",
-                 "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
-                 "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000);"
-                 "INSERT INTO warehouse_balances (warehouse_id, product_id, quantity) VALUES (1, 5, 0);",
-                 false},
-        HealCase{"TheOtherMainIsSoftDeleted",
-                 "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at, deleted_at) "
-                 "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000, 1700000500);",
-                 false},
+        HealCase{
+            "ABalanceNamesTheDefault",
+            "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
+            "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000);"
+            "INSERT INTO warehouse_balances (warehouse_id, product_id, quantity) VALUES (1, 5, 0);",
+            false},
+        HealCase{
+            "TheOtherMainIsSoftDeleted",
+            "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at, deleted_at) "
+            "VALUES (2, 'MAIN', 'Real main', 1, 'wh-real', 1700000000, 1700000500);",
+            false},
         HealCase{"TheOtherIsNotMain",
                  "INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
                  "VALUES (2, 'DEP', 'Depot', 0, 'wh-depot', 1700000000);",
@@ -705,12 +806,16 @@ TEST(OpenTimeDefaultWarehouseHealFailureTest, AFailureGoesToTheCaller)
 {
     testing::ScratchDatabase scratch;
     createDeclared(scratch.connection(), "warehouses");
-    scratch.connection().execute(QStringLiteral("INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
-                                                "VALUES (1, 'SHOP', 'Shop', 1, 'wh-main-default', 1700000000)"));
+    scratch.connection().execute(
+        QStringLiteral("INSERT INTO warehouses (id, code, name, is_main, sync_uuid, created_at) "
+                       "VALUES (1, 'SHOP', 'Shop', 1, 'wh-main-default', 1700000000)"));
     int recorded = 0;
-    EXPECT_THROW(healSpuriousDefaultWarehouse(scratch.connection(), [&](const AutoWrite&) { ++recorded; }), SqlError);
+    EXPECT_THROW(
+        healSpuriousDefaultWarehouse(scratch.connection(), [&](const AutoWrite&) { ++recorded; }),
+        SqlError);
     EXPECT_EQ(recorded, 0);
-    EXPECT_EQ(scratch.connection().scalar(QStringLiteral("SELECT deleted_at FROM warehouses")), QVariant());
+    EXPECT_EQ(scratch.connection().scalar(QStringLiteral("SELECT deleted_at FROM warehouses")),
+              QVariant());
 }
 
 } // namespace

@@ -62,10 +62,10 @@ protected:
     QStringList listed() { return namesOf(QCoro::waitFor(queries.getAllCategories())); }
     Category stored(qint64 id)
     {
-        return *QCoro::waitFor(
-            db.read([id](SqlConnection& c) {
-                return selectFirst<Category>(c, QStringLiteral("SELECT * FROM categories WHERE id = ?"), {id});
-            }));
+        return *QCoro::waitFor(db.read([id](SqlConnection& c) {
+            return selectFirst<Category>(c, QStringLiteral("SELECT * FROM categories WHERE id = ?"),
+                                         {id});
+        }));
     }
 
     testing::TempFolders folders;
@@ -88,7 +88,8 @@ TEST_F(CategoryQueriesTest, NamesOrderCaseSensitivelyUntilTheOwnerPlacesSome)
     const qint64 dattes = all[1].id;
     QCoro::waitFor(queries.saveCategorySortOrder({cherry, dattes}));
     EXPECT_EQ(listed(), (QStringList{"cherry", "Dattes", "apple", "Banana"}));
-    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()), (CategorySortOrderMap{{cherry, 0}, {dattes, 1}}));
+    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()),
+              (CategorySortOrderMap{{cherry, 0}, {dattes, 1}}));
 
     // An entry of a deleted category stays in the table and changes nothing.
     const qint64 gone = add({QStringLiteral("Zeste")});
@@ -105,11 +106,13 @@ TEST_F(CategoryQueriesTest, ALaterShorterSaveMovesOnlyTheIdsItNames)
     add({QStringLiteral("Autre"), 20});
 
     QCoro::waitFor(queries.saveCategorySortOrder({12, 5, 9}));
-    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()), (CategorySortOrderMap{{12, 0}, {5, 1}, {9, 2}}));
+    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()),
+              (CategorySortOrderMap{{12, 0}, {5, 1}, {9, 2}}));
     EXPECT_EQ(listed(), (QStringList{"Douze", "Cinq", "Neuf", "Autre"}));
 
     QCoro::waitFor(queries.saveCategorySortOrder({5}));
-    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()), (CategorySortOrderMap{{12, 0}, {5, 0}, {9, 2}}));
+    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()),
+              (CategorySortOrderMap{{12, 0}, {5, 0}, {9, 2}}));
     // 12 and 5 share position 0 and fall back to their names.
     EXPECT_EQ(listed(), (QStringList{"Cinq", "Douze", "Neuf", "Autre"}));
 
@@ -136,9 +139,17 @@ TEST_F(CategoryQueriesTest, TheSortAppliesToFewRowsAndTiesAsDocumented)
     const std::vector<Case> cases = {
         {"one row stays", {cat(1, "b")}, {{1, 3}}, {"b"}},
         {"empty order keeps the query's order", {cat(1, "B"), cat(2, "a")}, {}, {"B", "a"}},
-        {"unpositioned after a placed one whatever the name", {cat(1, "A"), cat(2, "z")}, {{2, 40}}, {"z", "A"}},
-        {"ties compare lower-cased names", {cat(1, "B"), cat(2, "a"), cat(3, "C")}, {{3, 0}}, {"C", "a", "B"}},
-        {"accented letters go by code unit", {cat(1, "Éclair"), cat(2, "eau"), cat(3, "Zoo")}, {{9, 0}},
+        {"unpositioned after a placed one whatever the name",
+         {cat(1, "A"), cat(2, "z")},
+         {{2, 40}},
+         {"z", "A"}},
+        {"ties compare lower-cased names",
+         {cat(1, "B"), cat(2, "a"), cat(3, "C")},
+         {{3, 0}},
+         {"C", "a", "B"}},
+        {"accented letters go by code unit",
+         {cat(1, "Éclair"), cat(2, "eau"), cat(3, "Zoo")},
+         {{9, 0}},
          {"eau", "Zoo", "Éclair"}},
     };
     for (const Case& c : cases) {
@@ -152,8 +163,8 @@ TEST_F(CategoryQueriesTest, WatchersHearOfRowChangesAndOfTheOrder)
     add({QStringLiteral("Beta")});
     const qint64 alpha = add({QStringLiteral("Alpha")});
     std::vector<QStringList> seen;
-    auto watch = queries.watchCategories(
-        StreamListener<std::vector<Category>>{[&](std::vector<Category> rows) { seen.push_back(namesOf(rows)); }});
+    auto watch = queries.watchCategories(StreamListener<std::vector<Category>>{
+        [&](std::vector<Category> rows) { seen.push_back(namesOf(rows)); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen.back(), (QStringList{"Alpha", "Beta"}));
 
@@ -212,7 +223,8 @@ TEST_F(CategoryQueriesTest, WritesStampTheChangeTimeAndKeepWhatTheyDoNotCarry)
     values.color = QStringLiteral("#00AA55");
     values.updatedAtSync = std::optional<qint64>(5); // the write stamps its own time
     // With a sync id given, the file's own stamping triggers leave the change time alone.
-    values.syncUuid = std::optional<QString>(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"));
+    values.syncUuid = std::optional<QString>(
+        QStringLiteral("c0ffee00-0000-4000-8000-000000000001"));
     const qint64 id = QCoro::waitFor(queries.addCategory(values));
     EXPECT_EQ(stored(id).updatedAtSync, clock.nowSeconds());
     EXPECT_EQ(stored(id).color, QStringLiteral("#00AA55"));
@@ -231,7 +243,9 @@ TEST_F(CategoryQueriesTest, WritesStampTheChangeTimeAndKeepWhatTheyDoNotCarry)
     nameless.id = id;
     nameless.color = QStringLiteral("#FFFFFF");
     EXPECT_FALSE(testing::errorOf(queries.updateCategoryRow(nameless)).isEmpty());
-    EXPECT_FALSE(testing::errorOf(queries.updateCategoryRow(CategoriesCompanion::insert(QStringLiteral("X")))).isEmpty());
+    EXPECT_FALSE(testing::errorOf(
+                     queries.updateCategoryRow(CategoriesCompanion::insert(QStringLiteral("X"))))
+                     .isEmpty());
     EXPECT_EQ(stored(id).color, QStringLiteral("#00AA55"));
 
     rename.id = qint64(4242);
@@ -271,7 +285,8 @@ TEST_F(CategoryQueriesTest, StarterCategoriesGoOnlyOnceTheShopHasItsOwnAndOnlyWh
         EXPECT_EQ(row.deletedAt, clock.nowSeconds());
         EXPECT_EQ(row.updatedAtSync, clock.nowSeconds());
     }
-    EXPECT_EQ(listed(), (QStringList{"Beverages", "Drinks", "Food", "General", "Sirops", "general"}));
+    EXPECT_EQ(listed(),
+              (QStringList{"Beverages", "Drinks", "Food", "General", "Sirops", "general"}));
     EXPECT_TRUE(QCoro::waitFor(queries.cleanupDefaultSeedCategories()).empty());
 }
 
@@ -280,7 +295,8 @@ TEST_F(CategoryQueriesTest, ABrokenOrderTableLosesOnlyTheOrder)
     add({QStringLiteral("b")});
     add({QStringLiteral("A")});
     // A table of that name without the expected column cannot be read.
-    QCoro::waitFor(db.execute(QStringLiteral("CREATE TABLE category_sort_order (category_id INTEGER PRIMARY KEY)")));
+    QCoro::waitFor(db.execute(
+        QStringLiteral("CREATE TABLE category_sort_order (category_id INTEGER PRIMARY KEY)")));
     EXPECT_TRUE(QCoro::waitFor(queries.getCategorySortOrderMap()).isEmpty());
     EXPECT_EQ(listed(), (QStringList{"A", "b"}));
     // Saving into it fails and says so.
@@ -297,7 +313,8 @@ TEST_F(CategoryQueriesTest, AFailedSaveLeavesNoPartOfTheNewOrder)
         "CREATE TRIGGER refuse_second BEFORE UPDATE ON category_sort_order WHEN NEW.sort_order = 1 "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     EXPECT_FALSE(testing::errorOf(queries.saveCategorySortOrder({1, 2})).isEmpty());
-    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()), (CategorySortOrderMap{{2, 0}, {1, 1}}));
+    EXPECT_EQ(QCoro::waitFor(queries.getCategorySortOrderMap()),
+              (CategorySortOrderMap{{2, 0}, {1, 1}}));
 }
 
 TEST_F(CategoryQueriesTest, AFailedCreationOfTheOrderTableIsTriedAgainAtTheNextUse)
@@ -305,7 +322,8 @@ TEST_F(CategoryQueriesTest, AFailedCreationOfTheOrderTableIsTriedAgainAtTheNextU
     add({QStringLiteral("b"), 1});
     add({QStringLiteral("A"), 2});
     // An index holding the table's name makes the creation fail.
-    QCoro::waitFor(db.execute(QStringLiteral("CREATE INDEX category_sort_order ON categories (name)")));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("CREATE INDEX category_sort_order ON categories (name)")));
     EXPECT_TRUE(QCoro::waitFor(queries.getCategorySortOrderMap()).isEmpty());
     EXPECT_EQ(listed(), (QStringList{"A", "b"}));
     EXPECT_FALSE(testing::errorOf(queries.saveCategorySortOrder({1, 2})).isEmpty());
@@ -330,9 +348,11 @@ TEST_F(CategoryQueriesTest, TheHandleMakesTheOrderTableOnceAndEachStoreFileGetsI
     // Another store file opened later in the same process gets its table made.
     AppDatabase other(QStringLiteral("second-store.db"), storeSchemaHooks());
     CategoryQueries otherQueries(other);
-    QCoro::waitFor(other.execute(QStringLiteral("INSERT INTO categories (id, name) VALUES (7, 'Sept')")));
+    QCoro::waitFor(
+        other.execute(QStringLiteral("INSERT INTO categories (id, name) VALUES (7, 'Sept')")));
     testing::rethrowFailure(otherQueries.saveCategorySortOrder({7}));
-    EXPECT_EQ(QCoro::waitFor(otherQueries.getCategorySortOrderMap()), (CategorySortOrderMap{{7, 0}}));
+    EXPECT_EQ(QCoro::waitFor(otherQueries.getCategorySortOrderMap()),
+              (CategorySortOrderMap{{7, 0}}));
     QCoro::waitFor(other.close());
 }
 

@@ -35,7 +35,10 @@ protected:
     }
     int tombstones()
     {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM vn_pending_tombstones WHERE table_name = 'customers'")).toInt();
+        return scalar(
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM vn_pending_tombstones WHERE table_name = 'customers'"))
+            .toInt();
     }
 
     FixedClock clock{kNow};
@@ -60,35 +63,31 @@ std::vector<qint64> idsOf(const std::vector<Customer>& customers)
 
 TEST_F(CustomerQueriesTest, PhoneLookupsMatchExactlyOrByTheLastDigits)
 {
-    run(QStringLiteral(
-        "INSERT INTO customers (id, name, phone, deleted_at) VALUES "
-        "(1, 'Amal', '0661000001', NULL),"
-        "(2, 'Badr', '0661 000002', NULL),"
-        "(3, 'Chama', '+212 661-000-003', NULL),"
-        "(4, 'Driss', '0661.000.004', NULL),"
-        "(5, 'Fouad', '0661000005', 1700000000),"
-        "(6, 'Ghita', '0770123456', NULL),"
-        "(7, 'Hamza', '+212770123456', NULL),"
-        "(8, 'Ilham', '(0661) 000008', NULL),"
-        "(9, 'Jamal', NULL, NULL);"));
+    run(QStringLiteral("INSERT INTO customers (id, name, phone, deleted_at) VALUES "
+                       "(1, 'Amal', '0661000001', NULL),"
+                       "(2, 'Badr', '0661 000002', NULL),"
+                       "(3, 'Chama', '+212 661-000-003', NULL),"
+                       "(4, 'Driss', '0661.000.004', NULL),"
+                       "(5, 'Fouad', '0661000005', 1700000000),"
+                       "(6, 'Ghita', '0770123456', NULL),"
+                       "(7, 'Hamza', '+212770123456', NULL),"
+                       "(8, 'Ilham', '(0661) 000008', NULL),"
+                       "(9, 'Jamal', NULL, NULL);"));
 
     const struct
     {
         const char* phone;
         std::optional<qint64> id;
     } exact[] = {
-        {"", std::nullopt},
-        {"    ", std::nullopt},
-        {"  0661000001  ", 1},
-        {"0661000001\t", 1},
-        {"0661000002", std::nullopt}, // the stored phone has a blank inside
-        {"0661 000002", 2},
-        {"661000001", std::nullopt}, // no partial match
-        {"0661000005", std::nullopt}, // deleted
+        {"", std::nullopt},           {"    ", std::nullopt},       {"  0661000001  ", 1},
+        {"0661000001\t", 1},          {"0661000002", std::nullopt}, // the stored phone has a blank inside
+        {"0661 000002", 2},           {"661000001", std::nullopt}, // no partial match
+        {"0661000005", std::nullopt},                              // deleted
     };
     for (const auto& c : exact) {
         SCOPED_TRACE(c.phone);
-        EXPECT_EQ(idOf(QCoro::waitFor(queries.getCustomerByPhone(QString::fromUtf8(c.phone)))), c.id);
+        EXPECT_EQ(idOf(QCoro::waitFor(queries.getCustomerByPhone(QString::fromUtf8(c.phone)))),
+                  c.id);
     }
 
     const struct
@@ -97,9 +96,9 @@ TEST_F(CustomerQueriesTest, PhoneLookupsMatchExactlyOrByTheLastDigits)
         std::optional<qint64> id;
     } loose[] = {
         {"", std::nullopt},
-        {"61000", std::nullopt}, // 5 digits
+        {"61000", std::nullopt},      // 5 digits
         {"a6b1c0d0e0", std::nullopt}, // still 5 digits
-        {"000008", 8}, // 6 digits are enough; parentheses and the blank are ignored
+        {"000008", 8},                // 6 digits are enough; parentheses and the blank are ignored
         {"661000001", 1},
         {"0661000001", 1},
         {"5661000001", 1}, // 10 digits: only the last 9 count
@@ -109,13 +108,14 @@ TEST_F(CustomerQueriesTest, PhoneLookupsMatchExactlyOrByTheLastDigits)
         {"661000004", std::nullopt}, // stored with dots
         {"0661.000.004", std::nullopt},
         {"0661000005", std::nullopt}, // deleted
-        {"0770123456", 6}, // two customers end with these 9 digits: the lower id
+        {"0770123456", 6},            // two customers end with these 9 digits: the lower id
         {"+212770123456", 6},
         {"999999999", std::nullopt},
     };
     for (const auto& c : loose) {
         SCOPED_TRACE(c.phone);
-        EXPECT_EQ(idOf(QCoro::waitFor(queries.getCustomerByPhoneLoose(QString::fromUtf8(c.phone)))), c.id);
+        EXPECT_EQ(idOf(QCoro::waitFor(queries.getCustomerByPhoneLoose(QString::fromUtf8(c.phone)))),
+                  c.id);
     }
 }
 
@@ -129,8 +129,10 @@ TEST(CustomerQueriesPhoneTest, BlankOrShortPhonesAskNothing)
     EXPECT_FALSE(CustomerQueries::getCustomerByPhoneLoose(c, QStringLiteral("12-34-5")));
     EXPECT_THROW(CustomerQueries::getCustomerByPhone(c, QStringLiteral("0661")), SqlError);
 
-    EXPECT_EQ(CustomerQueries::loosePhoneDigitsOf(QStringLiteral("+212 (6) 61-00-00-01")), QStringLiteral("661000001"));
-    EXPECT_EQ(CustomerQueries::loosePhoneDigitsOf(QStringLiteral("123456")), QStringLiteral("123456"));
+    EXPECT_EQ(CustomerQueries::loosePhoneDigitsOf(QStringLiteral("+212 (6) 61-00-00-01")),
+              QStringLiteral("661000001"));
+    EXPECT_EQ(CustomerQueries::loosePhoneDigitsOf(QStringLiteral("123456")),
+              QStringLiteral("123456"));
     EXPECT_EQ(CustomerQueries::loosePhoneDigitsOf(QStringLiteral("12345")), QString());
     // Only ASCII digits count, as the stored phones are compared digit by digit.
     EXPECT_EQ(CustomerQueries::loosePhoneDigitsOf(QStringLiteral("٠٦٦١٠٠٠٠٠١")), QString());
@@ -151,8 +153,8 @@ TEST_F(CustomerQueriesTest, ADeletedCustomerIsFoundByIdOnly)
     EXPECT_EQ(idOf(QCoro::waitFor(queries.getCustomersNotIn({}))), std::optional<qint64>(1));
 
     std::vector<std::vector<qint64>> seen;
-    auto watch = queries.watchCustomers(
-        StreamListener<std::vector<Customer>>{[&](std::vector<Customer> list) { seen.push_back(idsOf(list)); }});
+    auto watch = queries.watchCustomers(StreamListener<std::vector<Customer>>{
+        [&](std::vector<Customer> list) { seen.push_back(idsOf(list)); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], (std::vector<qint64>{1}));
     watch->cancel();
@@ -160,7 +162,8 @@ TEST_F(CustomerQueriesTest, ADeletedCustomerIsFoundByIdOnly)
 
 TEST_F(CustomerQueriesTest, DeletingStampsTheTimeAndQueuesTheTombstoneOfASyncedCustomer)
 {
-    run(QStringLiteral("INSERT INTO customers (id, name, sync_uuid) VALUES (1, 'Amal', 'c0ffee00-0000-4000-8000-000000000001'),"
+    run(QStringLiteral("INSERT INTO customers (id, name, sync_uuid) VALUES (1, 'Amal', "
+                       "'c0ffee00-0000-4000-8000-000000000001'),"
                        "(2, 'Badr', NULL);"
                        "UPDATE customers SET sync_uuid = NULL WHERE id = 2;"));
     ASSERT_TRUE(scalar(QStringLiteral("SELECT sync_uuid FROM customers WHERE id = 2")).isNull());
@@ -170,7 +173,8 @@ TEST_F(CustomerQueriesTest, DeletingStampsTheTimeAndQueuesTheTombstoneOfASyncedC
 
     EXPECT_EQ(QCoro::waitFor(queries.deleteCustomer(1)), 1);
     EXPECT_EQ(tombstones(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT sync_uuid FROM vn_pending_tombstones WHERE table_name = 'customers'")),
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT sync_uuid FROM vn_pending_tombstones WHERE table_name = 'customers'")),
               QVariant(QStringLiteral("c0ffee00-0000-4000-8000-000000000001")));
     const Customer amal = *QCoro::waitFor(queries.getCustomerById(1));
     EXPECT_EQ(amal.deletedAt, std::optional<qint64>(kNow.toSecsSinceEpoch()));
@@ -179,7 +183,8 @@ TEST_F(CustomerQueriesTest, DeletingStampsTheTimeAndQueuesTheTombstoneOfASyncedC
     // Deleting again moves the deletion time; the queue keeps its one entry.
     clock.advanceMs(60'000);
     EXPECT_EQ(QCoro::waitFor(queries.deleteCustomer(1)), 1);
-    EXPECT_EQ(QCoro::waitFor(queries.getCustomerById(1))->deletedAt, std::optional<qint64>(kNow.toSecsSinceEpoch() + 60));
+    EXPECT_EQ(QCoro::waitFor(queries.getCustomerById(1))->deletedAt,
+              std::optional<qint64>(kNow.toSecsSinceEpoch() + 60));
     EXPECT_EQ(tombstones(), 1);
 
     // Without a sync UUID the cloud never had it: nothing to tell.
@@ -197,16 +202,19 @@ TEST_F(CustomerQueriesTest, AddingKeepsAGivenChangeTimeAndUpdatingAlwaysStampsNo
     plain.syncUuid = std::optional<QString>(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"));
     const qint64 first = QCoro::waitFor(queries.addCustomer(plain));
     CustomersCompanion synced = CustomersCompanion::insert(QStringLiteral("Badr"));
-    synced.syncUuid = std::optional<QString>(QStringLiteral("c0ffee00-0000-4000-8000-000000000002"));
+    synced.syncUuid = std::optional<QString>(
+        QStringLiteral("c0ffee00-0000-4000-8000-000000000002"));
     synced.updatedAtSync = std::optional<qint64>(1600000000);
     const qint64 second = QCoro::waitFor(queries.addCustomer(synced));
-    const qint64 third = QCoro::waitFor(queries.addCustomer(CustomersCompanion::insert(QStringLiteral("Chama"))));
+    const qint64 third = QCoro::waitFor(
+        queries.addCustomer(CustomersCompanion::insert(QStringLiteral("Chama"))));
 
     const Customer amal = *QCoro::waitFor(queries.getCustomerById(first));
     EXPECT_EQ(amal.updatedAtSync, std::optional<qint64>(now));
     EXPECT_EQ(amal.phone, std::optional<QString>(QStringLiteral("0661000001")));
     EXPECT_EQ(amal.priceLevel, QStringLiteral("normal"));
-    EXPECT_EQ(QCoro::waitFor(queries.getCustomerById(second))->updatedAtSync, std::optional<qint64>(1600000000));
+    EXPECT_EQ(QCoro::waitFor(queries.getCustomerById(second))->updatedAtSync,
+              std::optional<qint64>(1600000000));
     const Customer chama = *QCoro::waitFor(queries.getCustomerById(third));
     EXPECT_TRUE(chama.syncUuid && !chama.syncUuid->isEmpty()); // stamped by the insert trigger
     EXPECT_TRUE(chama.updatedAtSync.has_value());
@@ -229,16 +237,18 @@ TEST_F(CustomerQueriesTest, AddingKeepsAGivenChangeTimeAndUpdatingAlwaysStampsNo
     CustomersCompanion withoutId;
     withoutId.name = QStringLiteral("Nobody");
     EXPECT_FALSE(testing::errorOf(queries.updateCustomer(withoutId)).isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Nobody'")).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Nobody'")).toInt(), 0);
     EXPECT_EQ(QCoro::waitFor(queries.getCustomerById(first)), edited);
 }
 
 TEST_F(CustomerQueriesTest, NotInLooksAtTheFiftyNewestLiveCustomersOnly)
 {
     EXPECT_FALSE(QCoro::waitFor(queries.getCustomersNotIn({})));
-    run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
-                       "INSERT INTO customers (id, name) SELECT i, 'C' || i FROM n;"
-                       "UPDATE customers SET deleted_at = 1 WHERE id = 60;"));
+    run(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+        "INSERT INTO customers (id, name) SELECT i, 'C' || i FROM n;"
+        "UPDATE customers SET deleted_at = 1 WHERE id = 60;"));
     QSet<qint64> newestFifty;
     for (qint64 id = 10; id <= 59; ++id)
         newestFifty.insert(id);
@@ -265,12 +275,14 @@ TEST_F(CustomerQueriesTest, NotInLooksAtTheFiftyNewestLiveCustomersOnly)
 
 TEST_F(CustomerQueriesTest, WatchListsLiveCustomersNewestFirstAndFollowsChanges)
 {
-    run(QStringLiteral("INSERT INTO customers (id, name, created_at) VALUES (1, 'Amal', 300), (2, 'Badr', 100), "
-                       "(3, 'Chama', 200);"));
+    run(QStringLiteral(
+        "INSERT INTO customers (id, name, created_at) VALUES (1, 'Amal', 300), (2, 'Badr', 100), "
+        "(3, 'Chama', 200);"));
     std::vector<std::vector<qint64>> seen;
     QString error;
     auto watch = queries.watchCustomers(StreamListener<std::vector<Customer>>{
-        [&](std::vector<Customer> list) { seen.push_back(idsOf(list)); }, [&](QString e) { error = e; }});
+        [&](std::vector<Customer> list) { seen.push_back(idsOf(list)); },
+        [&](QString e) { error = e; }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], (std::vector<qint64>{1, 3, 2}));
 
@@ -293,9 +305,11 @@ TEST_F(CustomerQueriesTest, PriceUpsertKeepsOneRowPerPairWithItsUuidAndRevivesAD
     EXPECT_FALSE(QCoro::waitFor(queries.getCustomerPriceRow(1, 10)));
 
     const QString uuid = QCoro::waitFor(queries.upsertCustomerPrice(1, 10, 12.5));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
-                    .match(uuid)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+            .match(uuid)
+            .hasMatch())
         << uuid.toStdString();
     // Written by the cloud push earlier; the next change must set it again.
     run(QStringLiteral("UPDATE customer_prices SET push_pending = 0;"));
@@ -309,12 +323,15 @@ TEST_F(CustomerQueriesTest, PriceUpsertKeepsOneRowPerPairWithItsUuidAndRevivesAD
     EXPECT_EQ(row->value(QStringLiteral("price")).toDouble(), 11.0);
     EXPECT_EQ(row->value(QStringLiteral("push_pending")).toInt(), 1);
     EXPECT_EQ(row->value(QStringLiteral("tenant_id")).toString(), QStringLiteral("default"));
-    EXPECT_EQ(row->value(QStringLiteral("updated_at")).toString(), QStringLiteral("2026-03-01T10:00:01.250Z"));
-    EXPECT_EQ(row->value(QStringLiteral("updated_at_sync")).toString(), QStringLiteral("2026-03-01T10:00:01.250Z"));
+    EXPECT_EQ(row->value(QStringLiteral("updated_at")).toString(),
+              QStringLiteral("2026-03-01T10:00:01.250Z"));
+    EXPECT_EQ(row->value(QStringLiteral("updated_at_sync")).toString(),
+              QStringLiteral("2026-03-01T10:00:01.250Z"));
     EXPECT_TRUE(row->value(QStringLiteral("deleted_at")).isNull());
 
     // A deleted price is still read as a row, and an upsert brings it back.
-    run(QStringLiteral("UPDATE customer_prices SET deleted_at = '2026-03-01T09:00:00.000Z', push_pending = 0;"));
+    run(QStringLiteral(
+        "UPDATE customer_prices SET deleted_at = '2026-03-01T09:00:00.000Z', push_pending = 0;"));
     row = QCoro::waitFor(queries.getCustomerPriceRow(1, 10));
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->value(QStringLiteral("deleted_at")).isNull());
@@ -331,9 +348,11 @@ TEST_F(CustomerQueriesTest, PriceUpsertKeepsOneRowPerPairWithItsUuidAndRevivesAD
 
 TEST_F(CustomerQueriesTest, PriceMapHoldsTheCustomersLivePricesAsRealNumbers)
 {
-    run(QStringLiteral("INSERT INTO customer_prices (uuid, customer_id, product_id, price, deleted_at) VALUES "
-                       "('a', 1, 10, 5, NULL), ('b', 1, 11, 7.25, NULL), ('c', 1, 12, 3, '2026-01-01T00:00:00.000Z'),"
-                       "('d', 2, 10, 99, NULL);"));
+    run(QStringLiteral(
+        "INSERT INTO customer_prices (uuid, customer_id, product_id, price, deleted_at) VALUES "
+        "('a', 1, 10, 5, NULL), ('b', 1, 11, 7.25, NULL), ('c', 1, 12, 3, "
+        "'2026-01-01T00:00:00.000Z'),"
+        "('d', 2, 10, 99, NULL);"));
     const struct
     {
         qint64 customerId;

@@ -26,9 +26,10 @@ protected:
 
     void run(const QString& sql)
     {
-        QCoro::waitFor(db.write([sql](SqlConnection& c) { c.executeScript(sql); },
-                                {QStringLiteral("customers"), QStringLiteral("stamp_rewards"),
-                                 QStringLiteral("loyalty_rewards"), QStringLiteral("loyalty_settings")}));
+        QCoro::waitFor(
+            db.write([sql](SqlConnection& c) { c.executeScript(sql); },
+                     {QStringLiteral("customers"), QStringLiteral("stamp_rewards"),
+                      QStringLiteral("loyalty_rewards"), QStringLiteral("loyalty_settings")}));
     }
     QVariant scalar(const QString& sql, const SqlArgs& args = {})
     {
@@ -111,7 +112,8 @@ TEST_F(LoyaltyQueriesTest, SettingsComeBackWithTheirDefaultsAndKeepWhatIsNotGive
 
 TEST_F(LoyaltyQueriesTest, RewardsAreEditedInPlaceAndSoftDeletedWithoutTouchingTheirChangeTime)
 {
-    LoyaltyRewardsCompanion values = LoyaltyRewardsCompanion::insert(QStringLiteral("Thé à la menthe"));
+    LoyaltyRewardsCompanion values = LoyaltyRewardsCompanion::insert(
+        QStringLiteral("Thé à la menthe"));
     values.cost = 30.0;
     values.updatedAtSync = std::optional<qint64>(1600000000);
     const qint64 id = QCoro::waitFor(queries.createLoyaltyReward(values));
@@ -155,10 +157,11 @@ TEST_F(LoyaltyQueriesTest, RewardsWatchListsInactiveOnesByDisplayOrderThenIdAndL
     std::vector<std::vector<QString>> seen;
     QString error;
     auto watch = queries.watchLoyaltyRewards(StreamListener<std::vector<LoyaltyReward>>{
-        [&](std::vector<LoyaltyReward> rewards) { seen.push_back(titlesOf(rewards)); }, [&](QString e) { error = e; }});
+        [&](std::vector<LoyaltyReward> rewards) { seen.push_back(titlesOf(rewards)); },
+        [&](QString e) { error = e; }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
-    const std::vector<QString> first = {QStringLiteral("A1"), QStringLiteral("E1"), QStringLiteral("B2"),
-                                        QStringLiteral("C2")};
+    const std::vector<QString> first = {QStringLiteral("A1"), QStringLiteral("E1"),
+                                        QStringLiteral("B2"), QStringLiteral("C2")};
     EXPECT_EQ(seen[0], first);
 
     addReward("F0", 0);
@@ -178,19 +181,23 @@ TEST_F(LoyaltyQueriesTest, MintedRewardsAreActiveUnderAFreshCode)
     }
 
     const StampReward reward = QCoro::waitFor(
-        queries.mintStampReward(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"), QStringLiteral("0661000001"), 15.5));
+        queries.mintStampReward(QStringLiteral("c0ffee00-0000-4000-8000-000000000001"),
+                                QStringLiteral("0661000001"), 15.5));
     EXPECT_TRUE(kStampCode.match(reward.code).hasMatch()) << reward.code.toStdString();
     EXPECT_EQ(reward.status, QStringLiteral("active"));
     EXPECT_EQ(reward.value, 15.5);
     EXPECT_EQ(reward.phone, std::optional<QString>(QStringLiteral("0661000001")));
-    EXPECT_EQ(reward.customerUuid, std::optional<QString>(QStringLiteral("c0ffee00-0000-4000-8000-000000000001")));
+    EXPECT_EQ(reward.customerUuid,
+              std::optional<QString>(QStringLiteral("c0ffee00-0000-4000-8000-000000000001")));
     EXPECT_EQ(reward.createdAt, kNow.toSecsSinceEpoch());
     EXPECT_FALSE(reward.usedAt.has_value());
     EXPECT_FALSE(reward.orderUuid.has_value());
     EXPECT_TRUE(reward.syncUuid && !reward.syncUuid->isEmpty());
-    EXPECT_EQ(QCoro::waitFor(queries.getStampRewardByCode(reward.code)), std::optional<StampReward>(reward));
+    EXPECT_EQ(QCoro::waitFor(queries.getStampRewardByCode(reward.code)),
+              std::optional<StampReward>(reward));
 
-    const StampReward anonymous = QCoro::waitFor(queries.mintStampReward(std::nullopt, std::nullopt, 0.0));
+    const StampReward anonymous = QCoro::waitFor(
+        queries.mintStampReward(std::nullopt, std::nullopt, 0.0));
     EXPECT_FALSE(anonymous.phone.has_value());
     EXPECT_FALSE(anonymous.customerUuid.has_value());
     EXPECT_NE(anonymous.code, reward.code);
@@ -198,15 +205,19 @@ TEST_F(LoyaltyQueriesTest, MintedRewardsAreActiveUnderAFreshCode)
 
 TEST_F(LoyaltyQueriesTest, MintingDrawsAgainPastTakenCodesAndNeverMintsADuplicate)
 {
-    run(QStringLiteral("INSERT INTO stamp_rewards (code, status) VALUES ('FREE-AAAAAA', 'used'), ('FREE-BBBBBB', 'active');"));
-    scriptedCodes = {QStringLiteral("FREE-AAAAAA"), QStringLiteral("FREE-BBBBBB"), QStringLiteral("FREE-CCCCCC")};
-    const StampReward reward = QCoro::waitFor(queries.mintStampReward(std::nullopt, std::nullopt, 5.0));
+    run(QStringLiteral("INSERT INTO stamp_rewards (code, status) VALUES ('FREE-AAAAAA', 'used'), "
+                       "('FREE-BBBBBB', 'active');"));
+    scriptedCodes = {QStringLiteral("FREE-AAAAAA"), QStringLiteral("FREE-BBBBBB"),
+                     QStringLiteral("FREE-CCCCCC")};
+    const StampReward reward = QCoro::waitFor(
+        queries.mintStampReward(std::nullopt, std::nullopt, 5.0));
     EXPECT_EQ(reward.code, QStringLiteral("FREE-CCCCCC"));
     EXPECT_TRUE(scriptedCodes.isEmpty());
 
     for (const char* code : {"FREE-AAAAAA", "FREE-BBBBBB", "FREE-CCCCCC"}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stamp_rewards WHERE code = ?"), {QString::fromLatin1(code)})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stamp_rewards WHERE code = ?"),
+                         {QString::fromLatin1(code)})
                       .toInt(),
                   1);
     }
@@ -223,11 +234,12 @@ TEST_F(LoyaltyQueriesTest, MintingDrawsAgainPastTakenCodesAndNeverMintsADuplicat
 
 TEST_F(LoyaltyQueriesTest, ARewardIsConsumedOnce)
 {
-    const StampReward minted = QCoro::waitFor(queries.mintStampReward(std::nullopt, QStringLiteral("0661000001"), 20.0));
+    const StampReward minted = QCoro::waitFor(
+        queries.mintStampReward(std::nullopt, QStringLiteral("0661000001"), 20.0));
     clock.advanceMs(90'000);
 
-    const std::optional<StampReward> used =
-        QCoro::waitFor(queries.consumeStampReward(minted.code, QStringLiteral("order-uuid-1")));
+    const std::optional<StampReward> used = QCoro::waitFor(
+        queries.consumeStampReward(minted.code, QStringLiteral("order-uuid-1")));
     ASSERT_TRUE(used);
     EXPECT_EQ(used->id, minted.id);
     EXPECT_EQ(used->status, QStringLiteral("used"));
@@ -241,62 +253,72 @@ TEST_F(LoyaltyQueriesTest, ARewardIsConsumedOnce)
     {
         const char* what;
         QString code;
-    } spent[] = {{"the same code again", minted.code}, {"an unknown code", QStringLiteral("FREE-000000")},
+    } spent[] = {{"the same code again", minted.code},
+                 {"an unknown code", QStringLiteral("FREE-000000")},
                  {"another case", minted.code.toLower()}};
     for (const auto& c : spent) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(QCoro::waitFor(queries.consumeStampReward(c.code, QStringLiteral("order-uuid-2"))));
+        EXPECT_FALSE(
+            QCoro::waitFor(queries.consumeStampReward(c.code, QStringLiteral("order-uuid-2"))));
     }
     EXPECT_EQ(QCoro::waitFor(queries.getStampRewardByCode(minted.code)), used);
     EXPECT_FALSE(QCoro::waitFor(queries.getStampRewardByCode(QStringLiteral("FREE-000000"))));
 
     // Without an order.
-    const StampReward other = QCoro::waitFor(queries.mintStampReward(std::nullopt, std::nullopt, 1.0));
-    const std::optional<StampReward> noOrder = QCoro::waitFor(queries.consumeStampReward(other.code, std::nullopt));
+    const StampReward other = QCoro::waitFor(
+        queries.mintStampReward(std::nullopt, std::nullopt, 1.0));
+    const std::optional<StampReward> noOrder = QCoro::waitFor(
+        queries.consumeStampReward(other.code, std::nullopt));
     ASSERT_TRUE(noOrder);
     EXPECT_FALSE(noOrder->orderUuid.has_value());
 }
 
 TEST_F(LoyaltyQueriesTest, TwoPaymentsRacingOnOneCodeSpendItOnce)
 {
-    const StampReward minted = QCoro::waitFor(queries.mintStampReward(std::nullopt, std::nullopt, 20.0));
+    const StampReward minted = QCoro::waitFor(
+        queries.mintStampReward(std::nullopt, std::nullopt, 20.0));
     auto first = queries.consumeStampReward(minted.code, QStringLiteral("order-a"));
     auto second = queries.consumeStampReward(minted.code, QStringLiteral("order-b"));
     const std::optional<StampReward> a = QCoro::waitFor(std::move(first));
     const std::optional<StampReward> b = QCoro::waitFor(std::move(second));
     EXPECT_NE(a.has_value(), b.has_value());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stamp_rewards WHERE status = 'used'")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM stamp_rewards WHERE status = 'used'")).toInt(),
+        1);
 }
 
 // Synced data from two devices may hold one active code twice: a payment spends the
 // oldest only, and a lookup by that code refuses to pick one.
 TEST_F(LoyaltyQueriesTest, ADuplicatedActiveCodeIsSpentOneRowAtATime)
 {
-    run(QStringLiteral("INSERT INTO stamp_rewards (id, code, value) VALUES (7, 'FREE-ABC123', 5), (4, 'FREE-ABC123', 9);"));
-    const std::optional<StampReward> used = QCoro::waitFor(queries.consumeStampReward(QStringLiteral("FREE-ABC123"), {}));
+    run(QStringLiteral("INSERT INTO stamp_rewards (id, code, value) VALUES (7, 'FREE-ABC123', 5), "
+                       "(4, 'FREE-ABC123', 9);"));
+    const std::optional<StampReward> used = QCoro::waitFor(
+        queries.consumeStampReward(QStringLiteral("FREE-ABC123"), {}));
     ASSERT_TRUE(used);
     EXPECT_EQ(used->id, 4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM stamp_rewards WHERE id = 7")).toString(), QStringLiteral("active"));
-    EXPECT_FALSE(testing::errorOf(queries.getStampRewardByCode(QStringLiteral("FREE-ABC123"))).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM stamp_rewards WHERE id = 7")).toString(),
+              QStringLiteral("active"));
+    EXPECT_FALSE(
+        testing::errorOf(queries.getStampRewardByCode(QStringLiteral("FREE-ABC123"))).isEmpty());
 }
 
 TEST_F(LoyaltyQueriesTest, RedeemingTakesOneFullCardAndNeverGoesBelowZero)
 {
     // With their sync UUIDs given, so that no stamping touches the change times.
-    run(QStringLiteral("INSERT INTO customers (id, name, stamp_earned, updated_at_sync, sync_uuid) VALUES "
-                       "(1, 'Amal', 2, 1600000000, 'u1'), (2, 'Badr', 0, 1600000000, 'u2'), "
-                       "(3, 'Chama', 1, 1600000000, 'u3');"));
+    run(QStringLiteral(
+        "INSERT INTO customers (id, name, stamp_earned, updated_at_sync, sync_uuid) VALUES "
+        "(1, 'Amal', 2, 1600000000, 'u1'), (2, 'Badr', 0, 1600000000, 'u2'), "
+        "(3, 'Chama', 1, 1600000000, 'u3');"));
     const struct
     {
         const char* what;
         qint64 id;
         std::optional<qint64> left; // on the returned customer; nothing for null
-        qint64 stored; // stamp_earned afterwards (-1: no such customer)
+        qint64 stored;              // stamp_earned afterwards (-1: no such customer)
     } cases[] = {
-        {"two cards leave one", 1, 1, 1},
-        {"one card leaves none", 1, 0, 0},
-        {"no card left", 1, std::nullopt, 0},
-        {"never had one", 2, std::nullopt, 0},
+        {"two cards leave one", 1, 1, 1},           {"one card leaves none", 1, 0, 0},
+        {"no card left", 1, std::nullopt, 0},       {"never had one", 2, std::nullopt, 0},
         {"unknown customer", 99, std::nullopt, -1},
     };
     for (const auto& c : cases) {
@@ -307,12 +329,17 @@ TEST_F(LoyaltyQueriesTest, RedeemingTakesOneFullCardAndNeverGoesBelowZero)
             EXPECT_EQ(customer->id, c.id);
             EXPECT_EQ(customer->stampEarned, *c.left);
         }
-        const QVariant stored = scalar(QStringLiteral("SELECT stamp_earned FROM customers WHERE id = ?"), {c.id});
+        const QVariant stored = scalar(
+            QStringLiteral("SELECT stamp_earned FROM customers WHERE id = ?"), {c.id});
         EXPECT_EQ(stored.isValid() ? stored.toLongLong() : -1, c.stored);
     }
     // The touch trigger marked the redeemed customer changed; the other one is untouched.
-    EXPECT_NE(scalar(QStringLiteral("SELECT updated_at_sync FROM customers WHERE id = 1")).toLongLong(), 1600000000);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT updated_at_sync FROM customers WHERE id = 2")).toLongLong(), 1600000000);
+    EXPECT_NE(
+        scalar(QStringLiteral("SELECT updated_at_sync FROM customers WHERE id = 1")).toLongLong(),
+        1600000000);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT updated_at_sync FROM customers WHERE id = 2")).toLongLong(),
+        1600000000);
 
     // Two redemptions at once of a single card: one gets it, the other nothing.
     auto first = queries.redeemStampReward(3);
@@ -332,10 +359,12 @@ TEST(LoyaltyQueriesConnectionTest, MintingOnABareConnectionCommitsOrRollsBackIts
     SqlConnection& c = scratch.connection();
     const auto sameCode = [] { return QStringLiteral("FREE-111111"); };
 
-    const StampReward reward = LoyaltyQueries::mintStampReward(c, std::nullopt, std::nullopt, 3.0, sameCode);
+    const StampReward reward = LoyaltyQueries::mintStampReward(c, std::nullopt, std::nullopt, 3.0,
+                                                               sameCode);
     EXPECT_EQ(reward.code, QStringLiteral("FREE-111111"));
     EXPECT_FALSE(c.inTransaction());
-    EXPECT_THROW(LoyaltyQueries::mintStampReward(c, std::nullopt, std::nullopt, 3.0, sameCode), StampCodeExhausted);
+    EXPECT_THROW(LoyaltyQueries::mintStampReward(c, std::nullopt, std::nullopt, 3.0, sameCode),
+                 StampCodeExhausted);
     EXPECT_FALSE(c.inTransaction());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM stamp_rewards")).toInt(), 1);
 }

@@ -21,7 +21,8 @@ protected:
     // Several statements at once, on the writer.
     void run(const QString& sql)
     {
-        QCoro::waitFor(db.write([sql](SqlConnection& c) { c.executeScript(sql); }, {QStringLiteral("orders")}));
+        QCoro::waitFor(db.write([sql](SqlConnection& c) { c.executeScript(sql); },
+                                {QStringLiteral("orders")}));
     }
 
     // Two customers; order 2 is soft-deleted; order 3 has no lines; one line of order 1
@@ -30,11 +31,14 @@ protected:
     {
         run(QStringLiteral(
             "INSERT INTO customers (id, name) VALUES (1, 'Salma'), (2, 'Yassine');"
-            "INSERT INTO orders (id, invoice_number, customer_id, subtotal, total, created_at, deleted_at) VALUES "
+            "INSERT INTO orders (id, invoice_number, customer_id, subtotal, total, created_at, "
+            "deleted_at) VALUES "
             "(1, 'INV-1', 1, 10, 10, 1000, NULL), (2, 'INV-2', 1, 20, 20, 3000, 3500), "
             "(3, 'INV-3', 1, 30, 30, 2000, NULL), (4, 'INV-4', 2, 40, 40, 4000, NULL);"
-            "INSERT INTO order_items (order_id, product_name, unit_price, unit_cost, quantity, subtotal, deleted_at) VALUES "
-            "(1, 'Thé', 5, 3, 1, 5, NULL), (1, 'Sucre', 5, 3, 1, 5, 1200), (2, 'Café', 20, 9, 1, 20, NULL);"));
+            "INSERT INTO order_items (order_id, product_name, unit_price, unit_cost, quantity, "
+            "subtotal, deleted_at) VALUES "
+            "(1, 'Thé', 5, 3, 1, 5, NULL), (1, 'Sucre', 5, 3, 1, 5, 1200), (2, 'Café', 20, 9, 1, "
+            "20, NULL);"));
     }
 
     testing::TempFolders folders;
@@ -60,15 +64,16 @@ TEST_F(OrderQueriesTest, LookupsByIdAndInvoiceNumberFindDeletedOrdersAndMatchExa
     };
     const Case cases[] = {
         {"INV-1", 1},
-        {"INV-2", 2}, // soft-deleted: a refund must still find it
+        {"INV-2", 2},             // soft-deleted: a refund must still find it
         {"INV-1 ", std::nullopt}, // no trimming
-        {"inv-1", std::nullopt}, // no case folding
+        {"inv-1", std::nullopt},  // no case folding
         {"", std::nullopt},
         {"INV-9", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.invoice);
-        const std::optional<Order> order = QCoro::waitFor(queries.getOrderByInvoiceNumber(QString::fromUtf8(c.invoice)));
+        const std::optional<Order> order = QCoro::waitFor(
+            queries.getOrderByInvoiceNumber(QString::fromUtf8(c.invoice)));
         ASSERT_EQ(order.has_value(), c.id.has_value());
         if (order) {
             EXPECT_EQ(order->id, *c.id);
@@ -104,7 +109,8 @@ TEST_F(OrderQueriesTest, RecentOrdersKeepTheLatestFiveHundredNewestFirstDeletedI
     // 501 orders, created_at 1001..1501; the last one is soft-deleted and still listed.
     run(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 501) "
-        "INSERT INTO orders (invoice_number, subtotal, total, created_at) SELECT 'INV-' || i, i, i, 1000 + i FROM n;"
+        "INSERT INTO orders (invoice_number, subtotal, total, created_at) SELECT 'INV-' || i, i, "
+        "i, 1000 + i FROM n;"
         "UPDATE orders SET deleted_at = 9999 WHERE invoice_number = 'INV-501';"));
     const std::vector<Order> recent = QCoro::waitFor(queries.getRecentOrdersOnce());
     ASSERT_EQ(recent.size(), 500u);
@@ -121,8 +127,9 @@ TEST_F(OrderQueriesTest, CustomerOrderListLeavesOutDeletedOrdersAndBringsANewSal
     std::vector<std::vector<qint64>> seen;
     QString error;
     auto watch = queries.watchOrdersForCustomer(
-        1, StreamListener<std::vector<Order>>{[&](std::vector<Order> orders) { seen.push_back(idsOf(orders)); },
-                                              [&](QString e) { error = e; }});
+        1, StreamListener<std::vector<Order>>{
+               [&](std::vector<Order> orders) { seen.push_back(idsOf(orders)); },
+               [&](QString e) { error = e; }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], (std::vector<qint64>{3, 1}));
 
@@ -150,7 +157,8 @@ TEST(OrderQueriesDuplicateTest, TwoOrdersWithOneInvoiceNumberFailTheLookup)
     create.replace(QStringLiteral(" UNIQUE"), QString());
     ASSERT_FALSE(create.contains(QStringLiteral("UNIQUE")));
     c.executeScript(create);
-    c.executeScript(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total) VALUES ('INV-7', 1, 1), ('INV-7', 2, 2);"));
+    c.executeScript(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total) VALUES "
+                                   "('INV-7', 1, 1), ('INV-7', 2, 2);"));
     EXPECT_THROW(OrderQueries::getOrderByInvoiceNumber(c, QStringLiteral("INV-7")), SqlError);
     EXPECT_FALSE(OrderQueries::getOrderByInvoiceNumber(c, QStringLiteral("INV-8")));
 }

@@ -64,7 +64,8 @@ TEST(ProductLookupQueriesTest, BarcodeScansFindTheRightProduct)
     cat.product(QStringLiteral("Double B"), QStringLiteral("DUP-1"));
     const qint64 main = cat.product(QStringLiteral("Principal"), QStringLiteral("SAME"));
     const qint64 other = cat.product(QStringLiteral("Autre"), QStringLiteral("AUTRE-1"));
-    const qint64 gone = cat.product(QStringLiteral("Retire"), QStringLiteral("RET-1"), /*deleted=*/true);
+    const qint64 gone = cat.product(QStringLiteral("Retire"), QStringLiteral("RET-1"),
+                                    /*deleted=*/true);
     cat.product(QStringLiteral("Cinq"), QStringLiteral("555"));
     (void)main;
     cat.extra(milk, QStringLiteral("EXTRA-1"));
@@ -119,11 +120,13 @@ TEST(ProductLookupQueriesTest, BarcodeScansFindTheRightProduct)
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.scan);
-        EXPECT_EQ(nameOf(Q::getProductByBarcode(cat.c, QString::fromUtf8(tc.scan))), QString::fromUtf8(tc.expected));
+        EXPECT_EQ(nameOf(Q::getProductByBarcode(cat.c, QString::fromUtf8(tc.scan))),
+                  QString::fromUtf8(tc.expected));
     }
 
     // A scan equal to a product's row id is not that product.
-    EXPECT_EQ(nameOf(Q::getProductByBarcode(cat.c, QString::number(milk))), QStringLiteral("<none>"));
+    EXPECT_EQ(nameOf(Q::getProductByBarcode(cat.c, QString::number(milk))),
+              QStringLiteral("<none>"));
 }
 
 TEST(ProductLookupQueriesTest, BarcodeVariantsFollowLengthThenLeadingZeros)
@@ -170,17 +173,29 @@ TEST(ProductLookupQueriesTest, ScaleCodesFindByBarcodePaddedOrExtraButNeverById)
         const char* expected;
     };
     const Case cases[] = {
-        {"2001", "Poires"},     {" 2001\r\n", "Poires"}, {"7", "Olives"},   {"007", "Olives"},
-        {"00042", "Figues"},    {"0042", "Dattes"},      {"881", "Fromage"}, {"882", "<none>"},
-        {"883", "<none>"},      {"123", "<none>"},       {"", "<none>"},     {"  ", "<none>"},
+        {"2001", "Poires"},
+        {" 2001\r\n", "Poires"},
+        {"7", "Olives"},
+        {"007", "Olives"},
+        {"00042", "Figues"},
+        {"0042", "Dattes"},
+        {"881", "Fromage"},
+        {"882", "<none>"},
+        {"883", "<none>"},
+        {"123", "<none>"},
+        {"", "<none>"},
+        {"  ", "<none>"},
         // 42 is the row id of Pommes, and no barcode: a label never picks a row by id.
-        {"42", "Dattes"},       {"000043", "<none>"},
+        {"42", "Dattes"},
+        {"000043", "<none>"},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.code);
-        EXPECT_EQ(nameOf(Q::getProductByScaleCode(cat.c, QString::fromUtf8(tc.code))), QString::fromUtf8(tc.expected));
+        EXPECT_EQ(nameOf(Q::getProductByScaleCode(cat.c, QString::fromUtf8(tc.code))),
+                  QString::fromUtf8(tc.expected));
     }
-    EXPECT_EQ(nameOf(Q::getProductByScaleCode(cat.c, QString::number(cheese))), QStringLiteral("<none>"));
+    EXPECT_EQ(nameOf(Q::getProductByScaleCode(cat.c, QString::number(cheese))),
+              QStringLiteral("<none>"));
 }
 
 TEST(ProductLookupQueriesTest, ScaleLookupTellsEachStep)
@@ -198,7 +213,8 @@ TEST(ProductLookupQueriesTest, ScaleLookupTellsEachStep)
     };
     const Case cases[] = {
         {" ",
-         {QStringLiteral("scale product code to resolve: \"\""), QStringLiteral("empty code -> not found")}},
+         {QStringLiteral("scale product code to resolve: \"\""),
+          QStringLiteral("empty code -> not found")}},
         {"PM",
          {QStringLiteral("scale product code to resolve: \"PM\""),
           QStringLiteral("query products.barcode == \"PM\" -> 1 row(s)"),
@@ -225,12 +241,14 @@ TEST(ProductLookupQueriesTest, ScaleLookupTellsEachStep)
          {QStringLiteral("scale product code to resolve: \"1234567\""),
           QStringLiteral("query products.barcode == \"1234567\" -> 0 row(s)"),
           QStringLiteral("query productBarcodes.barcode == \"1234567\" -> 0 row(s)"),
-          QStringLiteral("NO MATCH for \"1234567\". Fix: set this product barcode to \"1234567\".")}},
+          QStringLiteral(
+              "NO MATCH for \"1234567\". Fix: set this product barcode to \"1234567\".")}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.code);
         QStringList lines;
-        Q::getProductByScaleCode(cat.c, QString::fromUtf8(tc.code), [&](const QString& line) { lines.append(line); });
+        Q::getProductByScaleCode(cat.c, QString::fromUtf8(tc.code),
+                                 [&](const QString& line) { lines.append(line); });
         EXPECT_EQ(lines, tc.lines);
     }
 }
@@ -246,12 +264,12 @@ TEST(ProductLookupQueriesTest, StockConflictsListOnlyGroupsWhoseOtherRowsDisagre
         bool deleted;
     };
     const Row rows[] = {
-        {"  1234567 ", 0, "a1", false}, {"1234567", 5, "a2", false},  // first holds 0: conflict
-        {"7654321", 5, "b1", false},    {"7654321", 0, "b2", false},  // others hold 0: none
-        {"12345", 1, "c1", false},      {"12345", 2, "c2", false},    // too short
-        {"5555555", 3, nullptr, false}, {"5555555", 4, "z", false},   // uuid first: 4 then 3
-        {"9999999", 1, "d1", false},    {"9999999", 2, "d2", true},   // deleted
-        {"8888888", 2, "e1", false},    {"8888888", 2, "e2", false},  // equal
+        {"  1234567 ", 0, "a1", false}, {"1234567", 5, "a2", false}, // first holds 0: conflict
+        {"7654321", 5, "b1", false},    {"7654321", 0, "b2", false}, // others hold 0: none
+        {"12345", 1, "c1", false},      {"12345", 2, "c2", false},   // too short
+        {"5555555", 3, nullptr, false}, {"5555555", 4, "z", false},  // uuid first: 4 then 3
+        {"9999999", 1, "d1", false},    {"9999999", 2, "d2", true},  // deleted
+        {"8888888", 2, "e1", false},    {"8888888", 2, "e2", false}, // equal
     };
     std::vector<qint64> ids;
     for (const Row& r : rows) {
@@ -267,8 +285,10 @@ TEST(ProductLookupQueriesTest, StockConflictsListOnlyGroupsWhoseOtherRowsDisagre
     }
     const auto conflicts = Q::barcodeStockConflicts(cat.c);
     const std::vector<BarcodeStockConflict> expected = {
-        {QStringLiteral("1234567"), {{ids[0], QStringLiteral("P0"), 0.0}, {ids[1], QStringLiteral("P1"), 5.0}}},
-        {QStringLiteral("5555555"), {{ids[7], QStringLiteral("P7"), 4.0}, {ids[6], QStringLiteral("P6"), 3.0}}},
+        {QStringLiteral("1234567"),
+         {{ids[0], QStringLiteral("P0"), 0.0}, {ids[1], QStringLiteral("P1"), 5.0}}},
+        {QStringLiteral("5555555"),
+         {{ids[7], QStringLiteral("P7"), 4.0}, {ids[6], QStringLiteral("P6"), 3.0}}},
     };
     EXPECT_EQ(conflicts, expected);
 }
@@ -288,18 +308,20 @@ TEST(ProductLookupQueriesTest, HandleWritesExtraBarcodesAndWakesTheirWatch)
     }));
 
     std::vector<ExtraBarcodeMap> seen;
-    auto watch = queries.watchAllExtraBarcodes(
-        StreamListener<ExtraBarcodeMap>{[&](ExtraBarcodeMap map) { seen.push_back(std::move(map)); }});
+    auto watch = queries.watchAllExtraBarcodes(StreamListener<ExtraBarcodeMap>{
+        [&](ExtraBarcodeMap map) { seen.push_back(std::move(map)); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_TRUE(seen[0].isEmpty());
 
     // Extra barcodes come oldest first; empty ones stay out of the map.
     const auto [first, second] = QCoro::waitFor(db.write(
         [milk = milk, tea = tea](SqlConnection& c) {
-            ProductBarcodesCompanion late = ProductBarcodesCompanion::insert(milk, QStringLiteral("M-2"));
+            ProductBarcodesCompanion late = ProductBarcodesCompanion::insert(milk,
+                                                                             QStringLiteral("M-2"));
             late.createdAt = qint64(1750000100);
             const qint64 l = insertRow(c, late);
-            ProductBarcodesCompanion early = ProductBarcodesCompanion::insert(milk, QStringLiteral("M-1"));
+            ProductBarcodesCompanion early = ProductBarcodesCompanion::insert(
+                milk, QStringLiteral("M-1"));
             early.createdAt = qint64(1750000000);
             const qint64 e = insertRow(c, early);
             insertRow(c, ProductBarcodesCompanion::insert(tea, QStringLiteral("T-1")));
@@ -322,11 +344,13 @@ TEST(ProductLookupQueriesTest, HandleWritesExtraBarcodesAndWakesTheirWatch)
     ASSERT_EQ(barcodes.size(), 1u);
     EXPECT_EQ(barcodes[0].id, second);
     const SqlRows stamped = QCoro::waitFor(db.select(
-        QStringLiteral("SELECT deleted_at, updated_at_sync FROM product_barcodes WHERE id = ?"), {first}));
+        QStringLiteral("SELECT deleted_at, updated_at_sync FROM product_barcodes WHERE id = ?"),
+        {first}));
     EXPECT_EQ(stamped.rows.at(0).at(0).toLongLong(), 1750000000);
     EXPECT_EQ(stamped.rows.at(0).at(1).toLongLong(), 1750000000);
     EXPECT_FALSE(QCoro::waitFor(queries.getProductByBarcode(QStringLiteral("M-1"))).has_value());
-    EXPECT_EQ(nameOf(QCoro::waitFor(queries.getProductByBarcode(QStringLiteral(" M-2\n")))), QStringLiteral("Lait"));
+    EXPECT_EQ(nameOf(QCoro::waitFor(queries.getProductByBarcode(QStringLiteral(" M-2\n")))),
+              QStringLiteral("Lait"));
     EXPECT_EQ(QCoro::waitFor(queries.softDeleteProductBarcode(9999)), 0);
 
     // The main barcode, set and cleared, with both times stamped; a deleted product too.
@@ -340,13 +364,18 @@ TEST(ProductLookupQueriesTest, HandleWritesExtraBarcodesAndWakesTheirWatch)
     EXPECT_EQ(nameOf(byScale), QStringLiteral("The"));
     EXPECT_EQ(lines.size(), 3);
     const SqlRows times = QCoro::waitFor(db.select(
-        QStringLiteral("SELECT barcode, updated_at, updated_at_sync FROM products WHERE id = ?"), {tea}));
+        QStringLiteral("SELECT barcode, updated_at, updated_at_sync FROM products WHERE id = ?"),
+        {tea}));
     EXPECT_EQ(times.rows.at(0).at(1).toLongLong(), 1750000060);
     EXPECT_EQ(times.rows.at(0).at(2).toLongLong(), 1750000060);
     EXPECT_EQ(QCoro::waitFor(queries.setProductBarcode(tea, std::nullopt)), 1);
-    EXPECT_TRUE(QCoro::waitFor(db.select(QStringLiteral("SELECT barcode FROM products WHERE id = ?"), {tea}))
-                    .rows.at(0).at(0).isNull());
-    QCoro::waitFor(db.execute(QStringLiteral("UPDATE products SET deleted_at = 1 WHERE id = ?"), {milk}, {}));
+    EXPECT_TRUE(QCoro::waitFor(
+                    db.select(QStringLiteral("SELECT barcode FROM products WHERE id = ?"), {tea}))
+                    .rows.at(0)
+                    .at(0)
+                    .isNull());
+    QCoro::waitFor(
+        db.execute(QStringLiteral("UPDATE products SET deleted_at = 1 WHERE id = ?"), {milk}, {}));
     EXPECT_EQ(QCoro::waitFor(queries.setProductBarcode(milk, QStringLiteral("X"))), 1);
     EXPECT_EQ(QCoro::waitFor(queries.setProductBarcode(9999, QStringLiteral("X"))), 0);
 

@@ -33,23 +33,29 @@ protected:
         p.createdAt = qint64(1700000000) + m_made++;
         if (adjust)
             adjust(p);
-        return QCoro::waitFor(db.write([p](SqlConnection& c) { return insertRow(c, p); }, {QStringLiteral("products")}));
+        return QCoro::waitFor(db.write([p](SqlConnection& c) { return insertRow(c, p); },
+                                       {QStringLiteral("products")}));
     }
     void balance(qint64 warehouse, qint64 productId, double quantity)
     {
-        QCoro::waitFor(db.write([=](SqlConnection& c) {
-            WarehouseBalancesCompanion b;
-            b.warehouseId = warehouse;
-            b.productId = productId;
-            b.quantity = quantity;
-            insertRow(c, b);
-        }, {QStringLiteral("warehouse_balances")}));
+        QCoro::waitFor(db.write(
+            [=](SqlConnection& c) {
+                WarehouseBalancesCompanion b;
+                b.warehouseId = warehouse;
+                b.productId = productId;
+                b.quantity = quantity;
+                insertRow(c, b);
+            },
+            {QStringLiteral("warehouse_balances")}));
     }
     void ledger(qint64 warehouse, qint64 productId, double delta)
     {
-        QCoro::waitFor(db.write([=](SqlConnection& c) {
-            insertRow(c, StockLedgerCompanion::insert(warehouse, productId, QStringLiteral("sale"), delta));
-        }, {QStringLiteral("stock_ledger")}));
+        QCoro::waitFor(db.write(
+            [=](SqlConnection& c) {
+                insertRow(c, StockLedgerCompanion::insert(warehouse, productId,
+                                                          QStringLiteral("sale"), delta));
+            },
+            {QStringLiteral("stock_ledger")}));
     }
     QVariantList rowOf(const QString& sql, const SqlArgs& args = {})
     {
@@ -91,7 +97,8 @@ TEST_F(ProductQueriesTest, TillListFollowsTheDevicesWarehouse)
     const qint64 traceMoved = product(QStringLiteral("Trace moved"), 4);
     balance(1, traceMoved, 0.00005);
     ledger(1, traceMoved, -1);
-    const qint64 elsewhere = product(QStringLiteral("Other warehouse"), 4, [](auto& p) { p.warehouseId = std::optional<qint64>(2); });
+    const qint64 elsewhere = product(QStringLiteral("Other warehouse"), 4,
+                                     [](auto& p) { p.warehouseId = std::optional<qint64>(2); });
     balance(1, elsewhere, 10);
     ledger(1, elsewhere, 10);
     const qint64 negative = product(QStringLiteral("Negative"), 8);
@@ -105,12 +112,15 @@ TEST_F(ProductQueriesTest, TillListFollowsTheDevicesWarehouse)
     const qint64 onlyTwo = product(QStringLiteral("Only in two"), 6);
     balance(2, onlyTwo, 5);
     ledger(2, onlyTwo, 5);
-    product(QStringLiteral("Own one"), 2, [](auto& p) { p.warehouseId = std::optional<qint64>(1); });
+    product(QStringLiteral("Own one"), 2,
+            [](auto& p) { p.warehouseId = std::optional<qint64>(1); });
     const qint64 justAbove = product(QStringLiteral("Just above"), 1);
     balance(1, justAbove, 0.0002);
-    const qint64 hidden = product(QStringLiteral("Hidden"), 5, [](auto& p) { p.visibleInPos = false; });
+    const qint64 hidden = product(QStringLiteral("Hidden"), 5,
+                                  [](auto& p) { p.visibleInPos = false; });
     balance(1, hidden, 5);
-    product(QStringLiteral("Deleted"), 5, [](auto& p) { p.deletedAt = std::optional<qint64>(1700000000); });
+    product(QStringLiteral("Deleted"), 5,
+            [](auto& p) { p.deletedAt = std::optional<qint64>(1700000000); });
 
     const struct
     {
@@ -120,19 +130,19 @@ TEST_F(ProductQueriesTest, TillListFollowsTheDevicesWarehouse)
     } cases[] = {
         {"no warehouse: every live product shown in the till, own stock",
          {Negative::Refused, std::nullopt},
-         {"Just above=1", "Own one=2", "Only in two=6", "Stocked=99", "Sold out=8", "Negative=8", "Other warehouse=4",
-          "Trace moved=4", "Trace=4", "Never tracked=3"}},
+         {"Just above=1", "Own one=2", "Only in two=6", "Stocked=99", "Sold out=8", "Negative=8",
+          "Other warehouse=4", "Trace moved=4", "Trace=4", "Never tracked=3"}},
         {"no warehouse ignores the negative-stock flag",
          {Negative::Allowed, std::nullopt},
-         {"Just above=1", "Own one=2", "Only in two=6", "Stocked=99", "Sold out=8", "Negative=8", "Other warehouse=4",
-          "Trace moved=4", "Trace=4", "Never tracked=3"}},
+         {"Just above=1", "Own one=2", "Only in two=6", "Stocked=99", "Sold out=8", "Negative=8",
+          "Other warehouse=4", "Trace moved=4", "Trace=4", "Never tracked=3"}},
         {"warehouse 1, stock only; a product of warehouse 2 stays out whatever its stock here",
          {Negative::Refused, 1},
          {"Just above=0.0002", "Own one=2", "Stocked=7", "Never tracked=3"}},
         {"warehouse 1, negative stock: products that moved there stay with their balance",
          {Negative::Allowed, 1},
-         {"Just above=0.0002", "Own one=2", "Stocked=7", "Sold out=0", "Negative=-3", "Trace moved=5e-05",
-          "Never tracked=3"}},
+         {"Just above=0.0002", "Own one=2", "Stocked=7", "Sold out=0", "Negative=-3",
+          "Trace moved=5e-05", "Never tracked=3"}},
         {"warehouse 2: tracked products without a balance there are out",
          {Negative::Refused, 2},
          {"Only in two=5", "Never tracked=3"}},
@@ -166,11 +176,12 @@ TEST_F(ProductQueriesTest, TillListWatchWakesForTheTablesItReads)
 
     std::vector<QStringList> strictSeen;
     std::vector<QStringList> lenientSeen;
-    auto strictWatch = queries.watchPosProductsLite(strict)(
-        StreamListener<ProductList>{[&](ProductList l) { strictSeen.push_back(namesWithStock(l)); }});
-    auto lenientWatch = queries.watchPosProductsLite(lenient)(
-        StreamListener<ProductList>{[&](ProductList l) { lenientSeen.push_back(namesWithStock(l)); }});
-    ASSERT_TRUE(testing::waitUntil([&] { return strictSeen.size() == 1 && lenientSeen.size() == 1; }));
+    auto strictWatch = queries.watchPosProductsLite(strict)(StreamListener<ProductList>{
+        [&](ProductList l) { strictSeen.push_back(namesWithStock(l)); }});
+    auto lenientWatch = queries.watchPosProductsLite(lenient)(StreamListener<ProductList>{
+        [&](ProductList l) { lenientSeen.push_back(namesWithStock(l)); }});
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return strictSeen.size() == 1 && lenientSeen.size() == 1; }));
     EXPECT_TRUE(strictSeen[0].isEmpty());
     EXPECT_TRUE(lenientSeen[0].isEmpty());
 
@@ -179,9 +190,11 @@ TEST_F(ProductQueriesTest, TillListWatchWakesForTheTablesItReads)
     ASSERT_TRUE(testing::waitUntil([&] { return lenientSeen.size() == 2; }));
     EXPECT_EQ(lenientSeen[1], QStringList{QStringLiteral("Tracked=0")});
 
-    QCoro::waitFor(db.execute(QStringLiteral("UPDATE warehouse_balances SET quantity = 2 WHERE product_id = ?"),
-                              {tracked}, {QStringLiteral("warehouse_balances")}));
-    ASSERT_TRUE(testing::waitUntil([&] { return strictSeen.size() >= 2 && lenientSeen.size() >= 3; }));
+    QCoro::waitFor(db.execute(
+        QStringLiteral("UPDATE warehouse_balances SET quantity = 2 WHERE product_id = ?"),
+        {tracked}, {QStringLiteral("warehouse_balances")}));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return strictSeen.size() >= 2 && lenientSeen.size() >= 3; }));
     EXPECT_EQ(strictSeen.back(), QStringList{QStringLiteral("Tracked=2")});
     EXPECT_EQ(lenientSeen.back(), QStringList{QStringLiteral("Tracked=2")});
     strictWatch->cancel();
@@ -226,7 +239,8 @@ TEST_F(ProductQueriesTest, LiteRowsNeverCarryImageBytes)
     for (const Product& p : byIds)
         EXPECT_EQ(p.imageBytes, std::optional<QByteArray>(png));
     EXPECT_TRUE(QCoro::waitFor(queries.getProductsByIds({})).empty());
-    const ProductList liteByIds = QCoro::waitFor(queries.getProductsLiteByIds({gone, 0, -4, gone, plain}));
+    const ProductList liteByIds = QCoro::waitFor(
+        queries.getProductsLiteByIds({gone, 0, -4, gone, plain}));
     ASSERT_EQ(liteByIds.size(), 2u);
     for (const Product& p : liteByIds)
         EXPECT_FALSE(p.imageBytes.has_value());
@@ -234,8 +248,10 @@ TEST_F(ProductQueriesTest, LiteRowsNeverCarryImageBytes)
     EXPECT_TRUE(QCoro::waitFor(queries.getProductsLiteByIds({})).empty());
 
     // One image on demand, deleted or not; nothing for a missing image or product.
-    EXPECT_EQ(QCoro::waitFor(queries.getProductImageBytesById(pictured)), std::optional<QByteArray>(png));
-    EXPECT_EQ(QCoro::waitFor(queries.getProductImageBytesById(gone)), std::optional<QByteArray>(png));
+    EXPECT_EQ(QCoro::waitFor(queries.getProductImageBytesById(pictured)),
+              std::optional<QByteArray>(png));
+    EXPECT_EQ(QCoro::waitFor(queries.getProductImageBytesById(gone)),
+              std::optional<QByteArray>(png));
     EXPECT_FALSE(QCoro::waitFor(queries.getProductImageBytesById(plain)).has_value());
     EXPECT_FALSE(QCoro::waitFor(queries.getProductImageBytesById(9999)).has_value());
 
@@ -245,8 +261,9 @@ TEST_F(ProductQueriesTest, LiteRowsNeverCarryImageBytes)
         StreamListener<QSet<qint64>>{[&](QSet<qint64> ids) { seen.push_back(std::move(ids)); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], QSet<qint64>{pictured});
-    QCoro::waitFor(db.execute(QStringLiteral("UPDATE products SET image_bytes = x'01' WHERE id = ?"), {plain},
-                              {QStringLiteral("products")}));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("UPDATE products SET image_bytes = x'01' WHERE id = ?"), {plain},
+                   {QStringLiteral("products")}));
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1], (QSet<qint64>{pictured, plain}));
     watch->cancel();
@@ -255,10 +272,13 @@ TEST_F(ProductQueriesTest, LiteRowsNeverCarryImageBytes)
 TEST_F(ProductQueriesTest, ManyIdsAreReadInSlices)
 {
     QList<qint64> ids;
-    QCoro::waitFor(db.write([&ids](SqlConnection& c) {
-        for (int i = 0; i < 1203; ++i)
-            ids.append(insertRow(c, ProductsCompanion::insert(QStringLiteral("P%1").arg(i), 1.0)));
-    }, {QStringLiteral("products")}));
+    QCoro::waitFor(db.write(
+        [&ids](SqlConnection& c) {
+            for (int i = 0; i < 1203; ++i)
+                ids.append(
+                    insertRow(c, ProductsCompanion::insert(QStringLiteral("P%1").arg(i), 1.0)));
+        },
+        {QStringLiteral("products")}));
     EXPECT_EQ(QCoro::waitFor(queries.getProductsByIds(ids)).size(), 1203u);
     EXPECT_EQ(QCoro::waitFor(queries.getProductsLiteByIds(ids + ids)).size(), 1203u);
 }
@@ -266,7 +286,8 @@ TEST_F(ProductQueriesTest, ManyIdsAreReadInSlices)
 TEST_F(ProductQueriesTest, WritesStampSyncTimeAndKeepWhatTheyDoNotCarry)
 {
     std::vector<ProductList> seen;
-    auto watch = queries.watchProducts()(StreamListener<ProductList>{[&](ProductList l) { seen.push_back(l); }});
+    auto watch = queries.watchProducts()(
+        StreamListener<ProductList>{[&](ProductList l) { seen.push_back(l); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
 
     ProductsCompanion values = ProductsCompanion::insert(QStringLiteral("Tea"), 12.5);
@@ -276,7 +297,8 @@ TEST_F(ProductQueriesTest, WritesStampSyncTimeAndKeepWhatTheyDoNotCarry)
     values.updatedAtSync = std::optional<qint64>(1); // always overwritten by the write's own time
     // With its UUID given, the store's stamping triggers leave the row alone, so the time
     // seen is the write's own (they would stamp SQLite's clock, not the pinned one).
-    values.syncUuid = std::optional<QString>(QStringLiteral("6f1c1a52-7a1e-4c1e-9f3a-2b5d8e0c4a11"));
+    values.syncUuid = std::optional<QString>(
+        QStringLiteral("6f1c1a52-7a1e-4c1e-9f3a-2b5d8e0c4a11"));
     const qint64 id = QCoro::waitFor(queries.addProduct(values));
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 2; }));
     Product stored = *QCoro::waitFor(queries.getProductById(id));
@@ -314,25 +336,29 @@ TEST_F(ProductQueriesTest, DeleteIsSoftAndQueuesTheTombstone)
 {
     const qint64 id = product(QStringLiteral("Old"));
     const qint64 kept = product(QStringLiteral("Kept"));
-    const QString uuid = rowOf(QStringLiteral("SELECT sync_uuid FROM products WHERE id = ?"), {id}).at(0).toString();
+    const QString uuid =
+        rowOf(QStringLiteral("SELECT sync_uuid FROM products WHERE id = ?"), {id}).at(0).toString();
     ASSERT_FALSE(uuid.isEmpty());
 
     std::vector<QStringList> seen;
-    auto watch = queries.watchProductsLite()(StreamListener<ProductList>{[&](ProductList l) { seen.push_back(names(l)); }});
+    auto watch = queries.watchProductsLite()(
+        StreamListener<ProductList>{[&](ProductList l) { seen.push_back(names(l)); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
 
     clock.advanceMs(5000);
     EXPECT_EQ(QCoro::waitFor(queries.deleteProduct(id)), 1);
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1], QStringList{QStringLiteral("Kept")});
-    const QVariantList stamps =
-        rowOf(QStringLiteral("SELECT deleted_at, updated_at_sync, updated_at FROM products WHERE id = ?"), {id});
+    const QVariantList stamps = rowOf(
+        QStringLiteral("SELECT deleted_at, updated_at_sync, updated_at FROM products WHERE id = ?"),
+        {id});
     ASSERT_EQ(stamps.size(), 3);
     for (const QVariant& stamp : stamps)
         EXPECT_EQ(stamp.toLongLong(), 1750000005);
     EXPECT_EQ(rowOf(QStringLiteral("SELECT table_name, sync_uuid FROM vn_pending_tombstones")),
               (QVariantList{QStringLiteral("products"), uuid}));
-    EXPECT_EQ(QCoro::waitFor(queries.getProductById(id))->deletedAt, std::optional<qint64>(1750000005));
+    EXPECT_EQ(QCoro::waitFor(queries.getProductById(id))->deletedAt,
+              std::optional<qint64>(1750000005));
 
     // Deleting again stamps again; the queue keeps its one entry.
     EXPECT_EQ(QCoro::waitFor(queries.deleteProduct(id)), 1);
@@ -359,7 +385,8 @@ TEST(ProductQueriesPriceLevelsTest, LevelsNormaliseAndPricesFallBackToNormal)
         {std::nullopt, "normal"},
     };
     for (const auto& c : levels)
-        EXPECT_EQ(PriceLevels::normalize(c.level), QLatin1String(c.normalized)) << c.level.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(PriceLevels::normalize(c.level), QLatin1String(c.normalized))
+            << c.level.value_or(QStringLiteral("<none>")).toStdString();
 
     Product full;
     full.price = 10;
@@ -376,8 +403,10 @@ TEST(ProductQueriesPriceLevelsTest, LevelsNormaliseAndPricesFallBackToNormal)
         std::optional<QString> level;
         double price;
     } prices[] = {
-        {&full, QStringLiteral("semi_wholesale"), 9},  {&full, QStringLiteral(" WHOLESALE"), 8},
-        {&full, QStringLiteral("retail"), 10},         {&full, std::nullopt, 10},
+        {&full, QStringLiteral("semi_wholesale"), 9},
+        {&full, QStringLiteral(" WHOLESALE"), 8},
+        {&full, QStringLiteral("retail"), 10},
+        {&full, std::nullopt, 10},
         // A missing semi-wholesale price falls back to the normal one, never to wholesale.
         {&onlyWholesale, QStringLiteral("semi_wholesale"), 10},
         {&onlyWholesale, QStringLiteral("wholesale"), 7},
@@ -385,7 +414,8 @@ TEST(ProductQueriesPriceLevelsTest, LevelsNormaliseAndPricesFallBackToNormal)
         {&normalOnly, QStringLiteral("semi_wholesale"), 10},
     };
     for (const auto& c : prices)
-        EXPECT_EQ(priceForLevel(*c.product, c.level), c.price) << c.level.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(priceForLevel(*c.product, c.level), c.price)
+            << c.level.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 } // namespace

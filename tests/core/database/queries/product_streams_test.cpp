@@ -49,7 +49,8 @@ TEST(ProductStreamsFingerprintTest, FollowsTheShownFieldsOnly)
         {"wholesalePrice set", [](Product& p) { p.wholesalePrice = 8.0; }, true, true},
         {"stock by a trace", [](Product& p) { p.stock = 4.00005; }, true, true},
         {"available", [](Product& p) { p.available = false; }, true, true},
-        {"imageUrl", [](Product& p) { p.imageUrl = QStringLiteral("https://img/1.png"); }, true, true},
+        {"imageUrl", [](Product& p) { p.imageUrl = QStringLiteral("https://img/1.png"); }, true,
+         true},
         {"imageUrl empty, not null", [](Product& p) { p.imageUrl = QString(); }, true, true},
         {"imageHash", [](Product& p) { p.imageHash = QStringLiteral("abc"); }, true, true},
         {"sellByWeight", [](Product& p) { p.sellByWeight = true; }, true, true},
@@ -58,7 +59,8 @@ TEST(ProductStreamsFingerprintTest, FollowsTheShownFieldsOnly)
         {"minStock", [](Product& p) { p.minStock = 2; }, false, true},
         {"costPrice", [](Product& p) { p.costPrice = 7; }, false, true},
         {"lastSaleAt", [](Product& p) { p.lastSaleAt = qint64(1700000000); }, false, true},
-        {"description", [](Product& p) { p.description = QStringLiteral("new text"); }, false, false},
+        {"description", [](Product& p) { p.description = QStringLiteral("new text"); }, false,
+         false},
         {"semiWholesalePrice", [](Product& p) { p.semiWholesalePrice = 9.0; }, false, false},
         {"imageBytes", [](Product& p) { p.imageBytes = QByteArray("png"); }, false, false},
         {"showInKitchen", [](Product& p) { p.showInKitchen = !p.showInKitchen; }, false, false},
@@ -70,7 +72,8 @@ TEST(ProductStreamsFingerprintTest, FollowsTheShownFieldsOnly)
         ProductList changed = base;
         c.change(changed[1]);
         EXPECT_EQ(productFingerprint(changed) != productFingerprint(base), c.changesDefault);
-        EXPECT_EQ(inventoryProductFingerprint(changed) != inventoryProductFingerprint(base), c.changesInventory);
+        EXPECT_EQ(inventoryProductFingerprint(changed) != inventoryProductFingerprint(base),
+                  c.changesInventory);
     }
 
     // Order and length count; equal lists give equal values.
@@ -159,7 +162,8 @@ TEST(ProductStreamsDebounceTest, InventoryFingerprintPassesMinStockAndTheDefault
     for (const bool inventory : {false, true}) {
         SCOPED_TRACE(inventory ? "inventory" : "default");
         HandSource source;
-        auto stream = inventory ? debouncedProducts(source.source(), inventoryProductFingerprint, scheduler)
+        auto stream = inventory ? debouncedProducts(source.source(), inventoryProductFingerprint,
+                                                    scheduler)
                                 : debouncedProducts(source.source(), {}, scheduler);
         std::vector<ProductList> sent;
         stream->listen([&](ProductList list) { sent.push_back(std::move(list)); });
@@ -192,7 +196,8 @@ TEST(ProductStreamsDebounceTest, FollowsALiteWatchOnAStoreFile)
     testing::TempFolders folders;
     AppDatabase db(QStringLiteral("streams.db"), storeSchemaHooks());
     ProductQueries queries(db);
-    const qint64 id = QCoro::waitFor(queries.addProduct(ProductsCompanion::insert(QStringLiteral("Tea"), 12.0)));
+    const qint64 id = QCoro::waitFor(
+        queries.addProduct(ProductsCompanion::insert(QStringLiteral("Tea"), 12.0)));
 
     std::vector<ProductList> sent;
     auto stream = debouncedProducts(queries.watchProductsLite());
@@ -201,8 +206,8 @@ TEST(ProductStreamsDebounceTest, FollowsALiteWatchOnAStoreFile)
     EXPECT_EQ(sent[0].front().name, QStringLiteral("Tea"));
 
     // A description alone redraws nothing; the price change after it is sent.
-    QCoro::waitFor(db.execute(QStringLiteral("UPDATE products SET description = 'x' WHERE id = ?"), {id},
-                              {QStringLiteral("products")}));
+    QCoro::waitFor(db.execute(QStringLiteral("UPDATE products SET description = 'x' WHERE id = ?"),
+                              {id}, {QStringLiteral("products")}));
     QCoro::waitFor(db.execute(QStringLiteral("UPDATE products SET price = 13 WHERE id = ?"), {id},
                               {QStringLiteral("products")}));
     ASSERT_TRUE(testing::waitUntil([&] { return sent.size() == 2; }));

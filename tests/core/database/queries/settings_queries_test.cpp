@@ -18,7 +18,10 @@ class SettingsQueriesTest : public ::testing::Test
 protected:
     int count(const QString& table)
     {
-        return QCoro::waitFor(db.select(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))).rows.at(0).at(0).toInt();
+        return QCoro::waitFor(db.select(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)))
+            .rows.at(0)
+            .at(0)
+            .toInt();
     }
     void empty(const QString& table)
     {
@@ -26,7 +29,8 @@ protected:
     }
     QVariant stored(const QString& table, const QString& column)
     {
-        return QCoro::waitFor(db.select(QStringLiteral("SELECT %1 FROM %2 WHERE id = 1").arg(column, table)))
+        return QCoro::waitFor(
+                   db.select(QStringLiteral("SELECT %1 FROM %2 WHERE id = 1").arg(column, table)))
             .rows.at(0)
             .at(0);
     }
@@ -70,8 +74,10 @@ TEST_F(SettingsQueriesTest, ReadsCreateAMissingRowOnceWithItsDefaults)
 TEST_F(SettingsQueriesTest, RowOneIsCreatedEvenWhenSqliteWouldNumberItOtherwise)
 {
     // A stray row 5 would make SQLite's own numbering give 6 to a row without an id.
-    QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM sync_state"), {}, {QStringLiteral("sync_state")}));
-    QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO sync_state (id, tenant_id) VALUES (5, 'x')")));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("DELETE FROM sync_state"), {}, {QStringLiteral("sync_state")}));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("INSERT INTO sync_state (id, tenant_id) VALUES (5, 'x')")));
     EXPECT_EQ(QCoro::waitFor(queries.getSyncState()).id, 1);
     EXPECT_EQ(QCoro::waitFor(queries.getSyncState()).tenantId, QStringLiteral("default"));
     EXPECT_EQ(count(QStringLiteral("sync_state")), 2);
@@ -129,16 +135,20 @@ TEST_F(SettingsQueriesTest, ChangeTimeFollowsLocalSavesAndKeepsTheSyncedOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QCoro::waitFor(db.execute(QStringLiteral("UPDATE business_settings SET updated_at_sync = 1600000000")));
-        const QVariant before = stored(QStringLiteral("business_settings"), QStringLiteral("updated_at_sync"));
+        QCoro::waitFor(db.execute(
+            QStringLiteral("UPDATE business_settings SET updated_at_sync = 1600000000")));
+        const QVariant before = stored(QStringLiteral("business_settings"),
+                                       QStringLiteral("updated_at_sync"));
         BusinessSettingsCompanion values;
         values.city = std::optional<QString>(QStringLiteral("Fès"));
         if (c.given)
             values.updatedAtSync = *c.given;
         QCoro::waitFor(queries.updateBusinessSettings(values, c.fromSync));
-        const QVariant after = stored(QStringLiteral("business_settings"), QStringLiteral("updated_at_sync"));
+        const QVariant after = stored(QStringLiteral("business_settings"),
+                                      QStringLiteral("updated_at_sync"));
         EXPECT_TRUE(c.expected(before, after)) << after.toString().toStdString();
-        EXPECT_EQ(stored(QStringLiteral("business_settings"), QStringLiteral("city")).toString(), QStringLiteral("Fès"));
+        EXPECT_EQ(stored(QStringLiteral("business_settings"), QStringLiteral("city")).toString(),
+                  QStringLiteral("Fès"));
     }
 }
 
@@ -218,8 +228,9 @@ TEST_F(SettingsQueriesTest, WatchesFollowWritesAndSurviveAMissingRow)
 {
     std::vector<MerchantThreshold> rows;
     std::vector<QString> errors;
-    auto watch = queries.watchMerchantThresholds()(StreamListener<MerchantThreshold>{
-        [&](MerchantThreshold row) { rows.push_back(row); }, [&](QString error) { errors.push_back(error); }});
+    auto watch = queries.watchMerchantThresholds()(
+        StreamListener<MerchantThreshold>{[&](MerchantThreshold row) { rows.push_back(row); },
+                                          [&](QString error) { errors.push_back(error); }});
     ASSERT_TRUE(testing::waitUntil([&] { return rows.size() == 1; }));
     EXPECT_EQ(rows[0].coverDays, 30);
 
@@ -256,18 +267,22 @@ TEST_F(SettingsQueriesTest, WatchesFollowWritesAndSurviveAMissingRow)
 
 TEST_F(SettingsQueriesTest, FailingStatementsFailTheCall)
 {
-    QCoro::waitFor(db.execute(QStringLiteral("DROP TABLE sync_state"), {}, {QStringLiteral("sync_state")}));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("DROP TABLE sync_state"), {}, {QStringLiteral("sync_state")}));
     EXPECT_FALSE(testing::errorOf(queries.getSyncState()).isEmpty());
     EXPECT_FALSE(testing::errorOf(queries.updateSyncState(SyncStateCompanion{})).isEmpty());
 
     // A trigger that refuses the insert of row 1: the read reports it instead of a row.
     empty(QStringLiteral("business_settings"));
-    QCoro::waitFor(db.execute(QStringLiteral(
-        "CREATE TRIGGER refuse_settings BEFORE INSERT ON business_settings BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    EXPECT_TRUE(testing::errorOf(queries.getBusinessSettings()).contains(QStringLiteral("refused")));
+    QCoro::waitFor(
+        db.execute(QStringLiteral("CREATE TRIGGER refuse_settings BEFORE INSERT ON "
+                                  "business_settings BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EXPECT_TRUE(
+        testing::errorOf(queries.getBusinessSettings()).contains(QStringLiteral("refused")));
     BusinessSettingsCompanion values;
     values.name = QStringLiteral("x");
-    EXPECT_TRUE(testing::errorOf(queries.updateBusinessSettings(values)).contains(QStringLiteral("refused")));
+    EXPECT_TRUE(testing::errorOf(queries.updateBusinessSettings(values))
+                    .contains(QStringLiteral("refused")));
 }
 
 TEST_F(SettingsQueriesTest, ConnectionFormsWorkInsideATransaction)

@@ -35,45 +35,56 @@ protected:
     }
     qint64 product(double stock, bool byWeight = false, bool deleted = false)
     {
-        sql(QStringLiteral("INSERT INTO products (name, price, stock, sell_by_weight, deleted_at, updated_at) "
-                           "VALUES ('p', 1, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO products (name, price, stock, sell_by_weight, deleted_at, updated_at) "
+                "VALUES ('p', 1, ?, ?, ?, ?)"),
             {stock, byWeight ? 1 : 0, deleted ? QVariant(kOld) : QVariant(), kOld});
         return value(QStringLiteral("SELECT MAX(id) FROM products")).toLongLong();
     }
     void ledger(qint64 productId, qint64 warehouseId, const char* type, double delta)
     {
-        sql(QStringLiteral("INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, quantity_delta) "
+        sql(QStringLiteral("INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, "
+                           "quantity_delta) "
                            "VALUES (?, ?, ?, ?)"),
             {warehouseId, productId, QString::fromLatin1(type), delta});
     }
     void balance(qint64 warehouseId, qint64 productId, double quantity)
     {
-        sql(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
-                           "VALUES (?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
+                "VALUES (?, ?, ?, ?)"),
             {warehouseId, productId, quantity, kOld});
     }
     qint64 warehouse(const QString& code, bool main, bool deleted = false)
     {
-        sql(QStringLiteral("INSERT INTO warehouses (code, name, is_main, deleted_at) VALUES (?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO warehouses (code, name, is_main, deleted_at) VALUES (?, ?, ?, ?)"),
             {code, code, main ? 1 : 0, deleted ? QVariant(kOld) : QVariant()});
         return value(QStringLiteral("SELECT MAX(id) FROM warehouses")).toLongLong();
     }
     double stockOf(qint64 productId)
     {
-        return value(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble();
+        return value(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId})
+            .toDouble();
     }
     QVariant quantity(qint64 warehouseId, qint64 productId)
     {
-        return value(QStringLiteral("SELECT quantity FROM warehouse_balances WHERE warehouse_id = ? AND product_id = ?"),
+        return value(QStringLiteral("SELECT quantity FROM warehouse_balances WHERE warehouse_id = "
+                                    "? AND product_id = ?"),
                      {warehouseId, productId});
     }
     qint64 balanceTime(qint64 warehouseId, qint64 productId)
     {
-        return value(QStringLiteral("SELECT updated_at FROM warehouse_balances WHERE warehouse_id = ? AND product_id = ?"),
+        return value(QStringLiteral("SELECT updated_at FROM warehouse_balances WHERE warehouse_id "
+                                    "= ? AND product_id = ?"),
                      {warehouseId, productId})
             .toLongLong();
     }
-    double balanceTotal() { return value(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM warehouse_balances")).toDouble(); }
+    double balanceTotal()
+    {
+        return value(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM warehouse_balances"))
+            .toDouble();
+    }
     int count(const QString& table, const QString& where = QStringLiteral("1"))
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
@@ -99,12 +110,36 @@ TEST_F(StockHealQueriesTest, CardStockFollowsTheLedgerOnlyForCardDerivedProducts
         bool cardDerived;
     };
     const std::vector<Case> cases = {
-        {"sold by weight keeps its stock", true, false, {{"purchase", 10}, {"sale", -2}}, 3, 3, false},
+        {"sold by weight keeps its stock",
+         true,
+         false,
+         {{"purchase", 10}, {"sale", -2}},
+         3,
+         3,
+         false},
         {"sales only keep the card stock", false, false, {{"sale", -2}, {"sale", -1}}, 7, 7, false},
         {"no ledger keeps the card stock", false, false, {}, 6, 6, false},
-        {"purchase and sale give the sum", false, false, {{"purchase", 10}, {"sale", -2}}, 20, 8, true},
-        {"a first count may lower the figure", false, false, {{"sale", -3}, {"count_sync", 5}}, 9, 2, true},
-        {"every warehouse counts", false, false, {{"opening", 4}, {"transfer_in", 5}, {"initial", 1}}, 0, 10, true},
+        {"purchase and sale give the sum",
+         false,
+         false,
+         {{"purchase", 10}, {"sale", -2}},
+         20,
+         8,
+         true},
+        {"a first count may lower the figure",
+         false,
+         false,
+         {{"sale", -3}, {"count_sync", 5}},
+         9,
+         2,
+         true},
+        {"every warehouse counts",
+         false,
+         false,
+         {{"opening", 4}, {"transfer_in", 5}, {"initial", 1}},
+         0,
+         10,
+         true},
         {"a deleted product is left alone", false, true, {{"purchase", 10}}, 3, 3, true},
     };
     QList<qint64> ids;
@@ -126,16 +161,23 @@ TEST_F(StockHealQueriesTest, CardStockFollowsTheLedgerOnlyForCardDerivedProducts
         const qint64 id = ids.at(int(2 * i));
         EXPECT_DOUBLE_EQ(stockOf(id), cases[i].expected);
         const bool rewritten = cases[i].cardDerived && !cases[i].deleted;
-        EXPECT_EQ(value(QStringLiteral("SELECT updated_at FROM products WHERE id = ?"), {id}).toLongLong(),
-                  rewritten ? kStart : kOld);
-        EXPECT_EQ(QCoro::waitFor(queries.isCardDerived(id, cases[i].byWeight)), cases[i].cardDerived);
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT updated_at FROM products WHERE id = ?"), {id}).toLongLong(),
+            rewritten ? kStart : kOld);
+        EXPECT_EQ(QCoro::waitFor(queries.isCardDerived(id, cases[i].byWeight)),
+                  cases[i].cardDerived);
         // A product that was not rewritten is not marked as changed for the sync either.
         if (!rewritten) {
-            EXPECT_EQ(value(QStringLiteral("SELECT updated_at_sync FROM products WHERE id = ?"), {id}).toLongLong(), 77);
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT updated_at_sync FROM products WHERE id = ?"), {id})
+                    .toLongLong(),
+                77);
         }
     }
     EXPECT_DOUBLE_EQ(stockOf(unlisted), 50);
-    EXPECT_EQ(value(QStringLiteral("SELECT updated_at_sync FROM products WHERE id = ?"), {unlisted}).toLongLong(), 77);
+    EXPECT_EQ(value(QStringLiteral("SELECT updated_at_sync FROM products WHERE id = ?"), {unlisted})
+                  .toLongLong(),
+              77);
 }
 
 TEST_F(StockHealQueriesTest, CardDerivedTestTakesTheCallersWeightFlag)
@@ -215,8 +257,13 @@ TEST_F(StockHealQueriesTest, MissingBalancesAreSeededInTheMainWarehouse)
     EXPECT_DOUBLE_EQ(quantity(main, four).toDouble(), 4);
     EXPECT_EQ(balanceTime(main, four), kStart);
     for (qint64 id : {zero, negative, deleted})
-        EXPECT_EQ(count(QStringLiteral("warehouse_balances"), QStringLiteral("product_id = %1").arg(id)), 0) << id;
-    EXPECT_EQ(count(QStringLiteral("warehouse_balances"), QStringLiteral("product_id = %1").arg(held)), 1);
+        EXPECT_EQ(
+            count(QStringLiteral("warehouse_balances"), QStringLiteral("product_id = %1").arg(id)),
+            0)
+            << id;
+    EXPECT_EQ(
+        count(QStringLiteral("warehouse_balances"), QStringLiteral("product_id = %1").arg(held)),
+        1);
     EXPECT_DOUBLE_EQ(balanceTotal(), 9);
 }
 
@@ -244,14 +291,16 @@ TEST_F(StockHealQueriesTest, ASecondHealChangesNothing)
     balance(main, b, 1);
     testing::rethrowFailure(queries.healWarehouseBalances());
     testing::rethrowFailure(queries.healCardStockFromLedgerFor({a, b}));
-    const SqlRows before = QCoro::waitFor(db.select(QStringLiteral("SELECT * FROM warehouse_balances ORDER BY product_id")));
+    const SqlRows before = QCoro::waitFor(
+        db.select(QStringLiteral("SELECT * FROM warehouse_balances ORDER BY product_id")));
     const double stockBefore = value(QStringLiteral("SELECT SUM(stock) FROM products")).toDouble();
     EXPECT_DOUBLE_EQ(balanceTotal(), 7 + 4 + 2);
     EXPECT_DOUBLE_EQ(stockBefore, 7 + 4 + 2);
 
     clock.advanceMs(60'000);
     testing::rethrowFailure(queries.healWarehouseBalances());
-    const SqlRows after = QCoro::waitFor(db.select(QStringLiteral("SELECT * FROM warehouse_balances ORDER BY product_id")));
+    const SqlRows after = QCoro::waitFor(
+        db.select(QStringLiteral("SELECT * FROM warehouse_balances ORDER BY product_id")));
     EXPECT_EQ(after.rows, before.rows);
 }
 
@@ -265,15 +314,17 @@ TEST_F(StockHealQueriesTest, MainWarehouseRuleCreatesTheSharedDefaultWarehouse)
 {
     product(0, false, true); // deleted rows count as business data
     testing::rethrowFailure(queries.ensureMainWarehouseRule());
-    const SqlRows rows = QCoro::waitFor(db.select(QStringLiteral(
-        "SELECT code, name, is_main, is_active, tenant_id, sync_uuid, created_at, deleted_at FROM warehouses")));
+    const SqlRows rows = QCoro::waitFor(
+        db.select(QStringLiteral("SELECT code, name, is_main, is_active, tenant_id, sync_uuid, "
+                                 "created_at, deleted_at FROM warehouses")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.value(0, QStringLiteral("code")).toString(), QStringLiteral("SHOP"));
     EXPECT_EQ(rows.value(0, QStringLiteral("name")).toString(), QStringLiteral("مستودع المحل"));
     EXPECT_EQ(rows.value(0, QStringLiteral("is_main")).toInt(), 1);
     EXPECT_EQ(rows.value(0, QStringLiteral("is_active")).toInt(), 1);
     EXPECT_EQ(rows.value(0, QStringLiteral("tenant_id")).toString(), QStringLiteral("default"));
-    EXPECT_EQ(rows.value(0, QStringLiteral("sync_uuid")).toString(), QStringLiteral("wh-main-default"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("sync_uuid")).toString(),
+              QStringLiteral("wh-main-default"));
     EXPECT_EQ(rows.value(0, QStringLiteral("created_at")).toLongLong(), kStart);
     EXPECT_FALSE(rows.value(0, QStringLiteral("deleted_at")).isValid());
 
@@ -287,14 +338,16 @@ TEST_F(StockHealQueriesTest, MainWarehouseRuleWithoutTheDataCheckTakesTheGivenNa
     options.name = QStringLiteral("Dépôt");
     options.requireBusinessData = false;
     testing::rethrowFailure(queries.ensureMainWarehouseRule(options));
-    EXPECT_EQ(value(QStringLiteral("SELECT name FROM warehouses WHERE is_main = 1")).toString(), QStringLiteral("Dépôt"));
+    EXPECT_EQ(value(QStringLiteral("SELECT name FROM warehouses WHERE is_main = 1")).toString(),
+              QStringLiteral("Dépôt"));
 
     options.name = QStringLiteral("  ");
     sql(QStringLiteral("UPDATE warehouses SET deleted_at = 5"));
     sql(QStringLiteral("UPDATE warehouses SET sync_uuid = NULL"));
     testing::rethrowFailure(queries.ensureMainWarehouseRule(options));
-    EXPECT_EQ(value(QStringLiteral("SELECT name FROM warehouses WHERE deleted_at IS NULL")).toString(),
-              QStringLiteral("مستودع المحل"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT name FROM warehouses WHERE deleted_at IS NULL")).toString(),
+        QStringLiteral("مستودع المحل"));
 }
 
 TEST_F(StockHealQueriesTest, MainWarehouseRulePromotesTheLowestLiveWarehouse)
@@ -305,7 +358,8 @@ TEST_F(StockHealQueriesTest, MainWarehouseRulePromotesTheLowestLiveWarehouse)
     warehouse(QStringLiteral("B"), false);
     testing::rethrowFailure(queries.ensureMainWarehouseRule());
     EXPECT_EQ(count(QStringLiteral("warehouses")), 3);
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(id) FROM warehouses WHERE is_main = 1")).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(id) FROM warehouses WHERE is_main = 1"))
+                  .toString(),
               QString::number(low));
 }
 
@@ -313,9 +367,13 @@ TEST_F(StockHealQueriesTest, MainWarehouseRuleFitsTheOpeningHook)
 {
     product(1);
     open_time::OpenTimeOptions options;
-    options.ensureMainWarehouseRule = [](SqlConnection& c) { StockHealQueries::ensureMainWarehouseRule(c); };
-    testing::rethrowFailure(db.write([&options](SqlConnection& c) { options.ensureMainWarehouseRule(c); }));
-    EXPECT_EQ(count(QStringLiteral("warehouses"), QStringLiteral("is_main = 1 AND code = 'SHOP'")), 1);
+    options.ensureMainWarehouseRule = [](SqlConnection& c) {
+        StockHealQueries::ensureMainWarehouseRule(c);
+    };
+    testing::rethrowFailure(
+        db.write([&options](SqlConnection& c) { options.ensureMainWarehouseRule(c); }));
+    EXPECT_EQ(count(QStringLiteral("warehouses"), QStringLiteral("is_main = 1 AND code = 'SHOP'")),
+              1);
 }
 
 TEST_F(StockHealQueriesTest, HealsWakeTheWatchersOfWhatTheyTouch)
@@ -323,13 +381,15 @@ TEST_F(StockHealQueriesTest, HealsWakeTheWatchersOfWhatTheyTouch)
     const qint64 id = product(4);
     ledger(id, 1, "purchase", 2);
     QSet<QString> woken;
-    QObject::connect(&db, &AppDatabase::tablesChanged, [&woken](const QSet<QString>& tables) { woken += tables; });
+    QObject::connect(&db, &AppDatabase::tablesChanged,
+                     [&woken](const QSet<QString>& tables) { woken += tables; });
 
     testing::rethrowFailure(queries.healCardStockFromLedgerFor({id}));
     EXPECT_EQ(woken, QSet<QString>{QStringLiteral("products")});
     woken.clear();
     testing::rethrowFailure(queries.healWarehouseBalances());
-    EXPECT_EQ(woken, (QSet<QString>{QStringLiteral("products"), QStringLiteral("warehouse_balances")}));
+    EXPECT_EQ(woken,
+              (QSet<QString>{QStringLiteral("products"), QStringLiteral("warehouse_balances")}));
     woken.clear();
     testing::rethrowFailure(queries.ensureMainWarehouseRule());
     EXPECT_EQ(woken, QSet<QString>{QStringLiteral("warehouses")});

@@ -29,7 +29,8 @@ protected:
     void TearDown() override { QCoro::waitFor(db.close()); }
 
     Supplier stored(qint64 id) { return *QCoro::waitFor(queries.getSupplierById(id)); }
-    qint64 product(const QString& name, std::optional<qint64> supplier = std::nullopt, bool deleted = false)
+    qint64 product(const QString& name, std::optional<qint64> supplier = std::nullopt,
+                   bool deleted = false)
     {
         return QCoro::waitFor(db.write([=](SqlConnection& c) {
             ProductsCompanion p = ProductsCompanion::insert(name, 3.0);
@@ -50,21 +51,24 @@ TEST_F(SupplierStockQueriesTest, SuppliersListLiveRowsByNameAndDeletesStampEvery
     FixedClock clock(localTime(2026, 5, 4, 9, 30));
     ScopedClock pinned(clock);
     std::vector<QStringList> seen;
-    auto watch = queries.watchSuppliers(StreamListener<std::vector<Supplier>>{[&](std::vector<Supplier> rows) {
-        QStringList names;
-        for (const Supplier& s : rows)
-            names.append(s.name);
-        seen.push_back(names);
-    }});
+    auto watch = queries.watchSuppliers(
+        StreamListener<std::vector<Supplier>>{[&](std::vector<Supplier> rows) {
+            QStringList names;
+            for (const Supplier& s : rows)
+                names.append(s.name);
+            seen.push_back(names);
+        }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_TRUE(seen.back().isEmpty());
 
     SuppliersCompanion values = SuppliersCompanion::insert(QStringLiteral("Souss Fruits"));
     values.updatedAtSync = std::optional<qint64>(1); // the add stamps its own time
     // With a sync id given, the file's own stamping triggers leave the change time alone.
-    values.syncUuid = std::optional<QString>(QStringLiteral("5a1e0000-0000-4000-8000-000000000001"));
+    values.syncUuid = std::optional<QString>(
+        QStringLiteral("5a1e0000-0000-4000-8000-000000000001"));
     const qint64 souss = QCoro::waitFor(queries.addSupplier(values));
-    const qint64 atlas = QCoro::waitFor(queries.addSupplier(SuppliersCompanion::insert(QStringLiteral("Atlas Lait"))));
+    const qint64 atlas = QCoro::waitFor(
+        queries.addSupplier(SuppliersCompanion::insert(QStringLiteral("Atlas Lait"))));
     EXPECT_EQ(stored(souss).updatedAtSync, clock.nowSeconds());
     ASSERT_TRUE(testing::waitUntil([&] { return !seen.empty() && seen.back().size() == 2; }));
     EXPECT_EQ(seen.back(), (QStringList{"Atlas Lait", "Souss Fruits"}));
@@ -89,8 +93,12 @@ TEST_F(SupplierStockQueriesTest, SuppliersListLiveRowsByNameAndDeletesStampEvery
     EXPECT_EQ(QCoro::waitFor(queries.getAllSuppliers())[0].id, atlas);
     ASSERT_TRUE(testing::waitUntil([&] { return seen.back() == QStringList{"Atlas Lait"}; }));
     // A supplier delete queues nothing for the cloud.
-    EXPECT_EQ(QCoro::waitFor(db.select(QStringLiteral("SELECT COUNT(*) FROM vn_pending_tombstones"))).rows.at(0).at(0).toInt(),
-              0);
+    EXPECT_EQ(
+        QCoro::waitFor(db.select(QStringLiteral("SELECT COUNT(*) FROM vn_pending_tombstones")))
+            .rows.at(0)
+            .at(0)
+            .toInt(),
+        0);
     watch->cancel();
 }
 
@@ -130,20 +138,23 @@ TEST_F(SupplierStockQueriesTest, TheStockDialogSeesTheThirtyNewestMovementsDelet
     const qint64 sugar = product(QStringLiteral("Sucre"));
     QCoro::waitFor(db.write([tea, sugar](SqlConnection& c) {
         for (int i = 0; i < 45; ++i) {
-            StockMovementsCompanion m = StockMovementsCompanion::insert(tea, QStringLiteral("adjustment"), 1.0, i, i + 1);
+            StockMovementsCompanion m = StockMovementsCompanion::insert(
+                tea, QStringLiteral("adjustment"), 1.0, i, i + 1);
             m.createdAt = qint64(1770000000 + i * 60);
             if (i % 10 == 4)
                 m.deletedAt = std::optional<qint64>(1770009999);
             insertRow(c, m);
         }
-        StockMovementsCompanion other = StockMovementsCompanion::insert(sugar, QStringLiteral("sale"), -1.0, 5, 4);
+        StockMovementsCompanion other = StockMovementsCompanion::insert(
+            sugar, QStringLiteral("sale"), -1.0, 5, 4);
         other.createdAt = qint64(1790000000);
         insertRow(c, other);
     }));
 
     std::vector<std::vector<StockMovement>> seen;
     auto watch = queries.watchStockMovements(
-        tea, StreamListener<std::vector<StockMovement>>{[&](std::vector<StockMovement> rows) { seen.push_back(rows); }});
+        tea, StreamListener<std::vector<StockMovement>>{
+                 [&](std::vector<StockMovement> rows) { seen.push_back(rows); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     ASSERT_EQ(seen[0].size(), 30u);
     int deleted = 0;
@@ -154,7 +165,8 @@ TEST_F(SupplierStockQueriesTest, TheStockDialogSeesTheThirtyNewestMovementsDelet
     }
     EXPECT_EQ(deleted, 3); // the deleted movements 44, 34 and 24
 
-    StockMovementsCompanion latest = StockMovementsCompanion::insert(tea, QStringLiteral("return"), 2.0, 45, 47);
+    StockMovementsCompanion latest = StockMovementsCompanion::insert(tea, QStringLiteral("return"),
+                                                                     2.0, 45, 47);
     latest.createdAt = qint64(1780000000);
     const qint64 id = QCoro::waitFor(queries.addStockMovement(latest));
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 2; }));
@@ -179,12 +191,14 @@ TEST_F(SupplierStockQueriesTest, WarehouseQuantitiesFollowTheirTable)
                        "(1, 10, 4.5), (1, 11, 0), (2, 10, 99)")));
     std::vector<WarehouseQuantityMap> seen;
     auto watch = queries.watchWarehouseQuantities(
-        1, StreamListener<WarehouseQuantityMap>{[&](WarehouseQuantityMap map) { seen.push_back(map); }});
+        1, StreamListener<WarehouseQuantityMap>{
+               [&](WarehouseQuantityMap map) { seen.push_back(map); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], (WarehouseQuantityMap{{10, 4.5}, {11, 0.0}}));
 
-    QCoro::waitFor(db.execute(QStringLiteral("UPDATE warehouse_balances SET quantity = 7 WHERE product_id = 11"), {},
-                              {QStringLiteral("warehouse_balances")}));
+    QCoro::waitFor(db.execute(
+        QStringLiteral("UPDATE warehouse_balances SET quantity = 7 WHERE product_id = 11"), {},
+        {QStringLiteral("warehouse_balances")}));
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1], (WarehouseQuantityMap{{10, 4.5}, {11, 7.0}}));
     watch->cancel();
@@ -195,10 +209,11 @@ TEST(SupplierStockQueriesReadTest, AMissingWarehouseQuantityReadsAsZero)
     // Balances of files written by older versions, where the column could hold NULL.
     testing::ScratchDatabase scratch;
     SqlConnection& c = scratch.connection();
-    c.executeScript(QStringLiteral("CREATE TABLE warehouse_balances (warehouse_id INTEGER, product_id INTEGER, "
-                                   "quantity REAL, updated_at INTEGER);"
-                                   "INSERT INTO warehouse_balances VALUES (3, 1, NULL, 0), (3, 2, 2.25, 0), "
-                                   "(4, 1, 8, 0);"));
+    c.executeScript(
+        QStringLiteral("CREATE TABLE warehouse_balances (warehouse_id INTEGER, product_id INTEGER, "
+                       "quantity REAL, updated_at INTEGER);"
+                       "INSERT INTO warehouse_balances VALUES (3, 1, NULL, 0), (3, 2, 2.25, 0), "
+                       "(4, 1, 8, 0);"));
     EXPECT_EQ(Q::warehouseQuantities(c, 3), (WarehouseQuantityMap{{1, 0.0}, {2, 2.25}}));
     EXPECT_TRUE(Q::warehouseQuantities(c, 5).isEmpty());
 }
@@ -242,9 +257,11 @@ struct Sales
         if (deleted)
             o.deletedAt = std::optional<qint64>(at);
         const qint64 orderId = insertRow(c, o);
-        const qint64 sold =
-            insertRow(c, OrderItemsCompanion::insert(orderId, QStringLiteral("Sold %1").arg(next), 5.0, 3.0, 2, 10.0));
-        OrderItemsCompanion refused = OrderItemsCompanion::insert(orderId, QStringLiteral("Unsold"), 5.0, 3.0, 1, 5.0);
+        const qint64 sold = insertRow(
+            c, OrderItemsCompanion::insert(orderId, QStringLiteral("Sold %1").arg(next), 5.0, 3.0,
+                                           2, 10.0));
+        OrderItemsCompanion refused = OrderItemsCompanion::insert(orderId, QStringLiteral("Unsold"),
+                                                                  5.0, 3.0, 1, 5.0);
         refused.sold = false;
         insertRow(c, refused);
         return sold;
@@ -258,10 +275,12 @@ TEST(SupplierStockQueriesReadTest, TodaysLinesAreTheLiveSoldOnesOfTheLocalDay)
         SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
         Sales sales;
         const qint64 midnight = QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
-        const qint64 nextMidnight = QDateTime(date.addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+        const qint64 nextMidnight =
+            QDateTime(date.addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
         sales.order(midnight - 1);
         const qint64 atStart = sales.order(midnight);
-        const qint64 noon = sales.order(QDateTime(date, QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch());
+        const qint64 noon = sales.order(
+            QDateTime(date, QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch());
         const qint64 atEnd = sales.order(nextMidnight - 1);
         sales.order(midnight + 3600, /*deleted=*/true);
         // The next midnight opens the next day, however long this one was.
@@ -292,12 +311,13 @@ TEST_F(SupplierStockQueriesTest, TheTodayStreamKeepsTheDayItStartedOn)
         OrdersCompanion o = OrdersCompanion::insert(QStringLiteral("F-late"), 4.0, 4.0);
         o.createdAt = midnight + 86400 + 1800;
         const qint64 orderId = insertRow(c, o);
-        return insertRow(c, OrderItemsCompanion::insert(orderId, QStringLiteral("Msemen"), 4.0, 1.0, 1, 4.0));
+        return insertRow(
+            c, OrderItemsCompanion::insert(orderId, QStringLiteral("Msemen"), 4.0, 1.0, 1, 4.0));
     }));
 
     std::vector<std::vector<TodaySoldItem>> seen;
-    auto watch = queries.watchTodaySoldItems(
-        StreamListener<std::vector<TodaySoldItem>>{[&](std::vector<TodaySoldItem> rows) { seen.push_back(rows); }});
+    auto watch = queries.watchTodaySoldItems(StreamListener<std::vector<TodaySoldItem>>{
+        [&](std::vector<TodaySoldItem> rows) { seen.push_back(rows); }});
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 1; }));
     ASSERT_EQ(seen[0].size(), 1u);
     EXPECT_EQ(seen[0][0].item.id, lateId);
@@ -310,7 +330,8 @@ TEST_F(SupplierStockQueriesTest, TheTodayStreamKeepsTheDayItStartedOn)
             OrdersCompanion o = OrdersCompanion::insert(QStringLiteral("F-next"), 4.0, 4.0);
             o.createdAt = Clock::current().nowSeconds();
             const qint64 orderId = insertRow(c, o);
-            insertRow(c, OrderItemsCompanion::insert(orderId, QStringLiteral("Harira"), 4.0, 1.0, 1, 4.0));
+            insertRow(c, OrderItemsCompanion::insert(orderId, QStringLiteral("Harira"), 4.0, 1.0, 1,
+                                                     4.0));
         },
         {QStringLiteral("orders"), QStringLiteral("order_items")}));
     ASSERT_TRUE(testing::waitUntil([&] { return seen.size() == 2; }));

@@ -32,14 +32,16 @@ protected:
     QStringList tasksIn(const QDateTime& start, const QDateTime& end)
     {
         QStringList ids;
-        for (const EmployeeTaskCompletion& c : QCoro::waitFor(queries.getCompletionsInRange(start, end)))
+        for (const EmployeeTaskCompletion& c :
+             QCoro::waitFor(queries.getCompletionsInRange(start, end)))
             ids << c.taskId;
         return ids;
     }
     std::vector<SyncQueueData> queued()
     {
         return QCoro::waitFor(db.read([](SqlConnection& c) {
-            return selectRows<SyncQueueData>(c, QStringLiteral("SELECT * FROM sync_queue ORDER BY id"));
+            return selectRows<SyncQueueData>(
+                c, QStringLiteral("SELECT * FROM sync_queue ORDER BY id"));
         }));
     }
     void TearDown() override { QCoro::waitFor(db.close()); }
@@ -64,11 +66,13 @@ TEST_F(TaskQueriesTest, RangeIncludesItsStartExcludesItsEndNewestFirst)
     complete(QStringLiteral("last"), end.addSecs(-1));
     complete(QStringLiteral("at-end"), end);
 
-    EXPECT_EQ(tasksIn(start, end), (QStringList{QStringLiteral("last"), QStringLiteral("noon"), QStringLiteral("at-start")}));
+    EXPECT_EQ(tasksIn(start, end), (QStringList{QStringLiteral("last"), QStringLiteral("noon"),
+                                                QStringLiteral("at-start")}));
     EXPECT_TRUE(tasksIn(end, start).isEmpty());
     EXPECT_TRUE(tasksIn(start, start).isEmpty());
     // A fraction of a second in a bound is dropped as the stored times drop it.
-    EXPECT_EQ(tasksIn(start.addMSecs(400), start.addSecs(1).addMSecs(400)), QStringList{QStringLiteral("at-start")});
+    EXPECT_EQ(tasksIn(start.addMSecs(400), start.addSecs(1).addMSecs(400)),
+              QStringList{QStringLiteral("at-start")});
 }
 
 TEST_F(TaskQueriesTest, LocalDaysOfClockChangesHoldTheirWholeLength)
@@ -81,7 +85,8 @@ TEST_F(TaskQueriesTest, LocalDaysOfClockChangesHoldTheirWholeLength)
         QDate day;
         qint64 hours;
     };
-    for (const Case& c : {Case{QDate(2024, 3, 10), 25}, Case{QDate(2024, 4, 14), 23}, Case{QDate(2024, 6, 3), 24}}) {
+    for (const Case& c : {Case{QDate(2024, 3, 10), 25}, Case{QDate(2024, 4, 14), 23},
+                          Case{QDate(2024, 6, 3), 24}}) {
         SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
         const QDateTime start = c.day.startOfDay();
         const QDateTime end = c.day.addDays(1).startOfDay();
@@ -90,20 +95,22 @@ TEST_F(TaskQueriesTest, LocalDaysOfClockChangesHoldTheirWholeLength)
         complete(tag + QStringLiteral("-late"), end.addSecs(-60));
         complete(tag + QStringLiteral("-early"), start);
         complete(tag + QStringLiteral("-next"), end);
-        EXPECT_EQ(tasksIn(start, end), (QStringList{tag + QStringLiteral("-late"), tag + QStringLiteral("-early")}));
+        EXPECT_EQ(tasksIn(start, end),
+                  (QStringList{tag + QStringLiteral("-late"), tag + QStringLiteral("-early")}));
     }
 }
 
 TEST_F(TaskQueriesTest, QueuedOperationsAreEmailSettingsUpdatesWithTheirPayload)
 {
-    const QVariantMap payload{{QStringLiteral("app_id"), QStringLiteral("email")},
-                              {QStringLiteral("enabled"), true},
-                              {QStringLiteral("config"),
-                               QVariantMap{{QStringLiteral("host"), QStringLiteral("smtp.local")},
-                                           {QStringLiteral("port"), 587},
-                                           {QStringLiteral("to"), QStringList{QStringLiteral("a@b.ma")}},
-                                           {QStringLiteral("cc"), QVariant()}}},
-                              {QStringLiteral("updated_at"), QStringLiteral("2024-06-03T10:00:00.000")}};
+    const QVariantMap payload{
+        {QStringLiteral("app_id"), QStringLiteral("email")},
+        {QStringLiteral("enabled"), true},
+        {QStringLiteral("config"),
+         QVariantMap{{QStringLiteral("host"), QStringLiteral("smtp.local")},
+                     {QStringLiteral("port"), 587},
+                     {QStringLiteral("to"), QStringList{QStringLiteral("a@b.ma")}},
+                     {QStringLiteral("cc"), QVariant()}}},
+        {QStringLiteral("updated_at"), QStringLiteral("2024-06-03T10:00:00.000")}};
     QCoro::waitFor(queries.queueOperation(payload));
     QCoro::waitFor(queries.queueOperation(payload));
 
@@ -124,9 +131,11 @@ TEST_F(TaskQueriesTest, QueuedOperationsAreEmailSettingsUpdatesWithTheirPayload)
         EXPECT_TRUE(json.value(QStringLiteral("enabled")).toBool());
         const QJsonObject config = json.value(QStringLiteral("config")).toObject();
         EXPECT_EQ(config.value(QStringLiteral("port")).toInt(), 587);
-        EXPECT_EQ(config.value(QStringLiteral("to")).toArray().at(0).toString(), QStringLiteral("a@b.ma"));
+        EXPECT_EQ(config.value(QStringLiteral("to")).toArray().at(0).toString(),
+                  QStringLiteral("a@b.ma"));
         EXPECT_TRUE(config.value(QStringLiteral("cc")).isNull());
-        EXPECT_EQ(json.value(QStringLiteral("updated_at")).toString(), QStringLiteral("2024-06-03T10:00:00.000"));
+        EXPECT_EQ(json.value(QStringLiteral("updated_at")).toString(),
+                  QStringLiteral("2024-06-03T10:00:00.000"));
     }
     EXPECT_LT(rows[0].id, rows[1].id);
 }
@@ -137,11 +146,14 @@ TEST_F(TaskQueriesTest, PayloadsJsonCannotHoldFailAndWriteNothing)
         {"not a number", std::numeric_limits<double>::quiet_NaN()},
         {"infinity", std::numeric_limits<double>::infinity()},
         {"a date", QDateTime(QDate(2024, 6, 3), QTime(10, 0))},
-        {"deep inside a list", QVariantList{1, QVariantMap{{QStringLiteral("x"), QByteArray("raw")}}}},
+        {"deep inside a list",
+         QVariantList{1, QVariantMap{{QStringLiteral("x"), QByteArray("raw")}}}},
     };
     for (const auto& [what, value] : cases) {
         SCOPED_TRACE(what);
-        EXPECT_FALSE(testing::errorOf(queries.queueOperation(QVariantMap{{QStringLiteral("config"), value}})).isEmpty());
+        EXPECT_FALSE(
+            testing::errorOf(queries.queueOperation(QVariantMap{{QStringLiteral("config"), value}}))
+                .isEmpty());
     }
     EXPECT_TRUE(queued().empty());
 }

@@ -42,7 +42,9 @@ protected:
     }
     QVariant stored(qint64 id, const char* column)
     {
-        return QCoro::waitFor(db.select(QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(QString::fromLatin1(column)), {id}))
+        return QCoro::waitFor(db.select(QStringLiteral("SELECT %1 FROM users WHERE id = ?")
+                                            .arg(QString::fromLatin1(column)),
+                                        {id}))
             .rows.at(0)
             .at(0);
     }
@@ -79,10 +81,11 @@ TEST_F(UserQueriesTest, LoginListIsActiveNonRetiredUsersBySortOrderThenId)
     addUser(QStringLiteral("karim"), 1);
     addUser(QStringLiteral("inactive"), 0, false);
     addUser(QStringLiteral("Amal"), 1);
-    addUser(QStringLiteral("__deletedX"), 0); // the login list drops the prefix without the underscore too
+    addUser(QStringLiteral("__deletedX"),
+            0); // the login list drops the prefix without the underscore too
     addUser(QStringLiteral("a__deleted"), 3); // only a prefix retires a user
-    const QStringList expected{QStringLiteral("karim"), QStringLiteral("Amal"), QStringLiteral("zineb"),
-                               QStringLiteral("a__deleted")};
+    const QStringList expected{QStringLiteral("karim"), QStringLiteral("Amal"),
+                               QStringLiteral("zineb"), QStringLiteral("a__deleted")};
 
     Seen seen;
     auto watch = queries.watchActiveUsersForLogin(seen.listener());
@@ -91,8 +94,9 @@ TEST_F(UserQueriesTest, LoginListIsActiveNonRetiredUsersBySortOrderThenId)
     EXPECT_EQ(namesOf(QCoro::waitFor(queries.getSafeActiveUsersFallback())), expected);
 
     // Every other list keeps retired and inactive users, in byte order of the name.
-    const QStringList everybody{QStringLiteral("Amal"), QStringLiteral("__deletedX"), QStringLiteral("__deleted_omar"),
-                                QStringLiteral("a__deleted"), QStringLiteral("inactive"), QStringLiteral("karim"),
+    const QStringList everybody{QStringLiteral("Amal"),           QStringLiteral("__deletedX"),
+                                QStringLiteral("__deleted_omar"), QStringLiteral("a__deleted"),
+                                QStringLiteral("inactive"),       QStringLiteral("karim"),
                                 QStringLiteral("zineb")};
     EXPECT_EQ(namesOf(QCoro::waitFor(queries.getAllUsers())), everybody);
     Seen all;
@@ -103,7 +107,8 @@ TEST_F(UserQueriesTest, LoginListIsActiveNonRetiredUsersBySortOrderThenId)
     // Retiring a user changes the table and takes it off the login list.
     run(QStringLiteral("UPDATE users SET username = '__deleted_karim' WHERE username = 'karim'"));
     ASSERT_TRUE(testing::waitUntil([&] { return seen.lists.size() == 2; }));
-    EXPECT_EQ(namesOf(seen.lists[1]), (QStringList{QStringLiteral("Amal"), QStringLiteral("zineb"), QStringLiteral("a__deleted")}));
+    EXPECT_EQ(namesOf(seen.lists[1]), (QStringList{QStringLiteral("Amal"), QStringLiteral("zineb"),
+                                                   QStringLiteral("a__deleted")}));
     EXPECT_TRUE(seen.errors.isEmpty());
     watch->cancel();
     allWatch->cancel();
@@ -125,7 +130,8 @@ TEST_F(UserQueriesTest, TextDateIsRepairedAndTheLoginListGoesOnWithoutAnError)
     testing::PrintedLines printed;
     const qint64 good = addUser(QStringLiteral("samira"), 0);
     const qint64 broken = addUser(QStringLiteral("hassan"), 1);
-    run(QStringLiteral("UPDATE users SET created_at = '2024-05-01T10:20:30.000Z', pin_hash = ? WHERE id = ?"),
+    run(QStringLiteral(
+            "UPDATE users SET created_at = '2024-05-01T10:20:30.000Z', pin_hash = ? WHERE id = ?"),
         {kSecretHash, broken});
     const qint64 moment = utcSeconds(2024, 5, 1, 10, 20, 30);
 
@@ -138,21 +144,28 @@ TEST_F(UserQueriesTest, TextDateIsRepairedAndTheLoginListGoesOnWithoutAnError)
     EXPECT_EQ(seen.lists[0][1].id, broken);
     EXPECT_EQ(seen.lists[0][1].createdAt, moment);
     EXPECT_EQ(seen.lists[0][1].pinHash, std::optional<QString>(kSecretHash));
-    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: ")).size(), 1);
+    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: "))
+                  .size(),
+              1);
     EXPECT_TRUE(printed.lines.filter(QStringLiteral(" — Healing table...")).size() == 1);
 
     // The repair stored the seconds; the typed read works again and follows later changes.
-    ASSERT_TRUE(testing::waitUntil([&] { return stored(broken, "typeof(created_at)").toString() == QStringLiteral("integer"); }));
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return stored(broken, "typeof(created_at)").toString() == QStringLiteral("integer");
+    }));
     EXPECT_EQ(stored(broken, "created_at").toLongLong(), moment);
     const std::size_t before = seen.lists.size();
     run(QStringLiteral("UPDATE users SET display_name = 'Hassan' WHERE id = ?"), {broken});
     ASSERT_TRUE(testing::waitUntil([&] {
         return seen.lists.size() > before && seen.lists.back().size() == 2
-            && seen.lists.back()[1].displayName == std::optional<QString>(QStringLiteral("Hassan"));
+               && seen.lists.back()[1].displayName
+                      == std::optional<QString>(QStringLiteral("Hassan"));
     }));
     EXPECT_EQ(seen.lists.back()[1].createdAt, moment);
     EXPECT_TRUE(seen.errors.isEmpty());
-    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: ")).size(), 1);
+    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: "))
+                  .size(),
+              1);
     // Secrets stay out of what is printed.
     for (const QString& line : printed.lines)
         EXPECT_FALSE(line.contains(kSecretHash)) << line.toStdString();
@@ -174,7 +187,9 @@ TEST_F(UserQueriesTest, DamageOutsideTheDatesEndsInOneFallbackList)
     ASSERT_EQ(seen.lists[0].size(), 1u);
     EXPECT_EQ(seen.lists[0][0].id, id);
     EXPECT_TRUE(seen.errors.isEmpty());
-    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: ")).size(), 1);
+    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ watchActiveUsersForLogin Stream error: "))
+                  .size(),
+              1);
     watch->cancel();
 }
 
@@ -199,26 +214,32 @@ TEST(UserQueriesRepairTest, TextDatesBecomeSecondsAndOtherRowsStayUntouched)
     const qint64 may = utcSeconds(2024, 5, 1, 10, 20, 30);
     const Case cases[] = {
         {"iso with T", QStringLiteral("2024-05-01T10:20:30Z"), null, null, may, null, null},
-        {"iso with blank and fraction", QStringLiteral("2024-05-01 10:20:30.123"), QStringLiteral("2024-05-01T10:20:30"),
-         qint64(5), may, may, qint64(5)},
+        {"iso with blank and fraction", QStringLiteral("2024-05-01 10:20:30.123"),
+         QStringLiteral("2024-05-01T10:20:30"), qint64(5), may, may, qint64(5)},
         // The columns' integer affinity stores a plain number text as an integer, so only a
         // text with something after the number stays text.
-        {"seconds leading a text", QStringLiteral("1714558830 s"), qint64(77), QStringLiteral("1714558831 s"), may,
-         qint64(77), qint64(1714558831)},
-        {"text that is no date", QStringLiteral("yesterday"), QStringLiteral("0"), QStringLiteral("never"), now, null, null},
-        {"text only in another column", qint64(100), QStringLiteral("junk"), null, qint64(100), null, null},
-        {"all numbers", qint64(100), qint64(200), qint64(300), qint64(100), qint64(200), qint64(300)},
+        {"seconds leading a text", QStringLiteral("1714558830 s"), qint64(77),
+         QStringLiteral("1714558831 s"), may, qint64(77), qint64(1714558831)},
+        {"text that is no date", QStringLiteral("yesterday"), QStringLiteral("0"),
+         QStringLiteral("never"), now, null, null},
+        {"text only in another column", qint64(100), QStringLiteral("junk"), null, qint64(100),
+         null, null},
+        {"all numbers", qint64(100), qint64(200), qint64(300), qint64(100), qint64(200),
+         qint64(300)},
     };
     for (const Case& k : cases) {
-        c.execute(QStringLiteral("INSERT INTO users (username, password_hash, created_at, updated_at_sync, last_login_at) "
+        c.execute(QStringLiteral("INSERT INTO users (username, password_hash, created_at, "
+                                 "updated_at_sync, last_login_at) "
                                  "VALUES (?, 'h', ?, ?, ?)"),
                   {QString::fromUtf8(k.name), k.createdAt, k.updatedAtSync, k.lastLoginAt});
     }
     EXPECT_EQ(UserQueries::healUsersTable(c), 5);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const SqlRows row = c.select(QStringLiteral("SELECT created_at, updated_at_sync, last_login_at FROM users WHERE username = ?"),
-                                     {QString::fromUtf8(k.name)});
+        const SqlRows row = c.select(
+            QStringLiteral(
+                "SELECT created_at, updated_at_sync, last_login_at FROM users WHERE username = ?"),
+            {QString::fromUtf8(k.name)});
         EXPECT_EQ(row.rows.at(0).at(0), k.wantCreatedAt);
         EXPECT_EQ(row.rows.at(0).at(1), k.wantUpdatedAtSync);
         EXPECT_EQ(row.rows.at(0).at(2), k.wantLastLoginAt);
@@ -235,8 +256,9 @@ TEST(UserQueriesRepairTest, TolerantReadConvertsDatesAndFillsDefaults)
     SqlConnection& c = scratch.connection();
     c.executeScript(QStringLiteral("CREATE TABLE kitchen_stations (id INTEGER PRIMARY KEY);"));
     scratch.create<User>();
-    c.execute(QStringLiteral("INSERT INTO users (username, password_hash, created_at, last_login_at, updated_at_sync) "
-                             "VALUES ('nadia', 'h', 'not a date', '2024-05-01T10:20:30', 12.5)"));
+    c.execute(QStringLiteral(
+        "INSERT INTO users (username, password_hash, created_at, last_login_at, updated_at_sync) "
+        "VALUES ('nadia', 'h', 'not a date', '2024-05-01T10:20:30', 12.5)"));
     const std::vector<User> users = UserQueries::getSafeActiveUsersFallback(c);
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].createdAt, clock.nowSeconds());
@@ -253,16 +275,26 @@ TEST(UserQueriesRepairTest, FailuresArePrintedAndNeverThrown)
     testing::ScratchDatabase scratch; // no users table at all
     EXPECT_TRUE(UserQueries::getSafeActiveUsersFallback(scratch.connection()).empty());
     EXPECT_EQ(UserQueries::healUsersTable(scratch.connection()), 0);
-    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ getSafeActiveUsersFallback failed: no such table: users")).size(), 1);
-    EXPECT_EQ(printed.startingWith(QStringLiteral("⚠️ healUsersTable failed: no such table: users")).size(), 1);
+    EXPECT_EQ(printed
+                  .startingWith(QStringLiteral(
+                      "⚠️ getSafeActiveUsersFallback failed: no such table: users"))
+                  .size(),
+              1);
+    EXPECT_EQ(
+        printed.startingWith(QStringLiteral("⚠️ healUsersTable failed: no such table: users"))
+            .size(),
+        1);
 }
 
 TEST_F(UserQueriesTest, UpdateWritesPresentColumnsAndKeepsAbsentOnes)
 {
     const qint64 id = addUser(QStringLiteral("leila"));
-    run(QStringLiteral("UPDATE users SET assigned_table_ids = '3,4', pin_hash = 'pin' WHERE id = ?"), {id});
+    run(QStringLiteral(
+            "UPDATE users SET assigned_table_ids = '3,4', pin_hash = 'pin' WHERE id = ?"),
+        {id});
 
-    UsersCompanion change = UsersCompanion::insert(QStringLiteral("leila"), QStringLiteral("new-hash"));
+    UsersCompanion change = UsersCompanion::insert(QStringLiteral("leila"),
+                                                   QStringLiteral("new-hash"));
     change.id = id;
     change.displayName = std::optional<QString>(QStringLiteral("Leïla"));
     change.email = std::optional<QString>(); // a present null writes NULL
@@ -298,7 +330,8 @@ TEST_F(UserQueriesTest, LookupsCountAndTheUniqueName)
     } cases[] = {{"Rachid", true}, {"rachid", false}, {"Rachid ", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<User> user = QCoro::waitFor(queries.getUserByUsername(QString::fromUtf8(c.name)));
+        const std::optional<User> user = QCoro::waitFor(
+            queries.getUserByUsername(QString::fromUtf8(c.name)));
         ASSERT_EQ(user.has_value(), c.found);
         if (user) {
             EXPECT_EQ(user->id, id);
@@ -306,7 +339,8 @@ TEST_F(UserQueriesTest, LookupsCountAndTheUniqueName)
     }
     EXPECT_FALSE(QCoro::waitFor(queries.getUserById(id + 1)));
 
-    const QString duplicate = testing::errorOf(queries.addUser(UsersCompanion::insert(QStringLiteral("Rachid"), kSecretHash)));
+    const QString duplicate = testing::errorOf(
+        queries.addUser(UsersCompanion::insert(QStringLiteral("Rachid"), kSecretHash)));
     EXPECT_TRUE(duplicate.contains(QStringLiteral("UNIQUE"))) << duplicate.toStdString();
     EXPECT_FALSE(duplicate.contains(kSecretHash));
 

@@ -16,7 +16,8 @@ namespace {
 
 const qint64 kNow = QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC).toSecsSinceEpoch();
 
-WalletEntriesCompanion entry(double amount, std::optional<QString> account, QString type = QStringLiteral("withdrawal"))
+WalletEntriesCompanion entry(double amount, std::optional<QString> account,
+                             QString type = QStringLiteral("withdrawal"))
 {
     WalletEntriesCompanion e;
     e.type = std::move(type);
@@ -37,7 +38,10 @@ protected:
         return rows.isEmpty() ? QVariant() : rows.rows.at(0).at(0);
     }
     int entries() { return value(QStringLiteral("SELECT COUNT(*) FROM wallet_entries")).toInt(); }
-    qint64 add(const WalletEntriesCompanion& e) { return QCoro::waitFor(queries.addWalletEntry(e)); }
+    qint64 add(const WalletEntriesCompanion& e)
+    {
+        return QCoro::waitFor(queries.addWalletEntry(e));
+    }
     // The refusal a task ended with; fails the test when it ended otherwise.
     std::optional<WalletOverdrawError> refusal(const WalletEntriesCompanion& e)
     {
@@ -81,11 +85,14 @@ TEST_F(WalletQueriesTest, WithdrawalsFitTheirOwnAccountWithinTheTolerance)
 
     for (const Account& a : accounts) {
         for (const Case& c : cases) {
-            SCOPED_TRACE((a.reported + QStringLiteral(" ") + QString::number(c.amount, 'f', 4)).toStdString());
+            SCOPED_TRACE((a.reported + QStringLiteral(" ") + QString::number(c.amount, 'f', 4))
+                             .toStdString());
             QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM wallet_entries")));
             add(entry(100.0, a.account, QStringLiteral("deposit")));
             // Money in the other accounts never covers this one.
-            add(entry(500.0, a.account == QStringLiteral("shop") ? std::optional<QString>() : QStringLiteral("shop"),
+            add(entry(500.0,
+                      a.account == QStringLiteral("shop") ? std::optional<QString>()
+                                                          : QStringLiteral("shop"),
                       QStringLiteral("deposit")));
             if (c.written) {
                 const qint64 id = add(entry(c.amount, a.account));
@@ -100,8 +107,9 @@ TEST_F(WalletQueriesTest, WithdrawalsFitTheirOwnAccountWithinTheTolerance)
             EXPECT_DOUBLE_EQ(error->requested(), 100.002);
             EXPECT_EQ(error->message(),
                       QStringLiteral("رصيدُ ") + a.named
-                          + QStringLiteral(" 100.00 د.م — ولا يُخصم منه 100.00. الحسابان معزولان، فلا يُغطّي "
-                                           "أحدُهما الآخر. فسجّل «دخل نقديّ» بما يُغطّيه أوّلاً."));
+                          + QStringLiteral(
+                              " 100.00 د.م — ولا يُخصم منه 100.00. الحسابان معزولان، فلا يُغطّي "
+                              "أحدُهما الآخر. فسجّل «دخل نقديّ» بما يُغطّيه أوّلاً."));
             EXPECT_EQ(QString::fromUtf8(error->what()), error->message());
             EXPECT_EQ(entries(), 2);
         }
@@ -112,7 +120,8 @@ TEST_F(WalletQueriesTest, TheTillIsEmptiedToZeroAndNoFurther)
 {
     add(entry(100.0, std::nullopt, QStringLiteral("sale")));
     add(entry(-100.0, QStringLiteral("register")));
-    EXPECT_NEAR(value(QStringLiteral("SELECT SUM(amount) FROM wallet_entries")).toDouble(), 0.0, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("SELECT SUM(amount) FROM wallet_entries")).toDouble(), 0.0,
+                1e-9);
     EXPECT_TRUE(refusal(entry(-0.01, std::nullopt)).has_value());
 }
 
@@ -149,7 +158,10 @@ TEST_F(WalletQueriesTest, RefundsAndIncomingMoneyAreNotChecked)
     add(entry(0.0, QStringLiteral("shop")));
     add(entry(25.0, QStringLiteral("bank"), QStringLiteral("deposit")));
     EXPECT_EQ(entries(), 3);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(amount) FROM wallet_entries WHERE account IS NULL")).toDouble(), -50.0);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("SELECT SUM(amount) FROM wallet_entries WHERE account IS NULL"))
+            .toDouble(),
+        -50.0);
 }
 
 TEST_F(WalletQueriesTest, DeletedEntriesCountForNoAccount)
@@ -158,7 +170,8 @@ TEST_F(WalletQueriesTest, DeletedEntriesCountForNoAccount)
     add(entry(100.0, QStringLiteral("shop"), QStringLiteral("deposit")));
     QCoro::waitFor(db.execute(QStringLiteral("UPDATE wallet_entries SET deleted_at = 1")));
     add(entry(40.0, std::nullopt, QStringLiteral("sale")));
-    for (const auto& account : {std::optional<QString>(), std::optional<QString>(QStringLiteral("shop"))}) {
+    for (const auto& account :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("shop"))}) {
         const auto error = refusal(entry(-50.0, account));
         ASSERT_TRUE(error.has_value());
         EXPECT_DOUBLE_EQ(error->balance(), account ? 0.0 : 40.0);
@@ -175,16 +188,25 @@ TEST_F(WalletQueriesTest, WritesAreStampedWithTheCurrentTime)
     deposit.updatedAtSync = std::optional<qint64>(std::nullopt);
     const qint64 unchecked = add(deposit);
     for (qint64 id : {checked, unchecked})
-        EXPECT_EQ(value(QStringLiteral("SELECT updated_at_sync FROM wallet_entries WHERE id = ?"), {id}).toLongLong(), kNow);
-    EXPECT_FALSE(value(QStringLiteral("SELECT sync_uuid FROM wallet_entries WHERE id = ?"), {checked}).toString().isEmpty());
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT updated_at_sync FROM wallet_entries WHERE id = ?"), {id})
+                .toLongLong(),
+            kNow);
+    EXPECT_FALSE(
+        value(QStringLiteral("SELECT sync_uuid FROM wallet_entries WHERE id = ?"), {checked})
+            .toString()
+            .isEmpty());
 
     ExpensesCompanion expense;
     expense.name = QStringLiteral("loyer");
     expense.amount = 2000.0;
     expense.updatedAtSync = std::optional<qint64>(5);
     const qint64 id = QCoro::waitFor(queries.addExpense(expense));
-    EXPECT_EQ(value(QStringLiteral("SELECT updated_at_sync FROM expenses WHERE id = ?"), {id}).toLongLong(), kNow);
-    EXPECT_EQ(value(QStringLiteral("SELECT frequency FROM expenses WHERE id = ?"), {id}).toString(), QStringLiteral("once"));
+    EXPECT_EQ(value(QStringLiteral("SELECT updated_at_sync FROM expenses WHERE id = ?"), {id})
+                  .toLongLong(),
+              kNow);
+    EXPECT_EQ(value(QStringLiteral("SELECT frequency FROM expenses WHERE id = ?"), {id}).toString(),
+              QStringLiteral("once"));
 }
 
 TEST_F(WalletQueriesTest, AnEntryWithoutAmountFailsTheIntegrityCheck)
@@ -206,7 +228,8 @@ TEST_F(WalletQueriesTest, TwoWithdrawalsThatEachFitCannotBothPass)
     const auto b = QCoro::waitFor(std::move(second));
     EXPECT_NE(bool(a.error), bool(b.error));
     EXPECT_EQ(entries(), 2);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(amount) FROM wallet_entries")).toDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(amount) FROM wallet_entries")).toDouble(),
+                     40.0);
 }
 
 TEST_F(WalletQueriesTest, TwoHandlesOnOneFileCannotBothSpendTheSameMoney)
@@ -244,7 +267,8 @@ TEST_F(WalletQueriesTest, OnAConnectionTheCheckRunsInItsOwnTransaction)
 TEST_F(WalletQueriesTest, WritesWakeTheWatchersOfTheirTable)
 {
     QSet<QString> woken;
-    QObject::connect(&db, &AppDatabase::tablesChanged, [&woken](const QSet<QString>& tables) { woken += tables; });
+    QObject::connect(&db, &AppDatabase::tablesChanged,
+                     [&woken](const QSet<QString>& tables) { woken += tables; });
     add(entry(10.0, std::nullopt, QStringLiteral("sale")));
     EXPECT_EQ(woken, QSet<QString>{QStringLiteral("wallet_entries")});
     woken.clear();

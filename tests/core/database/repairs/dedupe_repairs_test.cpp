@@ -50,22 +50,26 @@ protected:
         return c().lastInsertRowId();
     }
 
-    qint64 customer(const QString& name, const QVariant& phone = {}, double purchases = 0, double paid = 0,
-                    double wallet = 0, const QVariant& email = {})
+    qint64 customer(const QString& name, const QVariant& phone = {}, double purchases = 0,
+                    double paid = 0, double wallet = 0, const QVariant& email = {})
     {
-        return insert(QStringLiteral("INSERT INTO customers (name, phone, email, total_purchases, total_paid, loyalty_wallet) "
+        return insert(QStringLiteral("INSERT INTO customers (name, phone, email, total_purchases, "
+                                     "total_paid, loyalty_wallet) "
                                      "VALUES (?, ?, ?, ?, ?, ?)"),
                       {name, phone, email, purchases, paid, wallet});
     }
 
     qint64 product(const QString& barcode, double stock, bool withUuid = true)
     {
-        const qint64 id = insert(QStringLiteral("INSERT INTO products (name, price, stock, barcode) VALUES ('Thé', 10, ?, ?)"),
-                                 {stock, barcode});
+        const qint64 id = insert(
+            QStringLiteral(
+                "INSERT INTO products (name, price, stock, barcode) VALUES ('Thé', 10, ?, ?)"),
+            {stock, barcode});
         if (!withUuid)
             c().execute(QStringLiteral("UPDATE products SET sync_uuid = NULL WHERE id = ?"), {id});
         if (stock != 0)
-            c().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
+            c().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, "
+                                       "quantity, updated_at) "
                                        "VALUES (1, ?, ?, 1000)"),
                         {id, stock});
         return id;
@@ -73,18 +77,29 @@ protected:
 
     bool isLive(const QString& table, qint64 id)
     {
-        return c().scalar(QStringLiteral("SELECT deleted_at IS NULL FROM %1 WHERE id = ?").arg(table), {id}).toLongLong() == 1;
+        return c().scalar(
+                      QStringLiteral("SELECT deleted_at IS NULL FROM %1 WHERE id = ?").arg(table),
+                      {id})
+                   .toLongLong()
+               == 1;
     }
 
-    double number(const QString& sql, const SqlArgs& args = {}) { return c().scalar(sql, args).toDouble(); }
+    double number(const QString& sql, const SqlArgs& args = {})
+    {
+        return c().scalar(sql, args).toDouble();
+    }
 
     Totals totals()
     {
         Totals t;
-        t.purchases = number(QStringLiteral("SELECT TOTAL(total_purchases) FROM customers WHERE deleted_at IS NULL"));
-        t.paid = number(QStringLiteral("SELECT TOTAL(total_paid) FROM customers WHERE deleted_at IS NULL"));
-        t.wallet = number(QStringLiteral("SELECT TOTAL(loyalty_wallet) FROM customers WHERE deleted_at IS NULL"));
-        t.productStock = number(QStringLiteral("SELECT TOTAL(stock) FROM products WHERE deleted_at IS NULL"));
+        t.purchases = number(QStringLiteral(
+            "SELECT TOTAL(total_purchases) FROM customers WHERE deleted_at IS NULL"));
+        t.paid = number(
+            QStringLiteral("SELECT TOTAL(total_paid) FROM customers WHERE deleted_at IS NULL"));
+        t.wallet = number(
+            QStringLiteral("SELECT TOTAL(loyalty_wallet) FROM customers WHERE deleted_at IS NULL"));
+        t.productStock = number(
+            QStringLiteral("SELECT TOTAL(stock) FROM products WHERE deleted_at IS NULL"));
         t.balances = number(QStringLiteral("SELECT TOTAL(quantity) FROM warehouse_balances"));
         return t;
     }
@@ -99,13 +114,19 @@ protected:
 
     bool tombstoneQueued(const QString& table, qint64 id)
     {
-        return c().scalar(QStringLiteral("SELECT 1 FROM vn_pending_tombstones WHERE table_name = ? AND sync_uuid = "
-                                         "(SELECT sync_uuid FROM %1 WHERE id = ?)").arg(table),
-                          {table, id}).isValid();
+        return c()
+            .scalar(QStringLiteral(
+                        "SELECT 1 FROM vn_pending_tombstones WHERE table_name = ? AND sync_uuid = "
+                        "(SELECT sync_uuid FROM %1 WHERE id = ?)")
+                        .arg(table),
+                    {table, id})
+            .isValid();
     }
 
     std::vector<AutoWrite> records;
-    open_time::RecordAutoWrite record = [this](const AutoWrite& write) { records.push_back(write); };
+    open_time::RecordAutoWrite record = [this](const AutoWrite& write) {
+        records.push_back(write);
+    };
 
 private:
     testing::TempFolders m_folders;
@@ -157,7 +178,8 @@ TEST_F(DedupeRepairsTest, CustomerRefsAndNameKeys)
     without.id = 12;
     EXPECT_EQ(DedupeRepairs::customerRef(withUuid), QStringLiteral("b-uuid"));
     EXPECT_EQ(DedupeRepairs::customerRef(without), QStringLiteral("l12"));
-    EXPECT_EQ(DedupeRepairs::phoneQuestionId({without, withUuid}), QStringLiteral("phone-merge:b-uuid|l12"));
+    EXPECT_EQ(DedupeRepairs::phoneQuestionId({without, withUuid}),
+              QStringLiteral("phone-merge:b-uuid|l12"));
 
     const auto keyed = [](std::initializer_list<const char*> keys) {
         CustomerGroup group;
@@ -193,19 +215,43 @@ TEST_F(DedupeRepairsTest, PhoneTwinsMergeUnlessNamesDifferWithoutAYes)
         {"same name, other case and a leading space", "Ali", " ali", {}, true, false, {}},
         {"one twin without a name", "Ali", "", {}, true, false, {}},
         {"different names, never answered", "Ali", "Omar", {}, false, true, {}},
-        {"different names, settled yes", "Ali", "Omar", settledAs(QStringLiteral("yes")), true, false, {}},
-        {"different names, settled no", "Ali", "Omar", settledAs(QStringLiteral("no")), false, false, {}},
-        {"different names, a settled text other than yes", "Ali", "Omar", settledAs(QStringLiteral("Yes")), false, false, {}},
+        {"different names, settled yes",
+         "Ali",
+         "Omar",
+         settledAs(QStringLiteral("yes")),
+         true,
+         false,
+         {}},
+        {"different names, settled no",
+         "Ali",
+         "Omar",
+         settledAs(QStringLiteral("no")),
+         false,
+         false,
+         {}},
+        {"different names, a settled text other than yes",
+         "Ali",
+         "Omar",
+         settledAs(QStringLiteral("Yes")),
+         false,
+         false,
+         {}},
         {"different names, devices disagree", "Ali", "Omar",
-         [split](SqlConnection&, const QString&) { return OwnerAnswerState{std::nullopt, split}; }, false, true, split},
+         [split](SqlConnection&, const QString&) {
+             return OwnerAnswerState{std::nullopt, split};
+         },
+         false, true, split},
     };
     for (const PhoneCase& tc : cases) {
         SCOPED_TRACE(tc.label);
         c().execute(QStringLiteral("DELETE FROM customers"));
         records.clear();
         const qint64 kept = customer(QString::fromUtf8(tc.first), QStringLiteral("0612345678"), 10);
-        const qint64 twin = customer(QString::fromUtf8(tc.second), QStringLiteral("+212612345678"), 5);
-        c().execute(QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {kept});
+        const qint64 twin = customer(QString::fromUtf8(tc.second), QStringLiteral("+212612345678"),
+                                     5);
+        c().execute(
+            QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+            {kept});
         const Totals before = totals();
 
         QString askedId;
@@ -218,7 +264,8 @@ TEST_F(DedupeRepairsTest, PhoneTwinsMergeUnlessNamesDifferWithoutAYes)
         if (tc.asks) {
             EXPECT_EQ(questions[0].id, QStringLiteral("phone-merge:a|b"));
             EXPECT_EQ(askedId, questions[0].id);
-            EXPECT_EQ(questions[0].names, (QStringList{QString::fromUtf8(tc.first), QString::fromUtf8(tc.second)}))
+            EXPECT_EQ(questions[0].names,
+                      (QStringList{QString::fromUtf8(tc.first), QString::fromUtf8(tc.second)}))
                 << "names come in kept-row order";
             EXPECT_EQ(questions[0].deviceAnswers, tc.deviceAnswers);
         }
@@ -227,11 +274,15 @@ TEST_F(DedupeRepairsTest, PhoneTwinsMergeUnlessNamesDifferWithoutAYes)
         EXPECT_TRUE(isLive(QStringLiteral("customers"), kept));
         EXPECT_EQ(isLive(QStringLiteral("customers"), twin), !tc.merges);
         if (tc.merges) {
-            EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {kept}), 15);
+            EXPECT_DOUBLE_EQ(
+                number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"),
+                       {kept}),
+                15);
             ASSERT_EQ(records.size(), 2u);
             EXPECT_EQ(records[0].writer, QStringLiteral("phoneCustomerMerge"));
-            EXPECT_EQ(records[0].reason,
-                      QStringLiteral("زبائنُ بالهاتف نفسِه (…612345678) ⇒ جُمعت مجاميعُ 1 نسخةً في الباقي"));
+            EXPECT_EQ(
+                records[0].reason,
+                QStringLiteral("زبائنُ بالهاتف نفسِه (…612345678) ⇒ جُمعت مجاميعُ 1 نسخةً في الباقي"));
         } else {
             EXPECT_TRUE(records.empty());
         }
@@ -242,22 +293,34 @@ TEST_F(DedupeRepairsTest, PhoneTwinsMergeUnlessNamesDifferWithoutAYes)
 TEST_F(DedupeRepairsTest, PhoneMergeAddsTheTotalsAndRecordsBoth)
 {
     const qint64 kept = customer(QStringLiteral("Ali"), QStringLiteral("0612345678"), 100, 60, 3.5);
-    const qint64 twin = customer(QStringLiteral("Ali"), QStringLiteral("612 345 678"), 40, 40, 1.25);
-    c().execute(QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {kept});
-    const qint64 order = insert(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total, paid_amount, customer_id) "
-                                               "VALUES ('INV-9', 40, 40, 40, ?)"),
-                                {twin});
+    const qint64 twin = customer(QStringLiteral("Ali"), QStringLiteral("612 345 678"), 40, 40,
+                                 1.25);
+    c().execute(
+        QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+        {kept});
+    const qint64 order = insert(
+        QStringLiteral(
+            "INSERT INTO orders (invoice_number, subtotal, total, paid_amount, customer_id) "
+            "VALUES ('INV-9', 40, 40, 40, ?)"),
+        {twin});
     const Totals before = totals();
     testing::PrintedLines printed;
 
     EXPECT_EQ(DedupeRepairs::dedupeCustomersByPhone(c(), record, {}), 1);
 
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {kept}), 140);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_paid FROM customers WHERE id = ?"), {kept}), 100);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT loyalty_wallet FROM customers WHERE id = ?"), {kept}), 4.75);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {kept}), 140);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_paid FROM customers WHERE id = ?"), {kept}), 100);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT loyalty_wallet FROM customers WHERE id = ?"), {kept}), 4.75);
     EXPECT_FALSE(isLive(QStringLiteral("customers"), twin));
-    EXPECT_TRUE(c().scalar(QStringLiteral("SELECT updated_at_sync FROM customers WHERE id = ?"), {twin}).isValid());
-    EXPECT_EQ(c().scalar(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {order}).toLongLong(), kept);
+    EXPECT_TRUE(
+        c().scalar(QStringLiteral("SELECT updated_at_sync FROM customers WHERE id = ?"), {twin})
+            .isValid());
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT customer_id FROM orders WHERE id = ?"), {order})
+                  .toLongLong(),
+              kept);
     EXPECT_TRUE(tombstoneQueued(QStringLiteral("customers"), twin));
     expectMoneyKept(before);
 
@@ -277,9 +340,11 @@ TEST_F(DedupeRepairsTest, PhoneMergeAddsTheTotalsAndRecordsBoth)
     EXPECT_FALSE(tomb.before.has_value());
     EXPECT_EQ(tomb.after, QStringLiteral("قبر · دُمج في #%1").arg(kept));
     EXPECT_FALSE(tomb.amount.has_value());
-    EXPECT_EQ(tomb.reason, QStringLiteral("زبائنُ بالهاتف نفسِه (…612345678) ⇒ فواتيرُه نُقلت إلى #%1").arg(kept));
+    EXPECT_EQ(tomb.reason,
+              QStringLiteral("زبائنُ بالهاتف نفسِه (…612345678) ⇒ فواتيرُه نُقلت إلى #%1").arg(kept));
     EXPECT_EQ(printed.startingWith(QStringLiteral("🩹 [Dedupe/phone] ")),
-              QStringList{QStringLiteral("🩹 [Dedupe/phone] 1 هاتف مكرّر → دُمج 1 صفّ")});
+              QStringList{QStringLiteral(
+                  "🩹 [Dedupe/phone] 1 هاتف مكرّر → دُمج 1 صفّ")});
 
     // A second run finds nothing left to do.
     records.clear();
@@ -308,17 +373,22 @@ TEST_F(DedupeRepairsTest, FailingMergeEndsTheRepairWithoutMovingItsMoney)
     const qint64 secondKept = customer(QStringLiteral("Sara"), QStringLiteral("0622222222"), 20);
     const qint64 secondTwin = customer(QStringLiteral("Sara"), QStringLiteral("0622222222"), 7);
     c().execute(QStringLiteral("UPDATE customers SET sync_uuid = 'u' || id"));
-    c().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON customers "
-                               "WHEN NEW.id = %1 BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
-                    .arg(secondTwin));
+    c().execute(
+        QStringLiteral("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON customers "
+                       "WHEN NEW.id = %1 BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
+            .arg(secondTwin));
     const Totals before = totals();
 
     EXPECT_THROW(DedupeRepairs::dedupeCustomersByPhone(c(), record, {}), SqlError);
 
     EXPECT_FALSE(isLive(QStringLiteral("customers"), firstTwin));
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {firstKept}), 15);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {firstKept}),
+        15);
     EXPECT_TRUE(isLive(QStringLiteral("customers"), secondTwin));
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {secondKept}), 20);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {secondKept}),
+        20);
     expectMoneyKept(before);
     EXPECT_EQ(records.size(), 2u) << "only the merge that happened is recorded";
     EXPECT_FALSE(c().inTransaction());
@@ -326,7 +396,9 @@ TEST_F(DedupeRepairsTest, FailingMergeEndsTheRepairWithoutMovingItsMoney)
     // Once the cause is gone, the next run finishes the rest.
     c().execute(QStringLiteral("DROP TRIGGER refuse_delete"));
     EXPECT_EQ(DedupeRepairs::dedupeCustomersByPhone(c(), record, {}), 1);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {secondKept}), 27);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {secondKept}),
+        27);
     expectMoneyKept(before);
 }
 
@@ -336,15 +408,20 @@ TEST_F(DedupeRepairsTest, ContactlessNamesMergeButAContactKeepsARowApart)
 {
     const qint64 kept = customer(QStringLiteral("Walk-in"));
     const qint64 twin = customer(QStringLiteral(" walk-in "), QStringLiteral("  "));
-    const qint64 withEmail = customer(QStringLiteral("Walk-in"), {}, 0, 0, 0, QStringLiteral("w@example.ma"));
-    const qint64 withId = insert(QStringLiteral("INSERT INTO customers (name, national_id) VALUES ('Walk-in', 'AB123')"));
+    const qint64 withEmail = customer(QStringLiteral("Walk-in"), {}, 0, 0, 0,
+                                      QStringLiteral("w@example.ma"));
+    const qint64 withId = insert(
+        QStringLiteral("INSERT INTO customers (name, national_id) VALUES ('Walk-in', 'AB123')"));
     const Totals before = totals();
     testing::PrintedLines printed;
 
     EXPECT_EQ(DedupeRepairs::dedupeAnonymousCustomers(c(), record), 1);
 
-    const qint64 first = c().scalar(QStringLiteral("SELECT id FROM customers WHERE id IN (?, ?) ORDER BY sync_uuid LIMIT 1"),
-                                    {kept, twin}).toLongLong();
+    const qint64 first =
+        c().scalar(QStringLiteral(
+                       "SELECT id FROM customers WHERE id IN (?, ?) ORDER BY sync_uuid LIMIT 1"),
+                   {kept, twin})
+            .toLongLong();
     const qint64 second = first == kept ? twin : kept;
     EXPECT_TRUE(isLive(QStringLiteral("customers"), first));
     EXPECT_FALSE(isLive(QStringLiteral("customers"), second));
@@ -353,18 +430,22 @@ TEST_F(DedupeRepairsTest, ContactlessNamesMergeButAContactKeepsARowApart)
     expectMoneyKept(before);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].writer, QStringLiteral("anonCustomerMerge"));
-    EXPECT_EQ(records[0].reason, QStringLiteral("زبائنُ بلا هاتفٍ ولا بريدٍ باسم «walk-in» ⇒ فواتيرُه نُقلت إلى #%1").arg(first));
-    EXPECT_EQ(printed.startingWith(QStringLiteral("🩹 [Dedupe/anon] ")),
-              QStringList{QStringLiteral("🩹 [Dedupe/anon] 1 اسماً مجهول الهوية → دُمج 1 صفّ")});
+    EXPECT_EQ(
+        records[0].reason,
+        QStringLiteral("زبائنُ بلا هاتفٍ ولا بريدٍ باسم «walk-in» ⇒ فواتيرُه نُقلت إلى #%1").arg(first));
+    EXPECT_EQ(
+        printed.startingWith(QStringLiteral("🩹 [Dedupe/anon] ")),
+        QStringList{QStringLiteral(
+            "🩹 [Dedupe/anon] 1 اسماً مجهول الهوية → دُمج 1 صفّ")});
 }
 
 // Two people called Ahmed who both owe the shop are two accounts, whatever their names.
 struct AccountCase
 {
     const char* label;
-    std::vector<double> debts;     // one row each, in insertion order; 0 = no account
-    std::vector<bool> hasOrder;    // a live order names the row
-    std::vector<bool> live;        // expected afterwards
+    std::vector<double> debts;  // one row each, in insertion order; 0 = no account
+    std::vector<bool> hasOrder; // a live order names the row
+    std::vector<bool> live;     // expected afterwards
     int merged;
 };
 
@@ -373,10 +454,17 @@ TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
     const std::vector<AccountCase> cases = {
         {"two debts stay apart", {50, 30}, {false, false}, {true, true}, 0},
         {"a debt and an order's customer stay apart", {50, 0}, {false, true}, {true, true}, 0},
-        {"copies without account fold into the single account", {0, 50, 0}, {false, false, false}, {false, true, false}, 2},
+        {"copies without account fold into the single account",
+         {0, 50, 0},
+         {false, false, false},
+         {false, true, false},
+         2},
         {"an order makes the account", {0, 0}, {false, true}, {false, true}, 1},
-        {"two accounts stay, the copies fold together", {50, 0, 30, 0}, {false, false, false, false},
-         {true, true, true, false}, 1},
+        {"two accounts stay, the copies fold together",
+         {50, 0, 30, 0},
+         {false, false, false, false},
+         {true, true, true, false},
+         1},
     };
     for (const AccountCase& tc : cases) {
         SCOPED_TRACE(tc.label);
@@ -390,7 +478,8 @@ TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
             c().execute(QStringLiteral("UPDATE customers SET sync_uuid = ? WHERE id = ?"),
                         {QStringLiteral("u%1").arg(i), ids.back()});
             if (tc.hasOrder[i])
-                insert(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total, paid_amount, customer_id) "
+                insert(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total, "
+                                      "paid_amount, customer_id) "
                                       "VALUES (?, 1, 1, 1, ?)"),
                        {QStringLiteral("INV-%1").arg(i), ids.back()});
         }
@@ -401,13 +490,18 @@ TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
         // Every debt stays on a live row, and every order with it.
         for (std::size_t i = 0; i < ids.size(); ++i) {
             if (tc.debts[i] != 0) {
-                EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {ids[i]}),
-                                 tc.debts[i]);
+                EXPECT_DOUBLE_EQ(
+                    number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"),
+                           {ids[i]}),
+                    tc.debts[i]);
             }
         }
-        EXPECT_EQ(c().scalar(QStringLiteral("SELECT COUNT(*) FROM orders o JOIN customers c ON c.id = o.customer_id "
-                                            "WHERE c.deleted_at IS NOT NULL")).toLongLong(),
-                  0);
+        EXPECT_EQ(
+            c().scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM orders o JOIN customers c ON c.id = o.customer_id "
+                           "WHERE c.deleted_at IS NOT NULL"))
+                .toLongLong(),
+            0);
         expectMoneyKept(before);
     }
 }
@@ -437,10 +531,14 @@ TEST_F(DedupeRepairsTest, BarcodeTwinsMergeOnlyWhenTheirStocksAgree)
         records.clear();
         const qint64 kept = product(QStringLiteral("6111234567890"), tc.keptStock);
         const qint64 twin = product(QStringLiteral("  6111234567890 "), tc.twinStock);
-        c().execute(QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {kept});
-        const qint64 line = insert(QStringLiteral("INSERT INTO order_items (order_id, product_id, product_name, unit_price, "
-                                                  "unit_cost, quantity, subtotal) VALUES (1, ?, 'Thé', 10, 8, 1, 10)"),
-                                   {twin});
+        c().execute(
+            QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+            {kept});
+        const qint64 line = insert(
+            QStringLiteral(
+                "INSERT INTO order_items (order_id, product_id, product_name, unit_price, "
+                "unit_cost, quantity, subtotal) VALUES (1, ?, 'Thé', 10, 8, 1, 10)"),
+            {twin});
         const Totals before = totals();
         testing::PrintedLines printed;
 
@@ -448,14 +546,18 @@ TEST_F(DedupeRepairsTest, BarcodeTwinsMergeOnlyWhenTheirStocksAgree)
 
         EXPECT_TRUE(isLive(QStringLiteral("products"), kept));
         EXPECT_EQ(isLive(QStringLiteral("products"), twin), !tc.merges);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {kept}), tc.keptStock)
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {kept}),
+                         tc.keptStock)
             << "stocks are never added";
         const Totals after = totals();
         if (tc.merges) {
             // The twin held the same stock seen twice, or none: the shop has the kept row's.
             EXPECT_DOUBLE_EQ(after.productStock, tc.keptStock);
             EXPECT_DOUBLE_EQ(after.balances, tc.keptStock);
-            EXPECT_EQ(c().scalar(QStringLiteral("SELECT product_id FROM order_items WHERE id = ?"), {line}).toLongLong(), kept);
+            EXPECT_EQ(c().scalar(QStringLiteral("SELECT product_id FROM order_items WHERE id = ?"),
+                                 {line})
+                          .toLongLong(),
+                      kept);
             EXPECT_TRUE(tombstoneQueued(QStringLiteral("products"), twin));
             ASSERT_EQ(records.size(), 1u);
             const AutoWrite& w = records[0];
@@ -464,19 +566,24 @@ TEST_F(DedupeRepairsTest, BarcodeTwinsMergeOnlyWhenTheirStocksAgree)
             EXPECT_EQ(w.tableName, QStringLiteral("products"));
             EXPECT_EQ(w.rowRef, QStringLiteral("#%1 (باركود 6111234567890)").arg(twin));
             EXPECT_EQ(w.field, QStringLiteral("deleted_at"));
-            EXPECT_EQ(w.before, QStringLiteral("مخزون ") + (tc.twinStock == 0 ? QStringLiteral("0.0") : QStringLiteral("5.0")));
+            EXPECT_EQ(w.before,
+                      QStringLiteral("مخزون ")
+                          + (tc.twinStock == 0 ? QStringLiteral("0.0") : QStringLiteral("5.0")));
             EXPECT_EQ(w.after, QStringLiteral("قبر · دُمج في #%1 (مخزونه 5.0)").arg(kept));
             EXPECT_EQ(w.amount, tc.twinStock);
             EXPECT_EQ(w.reason, QStringLiteral("باركودٌ مكرّر بالمخزون نفسِه ⇒ دُمج في الباقي"));
-            EXPECT_EQ(printed.startingWith(QStringLiteral("🩹 [Dedupe/barcode] ")),
-                      QStringList{QStringLiteral("🩹 [Dedupe/barcode] 1 باركود مكرّر → دُمج 1 صفّ")});
+            EXPECT_EQ(
+                printed.startingWith(QStringLiteral("🩹 [Dedupe/barcode] ")),
+                QStringList{QStringLiteral(
+                    "🩹 [Dedupe/barcode] 1 باركود مكرّر → دُمج 1 صفّ")});
             EXPECT_TRUE(printed.startingWith(QStringLiteral("🛑")).isEmpty());
         } else {
             EXPECT_DOUBLE_EQ(after.productStock, before.productStock);
             EXPECT_DOUBLE_EQ(after.balances, before.balances);
             EXPECT_TRUE(records.empty());
             EXPECT_EQ(printed.startingWith(QStringLiteral("🛑 [Dedupe/barcode] ")),
-                      QStringList{QStringLiteral("🛑 [Dedupe/barcode] 1 باركوداً بمخزونين مختلفين — لم يُدمج، ينتظر الجرد")});
+                      QStringList{QStringLiteral("🛑 [Dedupe/barcode] 1 باركوداً بمخزونين مختلفين "
+                                                 "— لم يُدمج، ينتظر الجرد")});
             EXPECT_TRUE(printed.startingWith(QStringLiteral("🩹")).isEmpty());
         }
     }
@@ -486,13 +593,20 @@ TEST_F(DedupeRepairsTest, AnEmptyTwinsNewerBalanceNeverWipesTheKeptStock)
 {
     const qint64 kept = product(QStringLiteral("6111234567890"), 5);
     const qint64 twin = product(QStringLiteral("6111234567890"), 0);
-    c().execute(QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {kept});
+    c().execute(
+        QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+        {kept});
     // The twin was counted empty after the kept row's balance was written.
-    c().execute(QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
-                               "VALUES (1, ?, 0, 2000)"),
-                {twin});
+    c().execute(
+        QStringLiteral(
+            "INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) "
+            "VALUES (1, ?, 0, 2000)"),
+        {twin});
     EXPECT_EQ(DedupeRepairs::dedupeProductsByBarcode(c(), record), 1);
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT quantity FROM warehouse_balances WHERE product_id = ?"), {kept}), 5);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT quantity FROM warehouse_balances WHERE product_id = ?"),
+               {kept}),
+        5);
     EXPECT_DOUBLE_EQ(totals().balances, 5);
 }
 
@@ -530,7 +644,8 @@ TEST_F(DedupeRepairsTest, ConflictingGroupsAreCountedWhileOthersMerge)
     testing::PrintedLines printed;
     EXPECT_EQ(DedupeRepairs::dedupeProductsByBarcode(c(), record), 2);
     EXPECT_EQ(printed.startingWith(QStringLiteral("🩹 [Dedupe/barcode] ")),
-              QStringList{QStringLiteral("🩹 [Dedupe/barcode] 1 باركود مكرّر → دُمج 2 صفّ")});
+              QStringList{QStringLiteral(
+                  "🩹 [Dedupe/barcode] 1 باركود مكرّر → دُمج 2 صفّ")});
     EXPECT_EQ(printed.startingWith(QStringLiteral("🛑 [Dedupe/barcode] ")).size(), 1);
 }
 
@@ -540,7 +655,9 @@ TEST_F(DedupeRepairsTest, HandleRunsThePhoneRepairAgainAndWakesCustomerWatchers)
 {
     const qint64 kept = customer(QStringLiteral("Ali"), QStringLiteral("0612345678"), 100);
     const qint64 twin = customer(QStringLiteral("Omar"), QStringLiteral("0612345678"), 40);
-    c().execute(QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {kept});
+    c().execute(
+        QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+        {kept});
 
     AppDatabase db(QString(), storeSchemaHooks());
     QString answer;
@@ -560,7 +677,8 @@ TEST_F(DedupeRepairsTest, HandleRunsThePhoneRepairAgainAndWakesCustomerWatchers)
     EXPECT_TRUE(changed[0][0].value<QSet<QString>>().contains(QStringLiteral("customers")));
     EXPECT_TRUE(QCoro::waitFor(repairs.phoneMergeQuestions()).isEmpty());
     QCoro::waitFor(db.close());
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {kept}), 140);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {kept}), 140);
     EXPECT_FALSE(isLive(QStringLiteral("customers"), twin));
 }
 
@@ -571,19 +689,22 @@ TEST_F(DedupeRepairsTest, HandleWakesWatchersEvenWhenTheRepairFails)
     customer(QStringLiteral("Sara"), QStringLiteral("0622222222"));
     const qint64 blocked = customer(QStringLiteral("Sara"), QStringLiteral("0622222222"));
     c().execute(QStringLiteral("UPDATE customers SET sync_uuid = 'u' || id"));
-    c().execute(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON customers "
-                               "WHEN NEW.id = %1 BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
-                    .arg(blocked));
+    c().execute(
+        QStringLiteral("CREATE TRIGGER refuse_delete BEFORE UPDATE OF deleted_at ON customers "
+                       "WHEN NEW.id = %1 BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
+            .arg(blocked));
 
     AppDatabase db(QString(), storeSchemaHooks());
     DedupeRepairs repairs(db, record);
     QSignalSpy changed(&db, &AppDatabase::tablesChanged);
-    EXPECT_TRUE(testing::errorOf(repairs.dedupeCustomersByPhone()).contains(QStringLiteral("disk refused")));
+    EXPECT_TRUE(
+        testing::errorOf(repairs.dedupeCustomersByPhone()).contains(QStringLiteral("disk refused")));
     ASSERT_EQ(changed.size(), 1) << "the group merged before the failure must reach the lists";
     EXPECT_TRUE(changed[0][0].value<QSet<QString>>().contains(QStringLiteral("customers")));
     QCoro::waitFor(db.close());
     EXPECT_FALSE(isLive(QStringLiteral("customers"), firstTwin));
-    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {first}), 15);
+    EXPECT_DOUBLE_EQ(
+        number(QStringLiteral("SELECT total_purchases FROM customers WHERE id = ?"), {first}), 15);
 }
 
 TEST_F(DedupeRepairsTest, OpeningPassRunsTheFilledHooks)
@@ -594,7 +715,9 @@ TEST_F(DedupeRepairsTest, OpeningPassRunsTheFilledHooks)
     const qint64 walkInTwin = customer(QStringLiteral("walk-in"));
     const qint64 ali = customer(QStringLiteral("Ali"), QStringLiteral("0612345678"));
     const qint64 omar = customer(QStringLiteral("Omar"), QStringLiteral("0612345678"));
-    c().execute(QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"), {keptProduct});
+    c().execute(
+        QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+        {keptProduct});
     c().execute(QStringLiteral("UPDATE customers SET sync_uuid = 'c' || id"));
     // The pass runs once per version: take its marker away so the next opening runs it.
     c().execute(QStringLiteral("DELETE FROM app_settings WHERE app_id = '__schema_ensured_v'"));
@@ -610,12 +733,15 @@ TEST_F(DedupeRepairsTest, OpeningPassRunsTheFilledHooks)
     }
     EXPECT_TRUE(isLive(QStringLiteral("products"), keptProduct));
     EXPECT_FALSE(isLive(QStringLiteral("products"), twinProduct));
-    EXPECT_NE(isLive(QStringLiteral("customers"), walkIn), isLive(QStringLiteral("customers"), walkInTwin));
+    EXPECT_NE(isLive(QStringLiteral("customers"), walkIn),
+              isLive(QStringLiteral("customers"), walkInTwin));
     // No lookup: nobody answered, so the two names on one phone stay apart.
     EXPECT_TRUE(isLive(QStringLiteral("customers"), ali));
     EXPECT_TRUE(isLive(QStringLiteral("customers"), omar));
     // A shop with data keeps exactly one live main warehouse.
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM warehouses WHERE is_main = 1 AND deleted_at IS NULL")), 1);
+    EXPECT_EQ(number(QStringLiteral(
+                  "SELECT COUNT(*) FROM warehouses WHERE is_main = 1 AND deleted_at IS NULL")),
+              1);
 }
 
 } // namespace

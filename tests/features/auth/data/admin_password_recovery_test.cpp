@@ -33,21 +33,26 @@ TEST(AdminPasswordRecoveryTarget, PrefersActiveAdminThenAnyAdminThenFirstUser)
         std::optional<QString> expected;
     } cases[] = {
         {"active admin after an inactive one",
-         {userRow("aa", "admin", false), userRow("bb", "cashier", true), userRow("cc", "admin", true)},
+         {userRow("aa", "admin", false), userRow("bb", "cashier", true),
+          userRow("cc", "admin", true)},
          QStringLiteral("cc")},
         {"inactive admin when no admin is active",
-         {userRow("aa", "cashier", true), userRow("bb", "admin", false), userRow("cc", "admin", false)},
+         {userRow("aa", "cashier", true), userRow("bb", "admin", false),
+          userRow("cc", "admin", false)},
          QStringLiteral("bb")},
-        {"first user when nobody is admin", {userRow("aa", "cashier", false), userRow("bb", "manager", true)},
+        {"first user when nobody is admin",
+         {userRow("aa", "cashier", false), userRow("bb", "manager", true)},
          QStringLiteral("aa")},
         {"a retired administrator is never revived",
-         {userRow(retired, "admin", false), userRow("zz", "cashier", true)}, QStringLiteral("zz")},
+         {userRow(retired, "admin", false), userRow("zz", "cashier", true)},
+         QStringLiteral("zz")},
         {"only retired accounts", {userRow(retired, "admin", false)}, std::nullopt},
         {"no users", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<User> target = AdminPasswordRecovery::chooseTarget(c.users);
-        EXPECT_EQ(target ? std::optional<QString>(target->username) : std::nullopt, c.expected) << c.why;
+        EXPECT_EQ(target ? std::optional<QString>(target->username) : std::nullopt, c.expected)
+            << c.why;
     }
 }
 
@@ -78,7 +83,8 @@ class AdminPasswordRecoveryApply : public ::testing::Test
 protected:
     ~AdminPasswordRecoveryApply() override { QCoro::waitFor(db->close()); }
 
-    qint64 add(const QString& name, const QString& role, bool active, std::optional<QString> pinHash = {},
+    qint64 add(const QString& name, const QString& role, bool active,
+               std::optional<QString> pinHash = {},
                const QString& loginMode = QStringLiteral("password"))
     {
         UsersCompanion user = UsersCompanion::insert(name, QStringLiteral("old-hash"));
@@ -97,7 +103,8 @@ protected:
     }
 
     testing::TempFolders folders;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("users.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("users.db"),
+                                                                    storeSchemaHooks());
     UserQueries queries{*db};
     std::vector<QString> pushed;
 };
@@ -111,7 +118,8 @@ TEST_F(AdminPasswordRecoveryApply, WritesOnlyThePasswordAndActivatesTheAdmin)
     ASSERT_EQ(apply(QStringLiteral("n3w!")), QString());
 
     const User admin = byName(QStringLiteral("admin"));
-    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("n3w!"), admin.passwordHash, admin.passwordSalt));
+    EXPECT_TRUE(
+        PasswordHasher::verify(QStringLiteral("n3w!"), admin.passwordHash, admin.passwordSalt));
     EXPECT_FALSE(admin.passwordSalt.has_value());
     EXPECT_TRUE(admin.active);
     EXPECT_TRUE(admin.updatedAtSync.has_value());

@@ -14,7 +14,8 @@
 namespace varnek {
 namespace {
 
-const QString kKey = QStringLiteral("Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx");
+const QString kKey = QStringLiteral(
+    "Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx");
 
 class PasswordRecoverySourcesTest : public ::testing::Test
 {
@@ -29,18 +30,21 @@ protected:
 
     PasswordRecoverySources loadedSources()
     {
-        EXPECT_TRUE(testing::waitUntil([this] { return container->read(sharedPreferencesProvider).hasValue(); }));
+        EXPECT_TRUE(testing::waitUntil(
+            [this] { return container->read(sharedPreferencesProvider).hasValue(); }));
         return container->read(passwordRecoverySourcesProvider);
     }
 
     testing::TempFolders folders;
     QTemporaryDir dir;
-    std::shared_ptr<Preferences> prefs = std::make_shared<Preferences>(dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<Preferences> prefs = std::make_shared<Preferences>(
+        dir.filePath(QStringLiteral("preferences.json")));
     std::shared_ptr<SecureStore> secrets = std::make_shared<MemorySecureStore>();
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        preferencesObtainerProvider.overrideWithValue(
-            [p = prefs]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return p; }),
-        secureStoreProvider.overrideWithValue(secrets)});
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>(
+        std::vector<ProviderOverride>{
+            preferencesObtainerProvider.overrideWithValue(
+                [p = prefs]() -> QCoro::Task<std::shared_ptr<Preferences>> { co_return p; }),
+            secureStoreProvider.overrideWithValue(secrets)});
 };
 
 TEST_F(PasswordRecoverySourcesTest, ReadsTheSettingsAndLoadsTheKeyFromTheSecretsStore)
@@ -53,14 +57,16 @@ TEST_F(PasswordRecoverySourcesTest, ReadsTheSettingsAndLoadsTheKeyFromTheSecrets
     const PasswordRecoverySources sources = loadedSources();
     EXPECT_EQ(sources.supportWhatsApp, QStringLiteral("+212 600"));
     EXPECT_EQ(sources.supportEmail, QStringLiteral("help@example.com"));
-    EXPECT_EQ(QCoro::waitFor(sources.readInstallationId()), std::optional<QString>(QStringLiteral("shop-42")));
+    EXPECT_EQ(QCoro::waitFor(sources.readInstallationId()),
+              std::optional<QString>(QStringLiteral("shop-42")));
     EXPECT_TRUE(MasterResetService::hasRecoveryKey());
 }
 
 TEST_F(PasswordRecoverySourcesTest, NothingProvisionedMeansNoIdentifierNoKeyAndNoChannels)
 {
     ASSERT_TRUE(MasterResetService::setRecoveryKey(kKey)); // left from an earlier read
-    QCoro::waitFor(secrets->write(PasswordRecoverySources::kRecoveryKeyKey, QStringLiteral("too-short")));
+    QCoro::waitFor(
+        secrets->write(PasswordRecoverySources::kRecoveryKeyKey, QStringLiteral("too-short")));
 
     const PasswordRecoverySources sources = loadedSources();
     EXPECT_TRUE(sources.supportWhatsApp.isEmpty());

@@ -30,7 +30,8 @@
 namespace varnek {
 namespace {
 
-const QString kKey = QStringLiteral("Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx");
+const QString kKey = QStringLiteral(
+    "Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx7_Kx");
 const QString kDevice = QStringLiteral("VNK-DEV-AB12-CD34-EF56-7890");
 const QString kInstallation = QStringLiteral("shop-42");
 
@@ -106,9 +107,11 @@ TEST_F(ForgotPasswordDialogTest, HandsOverToTheCodeDialogOnlyWithBothIdentifiers
             };
         else
             sources.readDeviceId = []() -> QCoro::Task<QString> { co_return kDevice; };
-        sources.readInstallationId = [id = c.installation]() -> QCoro::Task<std::optional<QString>> { co_return id; };
+        sources.readInstallationId =
+            [id = c.installation]() -> QCoro::Task<std::optional<QString>> { co_return id; };
         QPointer<ForgotPasswordDialog> dialog = openForgot();
-        EXPECT_EQ(dialog->deviceId(), std::optional<QString>(c.deviceReadFails ? QStringLiteral("UNKNOWN") : kDevice))
+        EXPECT_EQ(dialog->deviceId(),
+                  std::optional<QString>(c.deviceReadFails ? QStringLiteral("UNKNOWN") : kDevice))
             << c.why;
         dialog->showResetCodeDialog();
         testing::pumpEvents(10);
@@ -143,7 +146,8 @@ TEST_F(ForgotPasswordDialogTest, CopiesTheDeviceIdAndFallsBackToCopyingAChannel)
     EXPECT_EQ(chat.host(), QStringLiteral("wa.me"));
     EXPECT_EQ(chat.path(), QStringLiteral("/212600000000"));
     EXPECT_EQ(QUrlQuery(chat).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
-              QStringLiteral("مرحباً، أحتاج المساعدة في استعادة كلمة مرور الأدمن.\n\nمعرّف الجهاز: ") + kDevice);
+              QStringLiteral("مرحباً، أحتاج المساعدة في استعادة كلمة مرور الأدمن.\n\nمعرّف الجهاز: ")
+                  + kDevice);
 
     opener.canOpen = false;
     dialog->findChild<SupportRow*>(QStringLiteral("supportRowEmail"))->activate();
@@ -152,9 +156,10 @@ TEST_F(ForgotPasswordDialogTest, CopiesTheDeviceIdAndFallsBackToCopyingAChannel)
     EXPECT_EQ(mail.path(), QStringLiteral("help@example.com"));
     EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
               QStringLiteral("استعادة كلمة مرور الأدمن"));
-    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
-              QStringLiteral("مرحباً،\n\nأحتاج المساعدة في استعادة كلمة مرور الأدمن.\n\nمعرّف الجهاز: ") + kDevice +
-                  QStringLiteral("\n\nشكراً."));
+    EXPECT_EQ(
+        QUrlQuery(mail).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+        QStringLiteral("مرحباً،\n\nأحتاج المساعدة في استعادة كلمة مرور الأدمن.\n\nمعرّف الجهاز: ")
+            + kDevice + QStringLiteral("\n\nشكراً."));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("help@example.com"));
     EXPECT_EQ(toastText(), QStringLiteral("تم النسخ: help@example.com"));
 }
@@ -192,13 +197,17 @@ protected:
         EXPECT_TRUE(dialog->isBusy());
         EXPECT_TRUE(testing::waitUntil([dialog] { return !dialog->isBusy(); }));
     }
-    QString todaysCode() const { return MasterResetService::generateCode(clock.now(), kDevice, kInstallation); }
+    QString todaysCode() const
+    {
+        return MasterResetService::generateCode(clock.now(), kDevice, kInstallation);
+    }
 
     testing::TempFolders folders;
     FixedClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0), QTimeZone::utc())};
     ScopedClock scopedClock{clock};
     QWidget screen;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("users.db"), storeSchemaHooks());
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("users.db"),
+                                                                    storeSchemaHooks());
     ResetCodeDialog::Services services;
     std::vector<QString> pushed;
 };
@@ -241,7 +250,8 @@ TEST_F(ResetCodeDialogTest, FiveWrongCodesLockEntryForFiveMinutes)
 TEST_F(ResetCodeDialogTest, ACorrectCodeLeadsToANewAdminPassword)
 {
     UserQueries users(*db);
-    UsersCompanion admin = UsersCompanion::insert(QStringLiteral("admin"), QStringLiteral("old-hash"));
+    UsersCompanion admin = UsersCompanion::insert(QStringLiteral("admin"),
+                                                  QStringLiteral("old-hash"));
     admin.active = false;
     QCoro::waitFor(users.addUser(admin));
 
@@ -259,14 +269,16 @@ TEST_F(ResetCodeDialogTest, ACorrectCodeLeadsToANewAdminPassword)
     confirm->setText(QStringLiteral("abcd "));
     dialog->save();
     EXPECT_EQ(dialog->errorText(), QStringLiteral("Passwords do not match."));
-    EXPECT_EQ(QCoro::waitFor(users.getUserByUsername(QStringLiteral("admin")))->passwordHash, QStringLiteral("old-hash"));
+    EXPECT_EQ(QCoro::waitFor(users.getUserByUsername(QStringLiteral("admin")))->passwordHash,
+              QStringLiteral("old-hash"));
 
     confirm->setText(QStringLiteral("abcd"));
     dialog->save();
     EXPECT_TRUE(dialog->isBusy());
     ASSERT_TRUE(testing::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     const User written = *QCoro::waitFor(users.getUserByUsername(QStringLiteral("admin")));
-    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("abcd"), written.passwordHash, written.passwordSalt));
+    EXPECT_TRUE(
+        PasswordHasher::verify(QStringLiteral("abcd"), written.passwordHash, written.passwordSalt));
     EXPECT_TRUE(written.active);
     EXPECT_EQ(pushed, std::vector<QString>{QStringLiteral("admin")});
     EXPECT_EQ(toastText(), QStringLiteral("New password set. Sign in now."));
@@ -277,8 +289,10 @@ TEST_F(ResetCodeDialogTest, AFailedSaveShowsItsTextAndStaysOpen)
     ResetCodeDialog* dialog = open();
     enterCode(dialog, todaysCode());
     ASSERT_TRUE(dialog->isVerified());
-    dialog->findChild<QLineEdit*>(QStringLiteral("resetNewPassword"))->setText(QStringLiteral("abcd"));
-    dialog->findChild<QLineEdit*>(QStringLiteral("resetConfirmPassword"))->setText(QStringLiteral("abcd"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("resetNewPassword"))
+        ->setText(QStringLiteral("abcd"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("resetConfirmPassword"))
+        ->setText(QStringLiteral("abcd"));
     dialog->save();
     ASSERT_TRUE(testing::waitUntil([dialog] { return !dialog->isBusy(); }));
     EXPECT_EQ(dialog->errorText(), QStringLiteral("No account can receive the new password."));

@@ -9,9 +9,9 @@
 #include "core/database/queries/settings_queries.h"
 #include "core/l10n/current_language.h"
 #include "core/services/window_service.h"
+#include "features/auth/login_test_store.h"
 #include "features/auth/ui/login_page_frame.h"
 #include "platform/clock.h"
-#include "features/auth/login_test_store.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -21,14 +21,20 @@ TEST(LoginPageFrameText, ClockLinesInTheThreeLanguages)
 {
     const QDateTime monday(QDate(2026, 1, 5), QTime(7, 4, 9));
     EXPECT_EQ(login::formatClockTime(monday), QStringLiteral("07:04:09"));
-    EXPECT_EQ(login::formatClockTime(QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))), QStringLiteral("23:59:59"));
-    EXPECT_EQ(login::formatDate(monday, QStringLiteral("en")), QStringLiteral("Monday, January 5, 2026"));
-    EXPECT_EQ(login::formatDate(monday, QStringLiteral("fr")), QStringLiteral("Lundi 5 janvier 2026"));
-    EXPECT_EQ(login::formatDate(monday, QStringLiteral("ar")), QStringLiteral("الإثنين 5 يناير 2026"));
+    EXPECT_EQ(login::formatClockTime(QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))),
+              QStringLiteral("23:59:59"));
+    EXPECT_EQ(login::formatDate(monday, QStringLiteral("en")),
+              QStringLiteral("Monday, January 5, 2026"));
+    EXPECT_EQ(login::formatDate(monday, QStringLiteral("fr")),
+              QStringLiteral("Lundi 5 janvier 2026"));
+    EXPECT_EQ(login::formatDate(monday, QStringLiteral("ar")),
+              QStringLiteral("الإثنين 5 يناير 2026"));
     const QDateTime sunday(QDate(2026, 8, 16), QTime(12, 0));
-    EXPECT_EQ(login::formatDate(sunday, QStringLiteral("fr")), QStringLiteral("Dimanche 16 août 2026"));
+    EXPECT_EQ(login::formatDate(sunday, QStringLiteral("fr")),
+              QStringLiteral("Dimanche 16 août 2026"));
     EXPECT_EQ(login::formatDate(sunday, QStringLiteral("ar")), QStringLiteral("الأحد 16 غشت 2026"));
-    EXPECT_EQ(login::formatDate(sunday, QStringLiteral("de")), QStringLiteral("Sunday, August 16, 2026"));
+    EXPECT_EQ(login::formatDate(sunday, QStringLiteral("de")),
+              QStringLiteral("Sunday, August 16, 2026"));
     EXPECT_EQ(login::two(3), QStringLiteral("03"));
     EXPECT_EQ(login::two(12), QStringLiteral("12"));
 }
@@ -93,7 +99,8 @@ TEST_F(LoginPageFrameTest, BrandPanelShowsTheShopAndFallsBackFromAMissingLogo)
     SettingsQueries settings(*store.db);
     BusinessSettingsCompanion values;
     values.name = QStringLiteral("  Épicerie Atlas  ");
-    values.logoPath = std::optional<QString>(store.folders.root() + QStringLiteral("/missing-logo.png"));
+    values.logoPath = std::optional<QString>(store.folders.root()
+                                             + QStringLiteral("/missing-logo.png"));
     QCoro::waitFor(settings.updateBusinessSettings(values));
 
     auto* panel = store.own(new login::BrandPanel(*store.container, std::nullopt, [] {}));

@@ -13,6 +13,7 @@
 #include "core/security/badge_login_service.h"
 #include "core/services/window_service.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/login_test_store.h"
 #include "features/auth/ui/login_page.h"
 #include "features/auth/ui/login_page_frame.h"
 #include "features/auth/ui/login_user_strip.h"
@@ -20,7 +21,6 @@
 #include "platform/clock.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/login_keypad_key.h"
-#include "features/auth/login_test_store.h"
 #include "support/task_result.h"
 #include "support/wait.h"
 
@@ -73,8 +73,10 @@ protected:
 
 TEST_F(LoginPageTest, PinPadFlowSignsInWithTheRightPinAndShakesOnAWrongOne)
 {
-    store.addUser({.username = QStringLiteral("amina"), .pin = QStringLiteral("1234"),
-                   .password = QStringLiteral("secret-pass"), .loginMode = QStringLiteral("pin")});
+    store.addUser({.username = QStringLiteral("amina"),
+                   .pin = QStringLiteral("1234"),
+                   .password = QStringLiteral("secret-pass"),
+                   .loginMode = QStringLiteral("pin")});
     openPage();
     EXPECT_EQ(page->mode(), LoginMode::noUser);
     page->_selectUser(userNamed(QStringLiteral("amina")));
@@ -125,8 +127,10 @@ TEST_F(LoginPageTest, PinPadFlowSignsInWithTheRightPinAndShakesOnAWrongOne)
 
 TEST_F(LoginPageTest, SixthDigitSubmitsByItselfAndASeventhIsRefused)
 {
-    store.addUser({.username = QStringLiteral("omar"), .pin = QStringLiteral("246810"),
-                   .password = QStringLiteral("x-pass-1"), .loginMode = QStringLiteral("pin")});
+    store.addUser({.username = QStringLiteral("omar"),
+                   .pin = QStringLiteral("246810"),
+                   .password = QStringLiteral("x-pass-1"),
+                   .loginMode = QStringLiteral("pin")});
     openPage();
     page->_selectUser(userNamed(QStringLiteral("omar")));
     typeDigits(QStringLiteral("24681"));
@@ -140,8 +144,10 @@ TEST_F(LoginPageTest, SixthDigitSubmitsByItselfAndASeventhIsRefused)
 
 TEST_F(LoginPageTest, EscapeEmptiesThePinThenDeselectsThenLeavesFullScreen)
 {
-    store.addUser({.username = QStringLiteral("amina"), .pin = QStringLiteral("1234"),
-                   .password = QStringLiteral("secret-pass"), .loginMode = QStringLiteral("pin")});
+    store.addUser({.username = QStringLiteral("amina"),
+                   .pin = QStringLiteral("1234"),
+                   .password = QStringLiteral("secret-pass"),
+                   .loginMode = QStringLiteral("pin")});
     openPage();
     QCoro::waitFor(WindowService::setFullscreen(true));
     page->_selectUser(userNamed(QStringLiteral("amina")));
@@ -193,7 +199,8 @@ TEST_F(LoginPageTest, PasswordSignInRefusalAndEmptyField)
 TEST_F(LoginPageTest, InvalidCredentialsTextComesFromTheCatalogueWithArabicForOtherLanguages)
 {
     const QString ar = LoginPage::invalidCredentialsText(QStringLiteral("ar"));
-    EXPECT_EQ(LoginPage::invalidCredentialsText(QStringLiteral("en")), QStringLiteral("Invalid username or password"));
+    EXPECT_EQ(LoginPage::invalidCredentialsText(QStringLiteral("en")),
+              QStringLiteral("Invalid username or password"));
     EXPECT_NE(LoginPage::invalidCredentialsText(QStringLiteral("fr")), ar);
     EXPECT_EQ(LoginPage::invalidCredentialsText(QStringLiteral("de")), ar);
     EXPECT_EQ(ar, QStringLiteral("اسم المستخدم أو كلمة المرور غير صحيحة"));
@@ -214,7 +221,8 @@ TEST_F(LoginPageTest, NoPasswordUserIsCompactAndSignsInWithTheEmptyField)
 
 TEST_F(LoginPageTest, ReaderTypingIsToldFromPeopleByTiming)
 {
-    const qint64 id = store.addUser({.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
+    const qint64 id = store.addUser(
+        {.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
     const auto badges = store.container->read(badgeLoginServiceProvider);
     ASSERT_TRUE(badges);
     QCoro::waitFor(badges->bindBadge(QStringLiteral("K7Q2"), id));
@@ -278,7 +286,8 @@ TEST_F(LoginPageTest, RefusedBadgeShowsNoTextWithoutAUserAndShortCodesStartNothi
 
 TEST_F(LoginPageTest, BadgeBoundInAnotherStoreDoesNotSignIn)
 {
-    const qint64 id = store.addUser({.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
+    const qint64 id = store.addUser(
+        {.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
     // The same key store, but the map of another store's file.
     BadgeLoginService otherStore(store.secrets, QStringLiteral("other_store.db"));
     QCoro::waitFor(otherStore.bindBadge(QStringLiteral("CARD-OTHER"), id));
@@ -290,8 +299,10 @@ TEST_F(LoginPageTest, BadgeBoundInAnotherStoreDoesNotSignIn)
 
 TEST_F(LoginPageTest, CodeFromTheBadgeDialogIsSubmittedAndShortOnesAreNot)
 {
-    const qint64 id = store.addUser({.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
-    QCoro::waitFor(store.container->read(badgeLoginServiceProvider)->bindBadge(QStringLiteral("QR-55"), id));
+    const qint64 id = store.addUser(
+        {.username = QStringLiteral("nadia"), .password = QStringLiteral("n-pass-9")});
+    QCoro::waitFor(
+        store.container->read(badgeLoginServiceProvider)->bindBadge(QStringLiteral("QR-55"), id));
     openPage();
     const auto throughDialog = [&](const QString& typed) {
         bool done = false;
@@ -301,7 +312,8 @@ TEST_F(LoginPageTest, CodeFromTheBadgeDialogIsSubmittedAndShortOnesAreNot)
         };
         auto task = run();
         login::NfcQrLoginDialog* dialog = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (dialog = page->findChild<login::NfcQrLoginDialog*>()) != nullptr; }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return (dialog = page->findChild<login::NfcQrLoginDialog*>()) != nullptr; }));
         dialog->field()->setText(typed);
         QTest::keyClick(dialog->field(), Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return done; }));
@@ -368,7 +380,10 @@ TEST_F(LoginPageTest, PadLaysItselfOutFromItsSpace)
     };
     const Case cases[] = {
         {{300, 400}, 10, (300 - 20) / 3.0, (400 - 30) / 4.0},
-        {{600, 1000}, 10, (420 - 20) / 3.0, (420 - 20) / 3.0}, // width capped, height capped at the width
+        {{600, 1000},
+         10,
+         (420 - 20) / 3.0,
+         (420 - 20) / 3.0}, // width capped, height capped at the width
         {{200, 0}, 8, (240 - 16) / 3.0, 0.7 * (240 - 16) / 3.0}, // no room: 0.7 x width
     };
     for (const Case& c : cases) {
@@ -382,50 +397,67 @@ TEST_F(LoginPageTest, PadLaysItselfOutFromItsSpace)
 
 TEST_F(LoginPageTest, RendersInFrenchAndArabicLightAndDark)
 {
-    store.addUser({.username = QStringLiteral("amina"), .pin = QStringLiteral("1234"), .password = QStringLiteral("p-1"),
-                   .loginMode = QStringLiteral("pin"), .displayName = QStringLiteral("Amina B.")});
-    store.addUser({.username = QStringLiteral("karim"), .role = QStringLiteral("admin"), .password = QStringLiteral("p-2")});
-    store.addUser({.username = QStringLiteral("chef"), .role = QStringLiteral("kitchen_chef"), .password = QStringLiteral("p-3")});
+    store.addUser({.username = QStringLiteral("amina"),
+                   .pin = QStringLiteral("1234"),
+                   .password = QStringLiteral("p-1"),
+                   .loginMode = QStringLiteral("pin"),
+                   .displayName = QStringLiteral("Amina B.")});
+    store.addUser({.username = QStringLiteral("karim"),
+                   .role = QStringLiteral("admin"),
+                   .password = QStringLiteral("p-2")});
+    store.addUser({.username = QStringLiteral("chef"),
+                   .role = QStringLiteral("kitchen_chef"),
+                   .password = QStringLiteral("p-3")});
     const QString dir = testing::loginShotsDir(store.folders);
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     for (const QString& code : {QStringLiteral("fr"), QStringLiteral("ar")}) {
         for (const bool dark : {false, true}) {
-            SCOPED_TRACE((code + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))).toStdString());
+            SCOPED_TRACE(
+                (code + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))).toStdString());
             setCurrentLanguageCode(code);
             const QColor brand = QColor::fromRgba(0xFF1E45E0);
-            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(code, brand) : AppTheme::lightTheme(code, brand));
-            QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            AppTheme::applyTheme(*app, dark ? AppTheme::darkTheme(code, brand)
+                                            : AppTheme::lightTheme(code, brand));
+            QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft
+                                                                         : Qt::LeftToRight);
             const QString tag = code + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
 
             openPage(QSize(1280, 800));
-            ASSERT_TRUE(waitUntil([&] { return page->strip()->viewKind() == QLatin1String("list"); }));
+            ASSERT_TRUE(
+                waitUntil([&] { return page->strip()->viewKind() == QLatin1String("list"); }));
             testing::pumpEvents(50);
-            EXPECT_EQ(page->titleText(), code == QLatin1String("fr") ? QStringLiteral("Bon retour !")
-                                                                      : QStringLiteral("مرحباً بعودتك!"));
+            EXPECT_EQ(page->titleText(), code == QLatin1String("fr")
+                                             ? QStringLiteral("Bon retour !")
+                                             : QStringLiteral("مرحباً بعودتك!"));
             QImage shot = page->grab().toImage();
-            EXPECT_TRUE(shot.save(dir + QStringLiteral("/login_desktop_") + tag + QStringLiteral(".png")));
+            EXPECT_TRUE(
+                shot.save(dir + QStringLiteral("/login_desktop_") + tag + QStringLiteral(".png")));
             // The page keeps its own dark palette whatever the theme.
             EXPECT_LT(QColor(shot.pixel(shot.width() / 2, shot.height() - 100)).lightness(), 80);
 
             page->_selectUser(userNamed(QStringLiteral("amina")));
             typeDigits(QStringLiteral("12"));
             testing::pumpEvents(250);
-            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/login_pin_") + tag + QStringLiteral(".png")));
+            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/login_pin_") + tag
+                                          + QStringLiteral(".png")));
 
             page->_selectUser(userNamed(QStringLiteral("karim")));
             QCoro::waitFor(page->_submitBadgeLogin(QStringLiteral("NOPE-1")));
             testing::pumpEvents(250);
-            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/login_password_error_") + tag + QStringLiteral(".png")));
+            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/login_password_error_") + tag
+                                          + QStringLiteral(".png")));
 
             page->resize(420, 820);
             page->_switchUser();
             testing::pumpEvents(100);
             EXPECT_FALSE(page->isDesktopLayout());
-            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/login_mobile_") + tag + QStringLiteral(".png")));
+            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/login_mobile_") + tag
+                                          + QStringLiteral(".png")));
             page->close();
         }
     }
-    AppTheme::applyTheme(*app, AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
+    AppTheme::applyTheme(*app,
+                         AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
 }
 
 } // namespace

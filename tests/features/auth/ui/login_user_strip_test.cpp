@@ -8,8 +8,8 @@
 #include <QTimeZone>
 
 #include "core/l10n/current_language.h"
-#include "features/auth/ui/login_user_strip.h"
 #include "features/auth/login_test_store.h"
+#include "features/auth/ui/login_user_strip.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -30,7 +30,8 @@ User user(qint64 id, const QString& role, std::optional<qint64> lastLogin = std:
 
 TEST(LoginUserStripText, LastLoginWording)
 {
-    const qint64 now = QDateTime(QDate(2026, 3, 9), QTime(10, 0), QTimeZone::systemTimeZone()).toSecsSinceEpoch();
+    const qint64 now =
+        QDateTime(QDate(2026, 3, 9), QTime(10, 0), QTimeZone::systemTimeZone()).toSecsSinceEpoch();
     struct Case
     {
         qint64 ago;
@@ -51,9 +52,12 @@ TEST(LoginUserStripText, LastLoginWording)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ago);
-        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("en")), QString::fromUtf8(c.en));
-        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("fr")), QString::fromUtf8(c.fr));
-        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("ar")), QString::fromUtf8(c.ar));
+        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("en")),
+                  QString::fromUtf8(c.en));
+        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("fr")),
+                  QString::fromUtf8(c.fr));
+        EXPECT_EQ(login::formatLastLogin(now - c.ago, now, QStringLiteral("ar")),
+                  QString::fromUtf8(c.ar));
     }
     EXPECT_FALSE(login::formatLastLogin(std::nullopt, now, QStringLiteral("en")).has_value());
 }
@@ -61,12 +65,20 @@ TEST(LoginUserStripText, LastLoginWording)
 TEST(LoginUserStripText, SectionsAndStorageErrors)
 {
     const std::pair<const char*, const char*> roles[] = {
-        {"admin", "admin"},     {"manager", "admin"},     {"kitchen_chef", "kitchen"}, {"kitchen_staff", "kitchen"},
-        {"kitchen", "kitchen"}, {"waiter", "waiter"},     {"waiter_supervisor", "waiter"},
-        {"cashier", "other"},   {"storekeeper", "other"}, {"", "other"},
+        {"admin", "admin"},
+        {"manager", "admin"},
+        {"kitchen_chef", "kitchen"},
+        {"kitchen_staff", "kitchen"},
+        {"kitchen", "kitchen"},
+        {"waiter", "waiter"},
+        {"waiter_supervisor", "waiter"},
+        {"cashier", "other"},
+        {"storekeeper", "other"},
+        {"", "other"},
     };
     for (const auto& [role, section] : roles)
-        EXPECT_EQ(login::sectionOf(QString::fromLatin1(role)), QString::fromLatin1(section)) << role;
+        EXPECT_EQ(login::sectionOf(QString::fromLatin1(role)), QString::fromLatin1(section))
+            << role;
 
     EXPECT_TRUE(login::isStorageFullError(QStringLiteral("SQLITE error 4874 while resizing")));
     EXPECT_TRUE(login::isStorageFullError(QStringLiteral("Disk I/O error")));
@@ -80,10 +92,12 @@ class LoginUserStripTest : public ::testing::Test
 protected:
     LoginUserStripTest() { setCurrentLanguageCode(QStringLiteral("en")); }
 
-    AvatarStrip* strip(bool compact = false, std::optional<qint64> selected = std::nullopt, int width = 900)
+    AvatarStrip* strip(bool compact = false, std::optional<qint64> selected = std::nullopt,
+                       int width = 900)
     {
-        auto* s = store.own(new AvatarStrip(*store.container, selected, [this](const User& u) { tapped.push_back(u.id); },
-                                            compact));
+        auto* s = store.own(new AvatarStrip(
+            *store.container, selected, [this](const User& u) { tapped.push_back(u.id); },
+            compact));
         s->resize(width, 260);
         s->show();
         testing::pumpEvents(10);
@@ -147,12 +161,14 @@ TEST_F(LoginUserStripTest, ChosenSectionFallsBackToAllAndReturnsWithItsUsers)
     EXPECT_EQ(s->items().front()->user().role, QStringLiteral("kitchen_chef"));
 
     // The last kitchen user retires: "All" shows, the choice is kept.
-    QCoro::waitFor(store.db->execute(QStringLiteral("UPDATE users SET active = 0 WHERE role = 'kitchen_chef'"), {},
-                                     {QStringLiteral("users")}));
+    QCoro::waitFor(
+        store.db->execute(QStringLiteral("UPDATE users SET active = 0 WHERE role = 'kitchen_chef'"),
+                          {}, {QStringLiteral("users")}));
     ASSERT_TRUE(testing::waitUntil([&] { return s->currentSection() == QLatin1String("all"); }));
     EXPECT_EQ(s->rememberedSection(), QStringLiteral("kitchen"));
     setUsers({user(3, QStringLiteral("kitchen_staff"))});
-    ASSERT_TRUE(testing::waitUntil([&] { return s->currentSection() == QLatin1String("kitchen"); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return s->currentSection() == QLatin1String("kitchen"); }));
     EXPECT_EQ(s->items().size(), 1);
 }
 
@@ -195,7 +211,8 @@ TEST_F(LoginUserStripErrorTest, ErrorViewRepairsOnceAndRetryRepairsAgain)
     s->resize(800, 240);
     s->show();
     ASSERT_EQ(s->viewKind(), QStringLiteral("error"));
-    EXPECT_EQ(s->errorMessage(), QStringLiteral("Device storage is full. Please free up some disk space."));
+    EXPECT_EQ(s->errorMessage(),
+              QStringLiteral("Device storage is full. Please free up some disk space."));
     ASSERT_TRUE(testing::waitUntil([&] { return s->repairsStarted() == 1; }));
     // The reload fails again; the view repaints but does not repair again.
     testing::pumpEvents(300);

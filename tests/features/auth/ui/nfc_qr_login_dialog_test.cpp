@@ -10,9 +10,9 @@
 #include "core/l10n/current_language.h"
 #include "core/security/badge_login_service.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/login_test_store.h"
 #include "features/auth/providers/login_hooks.h"
 #include "features/auth/ui/nfc_qr_login_dialog.h"
-#include "features/auth/login_test_store.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -77,10 +77,12 @@ TEST_F(NfcQrLoginDialogTest, BindingNeedsTheAdministratorAndIsKeptInTheStoresMap
 {
     int asked = 0;
     bool answer = false;
-    testing::LoginTestStore store({adminPasswordPromptProvider.overrideWith(
-        [&](Ref&) { return AdminPasswordPrompt([&](QWidget* w) { return answering(answer, &asked)(w); }); })});
+    testing::LoginTestStore store({adminPasswordPromptProvider.overrideWith([&](Ref&) {
+        return AdminPasswordPrompt([&](QWidget* w) { return answering(answer, &asked)(w); });
+    })});
     store.addUser({.username = QStringLiteral("first")});
-    const qint64 second = store.addUser({.username = QStringLiteral("second"), .displayName = QStringLiteral("Sara")});
+    const qint64 second = store.addUser(
+        {.username = QStringLiteral("second"), .displayName = QStringLiteral("Sara")});
     NfcQrLoginDialogOptions options;
     options.allowBinding = true;
     auto* dialog = store.own(new NfcQrLoginDialog(*store.container, options));
@@ -139,12 +141,14 @@ TEST_F(NfcQrLoginDialogTest, RendersInFrenchAndArabic)
         auto* dialog = store.own(new NfcQrLoginDialog(*store.container, options));
         dialog->show();
         testing::pumpEvents(50);
-        EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/badge_dialog_") + code + QStringLiteral(".png")));
+        EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/badge_dialog_") + code
+                                        + QStringLiteral(".png")));
         dialog->hide();
     }
     setCurrentLanguageCode(QStringLiteral("en"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
-    AppTheme::applyTheme(*app, AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
+    AppTheme::applyTheme(*app,
+                         AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
 }
 
 } // namespace

@@ -41,7 +41,8 @@ class PosLockSettingsPageTest : public testing::AutoLockFixture
 protected:
     PosLockSettingsPageTest() { setCurrentLanguageCode(QStringLiteral("en")); }
 
-    std::unique_ptr<PosLockSettingsPage> open(testing::PreferencesState state = testing::PreferencesState::loads)
+    std::unique_ptr<PosLockSettingsPage> open(
+        testing::PreferencesState state = testing::PreferencesState::loads)
     {
         container(state);
         if (state == testing::PreferencesState::loads)

@@ -21,8 +21,8 @@
 #include "shared/widgets/main_shell/main_shell.h"
 #include "shared/widgets/main_shell/nav_destinations.h"
 #include "shared/widgets/main_shell/side_rail.h"
-#include "support/manual_timers.h"
 #include "support/fake_auth.h"
+#include "support/manual_timers.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
 
@@ -60,7 +60,8 @@ TEST(MainShellNavTest, OnlyPermittedEntriesAreShownWithKitchenEntriesBehindTheMo
         {"inventory_count", false, {QStringLiteral("/stock_taking")}, 1},
         {"inventory", false, {QStringLiteral("/inventory")}, 1},
         {"kitchen,purchase_requests", false, {}, 0},
-        {"kitchen,purchase_requests", true,
+        {"kitchen,purchase_requests",
+         true,
          {QStringLiteral("/kitchen/display"), QStringLiteral("/kitchen/ingredients"),
           QStringLiteral("/purchase_requests")},
          3},
@@ -81,7 +82,8 @@ TEST(MainShellNavTest, OnlyPermittedEntriesAreShownWithKitchenEntriesBehindTheMo
 TEST(MainShellNavTest, SelectionIsTheExactPathOrTheFirstEntry)
 {
     const auto visible = MainShellNav::visibleDestinations(signedInWith("all"), false);
-    EXPECT_EQ(MainShellNav::indexForPath(QStringLiteral("/orders"), visible), pathsOf(visible).indexOf("/orders"));
+    EXPECT_EQ(MainShellNav::indexForPath(QStringLiteral("/orders"), visible),
+              pathsOf(visible).indexOf("/orders"));
     EXPECT_EQ(MainShellNav::indexForPath(QStringLiteral("/settings"), visible), visible.size() - 1);
     EXPECT_EQ(MainShellNav::indexForPath(QStringLiteral("/products/edit/4"), visible), 0);
     EXPECT_EQ(MainShellNav::indexForPath(QStringLiteral("/delivery/pending"), visible), 0);
@@ -112,22 +114,24 @@ TEST(MainShellNavTest, LabelsInTheThreeLanguages)
         SCOPED_TRACE(std::string(c.locale) + " " + c.key);
         QWidget probe;
         probe.setLocale(QLocale(QString::fromLatin1(c.locale)));
-        EXPECT_EQ(MainShellNav::labelFor(AppLocalizations::of(&probe), QString::fromLatin1(c.locale),
-                                         QString::fromLatin1(c.key)),
+        EXPECT_EQ(MainShellNav::labelFor(AppLocalizations::of(&probe),
+                                         QString::fromLatin1(c.locale), QString::fromLatin1(c.key)),
                   c.expected);
     }
 }
 
 TEST(MainShellNavTest, RailGroupsSkipEmptyGroupsAndSettings)
 {
-    const auto visible = MainShellNav::visibleDestinations(signedInWith("pos,reports,settings"), false);
+    const auto visible = MainShellNav::visibleDestinations(signedInWith("pos,reports,settings"),
+                                                           false);
     const auto groups = MainShellNav::railGroups(visible);
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0].key, QStringLiteral("daily"));
     EXPECT_EQ(groups[1].key, QStringLiteral("finance"));
     EXPECT_EQ(groups[2].key, QStringLiteral("tools"));
     EXPECT_EQ(visible[groups[2].indices.value(0)].path, QStringLiteral("/apps"));
-    EXPECT_EQ(MainShellNav::groupLabel(QStringLiteral("daily"), QStringLiteral("ar")), QStringLiteral("عمليات يومية"));
+    EXPECT_EQ(MainShellNav::groupLabel(QStringLiteral("daily"), QStringLiteral("ar")),
+              QStringLiteral("عمليات يومية"));
     EXPECT_EQ(MainShellNav::badgeText(5), QStringLiteral("5"));
     EXPECT_EQ(MainShellNav::badgeText(100), QStringLiteral("99+"));
     EXPECT_EQ(MainShellNav::railColor(QStringLiteral("/unknown")), QColor::fromRgba(0xFF3B82F6));
@@ -164,7 +168,8 @@ protected:
         resetAppPreferencesForTesting();
     }
 
-    void open(int width, const QString& location = QStringLiteral("/pos"), const char* pages = "all")
+    void open(int width, const QString& location = QStringLiteral("/pos"),
+              const char* pages = "all")
     {
         ASSERT_TRUE(testing::waitUntil(
             [&] { return m_container->read(sharedPreferencesProvider).hasValue(); }));
@@ -172,7 +177,8 @@ protected:
         std::vector<Route> children;
         for (const NavDestination& d : MainShellNav::destinations())
             children.push_back(route(d.path, page(d.path)));
-        children.push_back(route(QStringLiteral("/delivery/pending"), page(QStringLiteral("pending"))));
+        children.push_back(
+            route(QStringLiteral("/delivery/pending"), page(QStringLiteral("pending"))));
         auto factory = [this](const RouteMatch&, QWidget* area) -> QWidget* {
             m_shell = new MainShell(*m_container, m_router.get(), area, m_timers.factory());
             return m_shell;
@@ -205,8 +211,8 @@ protected:
 
     testing::TempFolders m_folders;
     QTemporaryDir m_dir;
-    std::shared_ptr<Preferences> m_prefs =
-        std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
+    std::shared_ptr<Preferences> m_prefs = std::make_shared<Preferences>(
+        m_dir.filePath(QStringLiteral("preferences.json")));
     testing::ManualTimers m_timers;
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<AppRouter> m_router;
@@ -237,8 +243,9 @@ TEST_F(MainShellTest, BelowSevenHundredPixelsTheBottomBarReplacesTheRail)
         EXPECT_EQ(m_shell->bottomBar()->isVisible(), c.layout == MainShell::Layout::compact);
         EXPECT_EQ(m_shell->sideRail() ? m_shell->sideRail()->width() : 0, c.railWidth);
         // The collapse toggle exists only on a wide window.
-        const bool toggle = m_shell->sideRail() &&
-                            m_shell->sideRail()->findChild<QWidget*>(QStringLiteral("railCollapseToggle"));
+        const bool toggle = m_shell->sideRail()
+                            && m_shell->sideRail()->findChild<QWidget*>(
+                                QStringLiteral("railCollapseToggle"));
         EXPECT_EQ(toggle, c.width >= 1280);
     }
 }
@@ -265,7 +272,8 @@ TEST_F(MainShellTest, TheBottomBarBringsTheSelectedPillIntoView)
 TEST_F(MainShellTest, TheSelectionFollowsThePath)
 {
     open(1300, QStringLiteral("/orders"));
-    EXPECT_EQ(m_shell->visibleDestinations().value(m_shell->selectedIndex()).path, QStringLiteral("/orders"));
+    EXPECT_EQ(m_shell->visibleDestinations().value(m_shell->selectedIndex()).path,
+              QStringLiteral("/orders"));
     m_router->go(QStringLiteral("/delivery/pending"));
     settle();
     EXPECT_EQ(m_shell->selectedIndex(), 0);
@@ -276,7 +284,8 @@ TEST_F(MainShellTest, TheSelectionFollowsThePath)
     QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
     settle();
     EXPECT_EQ(m_router->currentLocation(), QStringLiteral("/wallet"));
-    EXPECT_EQ(m_shell->visibleDestinations().value(m_shell->selectedIndex()).path, QStringLiteral("/wallet"));
+    EXPECT_EQ(m_shell->visibleDestinations().value(m_shell->selectedIndex()).path,
+              QStringLiteral("/wallet"));
 }
 
 TEST_F(MainShellTest, OnlyPermittedEntriesAppearAndSigningOutLeavesTheBarePage)
@@ -289,7 +298,8 @@ TEST_F(MainShellTest, OnlyPermittedEntriesAppearAndSigningOutLeavesTheBarePage)
     m_container->notifier(isKitchenModeEnabledProvider)->set(true);
     testing::fakeAuth(*m_container).signIn(signedInWith("kitchen"));
     settle();
-    EXPECT_EQ(pathsOf(m_shell->visibleDestinations()), (QStringList{"/kitchen/display", "/kitchen/ingredients"}));
+    EXPECT_EQ(pathsOf(m_shell->visibleDestinations()),
+              (QStringList{"/kitchen/display", "/kitchen/ingredients"}));
 
     auto* logout = m_shell->sideRail()->findChild<QWidget*>(QStringLiteral("railLogout"));
     ASSERT_TRUE(logout);
@@ -361,9 +371,11 @@ TEST_F(MainShellTest, ShotsInArabicAndFrenchLightAndDark)
     for (const char* language : {"fr", "ar"}) {
         for (bool dark : {false, true}) {
             const QString code = QString::fromLatin1(language);
-            AppTheme::applyTheme(*qApp, dark ? AppTheme::darkTheme(code, QColor::fromRgba(0xFF1E45E0))
-                                             : AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
-            QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            AppTheme::applyTheme(*qApp,
+                                 dark ? AppTheme::darkTheme(code, QColor::fromRgba(0xFF1E45E0))
+                                      : AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
+            QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft
+                                                                         : Qt::LeftToRight);
             m_view->setLocale(QLocale(code));
             m_container->notifier(localeProvider)->setLocale(code);
             const QString tone = QString::fromLatin1(dark ? "dark" : "light");
@@ -372,7 +384,8 @@ TEST_F(MainShellTest, ShotsInArabicAndFrenchLightAndDark)
                 settle();
                 // Lets the bottom bar's centring finish.
                 QTest::qWait(400);
-                m_view->grab().save(QStringLiteral("%1/shell_%2_%3_%4.png").arg(dir, code, tone).arg(width));
+                m_view->grab().save(
+                    QStringLiteral("%1/shell_%2_%3_%4.png").arg(dir, code, tone).arg(width));
             }
         }
     }

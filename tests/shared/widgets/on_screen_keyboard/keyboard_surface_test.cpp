@@ -79,7 +79,8 @@ TEST_F(KeyboardSurfaceTest, StartsOnArabicAndTypesAtTheCaret)
     EXPECT_EQ(text->text(), QStringLiteral("لا ،"));
     text->setCursorPosition(2);
     tap(QStringLiteral("⌫"));
-    EXPECT_EQ(text->text(), QStringLiteral("ل ،")) << "one backspace after lam-alef removes the alef only";
+    EXPECT_EQ(text->text(), QStringLiteral("ل ،"))
+        << "one backspace after lam-alef removes the alef only";
 }
 
 TEST_F(KeyboardSurfaceTest, BackspaceRemovesAWholeEmojiAndNothingAtTheStart)
@@ -161,7 +162,8 @@ TEST_F(KeyboardSurfaceTest, EnterSubmitsThenRemovesFocus)
 {
     text->setText(QStringLiteral("done"));
     bool hadFocusAtSubmit = false;
-    QObject::connect(text, &QLineEdit::returnPressed, text, [&] { hadFocusAtSubmit = text->hasFocus(); });
+    QObject::connect(text, &QLineEdit::returnPressed, text,
+                     [&] { hadFocusAtSubmit = text->hasFocus(); });
     QSignalSpy submitted(text, &QLineEdit::returnPressed);
     tap(QStringLiteral("↵"));
     EXPECT_EQ(submitted.count(), 1);
@@ -190,7 +192,8 @@ TEST_F(KeyboardSurfaceTest, AGoneFieldHandsOverToTheFocusedOne)
 TEST_F(KeyboardSurfaceTest, KeysStayLeftToRightInArabic)
 {
     window->setLayoutDirection(Qt::RightToLeft);
-    EXPECT_LT(surface->keyRect(0, 0).x(), surface->keyRect(0, 1).x()) << "\"ض\" is the top-left key";
+    EXPECT_LT(surface->keyRect(0, 0).x(), surface->keyRect(0, 1).x())
+        << "\"ض\" is the top-left key";
     EXPECT_LT(surface->keyRect(0, 0).x(), 20);
 }
 

@@ -56,7 +56,8 @@ protected:
     // A tap, then the deferred checks.
     void tap(QWidget* widget, QPoint at = QPoint(-1, -1))
     {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, at == QPoint(-1, -1) ? widget->rect().center() : at);
+        QTest::mouseClick(widget, Qt::LeftButton, {},
+                          at == QPoint(-1, -1) ? widget->rect().center() : at);
         settle();
     }
     void settle()
@@ -112,7 +113,8 @@ TEST_F(OnScreenKeyboardScopeTest, OpensOnlyWhileEnabledAndOnlyForWritableTextInp
         const char* name;
         QWidget* input;
     };
-    for (const Case& c : {Case{"line edit", name}, Case{"spin box", qty}, Case{"text edit", notes}}) {
+    for (const Case& c :
+         {Case{"line edit", name}, Case{"spin box", qty}, Case{"text edit", notes}}) {
         SCOPED_TRACE(c.name);
         tap(label);
         window->setFocus();
@@ -289,7 +291,8 @@ TEST_F(OnScreenKeyboardScopeTest, MovesOffAFieldItWouldCover)
     ASSERT_TRUE(scope->isVisible());
     settle();
     const QRect field = low->geometry().adjusted(-14, -14, 14, 14);
-    EXPECT_FALSE(scope->keyboardPosition() && QRectF(*scope->keyboardPosition(), scope->keyboardSize()).intersects(field));
+    EXPECT_FALSE(scope->keyboardPosition()
+                 && QRectF(*scope->keyboardPosition(), scope->keyboardSize()).intersects(field));
     ASSERT_TRUE(scope->keyboardPosition().has_value());
     EXPECT_EQ(*scope->keyboardPosition(), QPointF(370, 650 - 14 - 275 - 12));
 }
@@ -301,14 +304,16 @@ TEST_F(OnScreenKeyboardScopeTest, StaysLeftToRightInArabicAndInsideAShrunkWindow
     ASSERT_TRUE(scope->isVisible());
     DraggableKeyboard* kb = scope->keyboard();
     KeyboardHeader* header = kb->header();
-    EXPECT_GT(header->hideButton()->x(), header->shrinkButton()->x()) << "buttons stay at the right";
+    EXPECT_GT(header->hideButton()->x(), header->shrinkButton()->x())
+        << "buttons stay at the right";
     EXPECT_EQ(header->hideButton()->geometry().right(), kb->width() - 4 - 1);
     EXPECT_EQ(kb->grip()->geometry().bottomRight(), kb->rect().bottomRight());
 
     window->resize(700, 450);
     settle();
     EXPECT_EQ(kb->keyboardSize(), QSizeF(540, 275)) << "the size is not reduced";
-    EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(QRect(kb->position().toPoint(), QSize(540, 275))));
+    EXPECT_TRUE(QRect(QPoint(0, 0), window->size())
+                    .contains(QRect(kb->position().toPoint(), QSize(540, 275))));
 }
 
 TEST_F(OnScreenKeyboardScopeTest, ScrollsTheFieldToThirtyPercentOfTheView)
