@@ -6,6 +6,10 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      # Paths below the source root are hashed relative to it, so a clone in another
+      # folder (CI, a second work tree) hits the cache of the developer's own builds.
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1
       ${CCACHE_PROGRAM})
 endif()
 
