@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/app_engine.h"
+#include "composition/app_engine.h"
 #include "platform/method_channel.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcHost)

@@ -11,7 +11,7 @@
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
 #include "core/services/offline_image_service.h"
-#include "features/warehouses/providers/active_store_provider.h"
+#include "core/providers/active_store_provider.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"

@@ -7,7 +7,7 @@
 #include "core/router/route_access.h"
 #include "core/router/route_redirect.h"
 #include "core/router/router_pages.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 
 namespace varnek {
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "core/theme/vk_theme_tokens.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "shared/widgets/vk_icons.h"
 #include "shared/widgets/vk_paint.h"
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "core/auth/financial_unlock.h"
-#include "core/auth/financial_unlock_dialog.h"
+#include "shared/widgets/financial_unlock_dialog.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/database/schema_creation.h"

@@ -9,8 +9,8 @@
 
 #include "core/boot/app_process.h"
 #include "core/boot/boot_steps.h"
-#include "core/boot/core_boot_steps.h"
-#include "core/boot/pre_run.h"
+#include "composition/core_boot_steps.h"
+#include "composition/pre_run.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
 #include "platform/provider_container.h"

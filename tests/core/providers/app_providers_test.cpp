@@ -12,7 +12,7 @@
 #include "core/providers/app_providers.h"
 #include "core/ui/ui_preferences.h"
 #include "features/currency/currency_repository.h"
-#include "features/warehouses/providers/active_store_provider.h"
+#include "core/providers/active_store_provider.h"
 #include "platform/preferences.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"

@@ -7,7 +7,7 @@
 #include "core/router/app_routes.h"
 #include "core/router/route_redirect.h"
 #include "core/router/router_pages.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "platform/router_view.h"
 #include "support/fake_auth.h"
 

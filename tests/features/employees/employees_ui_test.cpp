@@ -21,7 +21,7 @@
 #include "core/providers/auth_provider.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "features/employees/domain/employee_texts.h"
 #include "features/employees/domain/permission_pages.h"
 #include "features/employees/providers/employee_providers.h"

@@ -13,7 +13,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/router/app_routes.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "features/tasks/task_pages.h"
 #include "features/tasks/ui/task_history_page.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/boot/boot_steps.h"
-#include "core/boot/core_boot_steps.h"
+#include "composition/core_boot_steps.h"
 #include "core/database/app_database.h"
 #include "core/providers/app_providers.h"
 #include "core/services/update_service.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/theme/app_theme.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "shared/widgets/vk_icons.h"
 
 namespace varnek {

@@ -9,7 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "shared/widgets/vk_confirm_dialog.h"
 #include "support/wait.h"
 

@@ -27,7 +27,7 @@
 #include "core/providers/auth_provider.h"
 #include "core/security/master_reset_service.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "features/auth/data/admin_password_recovery.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"

@@ -15,7 +15,7 @@
 #include "core/providers/app_providers.h"
 #include "core/security/badge_login_service.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "features/auth/providers/login_hooks.h"
 #include "features/auth/ui/login_glyphs.h"
 #include "platform/detached_task.h"

@@ -1,6 +1,6 @@
 #include "features/employees/ui/employee_messages.h"
 
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "shared/widgets/vk_icons.h"
 
 namespace varnek {

@@ -18,7 +18,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/responsive.h"
+#include "core/ui/responsive.h"
 #include "features/employees/data/employee_repository.h"
 #include "features/employees/domain/employee_texts.h"
 #include "features/employees/providers/employee_providers.h"

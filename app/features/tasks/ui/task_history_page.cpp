@@ -23,7 +23,7 @@
 #include "core/l10n/latin_digits.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/empty_state.h"

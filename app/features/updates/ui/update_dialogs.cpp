@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "core/theme/app_theme.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "shared/widgets/vk_icons.h"
 
 namespace varnek {

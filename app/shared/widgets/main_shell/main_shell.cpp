@@ -10,8 +10,7 @@
 #include "core/providers/app_providers.h"
 #include "core/router/route_access.h"
 #include "core/services/window_service.h"
-#include "core/utils/responsive.h"
-#include "features/currency/currency_repository.h"
+#include "core/ui/responsive.h"
 #include "platform/app_router.h"
 #include "platform/provider_container.h"
 #include "shared/widgets/main_shell/bottom_bar.h"
@@ -19,6 +18,10 @@
 #include "shared/widgets/offline_banner.h"
 
 namespace varnek {
+
+const Provider<std::shared_ptr<ShellKeepAlive>> shellKeepAliveProvider(
+    QStringLiteral("shellKeepAliveProvider"),
+    [](Ref&) { return std::make_shared<ShellKeepAlive>(); });
 
 MainShell::MainShell(ProviderContainer& container, AppRouter* router, QWidget* pageArea,
                      ServiceTimerFactory timers, QWidget* parent)
@@ -116,8 +119,8 @@ void MainShell::keepServicesAlive(bool keep)
         return;
     // Held while the shell shows navigation, so these state holders live with it.
     const auto nothing = [](const auto&) {};
-    m_keptAlive.push_back(std::make_unique<ProviderSubscription>(
-        m_container.listen(activeCurrencyProvider, nothing)));
+    for (const ShellKeepAlive::Hold& hold : m_container.read(shellKeepAliveProvider)->holders)
+        m_keptAlive.push_back(hold(m_container));
     m_keptAlive.push_back(
         std::make_unique<ProviderSubscription>(m_container.listen(localeProvider, nothing)));
     m_keptAlive.push_back(

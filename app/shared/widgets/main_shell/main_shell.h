@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/services/service_timer.h"
+#include "platform/provider_container.h"
 #include "shared/widgets/main_shell/bottom_bar.h"
 #include "shared/widgets/main_shell/nav_destinations.h"
 #include "shared/widgets/main_shell/side_rail.h"
@@ -24,6 +26,16 @@ class BottomBar;
 class ProviderContainer;
 class ProviderSubscription;
 class SideRail;
+
+// State holders of features the shell keeps alive while it shows navigation (the shop's
+// currency, so that every formatter has its symbol). The shell knows no feature: the
+// composition root lists them before the first page opens.
+struct ShellKeepAlive
+{
+    using Hold = std::function<std::unique_ptr<ProviderSubscription>(ProviderContainer&)>;
+    std::vector<Hold> holders;
+};
+extern const Provider<std::shared_ptr<ShellKeepAlive>> shellKeepAliveProvider;
 
 class MainShell : public QWidget
 {

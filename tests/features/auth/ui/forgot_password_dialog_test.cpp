@@ -18,7 +18,7 @@
 #include "core/l10n/current_language.h"
 #include "core/security/master_reset_service.h"
 #include "core/security/password_hasher.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "features/auth/ui/forgot_password_dialog.h"
 #include "platform/clock.h"
 #include "platform/url_opener.h"

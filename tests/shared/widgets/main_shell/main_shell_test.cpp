@@ -158,7 +158,7 @@ protected:
     {
         delete m_view;
         m_router.reset();
-        // The shell keeps the active currency alive, which opens the store's database:
+        // The shell keeps its listed holders alive; one may open the store's database:
         // it finishes before the test ends.
         if (m_container->exists(databaseProvider)) {
             if (const auto db = m_container->read(databaseProvider))

@@ -1,6 +1,6 @@
-#include "core/app_engine.h"
+#include "composition/app_engine.h"
 
-#include "core/boot/pre_run.h"
+#include "composition/pre_run.h"
 #include "core/diagnostics/error_log.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "core/auth/auto_lock_wrapper.h"
+#include "shared/widgets/auto_lock_wrapper.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "core/auth/financial_unlock_dialog.h"
+#include "shared/widgets/financial_unlock_dialog.h"
 
 #include <QFuture>
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@
 #include "core/providers/app_providers.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 #include "platform/detached_task.h"
 #include "platform/provider_container.h"
 #include "shared/widgets/gradient_button.h"

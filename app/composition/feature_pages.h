@@ -1,6 +1,7 @@
 #pragma once
 
-// The one place where the features hand their pages to the router's registry. Each page
+// The one place where the features hand their pages to the router's registry and their
+// holders to the main shell. Each page
 // is registered only when nothing (a test, another build) registered that name before.
 
 namespace varnek {

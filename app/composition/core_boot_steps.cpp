@@ -1,4 +1,4 @@
-#include "core/boot/core_boot_steps.h"
+#include "composition/core_boot_steps.h"
 
 #include "core/boot/boot_steps.h"
 #include "core/providers/app_providers.h"

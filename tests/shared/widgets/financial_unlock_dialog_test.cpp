@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/auth/financial_unlock_dialog.h"
+#include "shared/widgets/financial_unlock_dialog.h"
 #include "core/l10n/current_language.h"
 #include "shared/widgets/gradient_button.h"
 #include "support/shot_looks.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/utils/responsive.h"
+#include "core/ui/responsive.h"
 
 namespace varnek {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/utils/toast.h"
+#include "core/ui/toast.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

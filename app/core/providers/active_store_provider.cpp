@@ -1,4 +1,4 @@
-#include "features/warehouses/providers/active_store_provider.h"
+#include "core/providers/active_store_provider.h"
 
 namespace varnek {
 

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "core/auth/auto_lock_service.h"
-#include "core/auth/auto_lock_wrapper.h"
+#include "shared/widgets/auto_lock_wrapper.h"
 #include "core/providers/auth_provider.h"
 #include "platform/preferences.h"
 #include "support/auto_lock_fixture.h"

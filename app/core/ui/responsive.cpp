@@ -1,4 +1,4 @@
-#include "core/utils/responsive.h"
+#include "core/ui/responsive.h"
 
 #include <QWidget>
 

@@ -1,15 +1,24 @@
-#include "features/feature_pages.h"
+#include "composition/feature_pages.h"
 
 #include "core/router/app_routes.h"
 #include "features/auth/login_page_registration.h"
+#include "features/currency/currency_repository.h"
 #include "features/employees/ui/employees_page_registration.h"
 #include "features/settings/ui/pos_lock_settings_page.h"
 #include "features/tasks/task_pages.h"
+#include "shared/widgets/main_shell/main_shell.h"
 
 namespace varnek {
 
 void registerFeaturePages(PageRegistry& registry, ProviderContainer& container)
 {
+    auto& keepAlive = container.read(shellKeepAliveProvider)->holders;
+    if (keepAlive.empty()) {
+        keepAlive.push_back([](ProviderContainer& c) {
+            return std::make_unique<ProviderSubscription>(
+                c.listen(activeCurrencyProvider, [](const auto&) {}));
+        });
+    }
     if (!registry.contains(QStringLiteral("LoginPage")))
         registerLoginPage(registry, container);
     if (!registry.contains(QStringLiteral("PosLockSettingsPage")))

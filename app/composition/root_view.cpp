@@ -1,4 +1,4 @@
-#include "core/root_view.h"
+#include "composition/root_view.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/app_engine.h"
-#include "core/auth/auto_lock_wrapper.h"
+#include "composition/app_engine.h"
+#include "shared/widgets/auto_lock_wrapper.h"
 #include "core/boot/app_process.h"
 #include "core/boot/boot_steps.h"
-#include "core/boot/core_boot_steps.h"
+#include "composition/core_boot_steps.h"
 #include "core/database/app_database.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
@@ -23,7 +23,7 @@
 #include "core/ui/ui_preferences.h"
 #include "features/auth/first_password_prompt.h"
 #include "features/auth/lock_screen_gate.h"
-#include "features/feature_pages.h"
+#include "composition/feature_pages.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"

@@ -1,4 +1,4 @@
-#include "core/boot/pre_run.h"
+#include "composition/pre_run.h"
 
 #include "core/providers/app_providers.h"
 #include "features/updates/update_providers.h"

@@ -8,12 +8,12 @@
 #include <stdexcept>
 
 #include "core/auth/auto_lock_service.h"
-#include "core/auth/auto_lock_wrapper.h"
+#include "shared/widgets/auto_lock_wrapper.h"
 #include "core/boot/boot_steps.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
-#include "core/root_view.h"
+#include "composition/root_view.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/lock_screen_gate.h"
