@@ -1,8 +1,8 @@
 #pragma once
 
-// The one place where the features hand their pages to the router's registry and their
-// holders to the main shell. Each page
-// is registered only when nothing (a test, another build) registered that name before.
+// The one place where the features hand their pages to the router's registry and the
+// holders they keep alive to the main shell. Each page is registered only when nothing
+// (a test, another build) registered that name before.
 
 namespace varnek {
 
