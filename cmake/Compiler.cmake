@@ -17,6 +17,9 @@ add_library(varnek_warnings INTERFACE)
 target_compile_options(varnek_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
   -Wno-missing-field-initializers)
+if(VARNEK_WERROR)
+  target_compile_options(varnek_warnings INTERFACE -Werror)
+endif()
 
 # Qt headers most translation units include; compiled once per target family.
 set(VARNEK_PCH_HEADERS

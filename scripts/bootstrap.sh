@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Varnek POS needs on Debian 12.
-# Idempotent and quick when everything is already there.
+# Idempotent and quick when everything is already there. Arguments name further packages
+# that only some scripts need (scripts/tidy.sh asks for clang-tidy).
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,7 @@ packages=(
   # locale data and plural rules; fonts copied into the program's resources come from
   # these, and the PDF tests read documents back with poppler's tools
   libicu-dev fonts-noto-core fonts-inter poppler-utils
+  "$@"
 )
 
 missing=()

@@ -44,9 +44,8 @@ FinancialAccessPolicy FinancialAccessPolicy::forSession(const AuthState& auth)
     if (!auth.isLoggedIn)
         return none();
     const QString role = auth.role.value_or(QString());
-    const FinancialAccessPolicy start = (role == RoleCodes::admin || role == RoleCodes::owner)
-                                            ? full()
-                                            : none();
+    FinancialAccessPolicy start = (role == RoleCodes::admin || role == RoleCodes::owner) ? full()
+                                                                                         : none();
     for (const QString& piece : auth.permissions.split(QLatin1Char(','))) {
         const QString key = piece.trimmed().toLower();
         if (key == PermissionCatalog::costPriceKey || key == QLatin1String("products"))

@@ -118,7 +118,7 @@ QString AppLocalizations::fill(QStringView key, const QString& value) const
 
 QString AppLocalizations::countText(QStringView key, qint64 count) const
 {
-    const QString base = key.toString();
+    QString base = key.toString();
     auto form = [&](const char* name) {
         return find(QString(base + QLatin1Char('.') + QLatin1String(name)));
     };

@@ -38,7 +38,7 @@ public:
     // (InventoryHubPage tells "/stock_taking" from "/inventory" by its matched location).
     void add(const QString& pageName, PageFactory factory)
     {
-        m_pages.insert(pageName, std::move(factory));
+        m_pages.emplace(pageName, std::move(factory));
     }
     bool contains(const QString& pageName) const { return m_pages.contains(pageName); }
     // The registered factory, or one that builds the placeholder naming the screen.

@@ -56,7 +56,7 @@ QCoro::Task<QString> ImageStorageService::root()
     if (m_root)
         co_return QString(*m_root);
     const auto done = runInBackground<QString>([] {
-        const QString path = AppFolders::support() + QStringLiteral("/images");
+        QString path = AppFolders::support() + QStringLiteral("/images");
         QDir().mkpath(path);
         return path;
     });

@@ -85,7 +85,7 @@ class GlyphEngine final : public QIconEngine
 {
 public:
     GlyphEngine(SecurityGlyph glyph, QColor colour, bool mirrored)
-        : m_glyph(glyph), m_colour(std::move(colour)), m_mirrored(mirrored)
+        : m_glyph(glyph), m_colour(colour), m_mirrored(mirrored)
     {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override

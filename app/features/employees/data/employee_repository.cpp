@@ -294,7 +294,7 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::deleteEmployee(qint64 id,
     const std::optional<User> found = userWithId(users, id);
     if (!found)
         co_return EmployeeOpResult::failure(QStringLiteral("user_not_found"));
-    const User target = *found;
+    const User& target = *found;
     if (!RoleDefaults::actorCanManage(actingRole, target.role, std::nullopt))
         co_return EmployeeOpResult::failure(QStringLiteral("forbidden_admin_action"));
     if (target.role == kAdmin && activeAdminCount(users) <= 1)
@@ -326,7 +326,7 @@ QCoro::Task<EmployeeOpResult> EmployeeRepository::restoreEmployee(qint64 id)
     const std::optional<User> found = userWithId(users, id);
     if (!found)
         co_return EmployeeOpResult::failure(QStringLiteral("user_not_found"));
-    const User target = *found;
+    const User& target = *found;
     if (!isDeletedUser(target))
         co_return EmployeeOpResult::success();
     const QString former = displayUsername(target);
