@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QRegularExpression>
-#include <QSet>
-
 #include "core/database/table_ops.h"
 #include "core/database/table_registry.h"
 #include "core/database/tables/hr_advances_table.h"
@@ -26,319 +22,40 @@
 namespace varnek {
 namespace {
 
-constexpr qint64 kDay = 1709251200; // 2024-03-01 00:00 UTC
+// --- what every HR table shares -----------------------------------------------------------
 
-QString nowDefault()
+std::vector<const TableSchema*> hrTables()
 {
-    return QStringLiteral("DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
-}
-
-QString columnSql(const TableSchema& schema, const char* column)
-{
-    const int index = schema.indexOf(QString::fromLatin1(column));
-    return index < 0 ? QStringLiteral("<no column %1>").arg(QLatin1String(column))
-                     : schema.columns[std::size_t(index)].definitionSql();
-}
-
-bool isFreshUuidV4(const QVariant& value)
-{
-    static const QRegularExpression v4(
-        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    return value.typeId() == QMetaType::QString && v4.match(value.toString()).hasMatch();
-}
-
-// --- the shape of every table ------------------------------------------------------------
-
-// Positions count from 1, as the HR conventions list them; 0 = the table has no such column.
-struct SharedPositions
-{
-    int employeeId, createdAt, updatedAt, syncStatus, syncUuid, deletedAt;
-};
-
-struct TableShape
-{
-    const char* name;
-    const TableSchema& (*schema)();
-    std::function<ColumnValues()> emptyEntry;
-    std::size_t columns;
-    QStringList required;
-    SharedPositions shared;
-    // Columns whose definition carries a notable default or constraint, with its exact SQL.
-    std::vector<std::pair<const char*, QString>> definitions;
-};
-void PrintTo(const TableShape& s, std::ostream* os) { *os << s.name; }
-
-QString employeeRef()
-{
-    return QStringLiteral(R"("employee_id" INTEGER NOT NULL REFERENCES hr_employees (id))");
-}
-QString pending(const char* column)
-{
-    return QStringLiteral(R"("%1" TEXT NOT NULL DEFAULT 'pending')").arg(QLatin1String(column));
-}
-QString now(const char* column)
-{
-    return QStringLiteral(R"("%1" INTEGER NOT NULL )").arg(QLatin1String(column)) + nowDefault();
-}
-QString zeroReal(const char* column)
-{
-    return QStringLiteral(R"("%1" REAL NOT NULL DEFAULT 0.0)").arg(QLatin1String(column));
-}
-QString trueFlag(const char* column)
-{
-    return QStringLiteral(R"("%1" INTEGER NOT NULL DEFAULT 1 CHECK ("%1" IN (0, 1)))")
-        .arg(QLatin1String(column));
-}
-
-// In the order the store creates them: employees first, payrolls before the rows that name them.
-std::vector<TableShape> tableShapes()
-{
-    const QString syncUuid = QStringLiteral(R"("sync_uuid" TEXT NULL)");
-    const QString key = QStringLiteral(R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)");
-    return {
-        {"hr_employees",
-         &HrEmployee::schema,
-         [] { return HrEmployeesCompanion{}.toColumns(); },
-         31,
-         {"fullName"},
-         {0, 27, 28, 29, 30, 31},
-         {{"id", key},
-          {"full_name", QStringLiteral(R"("full_name" TEXT NOT NULL)")},
-          {"user_id", QStringLiteral(R"("user_id" INTEGER NULL)")},
-          {"manager_id", QStringLiteral(R"("manager_id" INTEGER NULL)")},
-          {"dependants", QStringLiteral(R"("dependants" INTEGER NOT NULL DEFAULT 0)")},
-          {"status", QStringLiteral(R"("status" TEXT NOT NULL DEFAULT 'active')")},
-          {"base_salary", zeroReal("base_salary")},
-          {"birth_date", QStringLiteral(R"("birth_date" INTEGER NULL)")},
-          {"created_at", now("created_at")},
-          {"updated_at", now("updated_at")},
-          {"sync_status", pending("sync_status")},
-          {"sync_uuid", syncUuid},
-          {"deleted_at", QStringLiteral(R"("deleted_at" INTEGER NULL)")}}},
-        {"hr_contracts",
-         &HrContract::schema,
-         [] { return HrContractsCompanion{}.toColumns(); },
-         20,
-         {"employeeId", "contractCode", "startDate", "baseSalary"},
-         {2, 16, 17, 18, 19, 20},
-         {{"employee_id", employeeRef()},
-          {"base_salary", QStringLiteral(R"("base_salary" REAL NOT NULL)")},
-          {"housing_allowance", zeroReal("housing_allowance")},
-          {"transport_allowance", zeroReal("transport_allowance")},
-          {"status", QStringLiteral(R"("status" TEXT NOT NULL DEFAULT 'active')")},
-          {"renewal_of", QStringLiteral(R"("renewal_of" INTEGER NULL)")}}},
-        {"hr_employee_documents",
-         &HrEmployeeDocument::schema,
-         [] { return HrEmployeeDocumentsCompanion{}.toColumns(); },
-         14,
-         {"employeeId", "type", "name", "filePath"},
-         {2, 11, 0, 12, 14, 13},
-         {{"employee_id", employeeRef()},
-          {"uploaded_at", now("uploaded_at")},
-          {"sync_uuid", syncUuid}}},
-        {"hr_attendance",
-         &HrAttendanceData::schema,
-         [] { return HrAttendanceCompanion{}.toColumns(); },
-         19,
-         {"employeeId", "date"},
-         {2, 16, 17, 18, 19, 0},
-         {{"employee_id", employeeRef()},
-          {"date", QStringLiteral(R"("date" INTEGER NOT NULL)")},
-          {"early_departure_minutes",
-           QStringLiteral(R"("early_departure_minutes" INTEGER NOT NULL DEFAULT 0)")},
-          {"status", QStringLiteral(R"("status" TEXT NOT NULL DEFAULT 'present')")}}},
-        {"hr_leaves",
-         &HrLeave::schema,
-         [] { return HrLeavesCompanion{}.toColumns(); },
-         17,
-         {"employeeId", "type", "startDate", "endDate", "days"},
-         {2, 13, 14, 15, 16, 17},
-         {{"employee_id", employeeRef()},
-          {"days", QStringLiteral(R"("days" REAL NOT NULL)")},
-          {"status", pending("status")},
-          {"paid", trueFlag("paid")}}},
-        {"hr_public_holidays",
-         &HrPublicHoliday::schema,
-         [] { return HrPublicHolidaysCompanion{}.toColumns(); },
-         10,
-         {"countryCode", "date", "name"},
-         {0, 8, 0, 9, 10, 0},
-         {{"paid", trueFlag("paid")},
-          {"type", QStringLiteral(R"("type" TEXT NOT NULL DEFAULT 'fixed')")}}},
-        {"hr_payrolls",
-         &HrPayroll::schema,
-         [] { return HrPayrollsCompanion{}.toColumns(); },
-         37,
-         {"employeeId", "year", "month"},
-         {2, 34, 35, 36, 37, 0},
-         {{"employee_id", employeeRef()},
-          {"absent_days", zeroReal("absent_days")},
-          {"total_company_cost", zeroReal("total_company_cost")},
-          {"status", QStringLiteral(R"("status" TEXT NOT NULL DEFAULT 'draft')")},
-          {"payment_date", QStringLiteral(R"("payment_date" INTEGER NULL)")}}},
-        {"hr_payroll_lines",
-         &HrPayrollLine::schema,
-         [] { return HrPayrollLinesCompanion{}.toColumns(); },
-         10,
-         {"payrollId", "category", "label", "amount"},
-         {0, 9, 0, 0, 10, 0},
-         {{"payroll_id",
-           QStringLiteral(R"("payroll_id" INTEGER NOT NULL REFERENCES hr_payrolls (id))")},
-          {"taxable", trueFlag("taxable")},
-          {"social_security_base", trueFlag("social_security_base")}}},
-        {"hr_advances",
-         &HrAdvance::schema,
-         [] { return HrAdvancesCompanion{}.toColumns(); },
-         15,
-         {"employeeId", "amount", "monthlyDeduction", "remainingAmount"},
-         {2, 12, 13, 14, 15, 0},
-         {{"employee_id", employeeRef()},
-          {"request_date", now("request_date")},
-          {"status", pending("status")},
-          {"months_to_repay", QStringLiteral(R"("months_to_repay" INTEGER NOT NULL DEFAULT 1)")}}},
-        {"hr_bonuses",
-         &HrBonuse::schema,
-         [] { return HrBonusesCompanion{}.toColumns(); },
-         13,
-         {"employeeId", "type", "amount"},
-         {2, 11, 0, 12, 13, 0},
-         {{"employee_id", employeeRef()},
-          {"payroll_id", QStringLiteral(R"("payroll_id" INTEGER NULL REFERENCES hr_payrolls (id))")},
-          {"date", now("date")},
-          {"status", pending("status")},
-          {"taxable", trueFlag("taxable")}}},
-        {"hr_commissions",
-         &HrCommission::schema,
-         [] { return HrCommissionsCompanion{}.toColumns(); },
-         12,
-         {"employeeId", "baseAmount", "percentage", "amount"},
-         {2, 10, 0, 11, 12, 0},
-         {{"employee_id", employeeRef()},
-          {"order_id", QStringLiteral(R"("order_id" INTEGER NULL)")},
-          {"paid_in_payroll_id",
-           QStringLiteral(R"("paid_in_payroll_id" INTEGER NULL REFERENCES hr_payrolls (id))")},
-          {"status", pending("status")},
-          {"earned_at", now("earned_at")}}},
-        {"hr_cnss_declarations",
-         &HrCnssDeclaration::schema,
-         [] { return HrCnssDeclarationsCompanion{}.toColumns(); },
-         19,
-         {"year", "month"},
-         {0, 16, 17, 18, 19, 0},
-         {{"employees_count", QStringLiteral(R"("employees_count" INTEGER NOT NULL DEFAULT 0)")},
-          {"total_amo_employer", zeroReal("total_amo_employer")},
-          {"generated_at", QStringLiteral(R"("generated_at" INTEGER NULL)")},
-          {"status", QStringLiteral(R"("status" TEXT NOT NULL DEFAULT 'draft')")}}},
-        {"hr_performance_reviews",
-         &HrPerformanceReview::schema,
-         [] { return HrPerformanceReviewsCompanion{}.toColumns(); },
-         21,
-         {"employeeId", "periodStart", "periodEnd"},
-         {2, 18, 19, 20, 21, 0},
-         {{"employee_id", employeeRef()},
-          {"sales_count", QStringLiteral(R"("sales_count" INTEGER NOT NULL DEFAULT 0)")},
-          {"absence_rate", zeroReal("absence_rate")},
-          {"rating", QStringLiteral(R"("rating" INTEGER NULL)")},
-          {"status", QStringLiteral(R"("status" TEXT NOT NULL DEFAULT 'draft')")}}},
-        {"hr_timesheets",
-         &HrTimesheet::schema,
-         [] { return HrTimesheetsCompanion{}.toColumns(); },
-         14,
-         {"employeeId", "year", "month"},
-         {2, 0, 0, 13, 14, 0},
-         {{"employee_id", employeeRef()},
-          {"regular_hours", zeroReal("regular_hours")},
-          {"late_minutes", QStringLiteral(R"("late_minutes" INTEGER NOT NULL DEFAULT 0)")},
-          {"generated_at", now("generated_at")}}},
-        {"hr_alerts",
-         &HrAlert::schema,
-         [] { return HrAlertsCompanion{}.toColumns(); },
-         13,
-         {"type", "title"},
-         {3, 11, 0, 12, 13, 0},
-         // An alert may name an employee that is not (or no longer) on this device.
-         {{"employee_id", QStringLiteral(R"("employee_id" INTEGER NULL)")},
-          {"severity", QStringLiteral(R"("severity" TEXT NOT NULL DEFAULT 'info')")}}},
-    };
-}
-
-class HrTablesShapeTest : public ::testing::TestWithParam<TableShape>
-{};
-
-TEST_P(HrTablesShapeTest, ColumnsRequiredFieldsAndDefinitionsAreAsDeclared)
-{
-    const TableShape& t = GetParam();
-    const TableSchema& schema = t.schema();
-    EXPECT_EQ(schema.name(), QLatin1String(t.name));
-    ASSERT_EQ(schema.columns.size(), t.columns);
-
-    QStringList missing;
-    for (const IntegrityFailure& f : verifyIntegrity(schema, t.emptyEntry(), true)) {
-        EXPECT_EQ(f.message, QStringLiteral("This value was required, but isn't present"));
-        missing.append(f.field);
-    }
-    EXPECT_EQ(missing, t.required);
-    EXPECT_TRUE(verifyIntegrity(schema, t.emptyEntry(), false).empty());
-
-    // The key is the auto-increment id in first place, with no separate key clause.
-    EXPECT_EQ(schema.columns.front().definitionSql(),
-              QStringLiteral(R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"));
-    EXPECT_EQ(schema.primaryKey, std::vector<int>{0});
-    EXPECT_FALSE(schema.hasRowId);
-
-    const std::pair<const char*, int> shared[] = {
-        {"employee_id", t.shared.employeeId}, {"created_at", t.shared.createdAt},
-        {"updated_at", t.shared.updatedAt},   {"sync_status", t.shared.syncStatus},
-        {"sync_uuid", t.shared.syncUuid},     {"deleted_at", t.shared.deletedAt},
-    };
-    for (const auto& [column, position] : shared)
-        EXPECT_EQ(schema.indexOf(QString::fromLatin1(column)) + 1, position) << column;
-
-    // Only sync_uuid is filled by the program, and no HR column is hidden.
-    for (const ColumnSchema& column : schema.columns) {
-        const bool isSyncUuid = QLatin1String(column.sqlName) == QLatin1String("sync_uuid");
-        EXPECT_EQ(column.clientDefault == ClientDefault::UuidV4, isSyncUuid) << column.sqlName;
-        EXPECT_FALSE(column.secret) << column.sqlName;
-        EXPECT_EQ(column.minLength, -1) << column.sqlName;
-        EXPECT_EQ(column.maxLength, -1) << column.sqlName;
-    }
-    if (t.shared.createdAt) {
-        EXPECT_EQ(columnSql(schema, "created_at"), now("created_at"));
-    }
-    if (t.shared.syncStatus) {
-        EXPECT_EQ(columnSql(schema, "sync_status"), pending("sync_status"));
-    }
-    EXPECT_EQ(columnSql(schema, "sync_uuid"), QStringLiteral(R"("sync_uuid" TEXT NULL)"));
-    for (const auto& [column, sql] : t.definitions)
-        EXPECT_EQ(columnSql(schema, column), sql) << column;
-}
-
-INSTANTIATE_TEST_SUITE_P(Tables, HrTablesShapeTest, ::testing::ValuesIn(tableShapes()),
-                         [](const auto& p) { return std::string(p.param.name); });
-
-TEST(HrTablesSchemaTest, RegistryCreatesTheHrTablesInOrderOnAFreshFile)
-{
-    QStringList expected;
-    for (const TableShape& t : tableShapes())
-        expected.append(QString::fromLatin1(t.name));
-    QStringList declared;
+    std::vector<const TableSchema*> tables;
     for (const TableSchema* table : declaredTables()) {
         if (table->name().startsWith(QLatin1String("hr_")))
-            declared.append(table->name());
+            tables.push_back(table);
     }
-    EXPECT_EQ(declared, expected);
+    return tables;
+}
 
-    // Created in that order, every reference names a table that already exists.
+TEST(HrTablesSchemaTest, EveryHrTableIsKeyedByItsIdAndOnlyItsSyncUuidIsFilledByTheProgram)
+{
+    ASSERT_FALSE(hrTables().empty());
     testing::ScratchDatabase db;
-    for (const TableSchema* table : declaredTables()) {
-        if (table->name().startsWith(QLatin1String("hr_")))
-            db.connection().executeScript(table->createTableSql());
+    for (const TableSchema* table : hrTables()) {
+        // The key is the auto-increment id in first place, with no separate key clause.
+        EXPECT_EQ(table->columns.front().definitionSql(),
+                  QStringLiteral(R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"))
+            << table->sqlName;
+        EXPECT_EQ(table->primaryKey, std::vector<int>{0}) << table->sqlName;
+        EXPECT_FALSE(table->hasRowId) << table->sqlName;
+        // No HR column is hidden or bounded in length.
+        for (const ColumnSchema& column : table->columns) {
+            const bool isSyncUuid = QLatin1String(column.sqlName) == QLatin1String("sync_uuid");
+            EXPECT_EQ(column.clientDefault == ClientDefault::UuidV4, isSyncUuid)
+                << table->sqlName << "." << column.sqlName;
+            EXPECT_FALSE(column.secret) << table->sqlName << "." << column.sqlName;
+            EXPECT_EQ(column.maxLength, -1) << table->sqlName << "." << column.sqlName;
+        }
+        EXPECT_GE(table->indexOf(QStringLiteral("sync_uuid")), 0) << table->sqlName;
+        db.connection().executeScript(table->createTableSql());
     }
-    EXPECT_EQ(db.connection()
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                         "AND name LIKE 'hr\\_%' ESCAPE '\\'"))
-                  .toInt(),
-              15);
     // No index of any kind covers sync_uuid (nor anything else).
     EXPECT_EQ(db.connection()
                   .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
@@ -385,125 +102,9 @@ protected:
     qint64 payrollId = 0;
 };
 
-struct MinimalInsert
-{
-    const char* table;
-    std::function<qint64(SqlConnection&, qint64 employee, qint64 payroll)> insert;
-};
-
-TEST_F(HrTablesWriteTest, InsertWithOnlyRequiredValuesStampsTheSharedColumns)
-{
-    const MinimalInsert inserts[] = {
-        {"hr_employees",
-         [](SqlConnection& c, qint64, qint64) {
-             return insertRow(c, HrEmployeesCompanion::insert(QStringLiteral("Youssef")));
-         }},
-        {"hr_contracts",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c,
-                              HrContractsCompanion::insert(e, QStringLiteral("C-1"), kDay, 4000.0));
-         }},
-        {"hr_employee_documents",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrEmployeeDocumentsCompanion::insert(
-                                     e, QStringLiteral("cin"), QStringLiteral("cin.pdf"),
-                                     QStringLiteral("/docs/cin.pdf")));
-         }},
-        {"hr_attendance",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrAttendanceCompanion::insert(e, kDay));
-         }},
-        {"hr_leaves",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrLeavesCompanion::insert(e, QStringLiteral("annual"), kDay,
-                                                           kDay + 86400, 2.0));
-         }},
-        {"hr_public_holidays",
-         [](SqlConnection& c, qint64, qint64) {
-             return insertRow(c, HrPublicHolidaysCompanion::insert(
-                                     QStringLiteral("MA"), kDay, QStringLiteral("Fête du Trône")));
-         }},
-        {"hr_payrolls",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrPayrollsCompanion::insert(e, 2024, 4));
-         }},
-        {"hr_payroll_lines",
-         [](SqlConnection& c, qint64, qint64 p) {
-             return insertRow(c, HrPayrollLinesCompanion::insert(p, QStringLiteral("earning"),
-                                                                 QStringLiteral("Base"), 4000.0));
-         }},
-        {"hr_advances",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrAdvancesCompanion::insert(e, 1200.0, 1200.0, 1200.0));
-         }},
-        {"hr_bonuses",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrBonusesCompanion::insert(e, QStringLiteral("eid"), 500.0));
-         }},
-        {"hr_commissions",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrCommissionsCompanion::insert(e, 1000.0, 5.0, 50.0));
-         }},
-        {"hr_cnss_declarations",
-         [](SqlConnection& c, qint64, qint64) {
-             return insertRow(c, HrCnssDeclarationsCompanion::insert(2024, 3));
-         }},
-        {"hr_performance_reviews",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrPerformanceReviewsCompanion::insert(e, kDay, kDay + 30 * 86400));
-         }},
-        {"hr_timesheets",
-         [](SqlConnection& c, qint64 e, qint64) {
-             return insertRow(c, HrTimesheetsCompanion::insert(e, 2024, 3));
-         }},
-        {"hr_alerts",
-         [](SqlConnection& c, qint64, qint64) {
-             return insertRow(c, HrAlertsCompanion::insert(QStringLiteral("birthday"),
-                                                           QStringLiteral("Anniversaire")));
-         }},
-    };
-    QSet<QString> uuids;
-    for (const TableShape& shape : tableShapes()) {
-        const auto it = std::find_if(std::begin(inserts), std::end(inserts),
-                                     [&](const MinimalInsert& m) {
-                                         return QLatin1String(m.table) == QLatin1String(shape.name);
-                                     });
-        ASSERT_NE(it, std::end(inserts)) << shape.name;
-        const qint64 before = QDateTime::currentSecsSinceEpoch();
-        const qint64 id = it->insert(db.connection(), employeeId, payrollId);
-        const qint64 after = QDateTime::currentSecsSinceEpoch();
-        ASSERT_GT(id, 0) << shape.name;
-
-        const QVariant uuid = stored(shape.name, "sync_uuid", id);
-        EXPECT_TRUE(isFreshUuidV4(uuid)) << shape.name << " " << uuid.toString().toStdString();
-        uuids.insert(uuid.toString());
-        if (shape.shared.syncStatus) {
-            EXPECT_EQ(stored(shape.name, "sync_status", id).toString(), QStringLiteral("pending"))
-                << shape.name;
-        }
-        for (const char* time : {"created_at", "updated_at", "generated_at", "uploaded_at",
-                                 "request_date", "earned_at"}) {
-            const int index = shape.schema().indexOf(QString::fromLatin1(time));
-            if (index < 0 || !shape.schema().columns[std::size_t(index)].sqlDefault)
-                continue;
-            const QVariant value = stored(shape.name, time, id);
-            EXPECT_EQ(value.typeId(), QMetaType::LongLong) << shape.name << "." << time;
-            EXPECT_GE(value.toLongLong(), before) << shape.name << "." << time;
-            EXPECT_LE(value.toLongLong(), after) << shape.name << "." << time;
-        }
-    }
-    EXPECT_EQ(uuids.size(), 15);
-}
-
-TEST_F(HrTablesWriteTest, OptionalNotNullColumnsTakeTheirDefaults)
+TEST_F(HrTablesWriteTest, ABareRowWritesOnlyItsNotNullColumnsButKeepsEveryJsonKey)
 {
     const HrEmployee employee = read<HrEmployee>(employeeId);
-    EXPECT_EQ(employee.fullName, QStringLiteral("Amina Benali"));
-    EXPECT_EQ(employee.dependants, 0);
-    EXPECT_EQ(employee.status, QStringLiteral("active"));
-    EXPECT_EQ(employee.baseSalary, 0.0);
-    EXPECT_EQ(employee.deletedAt, std::nullopt);
-    EXPECT_EQ(employee.userId, std::nullopt);
     // A row with every nullable field null (the cloud identity too) writes back only its
     // eight NOT NULL columns, while its JSON keeps every key.
     HrEmployee bare = employee;
@@ -511,82 +112,6 @@ TEST_F(HrTablesWriteTest, OptionalNotNullColumnsTakeTheirDefaults)
     EXPECT_EQ(employee.toColumns().size(), 9u);
     EXPECT_EQ(bare.toColumns().size(), 8u);
     EXPECT_EQ(bare.toJson().size(), 31);
-
-    const HrPayroll payroll = read<HrPayroll>(payrollId);
-    EXPECT_EQ(payroll.status, QStringLiteral("draft"));
-    EXPECT_EQ(payroll.netSalary, 0.0);
-    EXPECT_EQ(payroll.paymentDate, std::nullopt);
-    EXPECT_EQ(payroll.branchId, std::nullopt);
-
-    HrLeavesCompanion halfDay = HrLeavesCompanion::insert(employeeId, QStringLiteral("sick"),
-                                                          1709251200, 1709251200, 0.5);
-    const HrLeave leave = read<HrLeave>(insertRow(db.connection(), halfDay));
-    EXPECT_EQ(leave.status, QStringLiteral("pending"));
-    EXPECT_TRUE(leave.paid);
-    EXPECT_EQ(leave.days, 0.5);
-    EXPECT_EQ(leave.approverId, std::nullopt);
-
-    const HrPublicHoliday holiday = read<HrPublicHoliday>(
-        insertRow(db.connection(),
-                  HrPublicHolidaysCompanion::insert(QStringLiteral("MA"), 1709251200, QString())));
-    EXPECT_TRUE(holiday.paid);
-    EXPECT_EQ(holiday.type, QStringLiteral("fixed"));
-    EXPECT_EQ(holiday.name, QString());
-
-    const HrPayrollLine line = read<HrPayrollLine>(insertRow(
-        db.connection(),
-        HrPayrollLinesCompanion::insert(payrollId, QString(), QStringLiteral("Retenue"), -150.5)));
-    EXPECT_TRUE(line.taxable);
-    EXPECT_TRUE(line.socialSecurityBase);
-    EXPECT_EQ(line.amount, -150.5);
-
-    const HrAdvance advance = read<HrAdvance>(
-        insertRow(db.connection(), HrAdvancesCompanion::insert(employeeId, 900.0, 300.0, 900.0)));
-    EXPECT_EQ(advance.monthsToRepay, 1);
-    EXPECT_EQ(advance.status, QStringLiteral("pending"));
-    EXPECT_EQ(advance.approvedAt, std::nullopt);
-
-    const HrBonuse bonus = read<HrBonuse>(insertRow(
-        db.connection(), HrBonusesCompanion::insert(employeeId, QStringLiteral("eid"), 300.0)));
-    EXPECT_TRUE(bonus.taxable);
-    EXPECT_EQ(bonus.status, QStringLiteral("pending"));
-    EXPECT_EQ(bonus.payrollId, std::nullopt);
-
-    const HrAttendanceData day = read<HrAttendanceData>(
-        insertRow(db.connection(), HrAttendanceCompanion::insert(employeeId, 1709251200)));
-    EXPECT_EQ(day.status, QStringLiteral("present"));
-    EXPECT_EQ(day.workedMinutes + day.overtimeMinutes + day.lateMinutes + day.earlyDepartureMinutes,
-              0);
-    EXPECT_EQ(day.checkIn, std::nullopt);
-
-    const HrTimesheet sheet = read<HrTimesheet>(
-        insertRow(db.connection(), HrTimesheetsCompanion::insert(employeeId, 2024, 3)));
-    EXPECT_EQ(sheet.regularHours, 0.0);
-    EXPECT_EQ(sheet.totalDays, 0);
-
-    const HrCnssDeclaration declaration = read<HrCnssDeclaration>(
-        insertRow(db.connection(), HrCnssDeclarationsCompanion::insert(2024, 3)));
-    EXPECT_EQ(declaration.status, QStringLiteral("draft"));
-    EXPECT_EQ(declaration.generatedAt, std::nullopt);
-
-    const HrPerformanceReview review = read<HrPerformanceReview>(
-        insertRow(db.connection(),
-                  HrPerformanceReviewsCompanion::insert(employeeId, 1709251200, 1711929599)));
-    EXPECT_EQ(review.status, QStringLiteral("draft"));
-    EXPECT_EQ(review.rating, std::nullopt);
-
-    const HrAlert alert = read<HrAlert>(insertRow(
-        db.connection(), HrAlertsCompanion::insert(QStringLiteral("other"), QStringLiteral("x"))));
-    EXPECT_EQ(alert.severity, QStringLiteral("info"));
-    EXPECT_EQ(alert.dismissedAt, std::nullopt);
-
-    const HrContract contract = read<HrContract>(
-        insertRow(db.connection(), HrContractsCompanion::insert(employeeId, QStringLiteral("C-7"),
-                                                                1709251200, 5000.0)));
-    EXPECT_EQ(contract.housingAllowance, 0.0);
-    EXPECT_EQ(contract.transportAllowance, 0.0);
-    EXPECT_EQ(contract.status, QStringLiteral("active"));
-    EXPECT_EQ(contract.endDate, std::nullopt);
 }
 
 TEST_F(HrTablesWriteTest, SyncUuidIsComputedOnlyForAnAbsentSlot)

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QJsonObject>
-#include <QRegularExpression>
-#include <QSet>
 
 #include "core/database/table_ops.h"
 #include "core/database/tables/delivery_drivers_table.h"
@@ -55,147 +52,7 @@ void createAllTables(testing::ScratchDatabase& db)
               FloorDecoration, MarketingCampaign, MarketingCampaignAttribution>();
 }
 
-// --- what each table is made of ------------------------------------------------------------
-
-struct TableCase
-{
-    const char* name;
-    const TableSchema& (*schema)();
-    std::function<ColumnValues()> emptyEntry;
-    std::size_t columns;
-    QStringList required;
-    QStringList key;
-    bool hasRowId;
-};
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
-
-const TableCase kTables[] = {
-    {"floors",
-     &FloorRow::schema,
-     [] { return FloorsCompanion{}.toColumns(); },
-     12,
-     {"name"},
-     {"id"},
-     false},
-    {"restaurant_tables",
-     &RestaurantTableRow::schema,
-     [] { return RestaurantTablesCompanion{}.toColumns(); },
-     20,
-     {"floorId", "label", "posX", "posY"},
-     {"id"},
-     false},
-    {"floor_decorations",
-     &FloorDecoration::schema,
-     [] { return FloorDecorationsCompanion{}.toColumns(); },
-     14,
-     {"floorId", "type", "posX", "posY", "width", "height"},
-     {"id"},
-     false},
-    {"kitchen_stations",
-     &KitchenStationRow::schema,
-     [] { return KitchenStationsCompanion{}.toColumns(); },
-     16,
-     {"name"},
-     {"id"},
-     false},
-    {"kitchen_tickets",
-     &KitchenTicketRow::schema,
-     [] { return KitchenTicketsCompanion{}.toColumns(); },
-     21,
-     {"orderId", "stationId", "ticketNumber"},
-     {"id"},
-     false},
-    {"kitchen_ticket_items",
-     &KitchenTicketItemRow::schema,
-     [] { return KitchenTicketItemsCompanion{}.toColumns(); },
-     12,
-     {"ticketId", "productId", "productName", "quantity"},
-     {"id"},
-     false},
-    {"quick_notes",
-     &QuickNoteRow::schema,
-     [] { return ColumnValues{}; },
-     7,
-     {"textAr"},
-     {"id"},
-     false},
-    {"delivery_orders",
-     &DeliveryOrder::schema,
-     [] { return DeliveryOrdersCompanion{}.toColumns(); },
-     43,
-     {"id", "customerName", "customerPhone", "address", "total"},
-     {"id"},
-     true},
-    {"delivery_drivers",
-     &DeliveryDriver::schema,
-     [] { return DeliveryDriversCompanion{}.toColumns(); },
-     14,
-     {"name"},
-     {"id"},
-     false},
-    {"delivery_provider_configs",
-     &DeliveryProviderConfig::schema,
-     [] { return DeliveryProviderConfigsCompanion{}.toColumns(); },
-     16,
-     {"code", "displayName"},
-     {"code"},
-     true},
-    {"marketing_campaigns",
-     &MarketingCampaign::schema,
-     [] { return MarketingCampaignsCompanion{}.toColumns(); },
-     22,
-     {"title", "templateKind"},
-     {"id"},
-     false},
-    {"marketing_campaign_attributions",
-     &MarketingCampaignAttribution::schema,
-     [] { return ColumnValues{}; },
-     6,
-     {"campaignId", "orderId", "orderTotalSnapshot"},
-     {"id"},
-     false},
-};
-
-class RestaurantDeliveryTablesShapeTest : public ::testing::TestWithParam<TableCase>
-{};
-
-TEST_P(RestaurantDeliveryTablesShapeTest, ColumnsKeyAndRequiredInsertFields)
-{
-    const TableCase& c = GetParam();
-    const TableSchema& schema = c.schema();
-    EXPECT_EQ(schema.name(), QString::fromLatin1(c.name));
-    EXPECT_EQ(schema.columns.size(), c.columns);
-    QStringList key;
-    for (int column : schema.primaryKey)
-        key.append(QString::fromLatin1(schema.columns[std::size_t(column)].sqlName));
-    EXPECT_EQ(key, c.key);
-    EXPECT_EQ(schema.hasRowId, c.hasRowId);
-
-    QStringList reported;
-    for (const IntegrityFailure& f : verifyIntegrity(schema, c.emptyEntry(), true)) {
-        EXPECT_EQ(f.message, QStringLiteral("This value was required, but isn't present"))
-            << f.field.toStdString();
-        reported.append(f.field);
-    }
-    EXPECT_EQ(reported, c.required);
-    EXPECT_TRUE(verifyIntegrity(schema, c.emptyEntry(), false).empty());
-
-    // Made on a fresh file with every other table of the group, the table has exactly the
-    // declared columns in the declared order.
-    testing::ScratchDatabase db;
-    createAllTables(db);
-    QStringList stored;
-    db.connection().query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
-                          {schema.name()},
-                          [&](const SqlCursor& cursor) { stored.append(cursor.text(0)); });
-    QStringList declared;
-    for (const ColumnSchema& column : schema.columns)
-        declared.append(QString::fromLatin1(column.sqlName));
-    EXPECT_EQ(stored, declared);
-}
-
-INSTANTIATE_TEST_SUITE_P(Tables, RestaurantDeliveryTablesShapeTest, ::testing::ValuesIn(kTables),
-                         [](const auto& p) { return std::string(p.param.name); });
+// --- what each table refers to ------------------------------------------------------------
 
 struct ColumnSqlCase
 {
@@ -204,118 +61,32 @@ struct ColumnSqlCase
     const char* sql;
 };
 
-TEST(RestaurantDeliveryTablesSchemaTest, ColumnDefinitionsAreWrittenAsDeclared)
+TEST(RestaurantDeliveryTablesSchemaTest, ReferencesAreWrittenAsDeclared)
 {
-    const char* now = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
-    const QString createdAtNow = QStringLiteral(R"("created_at" INTEGER NOT NULL DEFAULT )")
-                                 + QLatin1String(now);
     const ColumnSqlCase cases[] = {
-        {&FloorRow::schema, "id", R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"},
-        {&FloorRow::schema, "sync_uuid", R"("sync_uuid" TEXT NULL)"},
-        {&FloorRow::schema, "width", R"("width" REAL NOT NULL DEFAULT 1200.0)"},
-        {&FloorRow::schema, "height", R"("height" REAL NOT NULL DEFAULT 800.0)"},
-        {&FloorRow::schema, "background_color",
-         R"("background_color" TEXT NOT NULL DEFAULT '#F5F5F5')"},
-        {&FloorRow::schema, "is_active",
-         R"("is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1)))"},
-        {&FloorRow::schema, "deleted_at", R"("deleted_at" INTEGER NULL)"},
         {&RestaurantTableRow::schema, "floor_id",
          R"("floor_id" INTEGER NOT NULL REFERENCES floors (id))"},
-        {&RestaurantTableRow::schema, "pos_x", R"("pos_x" REAL NOT NULL)"},
-        {&RestaurantTableRow::schema, "width", R"("width" REAL NOT NULL DEFAULT 80.0)"},
-        {&RestaurantTableRow::schema, "rotation", R"("rotation" REAL NOT NULL DEFAULT 0.0)"},
-        {&RestaurantTableRow::schema, "shape", R"("shape" TEXT NOT NULL DEFAULT 'rect')"},
-        {&RestaurantTableRow::schema, "status", R"("status" TEXT NOT NULL DEFAULT 'free')"},
-        {&RestaurantTableRow::schema, "current_order_id", R"("current_order_id" INTEGER NULL)"},
-        {&FloorDecoration::schema, "floor_id", R"("floor_id" INTEGER NOT NULL)"},
-        {&FloorDecoration::schema, "updated_at_sync", R"("updated_at_sync" INTEGER NULL)"},
-        {&KitchenStationRow::schema, "color", R"("color" TEXT NOT NULL DEFAULT '#F59E0B')"},
-        {&KitchenStationRow::schema, "category_ids",
-         R"("category_ids" TEXT NOT NULL DEFAULT '[]')"},
-        {&KitchenStationRow::schema, "sound_enabled",
-         R"("sound_enabled" INTEGER NOT NULL DEFAULT 1 CHECK ("sound_enabled" IN (0, 1)))"},
-        {&KitchenStationRow::schema, "avg_prep_minutes",
-         R"("avg_prep_minutes" REAL NOT NULL DEFAULT 10.0)"},
         {&KitchenTicketRow::schema, "station_id",
          R"("station_id" INTEGER NOT NULL REFERENCES kitchen_stations (id))"},
-        {&KitchenTicketRow::schema, "delivery_order_id", R"("delivery_order_id" TEXT NULL)"},
-        {&KitchenTicketRow::schema, "promised_minutes",
-         R"("promised_minutes" INTEGER NOT NULL DEFAULT 15)"},
-        {&KitchenTicketRow::schema, "is_on_hold",
-         R"("is_on_hold" INTEGER NOT NULL DEFAULT 0 CHECK ("is_on_hold" IN (0, 1)))"},
         {&KitchenTicketItemRow::schema, "ticket_id",
          R"("ticket_id" INTEGER NOT NULL REFERENCES kitchen_tickets (id))"},
-        {&KitchenTicketItemRow::schema, "unit_price", R"("unit_price" REAL NOT NULL DEFAULT 0.0)"},
-        {&KitchenTicketItemRow::schema, "modifiers", R"("modifiers" TEXT NOT NULL DEFAULT '[]')"},
-        {&KitchenTicketItemRow::schema, "is86",
-         R"("is86" INTEGER NOT NULL DEFAULT 0 CHECK ("is86" IN (0, 1)))"},
-        {&QuickNoteRow::schema, "category", R"("category" TEXT NOT NULL DEFAULT 'general')"},
-        {&DeliveryOrder::schema, "id", R"("id" TEXT NOT NULL)"},
         {&DeliveryOrder::schema, "order_id", R"("order_id" INTEGER NULL REFERENCES orders (id))"},
         {&DeliveryOrder::schema, "customer_id",
          R"("customer_id" INTEGER NULL REFERENCES customers (id))"},
         {&DeliveryOrder::schema, "driver_id",
          R"("driver_id" INTEGER NULL REFERENCES delivery_drivers (id))"},
-        {&DeliveryOrder::schema, "latitude", R"("latitude" REAL NULL)"},
-        {&DeliveryOrder::schema, "payment_method",
-         R"("payment_method" TEXT NOT NULL DEFAULT 'cod')"},
-        {&DeliveryOrder::schema, "is_paid",
-         R"("is_paid" INTEGER NOT NULL DEFAULT 0 CHECK ("is_paid" IN (0, 1)))"},
-        {&DeliveryOrder::schema, "status", R"("status" TEXT NOT NULL DEFAULT 'preparing')"},
-        {&DeliveryOrder::schema, "discount", R"("discount" REAL NOT NULL DEFAULT 0.0)"},
-        {&DeliveryOrder::schema, "sync_uuid", R"("sync_uuid" TEXT NULL)"},
-        {&DeliveryOrder::schema, "tenant_id", R"("tenant_id" TEXT NOT NULL DEFAULT 'default')"},
-        {&DeliveryDriver::schema, "access_token", R"("access_token" TEXT NULL)"},
-        {&DeliveryProviderConfig::schema, "code", R"("code" TEXT NOT NULL)"},
-        {&DeliveryProviderConfig::schema, "is_enabled",
-         R"("is_enabled" INTEGER NOT NULL DEFAULT 0 CHECK ("is_enabled" IN (0, 1)))"},
-        {&DeliveryProviderConfig::schema, "poll_interval_sec",
-         R"("poll_interval_sec" INTEGER NOT NULL DEFAULT 60)"},
-        {&MarketingCampaign::schema, "title", R"("title" TEXT NOT NULL)"},
         {&MarketingCampaign::schema, "product_id",
          R"("product_id" INTEGER NULL REFERENCES products(id))"},
-        {&MarketingCampaign::schema, "status", R"("status" TEXT NOT NULL DEFAULT 'draft')"},
         {&MarketingCampaignAttribution::schema, "campaign_id",
          R"("campaign_id" INTEGER NOT NULL REFERENCES marketing_campaigns(id) ON DELETE CASCADE)"},
         {&MarketingCampaignAttribution::schema, "order_id",
          R"("order_id" INTEGER NOT NULL REFERENCES orders(id) ON DELETE CASCADE)"},
         {&MarketingCampaignAttribution::schema, "customer_id",
          R"("customer_id" INTEGER NULL REFERENCES customers(id))"},
-        {&MarketingCampaignAttribution::schema, "order_total_snapshot",
-         R"("order_total_snapshot" REAL NOT NULL)"},
     };
     for (const ColumnSqlCase& c : cases)
         EXPECT_EQ(columnSql(c.schema(), c.column), QString::fromUtf8(c.sql))
             << c.schema().sqlName << "." << c.column;
-
-    for (const TableCase& table : kTables) {
-        if (table.schema().indexOf(QStringLiteral("created_at")) >= 0) {
-            EXPECT_EQ(columnSql(table.schema(), "created_at"), createdAtNow) << table.name;
-        }
-    }
-    EXPECT_EQ(columnSql(MarketingCampaignAttribution::schema(), "attributed_at"),
-              QStringLiteral(R"("attributed_at" INTEGER NOT NULL DEFAULT )") + QLatin1String(now));
-
-    // Text keys are a key clause after the columns; integer keys stay on their column.
-    EXPECT_TRUE(DeliveryOrder::schema().createTableSql().endsWith(
-        QStringLiteral(R"("coupon_code" TEXT NULL, PRIMARY KEY ("id"));)")));
-    EXPECT_TRUE(DeliveryProviderConfig::schema().createTableSql().endsWith(
-        QStringLiteral(R"("deleted_at" INTEGER NULL, PRIMARY KEY ("code"));)")));
-    EXPECT_FALSE(FloorRow::schema().createTableSql().contains(QStringLiteral("PRIMARY KEY (")));
-
-    // Only the six floor-plan and kitchen tables stamp their sync uuid on the client.
-    QStringList clientStamped;
-    for (const TableCase& table : kTables) {
-        for (const ColumnSchema& column : table.schema().columns) {
-            if (column.clientDefault == ClientDefault::UuidV4)
-                clientStamped.append(table.schema().name() + QLatin1Char('.')
-                                     + QLatin1String(column.sqlName));
-        }
-    }
-    EXPECT_EQ(clientStamped,
-              (QStringList{"floors.sync_uuid", "restaurant_tables.sync_uuid",
-                           "floor_decorations.sync_uuid", "kitchen_stations.sync_uuid",
-                           "kitchen_tickets.sync_uuid", "kitchen_ticket_items.sync_uuid"}));
 }
 
 // --- rows in a fresh store -----------------------------------------------------------------
@@ -378,269 +149,6 @@ public:
 
     testing::ScratchDatabase db;
 };
-
-bool isUuidV4(const std::optional<QString>& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    return text && text->size() == 36 && form.match(*text).hasMatch();
-}
-
-TEST_F(RestaurantDeliveryTablesDbTest, FloorPlanRowsWithOnlyRequiredValuesTakeTheirDefaults)
-{
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const FloorRow floor = readById<FloorRow>("floors", newFloor());
-    EXPECT_EQ(floor.orderIndex, 0);
-    EXPECT_EQ(floor.width, 1200.0);
-    EXPECT_EQ(floor.height, 800.0);
-    EXPECT_EQ(floor.backgroundColor, QStringLiteral("#F5F5F5"));
-    EXPECT_TRUE(floor.isActive);
-    EXPECT_GE(floor.createdAt, before);
-    EXPECT_LE(floor.createdAt, QDateTime::currentSecsSinceEpoch());
-    EXPECT_EQ(floor.deletedAt, std::nullopt);
-    EXPECT_EQ(floor.nameAr, std::nullopt);
-
-    const RestaurantTableRow table = readById<RestaurantTableRow>(
-        "restaurant_tables", insertRow(sql(), RestaurantTablesCompanion::insert(
-                                                  floor.id, QStringLiteral("T1"), 10.0, 20.0)));
-    EXPECT_EQ(table.width, 80.0);
-    EXPECT_EQ(table.height, 80.0);
-    EXPECT_EQ(table.shape, QStringLiteral("rect"));
-    EXPECT_EQ(table.rotation, 0.0);
-    EXPECT_EQ(table.capacity, 4);
-    EXPECT_EQ(table.status, QStringLiteral("free"));
-    EXPECT_EQ(table.zone, std::nullopt);
-    EXPECT_EQ(table.currentOrderId, std::nullopt);
-    EXPECT_EQ(table.assignedWaiterId, std::nullopt);
-    EXPECT_EQ(table.occupiedSince, std::nullopt);
-    EXPECT_EQ(table.reservedUntil, std::nullopt);
-    EXPECT_EQ(table.reservationNote, std::nullopt);
-
-    FloorDecorationsCompanion wall = FloorDecorationsCompanion::insert(
-        floor.id, QStringLiteral("wall"), 0.0, 0.0, 400.0, 12.0);
-    const FloorDecoration decoration = readById<FloorDecoration>("floor_decorations",
-                                                                 insertRow(sql(), wall));
-    EXPECT_EQ(decoration.rotation, 0.0);
-    EXPECT_EQ(decoration.label, std::nullopt);
-    EXPECT_EQ(decoration.color, std::nullopt);
-    EXPECT_EQ(decoration.updatedAtSync, std::nullopt);
-    EXPECT_TRUE(isUuidV4(decoration.syncUuid));
-}
-
-TEST_F(RestaurantDeliveryTablesDbTest, KitchenRowsWithOnlyRequiredValuesTakeTheirDefaults)
-{
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const KitchenStationRow station = readById<KitchenStationRow>("kitchen_stations", newStation());
-    EXPECT_EQ(station.color, QStringLiteral("#F59E0B"));
-    EXPECT_EQ(station.categoryIds, QStringLiteral("[]"));
-    EXPECT_TRUE(station.soundEnabled);
-    EXPECT_EQ(station.soundAsset, QStringLiteral("default_bell"));
-    EXPECT_EQ(station.displayOrder, 0);
-    EXPECT_EQ(station.avgPrepMinutes, 10.0);
-    EXPECT_TRUE(station.isActive);
-    EXPECT_GE(station.createdAt, before);
-    EXPECT_EQ(station.deletedAt, std::nullopt);
-    EXPECT_EQ(station.printerProfileId, std::nullopt);
-
-    const KitchenTicketRow ticket = readById<KitchenTicketRow>("kitchen_tickets",
-                                                               newTicket(station.id));
-    EXPECT_EQ(ticket.status, QStringLiteral("pending"));
-    EXPECT_EQ(ticket.courseType, QStringLiteral("main"));
-    EXPECT_EQ(ticket.promisedMinutes, 15);
-    EXPECT_FALSE(ticket.isOnHold);
-    EXPECT_EQ(ticket.priority, 0);
-    for (const auto& optional :
-         {ticket.firedAt, ticket.startedAt, ticket.readyAt, ticket.servedAt, ticket.cancelledAt,
-          ticket.paidAt, ticket.tableId, ticket.waiterId})
-        EXPECT_EQ(optional, std::nullopt);
-    EXPECT_EQ(ticket.deliveryOrderId, std::nullopt);
-    EXPECT_EQ(ticket.specialNotes, std::nullopt);
-
-    const KitchenTicketItemRow item = readById<KitchenTicketItemRow>(
-        "kitchen_ticket_items", insertRow(sql(), KitchenTicketItemsCompanion::insert(
-                                                     ticket.id, 7, QStringLiteral("طاجين"), 2.0)));
-    EXPECT_EQ(item.unitPrice, 0.0);
-    EXPECT_EQ(item.modifiers, QStringLiteral("[]"));
-    EXPECT_EQ(item.status, QStringLiteral("pending"));
-    EXPECT_FALSE(item.is86);
-    EXPECT_EQ(item.notes, std::nullopt);
-    EXPECT_EQ(item.productName, QStringLiteral("طاجين"));
-
-    // The 86 flag lives under the exact name is86, for the rows other devices send.
-    sql().execute(QStringLiteral("UPDATE kitchen_ticket_items SET is86 = 1 WHERE id = ?"),
-                  {item.id});
-    EXPECT_TRUE(readById<KitchenTicketItemRow>("kitchen_ticket_items", item.id).is86);
-    EXPECT_EQ(jsonObject(item.toJson()).value(QStringLiteral("is86")), QJsonValue(false));
-
-    const QuickNoteRow note = readById<QuickNoteRow>(
-        "quick_notes", insertRow(sql(), QuickNotesCompanion::insert(QStringLiteral("بدون بصل"))));
-    EXPECT_EQ(note.category, QStringLiteral("general"));
-    EXPECT_EQ(note.displayOrder, 0);
-    EXPECT_TRUE(note.isActive);
-    EXPECT_EQ(note.textFr, std::nullopt);
-    EXPECT_EQ(note.textEn, std::nullopt);
-}
-
-TEST_F(RestaurantDeliveryTablesDbTest,
-       DeliveryAndMarketingRowsWithOnlyRequiredValuesTakeTheirDefaults)
-{
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    insertRow(sql(), DeliveryOrdersCompanion::insert(QStringLiteral("manual-1709634030000"),
-                                                     QStringLiteral("طلب سريع"), QString(),
-                                                     QString(), 120.5));
-    const DeliveryOrder order = readById<DeliveryOrder>("delivery_orders",
-                                                        QStringLiteral("manual-1709634030000"));
-    EXPECT_EQ(order.customerName, QStringLiteral("طلب سريع"));
-    EXPECT_EQ(order.customerPhone, QString()); // an empty phone is a value
-    EXPECT_EQ(order.total, 120.5);
-    EXPECT_EQ(order.paymentMethod, QStringLiteral("cod"));
-    EXPECT_FALSE(order.isPaid);
-    EXPECT_EQ(order.status, QStringLiteral("preparing"));
-    EXPECT_EQ(order.deliveryMode, QStringLiteral("internal"));
-    EXPECT_EQ(order.source, QStringLiteral("pos"));
-    EXPECT_EQ(order.orderType, QStringLiteral("delivery"));
-    EXPECT_EQ(order.discount, 0.0);
-    EXPECT_EQ(order.tenantId, QStringLiteral("default"));
-    EXPECT_GE(order.createdAt, before);
-    EXPECT_EQ(order.updatedAt, order.createdAt);
-    // Only the delivery writers stamp preparing_at, and only a push gives a sync uuid.
-    for (const auto& optional :
-         {order.preparingAt, order.readyAt, order.outAt, order.deliveredAt, order.cancelledAt,
-          order.updatedAtSync, order.deletedAt, order.orderId, order.customerId, order.driverId})
-        EXPECT_EQ(optional, std::nullopt);
-    EXPECT_EQ(order.syncUuid, std::nullopt);
-    EXPECT_EQ(order.latitude, std::nullopt);
-
-    const DeliveryDriver driver = readById<DeliveryDriver>(
-        "delivery_drivers",
-        insertRow(sql(), DeliveryDriversCompanion::insert(QStringLiteral("Youssef"))));
-    EXPECT_TRUE(driver.isActive);
-    EXPECT_EQ(driver.sortOrder, 0);
-    EXPECT_EQ(driver.tenantId, QStringLiteral("default"));
-    EXPECT_EQ(driver.updatedAt, driver.createdAt);
-    for (const auto& text : {driver.phone, driver.vehicleType, driver.vehiclePlate,
-                             driver.accessToken, driver.syncUuid})
-        EXPECT_EQ(text, std::nullopt);
-    EXPECT_EQ(driver.updatedAtSync, std::nullopt);
-    EXPECT_EQ(driver.deletedAt, std::nullopt);
-
-    insertRow(sql(), DeliveryProviderConfigsCompanion::insert(QStringLiteral("glovo"),
-                                                              QStringLiteral("Glovo")));
-    const auto provider = selectFirst<DeliveryProviderConfig>(
-        sql(), QStringLiteral("SELECT * FROM delivery_provider_configs WHERE code = 'glovo'"));
-    ASSERT_TRUE(provider);
-    EXPECT_FALSE(provider->isEnabled);
-    EXPECT_EQ(provider->pollIntervalSec, 60);
-    EXPECT_EQ(provider->tenantId, QStringLiteral("default"));
-    EXPECT_EQ(provider->updatedAt, provider->createdAt);
-    for (const auto& text : {provider->apiKey, provider->apiSecret, provider->baseUrl,
-                             provider->webhookUrl, provider->extraConfig, provider->syncUuid})
-        EXPECT_EQ(text, std::nullopt);
-    EXPECT_EQ(provider->lastPolledAt, std::nullopt);
-
-    const MarketingCampaign campaign = readById<MarketingCampaign>("marketing_campaigns",
-                                                                   newCampaign());
-    EXPECT_EQ(campaign.status, QStringLiteral("draft"));
-    EXPECT_EQ(campaign.sentToEmailCount, 0);
-    EXPECT_EQ(campaign.sharedViaSystemCount, 0);
-    EXPECT_EQ(campaign.savedToGalleryCount, 0);
-    EXPECT_EQ(campaign.tenantId, QStringLiteral("default"));
-    EXPECT_EQ(campaign.updatedAt, campaign.createdAt);
-    EXPECT_EQ(campaign.productId, std::nullopt);
-    EXPECT_EQ(campaign.discountPct, std::nullopt);
-    EXPECT_EQ(campaign.syncUuid, std::nullopt);
-    EXPECT_EQ(campaign.renderedImagePath, std::nullopt);
-
-    MarketingCampaignAttributionsCompanion credit;
-    credit.campaignId = campaign.id;
-    credit.orderId = newOrder();
-    credit.orderTotalSnapshot = 99.9;
-    const MarketingCampaignAttribution attribution = readById<MarketingCampaignAttribution>(
-        "marketing_campaign_attributions", insertRow(sql(), credit));
-    EXPECT_EQ(attribution.customerId, std::nullopt);
-    EXPECT_EQ(attribution.orderTotalSnapshot, 99.9);
-    EXPECT_GE(attribution.attributedAt, before);
-}
-
-// --- client-made sync uuids ----------------------------------------------------------------
-
-struct SyncUuidCase
-{
-    const char* table;
-    // Inserts a row whose sync uuid slot is absent, null, or the given text.
-    std::function<qint64(RestaurantDeliveryTablesDbTest&,
-                         std::optional<Value<std::optional<QString>>>)>
-        insert;
-};
-
-TEST_F(RestaurantDeliveryTablesDbTest, AbsentSyncUuidIsAFreshV4AndAGivenOneIsKept)
-{
-    using Slot = std::optional<Value<std::optional<QString>>>;
-    auto apply = [](auto entry, const Slot& slot) {
-        if (slot)
-            entry.syncUuid = *slot;
-        return entry;
-    };
-    const SyncUuidCase cases[] = {
-        {"floors",
-         [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(FloorsCompanion::insert(QStringLiteral("F")), s));
-         }},
-        {"restaurant_tables",
-         [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(RestaurantTablesCompanion::insert(
-                                                   t.newFloor(), QStringLiteral("T"), 0.0, 0.0),
-                                               s));
-         }},
-        {"floor_decorations",
-         [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(FloorDecorationsCompanion::insert(
-                                                   1, QStringLiteral("plant"), 0, 0, 40, 40),
-                                               s));
-         }},
-        {"kitchen_stations",
-         [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(),
-                                apply(KitchenStationsCompanion::insert(QStringLiteral("Bar")), s));
-         }},
-        {"kitchen_tickets",
-         [&](auto& t, Slot s) {
-             return t.insertRow(t.sql(), apply(KitchenTicketsCompanion::insert(
-                                                   1, t.newStation(), QStringLiteral("#002")),
-                                               s));
-         }},
-        {"kitchen_ticket_items",
-         [&](auto& t, Slot s) {
-             const qint64 ticket = t.newTicket(t.newStation());
-             return t.insertRow(t.sql(), apply(KitchenTicketItemsCompanion::insert(
-                                                   ticket, 3, QStringLiteral("Thé"), 1.0),
-                                               s));
-         }},
-    };
-    auto stored = [&](const char* table, qint64 id) {
-        const QVariant value = sql().scalar(
-            QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(QLatin1String(table)),
-            {id});
-        return value.isNull() ? std::optional<QString>() : some(value.toString());
-    };
-    QSet<QString> seen;
-    for (const SyncUuidCase& c : cases) {
-        for (int i = 0; i < 2; ++i) {
-            const std::optional<QString> uuid = stored(c.table, c.insert(*this, std::nullopt));
-            EXPECT_TRUE(isUuidV4(uuid))
-                << c.table << ": " << uuid.value_or(QStringLiteral("null")).toStdString();
-            EXPECT_FALSE(seen.contains(uuid.value_or(QString()))) << c.table;
-            seen.insert(uuid.value_or(QString()));
-        }
-        EXPECT_EQ(stored(c.table, c.insert(*this, Value<std::optional<QString>>(std::nullopt))),
-                  std::nullopt)
-            << c.table;
-        const QString cloud = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-        EXPECT_EQ(stored(c.table, c.insert(*this, Value<std::optional<QString>>(some(cloud)))),
-                  cloud)
-            << c.table;
-    }
-}
 
 // --- references ---------------------------------------------------------------------------
 

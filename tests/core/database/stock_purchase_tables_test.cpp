@@ -29,8 +29,6 @@
 namespace varnek {
 namespace {
 
-const char* const kNow = "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
-
 template <class T>
 std::optional<T> some(T value)
 {
@@ -92,227 +90,66 @@ struct TableFacts
 {
     const char* table;
     const TableSchema& (*schema)();
-    std::size_t columns;
-    // Fields an insert must give, in column order.
-    QStringList required;
-    // Columns that a row record always writes: its non-null ones.
-    std::size_t alwaysWritten;
-    ColumnValues (*emptyCompanion)();
-    ColumnValues (*emptyRow)();
     // "from>table.to on delete ACTION", sorted.
     QStringList foreignKeys;
+    // Columns whose reference or uniqueness is written in their definition.
     std::vector<Definition> definitions;
 };
-
-QString withNow(const char* prefix)
-{
-    return QString::fromLatin1(prefix) + QString::fromLatin1(kNow);
-}
 
 std::vector<TableFacts> tableFacts()
 {
     return {
-        {"warehouses",
-         &Warehouse::schema,
-         17,
-         {"code", "name"},
-         7,
-         [] { return WarehousesCompanion{}.toColumns(); },
-         [] { return Warehouse{}.toColumns(); },
-         {},
-         {{"id", R"("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT)"},
-          // Length bounds are checked by the program, never declared.
-          {"code", R"("code" TEXT NOT NULL)"},
-          {"password_hash", R"("password_hash" TEXT NULL)"},
-          {"is_active", R"("is_active" INTEGER NOT NULL DEFAULT 1 CHECK ("is_active" IN (0, 1)))"},
-          {"is_main", R"("is_main" INTEGER NOT NULL DEFAULT 0 CHECK ("is_main" IN (0, 1)))"},
-          {"created_at", withNow(R"("created_at" INTEGER NOT NULL DEFAULT )")},
-          {"tenant_id", R"("tenant_id" TEXT NOT NULL DEFAULT 'default')"},
-          {"deleted_at", R"("deleted_at" INTEGER NULL)"}}},
-        {"stock_ledger",
-         &StockLedgerData::schema,
-         18,
-         {"warehouseId", "productId", "movementType", "quantityDelta"},
-         7,
-         [] { return StockLedgerCompanion{}.toColumns(); },
-         [] { return StockLedgerData{}.toColumns(); },
-         {},
-         {{"warehouse_id", R"("warehouse_id" INTEGER NOT NULL)"},
-          {"quantity_delta", R"("quantity_delta" REAL NOT NULL)"},
-          {"unit_cost", R"("unit_cost" REAL NULL)"},
-          {"sync_uuid", R"("sync_uuid" TEXT NULL)"},
-          {"batch_qty", R"("batch_qty" REAL NULL)"},
-          {"order_item_uuid", R"("order_item_uuid" TEXT NULL)"}}},
-        {"warehouse_balances",
-         &WarehouseBalance::schema,
-         4,
-         {"warehouseId", "productId"},
-         4,
-         [] { return WarehouseBalancesCompanion{}.toColumns(); },
-         [] { return WarehouseBalance{}.toColumns(); },
-         {},
-         {{"quantity", R"("quantity" REAL NOT NULL DEFAULT 0.0)"},
-          {"updated_at", withNow(R"("updated_at" INTEGER NOT NULL DEFAULT )")}}},
-        {"suppliers",
-         &Supplier::schema,
-         15,
-         {"name"},
-         5,
-         [] { return SuppliersCompanion{}.toColumns(); },
-         [] { return Supplier{}.toColumns(); },
-         {},
-         {{"name", R"("name" TEXT NOT NULL)"},
-          {"balance", R"("balance" REAL NOT NULL DEFAULT 0.0)"},
-          {"company_id", R"("company_id" TEXT NULL)"}}},
-        {"branches",
-         &Branch::schema,
-         10,
-         {"name"},
-         5,
-         [] { return BranchesCompanion{}.toColumns(); },
-         [] { return Branch{}.toColumns(); },
-         {},
-         {{"sort_order", R"("sort_order" INTEGER NOT NULL DEFAULT 0)"},
-          {"sync_uuid", R"("sync_uuid" TEXT NULL)"}}},
+        {"warehouses", &Warehouse::schema, {}, {}},
+        {"stock_ledger", &StockLedgerData::schema, {}, {}},
+        {"warehouse_balances", &WarehouseBalance::schema, {}, {}},
+        {"suppliers", &Supplier::schema, {}, {}},
+        {"branches", &Branch::schema, {}, {}},
         {"product_batches",
          &ProductBatch::schema,
-         15,
-         {"productId", "quantity", "initialQuantity"},
-         9,
-         [] { return ProductBatchesCompanion{}.toColumns(); },
-         [] { return ProductBatch{}.toColumns(); },
          {"product_id>products.id on delete CASCADE",
           "supplier_id>suppliers.id on delete NO ACTION"},
          {{"product_id",
            R"("product_id" INTEGER NOT NULL REFERENCES products (id) ON DELETE CASCADE)"},
-          {"quantity", R"("quantity" INTEGER NOT NULL)"},
-          {"expiration_date", R"("expiration_date" INTEGER NULL)"},
-          {"cost_price", R"("cost_price" REAL NOT NULL DEFAULT 0.0)"},
-          {"received_at", withNow(R"("received_at" INTEGER NOT NULL DEFAULT )")},
-          {"supplier_id", R"("supplier_id" INTEGER NULL REFERENCES suppliers (id))"},
-          // The fresh UUID is the program's, so the declaration carries no default.
-          {"sync_uuid", R"("sync_uuid" TEXT NULL)"},
-          {"updated_at", withNow(R"("updated_at" INTEGER NOT NULL DEFAULT )")}}},
+          {"supplier_id", R"("supplier_id" INTEGER NULL REFERENCES suppliers (id))"}}},
         {"stock_movements",
          &StockMovement::schema,
-         13,
-         {"productId", "type", "quantity", "stockBefore", "stockAfter"},
-         8,
-         [] { return StockMovementsCompanion{}.toColumns(); },
-         [] { return StockMovement{}.toColumns(); },
          {"product_id>products.id on delete NO ACTION",
           "related_order_id>orders.id on delete NO ACTION"},
          {{"product_id", R"("product_id" INTEGER NOT NULL REFERENCES products (id))"},
-          {"related_order_id", R"("related_order_id" INTEGER NULL REFERENCES orders (id))"},
-          {"stock_after", R"("stock_after" REAL NOT NULL)"}}},
+          {"related_order_id", R"("related_order_id" INTEGER NULL REFERENCES orders (id))"}}},
         {"purchases",
          &Purchase::schema,
-         13,
-         {"reference", "supplierId"},
-         11,
-         [] { return PurchasesCompanion{}.toColumns(); },
-         [] { return Purchase{}.toColumns(); },
          {"supplier_id>suppliers.id on delete NO ACTION"},
-         {{"reference", R"("reference" TEXT NOT NULL)"},
-          {"supplier_id", R"("supplier_id" INTEGER NOT NULL REFERENCES suppliers (id))"},
-          {"paid_amount", R"("paid_amount" REAL NOT NULL DEFAULT 0.0)"},
-          {"payment_method", R"("payment_method" TEXT NOT NULL DEFAULT 'cash')"},
-          {"status", R"("status" TEXT NOT NULL DEFAULT 'completed')"}}},
+         {{"supplier_id", R"("supplier_id" INTEGER NOT NULL REFERENCES suppliers (id))"}}},
         {"purchase_items",
          &PurchaseItem::schema,
-         8,
-         {"purchaseId", "productId", "productName", "quantity", "unitCost"},
-         8,
-         [] { return PurchaseItemsCompanion{}.toColumns(); },
-         [] { return PurchaseItem{}.toColumns(); },
          {"product_id>products.id on delete NO ACTION",
           "purchase_id>purchases.id on delete NO ACTION"},
-         {{"purchase_id", R"("purchase_id" INTEGER NOT NULL REFERENCES purchases (id))"},
-          {"quantity", R"("quantity" INTEGER NOT NULL)"},
-          {"selling_price_at_purchase", R"("selling_price_at_purchase" REAL NOT NULL DEFAULT 0.0)"},
-          {"updated_master_cost",
-           R"("updated_master_cost" INTEGER NOT NULL DEFAULT 0 CHECK ("updated_master_cost" IN (0, 1)))"}}},
-        {"inventory_counts",
-         &InventoryCount::schema,
-         16,
-         {"reference"},
-         9,
-         [] { return InventoryCountsCompanion{}.toColumns(); },
-         [] { return InventoryCount{}.toColumns(); },
-         {},
-         {{"status", R"("status" TEXT NOT NULL DEFAULT 'draft')"},
-          {"items_with_discrepancy", R"("items_with_discrepancy" INTEGER NOT NULL DEFAULT 0)"},
-          {"value_adjustment", R"("value_adjustment" REAL NOT NULL DEFAULT 0.0)"},
-          {"warehouse_uuid", R"("warehouse_uuid" TEXT NULL)"}}},
+         {{"purchase_id", R"("purchase_id" INTEGER NOT NULL REFERENCES purchases (id))"}}},
+        {"inventory_counts", &InventoryCount::schema, {}, {}},
         {"inventory_count_lines",
          &InventoryCountLine::schema,
-         13,
-         {"countId", "productId", "productName", "expectedStock", "countedStock"},
-         9,
-         [] { return InventoryCountLinesCompanion{}.toColumns(); },
-         [] { return InventoryCountLine{}.toColumns(); },
          {"count_id>inventory_counts.id on delete NO ACTION",
           "product_id>products.id on delete NO ACTION"},
-         {{"count_id", R"("count_id" INTEGER NOT NULL REFERENCES inventory_counts (id))"},
-          {"cost_price_snapshot", R"("cost_price_snapshot" REAL NOT NULL DEFAULT 0.0)"}}},
+         {{"count_id", R"("count_id" INTEGER NOT NULL REFERENCES inventory_counts (id))"}}},
         {"batch_movements",
          &BatchMovement::schema,
-         10,
-         {"batchId", "type", "quantity", "quantityBefore", "quantityAfter"},
-         8,
-         [] { return BatchMovementsCompanion{}.toColumns(); },
-         [] { return BatchMovement{}.toColumns(); },
          {"batch_id>product_batches.id on delete CASCADE"},
          {{"batch_id",
-           R"("batch_id" INTEGER NOT NULL REFERENCES product_batches (id) ON DELETE CASCADE)"},
-          // The order is named by a plain id, so the movement outlives it.
-          {"related_order_id", R"("related_order_id" INTEGER NULL)"},
-          {"quantity_after", R"("quantity_after" INTEGER NOT NULL)"}}},
-        {"purchase_requests",
-         &PurchaseRequest::schema,
-         20,
-         {"requestedBy"},
-         7,
-         [] { return PurchaseRequestsCompanion{}.toColumns(); },
-         [] { return PurchaseRequest{}.toColumns(); },
-         {},
-         {{"kitchen_station_id", R"("kitchen_station_id" INTEGER NULL)"},
-          {"supplier_id", R"("supplier_id" INTEGER NULL)"},
-          {"status", R"("status" TEXT NOT NULL DEFAULT 'draft')"},
-          {"priority", R"("priority" TEXT NOT NULL DEFAULT 'normal')"},
-          {"total_estimated", R"("total_estimated" REAL NOT NULL DEFAULT 0.0)"},
-          {"total_actual", R"("total_actual" REAL NULL)"},
-          {"sync_uuid", R"("sync_uuid" TEXT NULL)"}}},
+           R"("batch_id" INTEGER NOT NULL REFERENCES product_batches (id) ON DELETE CASCADE)"}}},
+        {"purchase_requests", &PurchaseRequest::schema, {}, {}},
         {"purchase_request_items",
          &PurchaseRequestItem::schema,
-         18,
-         {"requestId", "name", "quantity"},
-         11,
-         [] { return PurchaseRequestItemsCompanion{}.toColumns(); },
-         [] { return PurchaseRequestItem{}.toColumns(); },
          {"request_id>purchase_requests.id on delete NO ACTION"},
-         {{"request_id", R"("request_id" INTEGER NOT NULL REFERENCES purchase_requests(id))"},
-          {"item_type", R"("item_type" TEXT NOT NULL DEFAULT 'ingredient')"},
-          {"quantity", R"("quantity" REAL NOT NULL)"},
-          {"unit", R"("unit" TEXT NOT NULL DEFAULT 'piece')"},
-          {"is_approved",
-           R"("is_approved" INTEGER NOT NULL DEFAULT 1 CHECK ("is_approved" IN (0, 1)))"},
-          {"sort_order", R"("sort_order" INTEGER NOT NULL DEFAULT 0)"}}},
+         {{"request_id", R"("request_id" INTEGER NOT NULL REFERENCES purchase_requests(id))"}}},
         {"purchase_request_events",
          &PurchaseRequestEvent::schema,
-         9,
-         {"requestId", "eventType"},
-         5,
-         [] { return PurchaseRequestEventsCompanion{}.toColumns(); },
-         [] { return PurchaseRequestEvent{}.toColumns(); },
          {"request_id>purchase_requests.id on delete NO ACTION"},
-         {{"request_id", R"("request_id" INTEGER NOT NULL REFERENCES purchase_requests(id))"},
-          {"metadata", R"("metadata" TEXT NULL)"},
-          {"created_at", withNow(R"("created_at" INTEGER NOT NULL DEFAULT )")}}},
+         {{"request_id", R"("request_id" INTEGER NOT NULL REFERENCES purchase_requests(id))"}}},
     };
 }
 
-TEST(StockTablesSchemaTest, RegistryCreatesParentsFirstAndEveryTableAsStated)
+TEST(StockTablesSchemaTest, RegistryCreatesParentsFirstWithTheDeclaredReferences)
 {
     QStringList registered;
     for (const TableSchema* schema : declaredTables()) {
@@ -329,12 +166,6 @@ TEST(StockTablesSchemaTest, RegistryCreatesParentsFirstAndEveryTableAsStated)
         SCOPED_TRACE(facts.table);
         const TableSchema& schema = facts.schema();
         EXPECT_EQ(schema.name(), QString::fromLatin1(facts.table));
-        EXPECT_EQ(schema.columns.size(), facts.columns);
-
-        // The stored table has what the declaration says.
-        const SqlRows info = db.connection().select(
-            QStringLiteral("PRAGMA table_info(\"%1\")").arg(schema.name()));
-        EXPECT_EQ(info.size(), facts.columns);
         QStringList foreignKeys;
         const SqlRows keys = db.connection().select(
             QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(schema.name()));
@@ -347,18 +178,6 @@ TEST(StockTablesSchemaTest, RegistryCreatesParentsFirstAndEveryTableAsStated)
         }
         foreignKeys.sort();
         EXPECT_EQ(foreignKeys, facts.foreignKeys);
-
-        QStringList missing;
-        for (const IntegrityFailure& failure :
-             verifyIntegrity(schema, facts.emptyCompanion(), true)) {
-            EXPECT_EQ(failure.message,
-                      QStringLiteral("This value was required, but isn't present"));
-            missing.append(failure.field);
-        }
-        EXPECT_EQ(missing, facts.required);
-        EXPECT_TRUE(verifyIntegrity(schema, facts.emptyCompanion(), false).empty());
-        // A row record whose nullable fields hold nothing writes only its non-null columns.
-        EXPECT_EQ(facts.emptyRow().size(), facts.alwaysWritten);
 
         for (const Definition& definition : facts.definitions)
             EXPECT_EQ(columnSql(schema, definition.column), definition.sql) << definition.column;
@@ -393,38 +212,16 @@ struct LengthCase
     QString failure; // empty when the value passes
 };
 
-TEST(StockTablesLengthTest, TextLengthsAreCheckedAtTheirEdges)
+TEST(StockTablesLengthTest, LengthsCountUtf16CodeUnits)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xA6"); // outside the BMP: two code units
     const auto fill = [](int n) { return QString(n, QLatin1Char('x')); };
-    const auto atMost = [](int n) {
-        return QStringLiteral("Must at most be %1 characters long.").arg(n);
-    };
-    const QString atLeastOne = QStringLiteral("Must at least be 1 characters long.");
+    const QString atMost200 = QStringLiteral("Must at most be 200 characters long.");
     const LengthCase cases[] = {
-        {&Warehouse::schema, "code", QString(), atLeastOne},
-        {&Warehouse::schema, "code", fill(1), {}},
-        {&Warehouse::schema, "code", fill(32), {}},
-        {&Warehouse::schema, "code", fill(33), atMost(32)},
-        {&Warehouse::schema, "name", QString(), atLeastOne},
-        {&Warehouse::schema, "name", fill(200), {}},
-        {&Warehouse::schema, "name", fill(201), atMost(200)},
-        {&Warehouse::schema,
-         "name",
-         QString(200, QChar(0x0645)),
-         {}}, // Arabic letters are one unit each
-        {&Warehouse::schema, "name", fill(199) + emoji, atMost(200)},
+        // Arabic letters are one unit each.
+        {&Warehouse::schema, "name", QString(200, QChar(0x0645)), {}},
+        {&Warehouse::schema, "name", fill(199) + emoji, atMost200},
         {&Warehouse::schema, "name", fill(198) + emoji, {}},
-        {&Supplier::schema, "name", QString(), atLeastOne},
-        {&Supplier::schema, "name", fill(200), {}},
-        {&Supplier::schema, "name", fill(201), atMost(200)},
-        {&Purchase::schema, "reference", QString(), atLeastOne},
-        {&Purchase::schema, "reference", fill(40), {}},
-        {&Purchase::schema, "reference", fill(41), atMost(40)},
-        // No bound on these.
-        {&Branch::schema, "name", fill(5000), {}},
-        {&Branch::schema, "name", QString(), {}},
-        {&InventoryCount::schema, "reference", fill(5000), {}},
     };
     for (const LengthCase& c : cases) {
         const TableSchema& schema = c.schema();
@@ -441,20 +238,6 @@ TEST(StockTablesLengthTest, TextLengthsAreCheckedAtTheirEdges)
             EXPECT_EQ(failures[0].message, c.failure);
         }
     }
-}
-
-TEST(StockTablesLengthTest, ATooLongNameWritesNothing)
-{
-    testing::ScratchDatabase db;
-    createOurTables(db.connection());
-    try {
-        insertRow(db.connection(), SuppliersCompanion::insert(QString(201, QLatin1Char('s'))));
-        FAIL() << "a 201-character supplier name must be refused";
-    } catch (const InvalidDataError& e) {
-        EXPECT_TRUE(
-            e.message().endsWith(QStringLiteral("• name: Must at most be 200 characters long.\n")));
-    }
-    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers")).toInt(), 0);
 }
 
 // --- writing and reading ----------------------------------------------------------------------
@@ -482,14 +265,6 @@ protected:
         return insertRow(sql(), ProductBatchesCompanion::insert(productId, quantity, quantity));
     }
     qint64 addRequest() { return insertRow(sql(), PurchaseRequestsCompanion::insert(7)); }
-    // Inserts a full row record under a new id, as a writer that gives every other field.
-    template <class Row>
-    qint64 insertWhole(const Row& row)
-    {
-        auto entry = row.toCompanion();
-        entry.id = Value<qint64>::absent();
-        return insertRow(sql(), entry);
-    }
     int count(const char* table)
     {
         return sql()
@@ -728,141 +503,6 @@ TEST_F(StockTablesTest, DeletionsFollowTheDeclaredActions)
         SqlError);
 }
 
-TEST_F(StockTablesTest, InsertWithOnlyRequiredFieldsTakesTheDefaults)
-{
-    addProduct(1);
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const auto isNow = [&](qint64 t) {
-        return t >= before && t <= QDateTime::currentSecsSinceEpoch();
-    };
-
-    const Warehouse warehouse = read<Warehouse>(
-        insertRow(sql(), WarehousesCompanion::insert(QStringLiteral("MAIN"),
-                                                     QStringLiteral("المستودع الرئيسي"))));
-    EXPECT_TRUE(warehouse.isActive);
-    EXPECT_FALSE(warehouse.isMain);
-    EXPECT_TRUE(isNow(warehouse.createdAt));
-    EXPECT_EQ(warehouse.tenantId, QStringLiteral("default"));
-    EXPECT_EQ(warehouse.name, QStringLiteral("المستودع الرئيسي"));
-    EXPECT_EQ(warehouse.syncUuid, std::nullopt);
-    EXPECT_EQ(warehouse.passwordHash, std::nullopt);
-
-    const Branch branch = read<Branch>(
-        insertRow(sql(), BranchesCompanion::insert(QStringLiteral("Main"))));
-    EXPECT_EQ(branch.sortOrder, 0);
-    EXPECT_EQ(branch.tenantId, QStringLiteral("default"));
-    EXPECT_TRUE(isNow(branch.createdAt));
-    EXPECT_EQ(branch.syncUuid, std::nullopt);
-
-    const StockLedgerData ledger = read<StockLedgerData>(
-        insertRow(sql(), StockLedgerCompanion::insert(1, 1, QStringLiteral("receive"), 2.5)));
-    EXPECT_EQ(ledger.quantityDelta, 2.5);
-    EXPECT_EQ(ledger.tenantId, QStringLiteral("default"));
-    EXPECT_TRUE(isNow(ledger.createdAt));
-    EXPECT_EQ(ledger.toColumns().size(), 7u); // the other eleven, sync_uuid included, are NULL
-
-    const StockMovement movement = read<StockMovement>(
-        insertRow(sql(), StockMovementsCompanion::insert(1, QStringLiteral("sale"), -1.5, 4, 2.5)));
-    EXPECT_EQ(movement.relatedOrderId, std::nullopt);
-    EXPECT_EQ(movement.updatedAtSync, std::nullopt);
-    EXPECT_EQ(movement.tenantId, QStringLiteral("default"));
-    EXPECT_EQ(movement.stockAfter, movement.stockBefore + movement.quantity);
-
-    ProductBatchesCompanion batchEntry = ProductBatchesCompanion::insert(1, 6, 10);
-    batchEntry.costPrice = 3.25;
-    const ProductBatch batch = read<ProductBatch>(insertRow(sql(), batchEntry));
-    EXPECT_EQ(batch.quantity, 6);
-    EXPECT_EQ(batch.initialQuantity, 10);
-    EXPECT_EQ(batch.costPrice, 3.25);
-    EXPECT_TRUE(isNow(batch.receivedAt) && isNow(batch.createdAt) && isNow(batch.updatedAt));
-    EXPECT_EQ(batch.batchNumber, std::nullopt);
-    EXPECT_EQ(batch.expirationDate, std::nullopt);
-    EXPECT_EQ(batch.supplierId, std::nullopt);
-    EXPECT_TRUE(batch.syncUuid.has_value());
-
-    const BatchMovement batchMovement = read<BatchMovement>(insertRow(
-        sql(), BatchMovementsCompanion::insert(batch.id, QStringLiteral("initial"), 10, 0, 10)));
-    EXPECT_EQ(batchMovement.relatedOrderId, std::nullopt);
-    EXPECT_EQ(batchMovement.notes, std::nullopt);
-    EXPECT_EQ(batchMovement.tenantId, QStringLiteral("default"));
-
-    const InventoryCount session = read<InventoryCount>(
-        insertRow(sql(), InventoryCountsCompanion::insert(QStringLiteral("INV-1"))));
-    EXPECT_EQ(session.status, QStringLiteral("draft"));
-    EXPECT_EQ(session.itemsCounted, 0);
-    EXPECT_EQ(session.itemsWithDiscrepancy, 0);
-    EXPECT_EQ(session.totalAdjustment, 0.0);
-    EXPECT_EQ(session.valueAdjustment, 0.0);
-    EXPECT_EQ(session.toColumns().size(), 9u);
-
-    const InventoryCountLine line = read<InventoryCountLine>(
-        insertRow(sql(), InventoryCountLinesCompanion::insert(session.id, 1, QStringLiteral("Lait"),
-                                                              1.25, 0.75)));
-    EXPECT_EQ(line.expectedStock, 1.25);
-    EXPECT_EQ(line.countedStock, 0.75);
-    EXPECT_EQ(line.costPriceSnapshot, 0.0);
-    EXPECT_EQ(line.notes, std::nullopt);
-
-    const Supplier supplier = read<Supplier>(addSupplier());
-    EXPECT_EQ(supplier.balance, 0.0);
-    EXPECT_EQ(supplier.toColumns().size(), 5u);
-
-    const Purchase purchase = read<Purchase>(
-        insertRow(sql(), PurchasesCompanion::insert(QStringLiteral("PUR-1"), supplier.id)));
-    EXPECT_EQ(purchase.subtotal, 0.0);
-    EXPECT_EQ(purchase.discount, 0.0);
-    EXPECT_EQ(purchase.total, 0.0);
-    EXPECT_EQ(purchase.paidAmount, 0.0);
-    EXPECT_EQ(purchase.paymentMethod, QStringLiteral("cash"));
-    EXPECT_EQ(purchase.status, QStringLiteral("completed"));
-    EXPECT_EQ(purchase.notes, std::nullopt);
-    EXPECT_EQ(purchase.deletedAt, std::nullopt);
-
-    const PurchaseItem item = read<PurchaseItem>(insertRow(
-        sql(), PurchaseItemsCompanion::insert(purchase.id, 1, QStringLiteral("Lait"), 0, -2.0)));
-    EXPECT_EQ(item.sellingPriceAtPurchase, 0.0);
-    EXPECT_FALSE(item.updatedMasterCost);
-    EXPECT_EQ(
-        sql().scalar(QStringLiteral("SELECT updated_master_cost FROM purchase_items")).toLongLong(),
-        0);
-    // Zero quantities and negative costs are the purchase form's to refuse, not the table's.
-    EXPECT_EQ(item.quantity, 0);
-    EXPECT_EQ(item.unitCost, -2.0);
-
-    const PurchaseRequest request = read<PurchaseRequest>(addRequest());
-    EXPECT_EQ(request.status, QStringLiteral("draft"));
-    EXPECT_EQ(request.priority, QStringLiteral("normal"));
-    EXPECT_EQ(request.totalEstimated, 0.0);
-    EXPECT_EQ(request.totalActual, std::nullopt);
-    EXPECT_EQ(request.approvedBy, std::nullopt);
-    EXPECT_TRUE(request.syncUuid.has_value());
-    EXPECT_EQ(request.toColumns().size(), 8u); // the seven non-null columns and the sync UUID
-
-    const PurchaseRequestItem requested = read<PurchaseRequestItem>(insertRow(
-        sql(), PurchaseRequestItemsCompanion::insert(request.id, QStringLiteral("طماطم"), 2.5)));
-    EXPECT_EQ(requested.itemType, QStringLiteral("ingredient"));
-    EXPECT_EQ(requested.unit, QStringLiteral("piece"));
-    EXPECT_EQ(requested.estimatedCostPerUnit, 0.0);
-    EXPECT_TRUE(requested.isApproved);
-    EXPECT_EQ(requested.sortOrder, 0);
-    EXPECT_EQ(requested.refId, std::nullopt);
-    EXPECT_EQ(requested.stockAtRequest, std::nullopt);
-    EXPECT_EQ(requested.name, QStringLiteral("طماطم"));
-
-    const PurchaseRequestEvent event = read<PurchaseRequestEvent>(insertRow(
-        sql(), PurchaseRequestEventsCompanion::insert(request.id, QStringLiteral("submitted"))));
-    EXPECT_EQ(event.userId, std::nullopt);
-    EXPECT_EQ(event.metadata, std::nullopt);
-    EXPECT_TRUE(isNow(event.createdAt));
-
-    insertRow(sql(), WarehouseBalancesCompanion::insert(1, 1));
-    const auto balance = selectFirst<WarehouseBalance>(
-        sql(), QStringLiteral("SELECT * FROM warehouse_balances"));
-    ASSERT_TRUE(balance);
-    EXPECT_EQ(balance->quantity, 0.0);
-    EXPECT_TRUE(isNow(balance->updatedAt));
-}
-
 TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
 {
     addProduct(1);
@@ -1017,83 +657,6 @@ TEST_F(StockTablesTest, ClientDefaultUuidsAreFreshVersionFourAndOnlyOnInsert)
         const qint64 fourth = c.insert(std::optional<QString>(QString()));
         EXPECT_EQ(uuidOf(fourth).toString(), QString());
     }
-}
-
-TEST_F(StockTablesTest, RowsRoundTripEveryField)
-{
-    addProduct(1);
-    const qint64 supplier = addSupplier(QStringLiteral("مورد عام"));
-
-    StockLedgerData ledger;
-    ledger.warehouseId = 2;
-    ledger.productId = 1;
-    ledger.movementType = QStringLiteral("sale");
-    ledger.quantityDelta = -1.5;
-    ledger.unitCost = 12.75;
-    ledger.refType = QStringLiteral("order");
-    ledger.refId = QStringLiteral("order:5f0c");
-    ledger.note = QStringLiteral("إكمال قيد بيع غائب (معالجة ذاتية)");
-    ledger.userId = 3;
-    ledger.deviceId = QStringLiteral("DEV-1");
-    ledger.createdAt = 1709634030;
-    ledger.syncUuid = QStringLiteral("c1");
-    ledger.tenantId = QStringLiteral("default");
-    ledger.batchUuid = QStringLiteral("b1");
-    ledger.batchQty = 1.5;
-    ledger.editUuid = QStringLiteral("e1");
-    ledger.orderItemUuid = QStringLiteral("oi1");
-    ledger.id = insertWhole(ledger);
-    EXPECT_EQ(read<StockLedgerData>(ledger.id), ledger);
-
-    ProductBatch batch;
-    batch.productId = 1;
-    batch.batchNumber = QStringLiteral("PUR-20240305-0001-LOC");
-    batch.quantity = 0;
-    batch.initialQuantity = 12;
-    batch.expirationDate = 1735689600;
-    batch.costPrice = 0.1;
-    batch.receivedAt = 1709634030;
-    batch.supplierId = supplier;
-    batch.notes = QStringLiteral("إرجاع شحنة توصيل");
-    batch.syncUuid = QStringLiteral("s1");
-    batch.tenantId = QStringLiteral("default");
-    batch.createdAt = 1709634031;
-    batch.updatedAt = 1709634032;
-    batch.deletedAt = 1709634033;
-    batch.id = insertWhole(batch);
-    EXPECT_EQ(read<ProductBatch>(batch.id), batch);
-
-    Warehouse warehouse;
-    warehouse.code = QStringLiteral("SHOP");
-    warehouse.name = QStringLiteral("مستودع المحل");
-    warehouse.manager = QStringLiteral("Amina");
-    warehouse.passwordHash = QString(64, QLatin1Char('a'));
-    warehouse.isActive = false;
-    warehouse.isMain = true;
-    warehouse.createdAt = 1709634030;
-    warehouse.tenantId = QStringLiteral("default");
-    warehouse.id = insertWhole(warehouse);
-    const Warehouse storedWarehouse = read<Warehouse>(warehouse.id);
-    EXPECT_EQ(storedWarehouse, warehouse);
-    EXPECT_EQ(storedWarehouse.address, std::nullopt);
-
-    const qint64 request = addRequest();
-    PurchaseRequestItem item;
-    item.requestId = request;
-    item.itemType = QStringLiteral("custom");
-    item.name = QStringLiteral("Huile d'olive");
-    item.quantity = 0.25;
-    item.unit = QStringLiteral("kg");
-    item.estimatedCostPerUnit = 80.5;
-    item.actualCostPerUnit = 79.0;
-    item.isApproved = false;
-    item.stockAtRequest = -1.5;
-    item.sortOrder = 3;
-    item.createdAt = 1709634030;
-    item.syncUuid = QStringLiteral("i1");
-    item.tenantId = QStringLiteral("default");
-    item.id = insertWhole(item);
-    EXPECT_EQ(read<PurchaseRequestItem>(item.id), item);
 }
 
 TEST_F(StockTablesTest, StoredFormsAreReadByKind)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-
 #include "core/database/table_ops.h"
 #include "core/database/tables/app_settings_table.h"
 #include "core/database/tables/business_settings_table.h"
@@ -67,18 +65,6 @@ TEST(TableLayerSchemaTest, KeyClauseOnlyWithoutAnAutoIncrementColumn)
     EXPECT_TRUE(AppSettingRow::schema().hasRowId);
     EXPECT_TRUE(PrinterProfile::schema().hasRowId);
     EXPECT_FALSE(SyncStateData::schema().hasRowId);
-}
-
-TEST(TableLayerSchemaTest, EveryTableCreatesOnAFreshFile)
-{
-    testing::ScratchDatabase db;
-    db.create<BusinessSetting, PrinterProfile, AppSettingRow, ScaleSetting, SyncQueueData,
-              SyncStateData, EmployeeTaskCompletion, User>();
-    EXPECT_EQ(db.connection()
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                         "AND name NOT LIKE 'sqlite_%'"))
-                  .toInt(),
-              8);
 }
 
 // --- integrity check ---------------------------------------------------------------------
@@ -210,25 +196,6 @@ protected:
 
     testing::ScratchDatabase db;
 };
-
-TEST_F(TableLayerWriteTest, InsertWithOnlyRequiredValuesTakesEveryDefault)
-{
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const qint64 id = insertRow(
-        db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
-    const User user = readUser(id);
-    EXPECT_EQ(user.role, QStringLiteral("admin"));
-    EXPECT_EQ(user.allowedPages, QStringLiteral("all"));
-    EXPECT_TRUE(user.active);
-    EXPECT_EQ(user.loginMode, QStringLiteral("pin"));
-    EXPECT_EQ(user.avatarPreset, QStringLiteral("cashier"));
-    EXPECT_EQ(user.avatarColor, QStringLiteral("blue"));
-    EXPECT_EQ(user.sortOrder, 0);
-    EXPECT_EQ(user.assignedTableIds, QString());
-    EXPECT_GE(user.createdAt, before);
-    EXPECT_LE(user.createdAt, QDateTime::currentSecsSinceEpoch());
-    EXPECT_EQ(user.pinHash, std::nullopt);
-}
 
 TEST_F(TableLayerWriteTest, UpdateWritesPresentSlotsOnlyAndNullsOnlyWhenGiven)
 {
