@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -27,6 +28,8 @@
 #include "features/employees/providers/employee_providers.h"
 #include "features/employees/ui/employee_form.h"
 #include "features/employees/ui/employee_form_parts.h"
+#include "features/employees/ui/employee_list_model.h"
+#include "features/employees/ui/employee_list_view.h"
 #include "features/employees/ui/employees_page.h"
 #include "features/employees/ui/employees_page_registration.h"
 #include "platform/preferences.h"
@@ -135,9 +138,48 @@ protected:
     {
         return parent->findChild<W*>(name);
     }
-    QWidget* card(const QString& username)
+    // The row of the account shown as `username` in one of the page's lists.
+    static QModelIndex rowIn(EmployeeListTab* tab, const QString& username)
     {
-        return child(page, QStringLiteral("employeeCard_") + username);
+        const EmployeeListModel* model = tab->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row).data(EmployeeListModel::UsernameRole).toString() == username)
+                return model->index(row);
+        return {};
+    }
+    QModelIndex card(const QString& username) { return rowIn(page->activeTab(), username); }
+    QModelIndex deletedCard(const QString& username) { return rowIn(page->trashTab(), username); }
+    static bool has(const QModelIndex& row, EmployeeListModel::Role role)
+    {
+        return row.data(role).toBool();
+    }
+    // A left click on the list's viewport at `at`.
+    static void clickAt(EmployeeListView* view, QPoint at)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void clickButton(EmployeeListView* view, const QModelIndex& row,
+                            EmployeeRowAction action)
+    {
+        clickAt(view, view->buttonRect(row, action).center());
+    }
+    void closeForm()
+    {
+        ASSERT_NE(page->formDialog(), nullptr);
+        page->formDialog()->close();
+        // The dialog deletes itself later; the page opens no second form until then.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(page->formDialog(), nullptr);
+    }
+    // Answers the confirmation the page opened; false when none is open.
+    bool answerConfirm(bool confirmed)
+    {
+        if (!testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; },
+                                3000))
+            return false;
+        VkConfirmDialog::openOver(&window)->close(confirmed);
+        QApplication::processEvents();
+        return true;
     }
     void setText(const char* field, const QString& text)
     {
@@ -317,26 +359,26 @@ TEST_F(EmployeesUiTest, WhatAManagerAndAnAdminSeeOnThePage)
     showPage();
 
     EXPECT_FALSE(page->menuButton()->isVisibleTo(page));
-    QWidget* bossCard = card(QStringLiteral("boss"));
-    ASSERT_NE(bossCard, nullptr);
-    EXPECT_FALSE(child<QToolButton>(bossCard, QStringLiteral("editButton"))->isEnabled());
-    EXPECT_FALSE(child<QToolButton>(bossCard, QStringLiteral("deleteButton"))->isEnabled());
-    EXPECT_EQ(child<QLabel>(bossCard, QStringLiteral("accessSummary"))->text(),
+    const QModelIndex bossCard = card(QStringLiteral("boss"));
+    ASSERT_TRUE(bossCard.isValid());
+    EXPECT_FALSE(has(bossCard, EmployeeListModel::CanEditRole));
+    EXPECT_FALSE(has(bossCard, EmployeeListModel::CanRetireRole));
+    EXPECT_EQ(bossCard.data(EmployeeListModel::AccessSummaryRole).toString(),
               QStringLiteral("Full access"));
 
-    QWidget* own = card(QStringLiteral("Chef"));
-    EXPECT_NE(child(own, QStringLiteral("youChip")), nullptr);
-    EXPECT_FALSE(child<QToolButton>(own, QStringLiteral("deleteButton"))->isEnabled());
-    EXPECT_EQ(child<QLabel>(own, QStringLiteral("accessSummary"))->text(),
-              QStringLiteral("1 page"));
+    const QModelIndex own = card(QStringLiteral("Chef"));
+    EXPECT_TRUE(has(own, EmployeeListModel::OwnRole));
+    EXPECT_FALSE(has(own, EmployeeListModel::CanRetireRole));
+    EXPECT_EQ(own.data(EmployeeListModel::AccessSummaryRole).toString(), QStringLiteral("1 page"));
 
-    QWidget* karim = card(QStringLiteral("karim"));
-    EXPECT_NE(child(karim, QStringLiteral("inactiveChip")), nullptr);
-    EXPECT_EQ(child(karim, QStringLiteral("youChip")), nullptr);
-    EXPECT_TRUE(child<QToolButton>(karim, QStringLiteral("deleteButton"))->isEnabled());
+    const QModelIndex karim = card(QStringLiteral("karim"));
+    EXPECT_FALSE(has(karim, EmployeeListModel::ActiveRole));
+    EXPECT_FALSE(has(karim, EmployeeListModel::OwnRole));
+    EXPECT_TRUE(has(karim, EmployeeListModel::CanRetireRole));
 
     // The admin's card still opens the form.
-    QTest::mouseClick(bossCard, Qt::LeftButton, {}, QPoint(200, 10));
+    EmployeeListView* list = page->activeTab()->view();
+    clickAt(list, list->visualRect(bossCard).topLeft() + QPoint(216, 15));
     ASSERT_NE(page->formDialog(), nullptr);
     page->formDialog()->close();
     QApplication::processEvents();
@@ -357,7 +399,7 @@ TEST_F(EmployeesUiTest, AnAdminSeesTheMenuAndOwnCardIgnoringCase)
     // The session keeps the name as typed at login.
     showPage();
     EXPECT_TRUE(page->menuButton()->isVisibleTo(page));
-    EXPECT_NE(child(card(QStringLiteral("Boss")), QStringLiteral("youChip")), nullptr);
+    EXPECT_TRUE(has(card(QStringLiteral("Boss")), EmployeeListModel::OwnRole));
 }
 
 TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
@@ -388,15 +430,110 @@ TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
     ASSERT_TRUE(testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
     VkConfirmDialog::openOver(&window)->close(true);
     testing::rethrowFailure(std::move(retire));
-    ASSERT_TRUE(testing::waitUntil(
-        [&] { return child(page, QStringLiteral("deletedCard_karim")) != nullptr; }));
-    EXPECT_EQ(card(QStringLiteral("karim")), nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return deletedCard(QStringLiteral("karim")).isValid(); }));
+    EXPECT_FALSE(card(QStringLiteral("karim")).isValid());
 
     // A new karim takes the name; the old one cannot come back under it.
     account(QStringLiteral("Karim"), QStringLiteral("cashier"), QStringLiteral("pos"));
     Toast::dismiss();
     testing::rethrowFailure(page->_restoreEmployee(row(karim)));
     EXPECT_EQ(toastText(), QStringLiteral("A user with this username already exists"));
+}
+
+TEST_F(EmployeesUiTest, EveryRowActionWorksByMouseKeysAndMenuInBothDirections)
+{
+    account(QStringLiteral("boss"), kAdmin);
+    const qint64 karim = account(QStringLiteral("karim"), QStringLiteral("cashier"),
+                                 QStringLiteral("pos"));
+    const qint64 sara = account(QStringLiteral("sara"), QStringLiteral("waiter"));
+    EmployeeRepository repository(db, EmployeeCloudPush{});
+    ASSERT_TRUE(QCoro::waitFor(repository.deleteEmployee(sara, kAdmin)).ok);
+    signInAs(QStringLiteral("boss"));
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        delete page;
+        QApplication::setLayoutDirection(direction);
+        showPage();
+        EmployeeListView* list = page->activeTab()->view();
+        const QModelIndex karimRow = card(QStringLiteral("karim"));
+        const QModelIndex bossRow = card(QStringLiteral("boss"));
+        ASSERT_TRUE(karimRow.isValid());
+        // The delete button is at the trailing edge.
+        const QRect edit = list->buttonRect(karimRow, EmployeeRowAction::edit);
+        const QRect remove = list->buttonRect(karimRow, EmployeeRowAction::retire);
+        EXPECT_EQ(remove.left() > edit.left(), direction == Qt::LeftToRight);
+
+        // By mouse: the painted buttons.
+        clickButton(list, karimRow, EmployeeRowAction::edit);
+        closeForm();
+        clickButton(list, karimRow, EmployeeRowAction::retire);
+        ASSERT_TRUE(answerConfirm(false));
+        // The viewer's own delete button is off: the click lands on the card, which opens.
+        clickButton(list, bossRow, EmployeeRowAction::retire);
+        EXPECT_EQ(VkConfirmDialog::openOver(&window), nullptr);
+        closeForm();
+
+        // By keys on the current row.
+        list->setFocus();
+        list->setCurrentIndex(karimRow);
+        QTest::keyClick(list, Qt::Key_Return);
+        closeForm();
+        QTest::keyClick(list, Qt::Key_Delete);
+        ASSERT_TRUE(answerConfirm(false));
+        list->setCurrentIndex(bossRow);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(VkConfirmDialog::openOver(&window), nullptr);
+
+        // From the row's menu, which disables what the card disables.
+        std::unique_ptr<QMenu> menu(list->rowMenu(bossRow, page));
+        EXPECT_TRUE(child<QAction>(menu.get(), QStringLiteral("editAction"))->isEnabled());
+        EXPECT_FALSE(child<QAction>(menu.get(), QStringLiteral("deleteAction"))->isEnabled());
+        menu.reset(list->rowMenu(karimRow, page));
+        child<QAction>(menu.get(), QStringLiteral("deleteAction"))->trigger();
+        ASSERT_TRUE(answerConfirm(false));
+        child<QAction>(menu.get(), QStringLiteral("editAction"))->trigger();
+        closeForm();
+
+        // The trash: purge by button, key and menu (each cancelled), restore by menu.
+        page->tabs()->setCurrentIndex(1);
+        EmployeeListView* trash = page->trashTab()->view();
+        const QModelIndex saraRow = deletedCard(QStringLiteral("sara"));
+        ASSERT_TRUE(saraRow.isValid());
+        clickButton(trash, saraRow, EmployeeRowAction::purge);
+        ASSERT_TRUE(answerConfirm(false));
+        trash->setFocus();
+        trash->setCurrentIndex(saraRow);
+        QTest::keyClick(trash, Qt::Key_Delete);
+        ASSERT_TRUE(answerConfirm(false));
+        menu.reset(trash->rowMenu(saraRow, page));
+        child<QAction>(menu.get(), QStringLiteral("purgeAction"))->trigger();
+        ASSERT_TRUE(answerConfirm(false));
+        // A click on a retired card away from its buttons does nothing.
+        clickAt(trash, trash->visualRect(saraRow).center());
+        QApplication::processEvents();
+        EXPECT_EQ(page->formDialog(), nullptr);
+        EXPECT_EQ(VkConfirmDialog::openOver(&window), nullptr);
+
+        if (direction == Qt::LeftToRight) {
+            child<QAction>(menu.get(), QStringLiteral("restoreAction"))->trigger();
+        } else {
+            clickButton(trash, saraRow, EmployeeRowAction::restore);
+        }
+        // Each list follows its own watch: wait for both.
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return card(QStringLiteral("sara")).isValid()
+                   && !deletedCard(QStringLiteral("sara")).isValid();
+        }));
+        EXPECT_EQ(page->trashTab()->messageLabel()->text(),
+                  QStringLiteral("لا يوجد موظفون محذوفون"));
+        ASSERT_TRUE(QCoro::waitFor(repository.deleteEmployee(sara, kAdmin)).ok);
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return deletedCard(QStringLiteral("sara")).isValid(); }));
+    }
+    // Nothing was retired or deleted by the cancelled confirmations.
+    EXPECT_TRUE(row(karim).active);
 }
 
 TEST_F(EmployeesUiTest, ClearingAllWaitsForThePasswordCheck)

@@ -4,11 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -24,10 +20,11 @@
 #include "features/employees/providers/employee_providers.h"
 #include "features/employees/ui/employee_form.h"
 #include "features/employees/ui/employee_glyphs.h"
+#include "features/employees/ui/employee_list_model.h"
+#include "features/employees/ui/employee_list_view.h"
 #include "features/employees/ui/employee_messages.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
-#include "shared/widgets/premium_chip.h"
 #include "shared/widgets/vk_confirm_dialog.h"
 #include "shared/widgets/vk_paint.h"
 
@@ -35,15 +32,7 @@ namespace varnek {
 
 namespace {
 
-const QString kAdmin = QStringLiteral("admin");
-constexpr QRgb kTeal = 0xFF0D9488;
 constexpr QRgb kGrey = 0xFF94A3B8;
-
-QString initialOf(const QString& name)
-{
-    return name.isEmpty() ? QStringLiteral("?")
-                          : name.left(name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
-}
 
 void paintText(QWidget* label, const QColor& colour)
 {
@@ -51,73 +40,6 @@ void paintText(QWidget* label, const QColor& colour)
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
-
-// A filled circle with one letter.
-class InitialDisc : public QWidget
-{
-public:
-    InitialDisc(QString letter, QColor colour, QWidget* parent)
-        : QWidget(parent), m_letter(std::move(letter)), m_colour(std::move(colour))
-    {
-        setFixedSize(44, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawEllipse(QRectF(rect()));
-        painter.setPen(Qt::white);
-        painter.setFont(vkFont(font(), 18, 800));
-        painter.drawText(rect(), Qt::AlignCenter, m_letter);
-    }
-
-private:
-    QString m_letter;
-    QColor m_colour;
-};
-
-// One line of text cut with an ellipsis when it does not fit; optionally struck through.
-class ElidedLabel : public QWidget
-{
-public:
-    ElidedLabel(QString text, QFont font, QColor colour, QWidget* parent, bool struck = false)
-        : QWidget(parent), m_text(std::move(text)), m_colour(std::move(colour)), m_struck(struck)
-    {
-        font.setStrikeOut(struck);
-        setFont(font);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(font).height() + 2);
-        setAccessibleName(m_text);
-    }
-    const QString& text() const { return m_text; }
-    QSize sizeHint() const override
-    {
-        return {QFontMetrics(font()).horizontalAdvance(m_text) + 2, height()};
-    }
-    // May shrink to a few letters and the ellipsis.
-    QSize minimumSizeHint() const override
-    {
-        return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("M…")), height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(m_colour);
-        const QString shown = QFontMetrics(font()).elidedText(m_text, Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, shown);
-    }
-
-private:
-    QString m_text;
-    QColor m_colour;
-    bool m_struck;
-};
 
 QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString& objectName,
                         QWidget* parent)
@@ -131,77 +53,16 @@ QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString
     return button;
 }
 
-// The rounded card every account row sits on; a click anywhere else than its buttons runs
-// `onTap`.
-class CardFrame : public QWidget
-{
-public:
-    explicit CardFrame(QWidget* parent, std::function<void()> onTap = {})
-        : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const VkThemeTokens tokens = vk(this);
-        painter.setPen(QPen(tokens.border, 1));
-        painter.setBrush(tokens.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_onTap && event->button() == Qt::LeftButton
-            && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-// The role icon and the role code in upper case, then an optional summary.
-QWidget* roleLine(const QString& role, const QString& summary, QWidget* parent)
-{
-    const VkThemeTokens tokens = vk(parent);
-    auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    const bool admin = role == kAdmin;
-    auto* icon = new QLabel(line);
-    icon->setPixmap(employeeGlyphPixmap(admin ? EmployeeGlyph::adminPanel : EmployeeGlyph::badge,
-                                        15, admin ? tokens.brand : tokens.muted));
-    auto* code = new QLabel(role.toUpper(), line);
-    code->setObjectName(QStringLiteral("roleCode"));
-    code->setFont(vkFont(code->font(), 11.5, 700));
-    paintText(code, admin ? tokens.brand : tokens.muted);
-    row->addWidget(icon);
-    row->addWidget(code);
-    if (!summary.isEmpty()) {
-        auto* dot = new QLabel(QStringLiteral("•"), line);
-        paintText(dot, tokens.faint);
-        auto* text = new QLabel(summary, line);
-        text->setObjectName(QStringLiteral("accessSummary"));
-        text->setFont(vkFont(text->font(), 11.5, 500));
-        paintText(text, tokens.muted);
-        row->addWidget(dot);
-        row->addWidget(text);
-    }
-    row->addStretch(1);
-    return line;
-}
+EmployeeViewer viewerOf(const AuthState& auth) { return {auth.username, auth.role}; }
 
 } // namespace
 
 // ---- EmployeeListTab ----
 
-EmployeeListTab::EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* parent)
-    : QWidget(parent), m_emptyText(std::move(emptyText)), m_emptyIcon(emptyIcon)
+EmployeeListTab::EmployeeListTab(EmployeeRowKind kind, QString emptyText, bool emptyIcon,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(new EmployeeListModel(this)), m_emptyText(std::move(emptyText)),
+      m_emptyIcon(emptyIcon)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -236,56 +97,45 @@ EmployeeListTab::EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* par
     messageLayout->addStretch(1);
     m_stack->addWidget(message);
 
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // One holder for the life of the tab; only the cards inside it are made anew.
-    auto* holder = new QWidget(scroll);
-    m_holder = new QVBoxLayout(holder);
-    m_holder->setContentsMargins(0, 0, 0, 0);
-    m_cards = new QWidget(holder);
-    m_holder->addWidget(m_cards);
-    scroll->setWidget(holder);
-    m_stack->addWidget(scroll);
+    m_view = new EmployeeListView(kind, m_stack);
+    m_view->setObjectName(kind == EmployeeRowKind::current ? QStringLiteral("employeeList")
+                                                           : QStringLiteral("deletedList"));
+    m_view->setModel(m_model);
+    m_stack->addWidget(m_view);
+
+    connect(m_model, &EmployeeListModel::statusChanged, this, &EmployeeListTab::_showStatus);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &EmployeeListTab::_showStatus);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &EmployeeListTab::_showStatus);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &EmployeeListTab::_showStatus);
+    _showStatus();
 }
 
-void EmployeeListTab::display(const AsyncValue<std::vector<User>>& value,
-                              const std::function<void(QVBoxLayout*)>& makeCards)
+void EmployeeListTab::_showStatus()
 {
-    if (value.hasError()) {
+    switch (m_model->status()) {
+    case EmployeeListStatus::failed:
         m_icon->hide();
         m_message->setText(pickLanguageText(QStringLiteral("خطأ: "), QStringLiteral("Erreur : "),
                                             QStringLiteral("Error: "))
-                           + value.error);
+                           + m_model->errorText());
         m_stack->setCurrentIndex(1);
         return;
+    case EmployeeListStatus::loading:
+        // A list loading again keeps showing the accounts it had.
+        if (m_model->rowCount() == 0) {
+            m_stack->setCurrentIndex(0);
+            return;
+        }
+        break;
+    case EmployeeListStatus::ready:
+        if (m_model->rowCount() == 0) {
+            m_icon->setVisible(m_emptyIcon);
+            m_message->setText(m_emptyText);
+            m_stack->setCurrentIndex(1);
+            return;
+        }
+        break;
     }
-    if (!value.hasValue()) {
-        m_stack->setCurrentIndex(0);
-        return;
-    }
-    if (value.value->empty()) {
-        m_icon->setVisible(m_emptyIcon);
-        m_message->setText(m_emptyText);
-        m_stack->setCurrentIndex(1);
-        return;
-    }
-    // The cards are made anew: the list, the viewer or the language may have changed.
-    // The old cards go later: this may run under one of their own click handlers.
-    QWidget* old = m_cards;
-    old->hide();
-    m_holder->removeWidget(old);
-    old->setParent(nullptr);
-    old->deleteLater();
-    m_cards = new QWidget(m_holder->parentWidget());
-    m_cards->setObjectName(QStringLiteral("cardsBox"));
-    auto* column = new QVBoxLayout(m_cards);
-    column->setContentsMargins(16, 12, 16, 96); // room for the floating button
-    column->setSpacing(10);
-    makeCards(column);
-    column->addStretch(1);
-    m_holder->addWidget(m_cards);
     m_stack->setCurrentIndex(2);
 }
 
@@ -345,16 +195,25 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     layout->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);
-    m_activeTab = new EmployeeListTab(pickLanguageText(QStringLiteral("لا يوجد موظفون بعد"),
+    m_activeTab = new EmployeeListTab(EmployeeRowKind::current,
+                                      pickLanguageText(QStringLiteral("لا يوجد موظفون بعد"),
                                                        QStringLiteral("Aucun employé"),
                                                        QStringLiteral("No employees yet")),
                                       false, m_pages);
     m_activeTab->setObjectName(QStringLiteral("activeTab"));
-    m_trashTab = new EmployeeListTab(QStringLiteral("لا يوجد موظفون محذوفون"), true, m_pages);
+    m_trashTab = new EmployeeListTab(EmployeeRowKind::retired,
+                                     QStringLiteral("لا يوجد موظفون محذوفون"), true, m_pages);
     m_trashTab->setObjectName(QStringLiteral("trashTab"));
     m_pages->addWidget(m_activeTab);
     m_pages->addWidget(m_trashTab);
     layout->addWidget(m_pages, 1);
+    for (EmployeeListTab* tab : {m_activeTab, m_trashTab}) {
+        EmployeeListModel* model = tab->model();
+        connect(tab->view(), &EmployeeListView::actionRequested, this,
+                [this, model](EmployeeRowAction action, const QModelIndex& index) {
+                    _onRowAction(action, model->userAt(index.row()));
+                });
+    }
 
     m_addButton = new GradientButton(pickLanguageText(QStringLiteral("إضافة موظف"),
                                                       QStringLiteral("Ajouter un employé"),
@@ -364,27 +223,15 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_addButton->setIcon(employeeGlyphIcon(EmployeeGlyph::personAdd, Qt::white));
     m_addButton->setOnPressed([this]() { _openForm(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        m_pages->setCurrentIndex(index);
-        m_addButton->setVisible(index == 0);
+        m_state.selectTab(index == 0 ? EmployeesTab::current : EmployeesTab::retired);
     });
+    connect(&m_state, &NotifierBase::changed, this, &EmployeesPage::_applyState);
 
+    m_activeTab->model()->watch(container, employeesStreamProvider);
+    m_trashTab->model()->watch(container, deletedEmployeesStreamProvider);
     m_subscriptions.push_back(container.listen(
-        employeesStreamProvider,
-        [this](const AsyncValue<std::vector<User>>& value) {
-            m_employees = value;
-            _rebuild();
-        },
-        true));
-    m_subscriptions.push_back(container.listen(
-        deletedEmployeesStreamProvider,
-        [this](const AsyncValue<std::vector<User>>& value) {
-            m_deleted = value;
-            _rebuild();
-        },
-        true));
-    m_subscriptions.push_back(
-        container.listen(authProvider, [this](const AuthState&) { _rebuild(); }));
-    _rebuild();
+        authProvider, [this](const AuthState& auth) { m_state.setViewer(viewerOf(auth)); }, true));
+    _applyState();
 }
 
 QString EmployeesPage::_errorMessage(const std::optional<QString>& code)
@@ -392,114 +239,35 @@ QString EmployeesPage::_errorMessage(const std::optional<QString>& code)
     return EmployeeTexts::pageError(code, currentLanguageCode());
 }
 
-bool EmployeesPage::_isViewerOwn(const User& user) const
+void EmployeesPage::_applyState()
 {
-    const std::optional<QString> viewer = m_container.read(authProvider).username;
-    return viewer && !viewer->isEmpty() && viewer->compare(user.username, Qt::CaseInsensitive) == 0;
+    const EmployeesPageState& state = m_state.state();
+    const int tab = state.tab == EmployeesTab::current ? 0 : 1;
+    m_tabs->setCurrentIndex(tab);
+    m_pages->setCurrentIndex(tab);
+    m_menuButton->setVisible(state.menuVisible());
+    m_addButton->setVisible(state.addButtonVisible());
+    m_activeTab->model()->setViewer(state.viewer);
+    m_trashTab->model()->setViewer(state.viewer);
+    _placeAddButton();
 }
 
-void EmployeesPage::_rebuild()
+void EmployeesPage::_onRowAction(EmployeeRowAction action, const User& user)
 {
-    const AuthState auth = m_container.read(authProvider);
-    const bool viewerIsAdmin = auth.role == kAdmin;
-    m_menuButton->setVisible(viewerIsAdmin);
-    const QString lang = currentLanguageCode();
-    const VkThemeTokens tokens = vk(this);
-
-    m_activeTab->display(m_employees, [&](QVBoxLayout* column) {
-        for (const User& user : *m_employees.value) {
-            const bool own = _isViewerOwn(user);
-            const bool adminRow = user.role == kAdmin;
-            auto* card = new CardFrame(column->parentWidget(), [this, user]() { _openForm(user); });
-            card->setObjectName(QStringLiteral("employeeCard_") + user.username);
-            auto* row = new QHBoxLayout(card);
-            row->setContentsMargins(14, 12, 8, 12);
-            row->setSpacing(12);
-            row->addWidget(new InitialDisc(
-                initialOf(user.username), adminRow ? tokens.brand : QColor::fromRgba(kTeal), card));
-            auto* texts = new QVBoxLayout();
-            texts->setSpacing(4);
-            auto* nameRow = new QHBoxLayout();
-            nameRow->setSpacing(6);
-            auto* name = new ElidedLabel(user.username, vkFont(font(), 15, 700), tokens.ink, card);
-            name->setObjectName(QStringLiteral("username"));
-            nameRow->addWidget(name);
-            if (own) {
-                auto* you = new PremiumChip(pickLanguageText(QStringLiteral("أنت"),
-                                                             QStringLiteral("Vous"),
-                                                             QStringLiteral("You")),
-                                            ChipVariant::success, card);
-                you->setObjectName(QStringLiteral("youChip"));
-                nameRow->addWidget(you);
-            }
-            if (!user.active) {
-                auto* inactive = new PremiumChip(pickLanguageText(QStringLiteral("غير نشط"),
-                                                                  QStringLiteral("Inactif"),
-                                                                  QStringLiteral("Inactive")),
-                                                 ChipVariant::neutral, card);
-                inactive->setObjectName(QStringLiteral("inactiveChip"));
-                nameRow->addWidget(inactive);
-            }
-            nameRow->addStretch(1);
-            texts->addLayout(nameRow);
-            texts->addWidget(
-                roleLine(user.role, EmployeeTexts::accessSummary(user.allowedPages, lang), card));
-            row->addLayout(texts, 1);
-            const bool locked = adminRow && !viewerIsAdmin;
-            auto* edit = iconButton(EmployeeGlyph::edit, tokens.brand, QStringLiteral("editButton"),
-                                    card);
-            edit->setEnabled(!locked);
-            connect(edit, &QToolButton::clicked, this, [this, user]() { _openForm(user); });
-            auto* remove = iconButton(EmployeeGlyph::deleteForever,
-                                      own || locked ? tokens.faint : tokens.danger,
-                                      QStringLiteral("deleteButton"), card);
-            remove->setEnabled(!own && !locked);
-            connect(remove, &QToolButton::clicked, this, [this, user]() {
-                runDetached(QStringLiteral("employees_page#_confirmDelete"), _confirmDelete(user));
-            });
-            row->addWidget(edit);
-            row->addWidget(remove);
-            column->addWidget(card);
-        }
-    });
-
-    m_trashTab->display(m_deleted, [&](QVBoxLayout* column) {
-        for (const User& user : *m_deleted.value) {
-            const QString former = EmployeeRepository::displayUsername(user);
-            auto* card = new CardFrame(column->parentWidget());
-            card->setObjectName(QStringLiteral("deletedCard_") + former);
-            auto* row = new QHBoxLayout(card);
-            row->setContentsMargins(14, 12, 8, 12);
-            row->setSpacing(12);
-            row->addWidget(new InitialDisc(initialOf(former), QColor::fromRgba(kGrey), card));
-            auto* texts = new QVBoxLayout();
-            texts->setSpacing(4);
-            auto* name = new ElidedLabel(former, vkFont(font(), 15, 700), tokens.muted, card, true);
-            name->setObjectName(QStringLiteral("username"));
-            texts->addWidget(name);
-            texts->addWidget(roleLine(user.role, QString(), card));
-            row->addLayout(texts, 1);
-            // Both tooltips are Arabic in every language.
-            auto* restore = iconButton(EmployeeGlyph::restore, tokens.success,
-                                       QStringLiteral("restoreButton"), card);
-            restore->setToolTip(QStringLiteral("استعادة"));
-            connect(restore, &QToolButton::clicked, this, [this, user]() {
-                runDetached(QStringLiteral("employees_page#_restoreEmployee"),
-                            _restoreEmployee(user));
-            });
-            auto* purge = iconButton(EmployeeGlyph::deleteForever, tokens.danger,
-                                     QStringLiteral("purgeButton"), card);
-            purge->setToolTip(QStringLiteral("حذف نهائي"));
-            connect(purge, &QToolButton::clicked, this, [this, user]() {
-                runDetached(QStringLiteral("employees_page#_confirmPermanentDelete"),
-                            _confirmPermanentDelete(user));
-            });
-            row->addWidget(restore);
-            row->addWidget(purge);
-            column->addWidget(card);
-        }
-    });
-    _placeAddButton();
+    switch (action) {
+    case EmployeeRowAction::open:
+    case EmployeeRowAction::edit: _openForm(user); return;
+    case EmployeeRowAction::retire:
+        runDetached(QStringLiteral("employees_page#_confirmDelete"), _confirmDelete(user));
+        return;
+    case EmployeeRowAction::restore:
+        runDetached(QStringLiteral("employees_page#_restoreEmployee"), _restoreEmployee(user));
+        return;
+    case EmployeeRowAction::purge:
+        runDetached(QStringLiteral("employees_page#_confirmPermanentDelete"),
+                    _confirmPermanentDelete(user));
+        return;
+    }
 }
 
 void EmployeesPage::resizeEvent(QResizeEvent* event)
@@ -568,7 +336,7 @@ QCoro::Task<bool> EmployeesPage::_reportRefusal(QCoro::Task<EmployeeOpResult> op
 QCoro::Task<> EmployeesPage::_confirmDelete(User user)
 {
     QPointer<EmployeesPage> self(this);
-    if (_isViewerOwn(user)) {
+    if (m_state.state().viewer.owns(user)) {
         showEmployeeMessage(
             this,
             pickLanguageText(QStringLiteral("لا يمكنك حذف حسابك الخاص أثناء تسجيل الدخول"),

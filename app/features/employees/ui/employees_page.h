@@ -15,6 +15,8 @@
 
 #include "core/database/tables/users_table.h"
 #include "features/employees/domain/employee_op_result.h"
+#include "features/employees/providers/employees_page_state.h"
+#include "features/employees/ui/employee_row_delegate.h"
 #include "platform/async_providers.h"
 #include "platform/provider_container.h"
 
@@ -22,10 +24,11 @@ class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
-class QVBoxLayout;
 
 namespace varnek {
 
+class EmployeeListModel;
+class EmployeeListView;
 class GradientButton;
 
 // One tab's list: a progress indicator while loading, a message on an error or when empty,
@@ -34,19 +37,20 @@ class EmployeeListTab : public QWidget
 {
     Q_OBJECT
 public:
-    EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* parent = nullptr);
-    // Shows the state of the list; `makeCards` builds the cards of a non-empty list.
-    void display(const AsyncValue<std::vector<User>>& value,
-                 const std::function<void(QVBoxLayout*)>& makeCards);
-    QWidget* cardsBox() const { return m_cards; }
+    EmployeeListTab(EmployeeRowKind kind, QString emptyText, bool emptyIcon,
+                    QWidget* parent = nullptr);
+    EmployeeListModel* model() const { return m_model; }
+    EmployeeListView* view() const { return m_view; }
     QLabel* messageLabel() const { return m_message; }
 
 private:
+    void _showStatus();
+
+    EmployeeListModel* m_model;
     QStackedWidget* m_stack;
     QLabel* m_message;
     QLabel* m_icon;
-    QVBoxLayout* m_holder;
-    QWidget* m_cards;
+    EmployeeListView* m_view;
     QString m_emptyText;
     bool m_emptyIcon;
 };
@@ -63,6 +67,7 @@ public:
     QToolButton* menuButton() const { return m_menuButton; }
     EmployeeListTab* activeTab() const { return m_activeTab; }
     EmployeeListTab* trashTab() const { return m_trashTab; }
+    const EmployeesPageState& pageState() const { return m_state.state(); }
     // The employee form's dialog while it is open.
     QDialog* formDialog() const { return m_formDialog; }
 
@@ -77,16 +82,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void _rebuild();
+    void _applyState();
+    void _onRowAction(EmployeeRowAction action, const User& user);
     void _placeAddButton();
-    bool _isViewerOwn(const User& user) const;
     void _showFailure(const std::exception& error, const QString& method);
     // Waits for an account operation; shows its refusal or failure. True when it was done.
     QCoro::Task<bool> _reportRefusal(QCoro::Task<EmployeeOpResult> operation, QString method);
 
     ProviderContainer& m_container;
-    AsyncValue<std::vector<User>> m_employees;
-    AsyncValue<std::vector<User>> m_deleted;
+    EmployeesPageNotifier m_state;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     EmployeeListTab* m_activeTab;
