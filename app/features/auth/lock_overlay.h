@@ -4,6 +4,7 @@
 // again with the locked user's PIN or password, a badge (a card reader or scanner types
 // the code and Enter), another user's credentials, or a plain button for an account
 // without any secret. It also offers "Switch user" and "Logout". Made anew at each lock.
+// It draws a LockScreenState and forwards keys, taps and the badge dialog's code to it.
 
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/database/tables/users_table.h"
+#include "features/auth/lock_screen_state.h"
 #include "platform/provider_container.h"
 
 class QLabel;
@@ -27,9 +28,8 @@ class QVBoxLayout;
 namespace varnek {
 
 class GradientButton;
-class LockNumpad;
-class LockPinDots;
-class ServiceTimer;
+class LockScreenState;
+class PinEntryView;
 
 // Shows the badge dialog over `host` (a layer filling the lock screen) and returns it; the
 // dialog reports a code through `onCode` or its closing through `onClose`. Default: the
@@ -39,11 +39,6 @@ using LockBadgeDialogHook = std::function<QWidget*(
     QWidget* host, std::function<void(QString)> onCode, std::function<void()> onClose)>;
 extern const Provider<LockBadgeDialogHook> lockBadgeDialogProvider;
 
-enum class LockUnlockMode { password, pin, noCredential };
-
-// The mode a users row asks for; no row (or one still loading) asks for the password.
-LockUnlockMode lockUnlockModeFor(const std::optional<User>& user);
-
 class LockOverlay : public QWidget
 {
     Q_OBJECT
@@ -51,10 +46,6 @@ public:
     static constexpr int kCompactBelowWidth = 480;
     static constexpr int kMaxWidth = 420;
     static constexpr int kCompactMaxWidth = 360;
-    static constexpr qint64 kScanPauseMs = 700;
-    static constexpr qint64 kFastKeyMs = 65;
-    static constexpr int kBufferClearMs = 900;
-    static constexpr int kShakeMs = 400;
 
     LockOverlay(ProviderContainer& container, QWidget* parent = nullptr);
     ~LockOverlay() override;
@@ -62,16 +53,18 @@ public:
     // The gate is done with it: checks still running change nothing any more.
     void dismiss();
 
-    LockUnlockMode mode() const { return m_mode; }
-    const QString& pin() const { return m_pin; }
-    bool busy() const { return m_busy; }
-    bool shaking() const { return m_shake; }
-    std::optional<QString> error() const { return m_error; }
-    const QString& scanBuffer() const { return m_scanBuffer; }
-    bool fastTyping() const { return m_fastTyping; }
-    bool badgeDialogShown() const { return m_badgeDialogShown; }
+    LockScreenState& state() const { return *m_state; }
+    LockUnlockMode mode() const;
+    const QString& pin() const;
+    bool busy() const;
+    bool shaking() const;
+    std::optional<QString> error() const;
+    const QString& scanBuffer() const;
+    bool fastTyping() const;
+    bool badgeDialogShown() const;
     bool compact() const;
     QLineEdit* passwordField() const { return m_passwordField; }
+    PinEntryView* pinEntry() const { return m_pinEntry; }
     // Completes once the locked user's row has been read (tests).
     QCoro::Task<> loaded();
 
@@ -91,46 +84,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<std::optional<User>> reloadUser();
-    QCoro::Task<> passwordCheck(QString text);
-    QCoro::Task<> pinCheck(QString pin);
-    QCoro::Task<> badgeCheck(QString code);
+    void buildColumn();
+    void buildHeader();
+    QWidget* buildPasswordInput();
+    QWidget* buildPinInput();
+    QWidget* buildPlainInput();
+    void buildError();
+    void buildButtons();
     QCoro::Task<> logoutAfterConfirm();
-    enum class LockedSecret { password, pin, either };
-    // Reads the locked user's row again and checks the secret against it, throttled.
-    QCoro::Task<bool> matchesLockedUser(QString secret, LockedSecret kind);
-    static QCoro::Task<bool> verifyLockedPassword(User user, QString secret);
-    static QCoro::Task<bool> verifyLockedPin(User user, QString secret);
-    void beginCheck();
-    void failCheck(QString message);
-    bool handleKey(QKeyEvent* event);
-    bool alive() const { return !m_gone; }
-    void setUser(std::optional<User> user);
-    void setPin(QString pin);
-    void clearScanBuffer();
-    void startShake();
-    void unlockNow();
-    void endSession();
-    void closeBadgeDialog();
+    void follow();
     void refresh();
     void retranslate();
     void focusInput();
+    void closeBadgeLayer();
 
     ProviderContainer* m_container;
-    bool m_gone = false;
-    std::optional<User> m_user;
-    bool m_userLoaded = false;
-    LockUnlockMode m_mode = LockUnlockMode::password;
-    QString m_pin;
-    bool m_busy = false;
-    std::optional<QString> m_error;
-    bool m_shake = false;
-    QString m_scanBuffer;
-    std::optional<qint64> m_lastKeyMs;
-    bool m_fastTyping = false;
-    std::unique_ptr<ServiceTimer> m_bufferTimer;
-    std::unique_ptr<ServiceTimer> m_shakeTimer;
-    bool m_badgeDialogShown = false;
+    LockScreenState* m_state;
+    LockUnlockMode m_shownMode = LockUnlockMode::password;
     QPointer<QWidget> m_badgeLayer;
 
     QWidget* m_column = nullptr;
@@ -146,8 +116,7 @@ private:
     GradientButton* m_passwordUnlock = nullptr;
     QLabel* m_noPasswordText = nullptr;
     GradientButton* m_plainUnlock = nullptr;
-    LockPinDots* m_dots = nullptr;
-    LockNumpad* m_numpad = nullptr;
+    PinEntryView* m_pinEntry = nullptr;
     QLabel* m_errorLabel = nullptr;
     QPushButton* m_badgeButton = nullptr;
     QPushButton* m_switchButton = nullptr;

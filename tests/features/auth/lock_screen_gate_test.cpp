@@ -12,6 +12,7 @@
 #include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/preferences.h"
 #include "support/auto_lock_fixture.h"
+#include "support/shot_looks.h"
 #include "support/task_result.h"
 #include "support/wait.h"
 
@@ -299,6 +300,51 @@ TEST_F(LockScreenGateTest, TheBadgeButtonOpensTheBadgeDialogInsideTheLockScreen)
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isWindow());
     EXPECT_TRUE(locked());
+}
+
+TEST_F(LockScreenGateTest, RendersPinPasswordAndNarrowInFrenchAndArabic)
+{
+    const bool shot = testing::forEachShotLook(
+        {QStringLiteral("fr"), QStringLiteral("ar")},
+        [this](const QString& folder, const QString& tone, const QString& language) {
+            QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+            const auto save = [&](LockOverlay* overlay, const QString& what) {
+                testing::pumpEvents(250);
+                const QString name =
+                    QStringLiteral("%1/lock_%2_%3_%4.png").arg(folder, what, tone, language);
+                EXPECT_TRUE(overlay->grab().save(name)) << name.toStdString();
+            };
+            if (!m_gate)
+                build();
+            m_gate->resize(800, 700);
+            signInWithPin();
+            LockOverlay* overlay = lockAndLoad();
+            ASSERT_NE(overlay, nullptr);
+            for (int d : {4, 8})
+                overlay->enterDigit(d);
+            save(overlay, QStringLiteral("pin"));
+            for (int d : {1, 1})
+                overlay->enterDigit(d);
+            overlay->submitPin();
+            ASSERT_TRUE(testing::waitUntil([&] { return overlay->error().has_value(); }));
+            timers().advance(400ms);
+            save(overlay, QStringLiteral("pin_wrong"));
+            m_gate->resize(420, 760);
+            save(overlay, QStringLiteral("pin_narrow"));
+            overlay->switchUser();
+
+            m_gate->resize(800, 700);
+            signInWithPassword();
+            overlay = lockAndLoad();
+            ASSERT_NE(overlay, nullptr);
+            overlay->passwordField()->setText(QStringLiteral("typed"));
+            save(overlay, QStringLiteral("password"));
+            overlay->switchUser();
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+    if (!shot)
+        GTEST_SKIP() << "VARNEK_SHOTS_DIR not set";
 }
 
 } // namespace

@@ -32,20 +32,18 @@
 #include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/login_keypad_key.h"
+#include "shared/widgets/pin_entry/pin_entry_state.h"
+#include "shared/widgets/pin_entry/pin_entry_view.h"
 
 namespace varnek::login {
 
 namespace {
 
-constexpr int kMaxPin = 6;
-constexpr int kMinPin = 4;
 constexpr qint64 kScanGapMs = 800;
 constexpr int kScanClearMs = 900;
 constexpr int kAutoSubmitMs = 120;
 constexpr int kShakeMs = 360;
 
-const QColor kAccent = QColor::fromRgba(0xFF5B82FF);
-const QColor kAccentGlow = QColor::fromRgba(0xFF1E45E0);
 const QColor kErrorRed = QColor::fromRgba(0xFFC2362F);
 
 QColor white(double alpha) { return loginWhite(alpha); }
@@ -111,11 +109,10 @@ private:
 class PinForm final : public QWidget
 {
 public:
-    PinForm(PinDots* dots, Numpad* pad, QWidget* actions, QWidget* parent)
-        : QWidget(parent), m_dots(dots), m_pad(pad), m_actions(actions)
+    PinForm(PinEntryView* entry, QWidget* actions, QWidget* parent)
+        : QWidget(parent), m_entry(entry), m_actions(actions)
     {
-        dots->setParent(this);
-        pad->setParent(this);
+        entry->setParent(this);
         actions->setParent(this);
         setMinimumHeight(50 + 44 + 16 + 12);
     }
@@ -128,13 +125,9 @@ public:
         const double body = height();
         const double padBox = std::clamp(body - gapAfterDots() - gapAfterPad() - 50 - 44, 0.0,
                                          460.0);
-        m_pad->place(QSizeF(width(), padBox));
-        double y = 0;
-        const int dotsHeight = m_dots->sizeHint().height();
-        m_dots->setGeometry(0, 0, width(), dotsHeight);
-        y = std::max<double>(50, dotsHeight) + gapAfterDots();
-        m_pad->move((width() - m_pad->width()) / 2, int(y));
-        y += m_pad->height() + gapAfterPad();
+        m_entry->place(QSizeF(width(), padBox), gapAfterDots());
+        m_entry->move(0, 0);
+        const double y = m_entry->height() + gapAfterPad();
         const QSize row = m_actions->sizeHint();
         m_actions->setGeometry((width() - row.width()) / 2, int(y), row.width(), row.height());
     }
@@ -143,156 +136,46 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 
 private:
-    PinDots* m_dots;
-    Numpad* m_pad;
+    PinEntryView* m_entry;
     QWidget* m_actions;
 };
 
+// Waits for a login attempt and answers with `refusal` when it says no.
+QCoro::Task<PinVerdict> verdictOf(QCoro::Task<bool> attempt, PinRefusal refusal)
+{
+    const bool ok = co_await std::move(attempt);
+    if (ok)
+        co_return std::nullopt;
+    co_return refusal;
+}
+
 } // namespace
-
-// ---- PIN dots ----
-
-PinDots::PinDots(QWidget* parent) : QWidget(parent), m_jolt(new QVariantAnimation(this))
-{
-    setObjectName(QStringLiteral("loginPinDots"));
-    m_jolt->setDuration(80);
-    m_jolt->setEasingCurve(QEasingCurve::InElastic);
-    connect(m_jolt, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_offset = v.toDouble();
-        update();
-    });
-}
-
-void PinDots::show(int digits, bool error, bool shake)
-{
-    m_digits = digits;
-    m_error = error;
-    if (shake != m_shake) {
-        m_shake = shake;
-        m_jolt->stop();
-        m_jolt->setStartValue(m_offset);
-        m_jolt->setEndValue(shake ? 0.02 * width() : 0.0);
-        m_jolt->start();
-    }
-    update();
-}
-
-int PinDots::circleCount() const { return std::clamp(m_digits, kMinPin, kMaxPin); }
-
-QString PinDots::_errorText() const
-{
-    return pickLanguageText("PIN غير صحيح", "PIN incorrect", "Wrong PIN");
-}
-
-QSize PinDots::sizeHint() const { return QSize(200, 50); }
-
-void PinDots::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int n = circleCount();
-    const double total = n * 16 + (n - 1) * 16;
-    // The jolt goes right whatever the text direction.
-    const double left = (width() - total) / 2 + m_offset;
-    const double y = 4;
-    // Digits fill from the start of the line: from the right in right-to-left.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (int i = 0; i < n; ++i) {
-        const QRectF circle(left + 32 * (rtl ? n - 1 - i : i), y, 16, 16);
-        if (i < m_digits) {
-            if (!m_error) {
-                for (int r = 3; r >= 1; --r) {
-                    QColor glow = kAccentGlow;
-                    glow.setAlphaF(0.45 / (r + 1));
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(glow);
-                    p.drawEllipse(circle.adjusted(-2.0 * r, -2.0 * r, 2.0 * r, 2.0 * r));
-                }
-            }
-            p.setPen(Qt::NoPen);
-            p.setBrush(m_error ? kErrorRed : kAccent);
-            p.drawEllipse(circle);
-        } else {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(white(0.3), 2));
-            p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-        }
-    }
-    if (m_error) {
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(kErrorRed);
-        p.drawText(QRectF(m_offset, 26, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
-                   _errorText());
-    }
-}
-
-// ---- Numpad ----
-
-Numpad::Numpad(std::function<void(const QString&)> onDigit, std::function<void()> onSubmit,
-               std::function<void()> onBackspace, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("loginNumpad"));
-    const auto makeKey = [this](const QString& text, const QIcon& icon) {
-        auto* key = new LoginKeypadKey(text, icon, QSizeF(60, 60), this);
-        // The page body keeps the keyboard; the keys are for pointers and touch.
-        key->setFocusPolicy(Qt::NoFocus);
-        return key;
-    };
-    for (int d = 0; d <= 9; ++d) {
-        LoginKeypadKey* key = makeKey(QString::number(d), QIcon());
-        connect(key, &LoginKeypadKey::tapped, this, [onDigit, d] { onDigit(QString::number(d)); });
-        m_digits.append(key);
-    }
-    m_submit = makeKey(QString(), loginGlyphIcon(LoginGlyph::check, Qt::black));
-    m_submit->setObjectName(QStringLiteral("loginPinSubmit"));
-    connect(m_submit, &LoginKeypadKey::tapped, this, [onSubmit] { onSubmit(); });
-    m_backspace = makeKey(QString(), loginGlyphIcon(LoginGlyph::backspace, Qt::black));
-    connect(m_backspace, &LoginKeypadKey::tapped, this, [onBackspace] { onBackspace(); });
-}
-
-LoginKeypadKey* Numpad::digitKey(int digit) const { return m_digits.value(digit); }
-
-void Numpad::setState(bool busy, bool canSubmit)
-{
-    for (LoginKeypadKey* key : m_digits)
-        key->setDisabledKey(busy);
-    m_backspace->setDisabledKey(busy);
-    m_submit->setDisabledKey(busy || !canSubmit);
-    m_submit->setAccent(!busy && canSubmit);
-}
-
-void Numpad::place(QSizeF available)
-{
-    const double width = std::clamp(available.width(), 240.0, 420.0);
-    m_gap = width >= 280 ? 10 : 8;
-    m_keyWidth = (width - 2 * m_gap) / 3;
-    const double room = available.height() - 3 * m_gap;
-    m_keyHeight = room > 0 ? std::min(room / 4, m_keyWidth) : 0.7 * m_keyWidth;
-    // Rows 1-2-3, 4-5-6, 7-8-9, then submit, 0, backspace; mirrored in right-to-left.
-    const QList<LoginKeypadKey*> order = {m_digits[1], m_digits[2], m_digits[3], m_digits[4],
-                                          m_digits[5], m_digits[6], m_digits[7], m_digits[8],
-                                          m_digits[9], m_submit,    m_digits[0], m_backspace};
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (int i = 0; i < order.size(); ++i) {
-        const int row = i / 3;
-        int col = i % 3;
-        if (rtl)
-            col = 2 - col;
-        order[i]->setFixedSize(QSizeF(m_keyWidth, m_keyHeight).toSize());
-        order[i]->move(int(col * (m_keyWidth + m_gap)), int(row * (m_keyHeight + m_gap)));
-    }
-    setFixedSize(int(width), int(4 * m_keyHeight + 3 * m_gap));
-}
 
 // ---- Page ----
 
 LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_scanTimer(new QTimer(this))
 {
+    PinEntryOptions entry;
+    entry.autoSubmitDelay = std::chrono::milliseconds(kAutoSubmitMs);
+    entry.joltDuration = std::chrono::milliseconds(kShakeMs);
+    entry.checkPin = [this](QString pin) -> QCoro::Task<PinVerdict> {
+        const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
+        PinRefusal refusal{m_pinEntry->dots()->_errorText(), PinJolt::yes,
+                           PinDigitsAfterRefusal::clear};
+        return verdictOf(auth->loginWithPin(m_selected ? m_selected->id : 0, std::move(pin)),
+                         std::move(refusal));
+    };
+    entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
+        const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
+        PinRefusal refusal{pickLanguageText("بطاقة NFC أو رمز QR غير مرتبط بأي حساب",
+                                            "Badge NFC ou QR non reconnu",
+                                            "Unrecognized NFC badge or QR code"),
+                           PinJolt::yes, PinDigitsAfterRefusal::keep};
+        return verdictOf(auth->loginWithBadge(code.trimmed()), std::move(refusal));
+    };
+    m_entry = new PinEntryState(std::move(entry), this);
+    connect(m_entry, &PinEntryState::changed, this, [this] { refresh(); });
     setObjectName(QStringLiteral("LoginPage"));
     m_scanTimer->setSingleShot(true);
     m_scanTimer->setInterval(kScanClearMs);
@@ -318,6 +201,13 @@ QString LoginPage::invalidCredentialsText(const QString& code)
                                   : QStringLiteral("ar");
     return lookupAppLocalizations(catalogue).text(u"invalidCredentials");
 }
+
+const QString& LoginPage::pin() const { return m_entry->state().digits; }
+bool LoginPage::isBusy() const { return m_entry->state().busy; }
+const std::optional<QString>& LoginPage::error() const { return m_entry->state().error; }
+bool LoginPage::isShaking() const { return m_entry->state().shaking; }
+PinDots* LoginPage::pinDots() const { return m_pinEntry->dots(); }
+PinKeypad* LoginPage::numpad() const { return m_pinEntry->keypad(); }
 
 LoginMode LoginPage::mode() const
 {
@@ -408,10 +298,9 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_forms->addWidget(hintPage);
 
     // PIN mode.
-    m_dots = new PinDots;
-    m_numpad = new Numpad([this](const QString& d) { _appendPinDigit(d); },
-                          [this] { runDetached(QStringLiteral("login/pin"), _submitPin()); },
-                          [this] { _backspacePin(); });
+    m_pinEntry = new PinEntryView(*m_entry, PinEntryLook::loginCard,
+                                  {loginGlyphIcon(LoginGlyph::check, Qt::black),
+                                   loginGlyphIcon(LoginGlyph::backspace, Qt::black)});
     auto* pinActions = new QWidget;
     auto* pinRow = new QHBoxLayout(pinActions);
     pinRow->setContentsMargins(0, 0, 0, 0);
@@ -426,7 +315,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     pinRow->addWidget(pinSwitch);
     pinRow->addWidget(label(QStringLiteral("•"), 13, QFont::Bold, white(0.4), pinActions));
     pinRow->addWidget(forgotPin);
-    m_pinForm = new PinForm(m_dots, m_numpad, pinActions, nullptr);
+    m_pinForm = new PinForm(m_pinEntry, pinActions, nullptr);
     m_forms->addWidget(m_pinForm);
 
     // Password and no-password modes.
@@ -640,8 +529,6 @@ void LoginPage::refresh()
     case LoginMode::noUser: m_forms->setCurrentIndex(0); break;
     case LoginMode::pin:
         m_forms->setCurrentIndex(1);
-        m_dots->show(int(m_pin.size()), m_error.has_value(), m_shake);
-        m_numpad->setState(m_busy, m_pin.size() >= kMinPin && m_pin.size() <= kMaxPin);
         placeNumpad();
         break;
     case LoginMode::password:
@@ -655,16 +542,17 @@ void LoginPage::refresh()
         m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
         m_eye->setIcon(
             loginGlyphIcon(m_passwordHidden ? LoginGlyph::eye : LoginGlyph::eyeOff, white(0.7)));
-        const bool showError = m_error.has_value() && withField;
+        const std::optional<QString>& refusal = error();
+        const bool showError = refusal.has_value() && withField;
         m_passwordBox->setStyleSheet(
             QStringLiteral(
                 "#loginPasswordBox { background: rgba(255,255,255,14); border: 1.5px solid %1; "
                 "border-radius: 14px; }")
                 .arg(showError ? QStringLiteral("#C2362F")
                                : QStringLiteral("rgba(255,255,255,31)")));
-        m_passwordError->setText(showError ? *m_error : QString());
+        m_passwordError->setText(showError ? *refusal : QString());
         m_passwordError->setVisible(showError);
-        m_signIn->setLoading(m_busy);
+        m_signIn->setLoading(isBusy());
         break;
     }
     }
@@ -722,21 +610,6 @@ void LoginPage::focusAfterFrame()
     });
 }
 
-void LoginPage::setError(std::optional<QString> error) { m_error = std::move(error); }
-
-void LoginPage::startShake()
-{
-    m_shake = true;
-    refresh();
-    QPointer<LoginPage> self(this);
-    QTimer::singleShot(kShakeMs, this, [self] {
-        if (!self)
-            return;
-        self->m_shake = false;
-        self->refresh();
-    });
-}
-
 void LoginPage::togglePasswordVisibility()
 {
     m_passwordHidden = !m_passwordHidden;
@@ -746,9 +619,8 @@ void LoginPage::togglePasswordVisibility()
 void LoginPage::_selectUser(const User& user)
 {
     m_selected = user;
-    m_pin.clear();
     m_password->clear();
-    setError(std::nullopt);
+    m_entry->clear();
     refresh();
     focusAfterFrame();
 }
@@ -756,108 +628,55 @@ void LoginPage::_selectUser(const User& user)
 void LoginPage::_switchUser()
 {
     m_selected.reset();
-    m_pin.clear();
     m_password->clear();
-    setError(std::nullopt);
+    m_entry->clear();
     refresh();
     m_keyboardFocus->setFocus();
 }
 
 void LoginPage::_appendPinDigit(const QString& digit)
 {
-    if (m_busy || !m_selected || m_pin.size() >= kMaxPin)
+    if (!m_selected || digit.size() != 1 || !digit.at(0).isDigit())
         return;
-    m_pin += digit;
-    setError(std::nullopt);
-    refresh();
-    if (m_pin.size() == kMaxPin) {
-        QPointer<LoginPage> self(this);
-        QTimer::singleShot(kAutoSubmitMs, this, [self] {
-            if (self)
-                runDetached(QStringLiteral("login/pin"), self->_submitPin());
-        });
-    }
+    m_entry->appendDigit(digit.at(0).digitValue());
 }
 
-void LoginPage::_backspacePin()
-{
-    if (m_busy || m_pin.isEmpty())
-        return;
-    m_pin.chop(1);
-    setError(std::nullopt);
-    refresh();
-}
-
-void LoginPage::beginLogin()
-{
-    m_busy = true;
-    setError(std::nullopt);
-    refresh();
-}
-
-void LoginPage::loginRefused(const QString& message, Jolt jolt)
-{
-    // Haptic taps have no counterpart on a desktop; the message and the jolt carry it.
-    m_busy = false;
-    setError(message);
-    if (jolt == Jolt::yes)
-        startShake();
-    else
-        refresh();
-}
+void LoginPage::_backspacePin() { m_entry->backspace(); }
 
 QCoro::Task<> LoginPage::_submitPin()
 {
-    if (m_busy || !m_selected || m_pin.size() < kMinPin || m_pin.size() > kMaxPin)
+    if (!m_selected)
         co_return;
-    QPointer<LoginPage> self(this);
-    beginLogin();
-    const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
-    auto attempt = auth->loginWithPin(m_selected->id, m_pin);
-    const bool ok = co_await std::move(attempt);
     // On success busy stays on: the route table takes the page away.
-    if (!self || ok)
-        co_return;
-    m_pin.clear();
-    loginRefused(m_dots->_errorText(), Jolt::yes);
+    QCoro::Task<bool> attempt = m_entry->submit();
+    co_await std::move(attempt);
 }
 
 QCoro::Task<> LoginPage::_submitPassword()
 {
-    if (m_busy || !m_selected)
+    if (isBusy() || !m_selected)
         co_return;
     const QString typed = m_password->text();
     if (typed.isEmpty() && !m_selected->passwordHash.trimmed().isEmpty())
         co_return;
     QPointer<LoginPage> self(this);
-    beginLogin();
     const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
-    auto attempt = auth->login(m_selected->username, typed);
+    const QString username = m_selected->username;
+    QCoro::Task<bool> attempt = m_entry->check([auth, username, typed] {
+        return verdictOf(auth->login(username, typed),
+                         PinRefusal{invalidCredentialsText(currentLanguageCode()), PinJolt::no,
+                                    PinDigitsAfterRefusal::keep});
+    });
     const bool ok = co_await std::move(attempt);
     if (!self || ok)
         co_return;
     m_password->clear();
-    loginRefused(invalidCredentialsText(currentLanguageCode()), Jolt::no);
 }
 
 QCoro::Task<> LoginPage::_submitBadgeLogin(QString code)
 {
-    if (m_busy)
-        co_return;
-    const QString trimmed = code.trimmed();
-    if (trimmed.size() < 3)
-        co_return;
-    QPointer<LoginPage> self(this);
-    beginLogin();
-    const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
-    auto attempt = auth->loginWithBadge(trimmed);
-    const bool ok = co_await std::move(attempt);
-    if (!self || ok)
-        co_return;
-    loginRefused(pickLanguageText("بطاقة NFC أو رمز QR غير مرتبط بأي حساب",
-                                  "Badge NFC ou QR non reconnu",
-                                  "Unrecognized NFC badge or QR code"),
-                 Jolt::yes);
+    QCoro::Task<bool> attempt = m_entry->submitBadge(std::move(code));
+    co_await std::move(attempt);
 }
 
 QCoro::Task<> LoginPage::_openNfcQrDialog()
@@ -899,10 +718,8 @@ bool LoginPage::_onKeyEvent(QKeyEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     if (event->key() == Qt::Key_Escape) {
-        if (!m_pin.isEmpty()) {
-            m_pin.clear();
-            setError(std::nullopt);
-            refresh();
+        if (!pin().isEmpty()) {
+            m_entry->clear();
         } else if (m_selected) {
             _switchUser();
         } else {
@@ -938,23 +755,7 @@ bool LoginPage::_onKeyEvent(QKeyEvent* event)
         }
         return false;
     }
-    case LoginMode::pin: {
-        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-            _backspacePin();
-            return true;
-        }
-        if (isEnter(event)) {
-            if (m_pin.size() >= kMinPin)
-                runDetached(QStringLiteral("login/pin"), _submitPin());
-            return true;
-        }
-        const QString text = event->text();
-        if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')) {
-            _appendPinDigit(text);
-            return true;
-        }
-        return false;
-    }
+    case LoginMode::pin: return m_pinEntry->handleKey(event);
     case LoginMode::password:
     case LoginMode::noPassword: break;
     }

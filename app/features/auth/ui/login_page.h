@@ -25,7 +25,10 @@ class QVariantAnimation;
 
 namespace varnek {
 class GradientButton;
-class LoginKeypadKey;
+class PinDots;
+class PinEntryState;
+class PinEntryView;
+class PinKeypad;
 } // namespace varnek
 
 namespace varnek::login {
@@ -37,53 +40,6 @@ class LoginBackground;
 class LoginWindowControls;
 
 enum class LoginMode { noUser, pin, password, noPassword };
-
-// The row of PIN circles, the wrong-PIN line under them, and the sideways jolt.
-class PinDots final : public QWidget
-{
-public:
-    explicit PinDots(QWidget* parent = nullptr);
-    void show(int digits, bool error, bool shake);
-    int circleCount() const;
-    QString _errorText() const;
-    bool errorShown() const { return m_error; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_digits = 0;
-    bool m_error = false;
-    bool m_shake = false;
-    double m_offset = 0;
-    QVariantAnimation* m_jolt;
-};
-
-// The twelve keys laid out from the space given.
-class Numpad final : public QWidget
-{
-public:
-    Numpad(std::function<void(const QString&)> onDigit, std::function<void()> onSubmit,
-           std::function<void()> onBackspace, QWidget* parent = nullptr);
-    void setState(bool busy, bool canSubmit);
-    // Lays the keys out in `available` (the key height is 0.7 x the width without room).
-    void place(QSizeF available);
-    LoginKeypadKey* submitKey() const { return m_submit; }
-    LoginKeypadKey* backspaceKey() const { return m_backspace; }
-    LoginKeypadKey* digitKey(int digit) const;
-    double keyWidth() const { return m_keyWidth; }
-    double keyHeight() const { return m_keyHeight; }
-    double gap() const { return m_gap; }
-
-private:
-    QList<LoginKeypadKey*> m_digits;
-    LoginKeypadKey* m_submit;
-    LoginKeypadKey* m_backspace;
-    double m_keyWidth = 0;
-    double m_keyHeight = 0;
-    double m_gap = 10;
-};
 
 class LoginPage final : public QWidget
 {
@@ -107,10 +63,10 @@ public:
 
     // ---- What is shown ----
     const std::optional<User>& selectedUser() const { return m_selected; }
-    const QString& pin() const { return m_pin; }
-    bool isBusy() const { return m_busy; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool isShaking() const { return m_shake; }
+    const QString& pin() const;
+    bool isBusy() const;
+    const std::optional<QString>& error() const;
+    bool isShaking() const;
     bool isPasswordHidden() const { return m_passwordHidden; }
     const QString& scanBuffer() const { return m_scanBuffer; }
     LoginMode mode() const;
@@ -122,8 +78,9 @@ public:
     QLineEdit* passwordField() const { return m_password; }
     QWidget* keyboardFocus() const { return m_keyboardFocus; }
     AvatarStrip* strip() const { return m_strip; }
-    PinDots* pinDots() const { return m_dots; }
-    Numpad* numpad() const { return m_numpad; }
+    PinEntryState& pinEntry() const { return *m_entry; }
+    PinDots* pinDots() const;
+    PinKeypad* numpad() const;
     GradientButton* signInButton() const { return m_signIn; }
     QLabel* passwordError() const { return m_passwordError; }
     BrandPanel* brandPanel() const { return m_brand; }
@@ -146,20 +103,13 @@ private:
     void placeOverlays();
     void placeNumpad();
     void focusAfterFrame();
-    enum class Jolt { no, yes };
-    void setError(std::optional<QString> error);
-    void startShake();
-    void beginLogin();
-    void loginRefused(const QString& message, Jolt jolt);
     QWidget* buildAuthPanel(QWidget* parent);
 
     ProviderContainer& m_container;
     std::optional<User> m_selected;
-    QString m_pin;
+    // Digits, busy and refusal of every check the page runs: PIN, password and badge.
+    PinEntryState* m_entry;
     bool m_passwordHidden = true;
-    bool m_busy = false;
-    std::optional<QString> m_error;
-    bool m_shake = false;
     QString m_scanBuffer;
     std::optional<qint64> m_lastScanKeyMs;
     QTimer* m_scanTimer;
@@ -179,8 +129,7 @@ private:
     AvatarStrip* m_strip = nullptr;
     QStackedWidget* m_forms = nullptr;
     QWidget* m_pinForm = nullptr;
-    PinDots* m_dots = nullptr;
-    Numpad* m_numpad = nullptr;
+    PinEntryView* m_pinEntry = nullptr;
     QWidget* m_passwordForm = nullptr;
     QWidget* m_passwordBox = nullptr;
     QLineEdit* m_password = nullptr;

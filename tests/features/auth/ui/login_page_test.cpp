@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/login_keypad_key.h"
+#include "shared/widgets/pin_entry/pin_entry_view.h"
 #include "support/task_result.h"
 #include "support/wait.h"
 
@@ -61,6 +62,10 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         return page->_onKeyEvent(&event);
     }
+    LoginKeypadKey* submitKey()
+    {
+        return qobject_cast<LoginKeypadKey*>(page->numpad()->submitKey());
+    }
     void typeDigits(const QString& digits)
     {
         for (const QChar c : digits)
@@ -86,15 +91,15 @@ TEST_F(LoginPageTest, PinPadFlowSignsInWithTheRightPinAndShakesOnAWrongOne)
 
     // Three digits and Enter do nothing; the submit key stays off until four.
     typeDigits(QStringLiteral("123"));
-    EXPECT_TRUE(page->numpad()->submitKey()->isDisabledKey());
+    EXPECT_TRUE(submitKey()->isDisabledKey());
     EXPECT_TRUE(press(Qt::Key_Return));
     EXPECT_FALSE(page->isBusy());
     EXPECT_EQ(page->pin(), QStringLiteral("123"));
 
     // A wrong PIN: emptied, the red dots say so, and the jolt ends by itself.
     page->numpad()->digitKey(9)->click();
-    EXPECT_FALSE(page->numpad()->submitKey()->isDisabledKey());
-    EXPECT_TRUE(page->numpad()->submitKey()->isAccent());
+    EXPECT_FALSE(submitKey()->isDisabledKey());
+    EXPECT_TRUE(submitKey()->isAccent());
     page->numpad()->submitKey()->click();
     EXPECT_TRUE(page->isBusy());
     ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }));
@@ -370,7 +375,8 @@ TEST_F(LoginPageTest, WidthHeightAndKeyboardChooseTheLayout)
 
 TEST_F(LoginPageTest, PadLaysItselfOutFromItsSpace)
 {
-    login::Numpad pad([](const QString&) {}, [] {}, [] {});
+    PinKeypad pad(
+        PinEntryLook::loginCard, {}, [](int) {}, [] {}, [] {});
     struct Case
     {
         QSizeF available;

@@ -1,0 +1,360 @@
+#include "features/auth/lock_screen_state.h"
+
+#include <QPointer>
+
+#include <exception>
+
+#include "core/auth/auto_lock_service.h"
+#include "core/database/app_database.h"
+#include "core/database/queries/user_queries.h"
+#include "core/diagnostics/error_log.h"
+#include "core/l10n/current_language.h"
+#include "core/providers/app_providers.h"
+#include "core/providers/auth_provider.h"
+#include "core/security/user_secret_check.h"
+#include "platform/clock.h"
+#include "platform/detached_task.h"
+#include "platform/provider_container.h"
+#include "shared/widgets/pin_entry/pin_entry_state.h"
+
+namespace varnek {
+
+namespace {
+
+bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+
+QCoro::Task<std::optional<User>> reloadLockedUser(ProviderContainer* container)
+{
+    const AuthState session = container->read(authProvider);
+    if (!session.username)
+        co_return std::nullopt;
+    try {
+        const std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+        UserQueries users(*db);
+        QCoro::Task<std::optional<User>> lookup = users.getUserByUsername(*session.username);
+        std::optional<User> user = co_await std::move(lookup);
+        co_return user;
+    } catch (const std::exception& e) {
+        // Without the row only the badge and other users' credentials can open the screen.
+        logError(QStringLiteral("ui"), QStringLiteral("lock_overlay.cpp#reloadUser"),
+                 QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+LockUnlockMode lockUnlockModeFor(const std::optional<User>& user)
+{
+    if (!user)
+        return LockUnlockMode::password;
+    const bool hasPin = !blank(user->pinHash);
+    if (user->loginMode == QLatin1String("pin") && hasPin)
+        return LockUnlockMode::pin;
+    if (!hasPin && user->passwordHash.trimmed().isEmpty())
+        return LockUnlockMode::noCredential;
+    return LockUnlockMode::password;
+}
+
+LockScreenServices LockScreenServices::of(ProviderContainer& container)
+{
+    ProviderContainer* c = &container;
+    LockScreenServices s;
+    s.loadUser = [c] { return reloadLockedUser(c); };
+    s.checkPassword = [](User user, QString secret) {
+        return checkUserPassword(std::move(user), std::move(secret));
+    };
+    s.checkPin = [](User user, QString secret) {
+        return checkUserPin(std::move(user), std::move(secret));
+    };
+    s.loginWithBadge = [c](QString code) {
+        return c->notifier(authProvider)->loginWithBadge(std::move(code));
+    };
+    s.unlock = [c] { c->read(autoLockServiceProvider)->unlock(); };
+    s.endSession = [c] {
+        const auto service = c->read(autoLockServiceProvider);
+        service->stop();
+        c->notifier(authProvider)->logout();
+        // The shop's daily closing lock must survive a change of cashier: plan it again.
+        service->rescheduleDailyLock();
+    };
+    s.timers = c->read(autoLockTimersProvider);
+    return s;
+}
+
+LockScreenState::LockScreenState(LockScreenServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    if (!m_services.timers)
+        m_services.timers = qtServiceTimers();
+    m_bufferTimer = m_services.timers();
+
+    PinEntryOptions entry;
+    entry.joltDuration = std::chrono::milliseconds(kShakeMs);
+    entry.timers = m_services.timers;
+    entry.checkPin = [this](QString pin) -> QCoro::Task<PinVerdict> {
+        QCoro::Task<bool> own = matchesLockedUser(std::move(pin), LockedSecret::pin);
+        // A wrong PIN is never tried as a badge.
+        return [](QCoro::Task<bool> matching) -> QCoro::Task<PinVerdict> {
+            if (co_await std::move(matching))
+                co_return std::nullopt;
+            co_return PinRefusal{pickLanguageText(QStringLiteral("PIN خاطئ"),
+                                                  QStringLiteral("PIN incorrect"),
+                                                  QStringLiteral("Wrong PIN")),
+                                 PinJolt::yes, PinDigitsAfterRefusal::clear};
+        }(std::move(own));
+    };
+    entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
+        return [](QCoro::Task<bool> opened) -> QCoro::Task<PinVerdict> {
+            if (co_await std::move(opened))
+                co_return std::nullopt;
+            co_return PinRefusal{
+                pickLanguageText(QStringLiteral("بطاقة NFC أو الباركود غير مرتبط بأي حساب"),
+                                 QStringLiteral("Badge NFC ou code-barres non reconnu"),
+                                 QStringLiteral("Unrecognized NFC badge or barcode")),
+                PinJolt::yes, PinDigitsAfterRefusal::clear};
+        }(badgeOrOwnSecret(std::move(code)));
+    };
+    m_entry = new PinEntryState(std::move(entry), this);
+    connect(m_entry, &PinEntryState::accepted, this, [this] { unlockNow(); });
+}
+
+LockScreenState::~LockScreenState()
+{
+    // The buffer timer must not fire into a screen that has gone.
+    m_bufferTimer.reset();
+}
+
+Clock& LockScreenState::clock() const
+{
+    return m_services.clock ? *m_services.clock : Clock::current();
+}
+
+void LockScreenState::update(LockScreen next)
+{
+    if (next == m_state)
+        return;
+    m_state = std::move(next);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> LockScreenState::load()
+{
+    QPointer<LockScreenState> self(this);
+    QCoro::Task<std::optional<User>> reload = m_services.loadUser();
+    const std::optional<User> user = co_await std::move(reload);
+    if (!self || m_gone)
+        co_return;
+    LockScreen next = m_state;
+    next.userLoaded = true;
+    next.mode = lockUnlockModeFor(user);
+    update(std::move(next));
+}
+
+QCoro::Task<bool> LockScreenState::matchesLockedUser(QString secret, LockedSecret kind)
+{
+    QCoro::Task<std::optional<User>> reload = m_services.loadUser();
+    const std::optional<User> user = co_await std::move(reload);
+    if (!user)
+        co_return false;
+    bool ok = false;
+    // A typed secret of the locked user counts toward the same throttle as the login, so
+    // the lock screen offers no way around it.
+    if (kind != LockedSecret::password && !blank(user->pinHash)) {
+        QCoro::Task<bool> asPin = m_services.checkPin(*user, secret);
+        ok = co_await std::move(asPin);
+    }
+    if (!ok && kind != LockedSecret::pin && !user->passwordHash.trimmed().isEmpty()) {
+        QCoro::Task<bool> asPassword = m_services.checkPassword(*user, secret);
+        ok = co_await std::move(asPassword);
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> LockScreenState::passwordOrBadge(QString text)
+{
+    QPointer<LockScreenState> self(this);
+    QCoro::Task<bool> own = matchesLockedUser(text, LockedSecret::password);
+    if (co_await std::move(own))
+        co_return true;
+    if (!self || m_gone)
+        co_return false;
+    // Perhaps a badge that landed in the field, or another user's credentials.
+    QCoro::Task<bool> badge = m_services.loginWithBadge(text);
+    const bool asBadge = co_await std::move(badge);
+    co_return asBadge;
+}
+
+QCoro::Task<bool> LockScreenState::badgeOrOwnSecret(QString code)
+{
+    QPointer<LockScreenState> self(this);
+    QCoro::Task<bool> badge = m_services.loginWithBadge(code);
+    if (co_await std::move(badge))
+        co_return true;
+    if (!self || m_gone)
+        co_return false;
+    QCoro::Task<bool> own = matchesLockedUser(code, LockedSecret::either);
+    const bool ok = co_await std::move(own);
+    co_return ok;
+}
+
+QCoro::Task<> LockScreenState::checkPassword(QString text)
+{
+    QPointer<LockScreenState> self(this);
+    QCoro::Task<bool> running = m_entry->check([this, text]() -> QCoro::Task<PinVerdict> {
+        return [](QCoro::Task<bool> opened) -> QCoro::Task<PinVerdict> {
+            if (co_await std::move(opened))
+                co_return std::nullopt;
+            co_return PinRefusal{
+                pickLanguageText(QStringLiteral("كلمة المرور أو البطاقة غير صحيحة"),
+                                 QStringLiteral("Mot de passe ou badge incorrect"),
+                                 QStringLiteral("Wrong password or badge")),
+                PinJolt::no, PinDigitsAfterRefusal::keep};
+        }(passwordOrBadge(text));
+    });
+    const bool ok = co_await std::move(running);
+    if (!ok && self && !m_gone)
+        Q_EMIT passwordRefused();
+}
+
+void LockScreenState::enterDigit(int digit) { m_entry->appendDigit(digit); }
+
+void LockScreenState::backspace() { m_entry->backspace(); }
+
+void LockScreenState::submitPin()
+{
+    runDetached(QStringLiteral("LockOverlay/pin"), m_entry->submit());
+}
+
+void LockScreenState::submitPassword(QString text)
+{
+    if (m_entry->state().busy || text.isEmpty())
+        return;
+    runDetached(QStringLiteral("LockOverlay/password"), checkPassword(std::move(text)));
+}
+
+void LockScreenState::submitBadge(QString code)
+{
+    runDetached(QStringLiteral("LockOverlay/badge"), m_entry->submitBadge(std::move(code)));
+}
+
+void LockScreenState::unlockWithoutSecret()
+{
+    // Nothing to check: such an account is never locked by the timers in the first place.
+    unlockNow();
+}
+
+void LockScreenState::unlockNow()
+{
+    if (m_gone)
+        return;
+    m_services.unlock();
+}
+
+void LockScreenState::clearScanBuffer()
+{
+    LockScreen next = m_state;
+    next.scanBuffer.clear();
+    next.fastTyping = false;
+    update(std::move(next));
+}
+
+bool LockScreenState::keyPressed(LockKey key, const QString& text)
+{
+    if (m_gone || m_state.badgeDialogShown || m_state.mode == LockUnlockMode::password
+        || m_entry->state().busy)
+        return false;
+    if (key == LockKey::enter) {
+        const QString code = m_state.scanBuffer.trimmed();
+        clearScanBuffer();
+        m_bufferTimer->stop();
+        if (code.size() >= 4) {
+            submitBadge(code);
+            return true;
+        }
+        if (m_state.mode == LockUnlockMode::pin && m_entry->canSubmit()) {
+            submitPin();
+            return true;
+        }
+        return false;
+    }
+    if (key == LockKey::erase && m_state.mode == LockUnlockMode::pin) {
+        clearScanBuffer();
+        backspace();
+        return true;
+    }
+    if (text.size() != 1 || text.at(0).unicode() < 32)
+        return false;
+
+    LockScreen next = m_state;
+    const qint64 now = clock().elapsedMs();
+    const qint64 sinceLast = m_lastKeyMs ? now - *m_lastKeyMs : 9999;
+    if (sinceLast > kScanPauseMs) {
+        next.scanBuffer.clear();
+        next.fastTyping = false;
+    } else if (sinceLast < kFastKeyMs) {
+        next.fastTyping = true;
+    }
+    m_lastKeyMs = now;
+    next.scanBuffer.append(text);
+    update(std::move(next));
+    QPointer<LockScreenState> self(this);
+    m_bufferTimer->start(std::chrono::milliseconds(kBufferClearMs), TimerRepeat::Once, [self] {
+        if (self)
+            self->clearScanBuffer();
+    });
+
+    if (m_state.mode == LockUnlockMode::noCredential)
+        return true;
+    const QChar c = text.at(0);
+    if (!m_state.fastTyping && c >= u'0' && c <= u'9' && m_state.scanBuffer.size() <= 6)
+        enterDigit(c.unicode() - u'0');
+    else if (!m_entry->state().digits.isEmpty())
+        m_entry->clearDigits(); // a scanner burst must not leave digits in the PIN
+    return true;
+}
+
+bool LockScreenState::openBadgeDialog()
+{
+    if (m_gone || m_entry->state().busy || m_state.badgeDialogShown)
+        return false;
+    LockScreen next = m_state;
+    next.badgeDialogShown = true;
+    update(std::move(next));
+    return true;
+}
+
+void LockScreenState::closeBadgeDialog()
+{
+    LockScreen next = m_state;
+    next.badgeDialogShown = false;
+    update(std::move(next));
+}
+
+void LockScreenState::badgeDialogCode(QString code)
+{
+    if (m_gone)
+        return;
+    closeBadgeDialog();
+    submitBadge(std::move(code));
+}
+
+void LockScreenState::switchUser()
+{
+    if (!m_gone)
+        m_services.endSession();
+}
+
+bool LockScreenState::canLogout() const { return !m_gone && !m_entry->state().busy; }
+
+void LockScreenState::logout() { switchUser(); }
+
+void LockScreenState::dismiss()
+{
+    m_gone = true;
+    m_bufferTimer->stop();
+    m_entry->stop();
+    closeBadgeDialog();
+}
+
+} // namespace varnek
