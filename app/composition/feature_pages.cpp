@@ -12,13 +12,11 @@ namespace varnek {
 
 void registerFeaturePages(PageRegistry& registry, ProviderContainer& container)
 {
-    auto& keepAlive = container.read(shellKeepAliveProvider)->holders;
-    if (keepAlive.empty()) {
-        keepAlive.push_back([](ProviderContainer& c) {
+    container.read(shellKeepAliveProvider)
+        ->add(QStringLiteral("activeCurrencyProvider"), [](ProviderContainer& c) {
             return std::make_unique<ProviderSubscription>(
                 c.listen(activeCurrencyProvider, [](const auto&) {}));
         });
-    }
     if (!registry.contains(QStringLiteral("LoginPage")))
         registerLoginPage(registry, container);
     if (!registry.contains(QStringLiteral("PosLockSettingsPage")))

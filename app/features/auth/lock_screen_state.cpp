@@ -93,27 +93,20 @@ LockScreenState::LockScreenState(LockScreenServices services, QObject* parent)
     entry.joltDuration = std::chrono::milliseconds(kShakeMs);
     entry.timers = m_services.timers;
     entry.checkPin = [this](QString pin) -> QCoro::Task<PinVerdict> {
-        QCoro::Task<bool> own = matchesLockedUser(std::move(pin), LockedSecret::pin);
         // A wrong PIN is never tried as a badge.
-        return [](QCoro::Task<bool> matching) -> QCoro::Task<PinVerdict> {
-            if (co_await std::move(matching))
-                co_return std::nullopt;
-            co_return PinRefusal{pickLanguageText(QStringLiteral("PIN خاطئ"),
-                                                  QStringLiteral("PIN incorrect"),
-                                                  QStringLiteral("Wrong PIN")),
-                                 PinJolt::yes, PinDigitsAfterRefusal::clear};
-        }(std::move(own));
+        return pinVerdictOf(
+            matchesLockedUser(std::move(pin), LockedSecret::pin),
+            PinRefusal{pickLanguageText(QStringLiteral("PIN خاطئ"), QStringLiteral("PIN incorrect"),
+                                        QStringLiteral("Wrong PIN")),
+                       PinJolt::yes, PinDigitsAfterRefusal::clear});
     };
     entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
-        return [](QCoro::Task<bool> opened) -> QCoro::Task<PinVerdict> {
-            if (co_await std::move(opened))
-                co_return std::nullopt;
-            co_return PinRefusal{
-                pickLanguageText(QStringLiteral("بطاقة NFC أو الباركود غير مرتبط بأي حساب"),
-                                 QStringLiteral("Badge NFC ou code-barres non reconnu"),
-                                 QStringLiteral("Unrecognized NFC badge or barcode")),
-                PinJolt::yes, PinDigitsAfterRefusal::clear};
-        }(badgeOrOwnSecret(std::move(code)));
+        return pinVerdictOf(
+            badgeOrOwnSecret(std::move(code)),
+            PinRefusal{pickLanguageText(QStringLiteral("بطاقة NFC أو الباركود غير مرتبط بأي حساب"),
+                                        QStringLiteral("Badge NFC ou code-barres non reconnu"),
+                                        QStringLiteral("Unrecognized NFC badge or barcode")),
+                       PinJolt::yes, PinDigitsAfterRefusal::clear});
     };
     m_entry = new PinEntryState(std::move(entry), this);
     connect(m_entry, &PinEntryState::accepted, this, [this] { unlockNow(); });
@@ -202,15 +195,12 @@ QCoro::Task<> LockScreenState::checkPassword(QString text)
 {
     QPointer<LockScreenState> self(this);
     QCoro::Task<bool> running = m_entry->check([this, text]() -> QCoro::Task<PinVerdict> {
-        return [](QCoro::Task<bool> opened) -> QCoro::Task<PinVerdict> {
-            if (co_await std::move(opened))
-                co_return std::nullopt;
-            co_return PinRefusal{
-                pickLanguageText(QStringLiteral("كلمة المرور أو البطاقة غير صحيحة"),
-                                 QStringLiteral("Mot de passe ou badge incorrect"),
-                                 QStringLiteral("Wrong password or badge")),
-                PinJolt::no, PinDigitsAfterRefusal::keep};
-        }(passwordOrBadge(text));
+        return pinVerdictOf(
+            passwordOrBadge(text),
+            PinRefusal{pickLanguageText(QStringLiteral("كلمة المرور أو البطاقة غير صحيحة"),
+                                        QStringLiteral("Mot de passe ou badge incorrect"),
+                                        QStringLiteral("Wrong password or badge")),
+                       PinJolt::no, PinDigitsAfterRefusal::keep});
     });
     const bool ok = co_await std::move(running);
     if (!ok && self && !m_gone)

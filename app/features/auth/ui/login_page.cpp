@@ -140,15 +140,6 @@ private:
     QWidget* m_actions;
 };
 
-// Waits for a login attempt and answers with `refusal` when it says no.
-QCoro::Task<PinVerdict> verdictOf(QCoro::Task<bool> attempt, PinRefusal refusal)
-{
-    const bool ok = co_await std::move(attempt);
-    if (ok)
-        co_return std::nullopt;
-    co_return refusal;
-}
-
 } // namespace
 
 // ---- Page ----
@@ -163,8 +154,8 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
         const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
         PinRefusal refusal{m_pinEntry->dots()->_errorText(), PinJolt::yes,
                            PinDigitsAfterRefusal::clear};
-        return verdictOf(auth->loginWithPin(m_selected ? m_selected->id : 0, std::move(pin)),
-                         std::move(refusal));
+        return pinVerdictOf(auth->loginWithPin(m_selected ? m_selected->id : 0, std::move(pin)),
+                            std::move(refusal));
     };
     entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
         const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
@@ -172,7 +163,7 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
                                             "Badge NFC ou QR non reconnu",
                                             "Unrecognized NFC badge or QR code"),
                            PinJolt::yes, PinDigitsAfterRefusal::keep};
-        return verdictOf(auth->loginWithBadge(code.trimmed()), std::move(refusal));
+        return pinVerdictOf(auth->loginWithBadge(code.trimmed()), std::move(refusal));
     };
     m_entry = new PinEntryState(std::move(entry), this);
     connect(m_entry, &PinEntryState::changed, this, [this] { refresh(); });
@@ -663,9 +654,9 @@ QCoro::Task<> LoginPage::_submitPassword()
     const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
     const QString username = m_selected->username;
     QCoro::Task<bool> attempt = m_entry->check([auth, username, typed] {
-        return verdictOf(auth->login(username, typed),
-                         PinRefusal{invalidCredentialsText(currentLanguageCode()), PinJolt::no,
-                                    PinDigitsAfterRefusal::keep});
+        return pinVerdictOf(auth->login(username, typed),
+                            PinRefusal{invalidCredentialsText(currentLanguageCode()), PinJolt::no,
+                                       PinDigitsAfterRefusal::keep});
     });
     const bool ok = co_await std::move(attempt);
     if (!self || ok)

@@ -119,7 +119,7 @@ void MainShell::keepServicesAlive(bool keep)
         return;
     // Held while the shell shows navigation, so these state holders live with it.
     const auto nothing = [](const auto&) {};
-    for (const ShellKeepAlive::Hold& hold : m_container.read(shellKeepAliveProvider)->holders)
+    for (const auto& [name, hold] : m_container.read(shellKeepAliveProvider)->holders())
         m_keptAlive.push_back(hold(m_container));
     m_keptAlive.push_back(
         std::make_unique<ProviderSubscription>(m_container.listen(localeProvider, nothing)));

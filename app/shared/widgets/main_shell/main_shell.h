@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,17 @@ class SideRail;
 // State holders of features the shell keeps alive while it shows navigation (the shop's
 // currency, so that every formatter has its symbol). The shell knows no feature: the
 // composition root lists them before the first page opens.
-struct ShellKeepAlive
+class ShellKeepAlive
 {
+public:
     using Hold = std::function<std::unique_ptr<ProviderSubscription>(ProviderContainer&)>;
-    std::vector<Hold> holders;
+
+    // Adds the holder under its name unless one is listed under that name already.
+    void add(const QString& name, Hold hold) { m_holders.try_emplace(name, std::move(hold)); }
+    const std::map<QString, Hold>& holders() const { return m_holders; }
+
+private:
+    std::map<QString, Hold> m_holders;
 };
 extern const Provider<std::shared_ptr<ShellKeepAlive>> shellKeepAliveProvider;
 

@@ -90,6 +90,14 @@ void PinEntryState::setError(std::optional<QString> error)
     update(std::move(next));
 }
 
+QCoro::Task<PinVerdict> pinVerdictOf(QCoro::Task<bool> attempt, PinRefusal refusal)
+{
+    const bool ok = co_await std::move(attempt);
+    if (ok)
+        co_return std::nullopt;
+    co_return refusal;
+}
+
 QCoro::Task<bool> PinEntryState::submit()
 {
     if (!canSubmit() || !m_options.checkPin)

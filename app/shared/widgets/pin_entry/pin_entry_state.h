@@ -36,6 +36,9 @@ using PinVerdict = std::optional<PinRefusal>;
 using PinCheck = std::function<QCoro::Task<PinVerdict>(QString secret)>;
 using PinAttempt = std::function<QCoro::Task<PinVerdict>()>;
 
+// Waits for a check that answers yes or no and turns a no into `refusal`.
+QCoro::Task<PinVerdict> pinVerdictOf(QCoro::Task<bool> attempt, PinRefusal refusal);
+
 struct PinEntryOptions
 {
     int minLength = 4;
