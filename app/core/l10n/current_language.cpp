@@ -1,5 +1,7 @@
 #include "core/l10n/current_language.h"
 
+#include "core/l10n/app_localizations.h"
+
 #include <QMutex>
 
 namespace varnek {
@@ -21,6 +23,18 @@ void setCurrentLanguageCode(const QString& code)
 {
     QMutexLocker lock(&g_mutex);
     g_code = code;
+}
+
+const AppLocalizations& currentLocalizations()
+{
+    return localizationsForCode(currentLanguageCode());
+}
+
+const AppLocalizations& localizationsForCode(const QString& code)
+{
+    if (code == QLatin1String("ar") || code == QLatin1String("fr"))
+        return lookupAppLocalizations(code);
+    return lookupAppLocalizations(QStringLiteral("en"));
 }
 
 QString pickLanguageText(const QString& ar, const QString& fr, const QString& en)

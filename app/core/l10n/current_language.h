@@ -8,8 +8,16 @@
 
 namespace varnek {
 
+class AppLocalizations;
+
 QString currentLanguageCode();
 void setCurrentLanguageCode(const QString& code);
+
+// The catalogue of the process's UI language, for texts not tied to a widget; English when
+// that language is not one of ours.
+const AppLocalizations& currentLocalizations();
+// The catalogue of `code`: Arabic for "ar", French for "fr", English for any other code.
+const AppLocalizations& localizationsForCode(const QString& code);
 
 // The text of a language among three literals: Arabic for "ar", French for "fr", English
 // for any other code. The code defaults to the process's UI language.
