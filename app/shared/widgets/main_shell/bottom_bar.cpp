@@ -206,7 +206,7 @@ void BottomBar::setParams(BottomBarParams params)
             row));
     }
     items->addWidget(new Divider(row));
-    const QString logoutText = catalogue ? catalogue->text(u"logout")
+    const QString logoutText = catalogue ? catalogue->logout()
                                          : localizationsForCode(language).shellLogout();
     QPointer<BottomBar> self(this);
     items->addWidget(new LogoutPill(

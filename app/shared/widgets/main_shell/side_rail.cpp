@@ -587,7 +587,7 @@ QWidget* SideRail::buildFooter()
             },
             footer));
     }
-    const QString logoutText = catalogue ? catalogue->text(u"logout")
+    const QString logoutText = catalogue ? catalogue->logout()
                                          : localizationsForCode(m_language).shellLogout();
     auto* logout = new SidebarActionRow(ShellGlyph::logout, logoutText, expanded, true,
                                         m_params.logout, footer);
