@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
@@ -255,9 +256,7 @@ void EmployeeListTab::display(const AsyncValue<std::vector<User>>& value,
 {
     if (value.hasError()) {
         m_icon->hide();
-        m_message->setText(pickLanguageText(QStringLiteral("خطأ: "), QStringLiteral("Erreur : "),
-                                            QStringLiteral("Error: "))
-                           + value.error);
+        m_message->setText(currentLocalizations().errorWithDetails(value.error));
         m_stack->setCurrentIndex(1);
         return;
     }
@@ -304,17 +303,12 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 14, 12, 6);
-    auto* title = new QLabel(pickLanguageText(QStringLiteral("الموظفون"),
-                                              QStringLiteral("Employés"),
-                                              QStringLiteral("Employees")),
-                             bar);
+    auto* title = new QLabel(currentLocalizations().employeesPageTitle(), bar);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(vkFont(title->font(), 22, 800));
     m_menuButton = iconButton(EmployeeGlyph::moreVert, tokens.ink2, QStringLiteral("menuButton"),
                               bar);
-    const QString deleteEmployees = pickLanguageText(QStringLiteral("حذف الموظفين"),
-                                                     QStringLiteral("Supprimer les employés"),
-                                                     QStringLiteral("Delete employees"));
+    const QString deleteEmployees = currentLocalizations().employeesPageDeleteEmployees();
     m_menuButton->setToolTip(QStringLiteral("Delete employees"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setStyleSheet(
@@ -337,18 +331,15 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
     m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::people, tokens.brand),
-                   pickLanguageText(QStringLiteral("الموظفون"), QStringLiteral("Employés"),
-                                    QStringLiteral("Employees")));
+                   currentLocalizations().employeesPageTitle());
     // Labelled in Arabic in every language.
     m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.muted),
                    QStringLiteral("المحذوفون"));
     layout->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);
-    m_activeTab = new EmployeeListTab(pickLanguageText(QStringLiteral("لا يوجد موظفون بعد"),
-                                                       QStringLiteral("Aucun employé"),
-                                                       QStringLiteral("No employees yet")),
-                                      false, m_pages);
+    m_activeTab = new EmployeeListTab(currentLocalizations().employeesPageNoEmployeesYet(), false,
+                                      m_pages);
     m_activeTab->setObjectName(QStringLiteral("activeTab"));
     m_trashTab = new EmployeeListTab(QStringLiteral("لا يوجد موظفون محذوفون"), true, m_pages);
     m_trashTab->setObjectName(QStringLiteral("trashTab"));
@@ -356,10 +347,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_pages->addWidget(m_trashTab);
     layout->addWidget(m_pages, 1);
 
-    m_addButton = new GradientButton(pickLanguageText(QStringLiteral("إضافة موظف"),
-                                                      QStringLiteral("Ajouter un employé"),
-                                                      QStringLiteral("Add employee")),
-                                     this);
+    m_addButton = new GradientButton(currentLocalizations().employeesPageAddEmployee(), this);
     m_addButton->setObjectName(QStringLiteral("addEmployeeButton"));
     m_addButton->setIcon(employeeGlyphIcon(EmployeeGlyph::personAdd, Qt::white));
     m_addButton->setOnPressed([this]() { _openForm(); });
@@ -425,17 +413,13 @@ void EmployeesPage::_rebuild()
             name->setObjectName(QStringLiteral("username"));
             nameRow->addWidget(name);
             if (own) {
-                auto* you = new PremiumChip(pickLanguageText(QStringLiteral("أنت"),
-                                                             QStringLiteral("Vous"),
-                                                             QStringLiteral("You")),
+                auto* you = new PremiumChip(currentLocalizations().employeesPageYou(),
                                             ChipVariant::success, card);
                 you->setObjectName(QStringLiteral("youChip"));
                 nameRow->addWidget(you);
             }
             if (!user.active) {
-                auto* inactive = new PremiumChip(pickLanguageText(QStringLiteral("غير نشط"),
-                                                                  QStringLiteral("Inactif"),
-                                                                  QStringLiteral("Inactive")),
+                auto* inactive = new PremiumChip(currentLocalizations().employeesPageInactive(),
                                                  ChipVariant::neutral, card);
                 inactive->setObjectName(QStringLiteral("inactiveChip"));
                 nameRow->addWidget(inactive);
@@ -569,28 +553,14 @@ QCoro::Task<> EmployeesPage::_confirmDelete(User user)
 {
     QPointer<EmployeesPage> self(this);
     if (_isViewerOwn(user)) {
-        showEmployeeMessage(
-            this,
-            pickLanguageText(QStringLiteral("لا يمكنك حذف حسابك الخاص أثناء تسجيل الدخول"),
-                             QStringLiteral("Vous ne pouvez pas supprimer votre propre compte "
-                                            "pendant que vous êtes connecté"),
-                             QStringLiteral("You cannot delete your own account while logged in")),
-            EmployeeMessageKind::error);
+        showEmployeeMessage(this, currentLocalizations().employeesPageCannotDeleteOwnAccount(),
+                            EmployeeMessageKind::error);
         co_return;
     }
-    const QString title = pickLanguageText(QStringLiteral("حذف \"%1\"؟"),
-                                           QStringLiteral("Supprimer « %1 » ?"),
-                                           QStringLiteral("Delete \"%1\"?"))
-                              .arg(user.username);
+    const QString title = currentLocalizations().deleteNamedConfirm(user.username);
     auto ask = VkConfirmDialog::show(
-        this, title,
-        pickLanguageText(QStringLiteral("سيفقد هذا المستخدم صلاحية الوصول فوراً."),
-                         QStringLiteral("Cet utilisateur perdra l'accès immédiatement."),
-                         QStringLiteral("This user will lose access immediately.")),
-        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
-                         QStringLiteral("Delete")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                         QStringLiteral("Cancel")));
+        this, title, currentLocalizations().employeesPageUserLosesAccess(),
+        currentLocalizations().employeesPageDelete(), currentLocalizations().employeesPageCancel());
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
@@ -638,37 +608,18 @@ QCoro::Task<> EmployeesPage::_restoreEmployee(User user)
 QCoro::Task<> EmployeesPage::_clearAllEmployees()
 {
     QPointer<EmployeesPage> self(this);
-    auto ask = VkConfirmDialog::show(
-        this,
-        pickLanguageText(QStringLiteral("حذف جميع الموظفين؟"),
-                         QStringLiteral("Supprimer tous les employés ?"),
-                         QStringLiteral("Delete all employees?")),
-        pickLanguageText(
-            QStringLiteral("سيؤدي هذا إلى حذف جميع حسابات الموظفين نهائياً مع الإبقاء على حساب "
-                           "المسؤول (admin). سيتم إنشاء نسخة احتياطية تلقائية أولاً."),
-            QStringLiteral(
-                "Cela supprimera définitivement tous les comptes employés à l'exception du compte "
-                "administrateur (admin). Une sauvegarde automatique sera créée au préalable."),
-            QStringLiteral("This will permanently delete all employee accounts except the admin "
-                           "account. An automatic backup will be created first.")),
-        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
-                         QStringLiteral("Delete")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                         QStringLiteral("Cancel")));
+    auto ask = VkConfirmDialog::show(this, currentLocalizations().employeesPageDeleteAllQuestion(),
+                                     currentLocalizations().employeesPageDeleteAllWarning(),
+                                     currentLocalizations().employeesPageDelete(),
+                                     currentLocalizations().employeesPageCancel());
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
     ProviderContainer* container = &m_container;
     const PasswordConfirmPrompt prompt = container->read(passwordConfirmPromptProvider);
-    auto verify = prompt(
-        this, QStringLiteral("Delete employees"),
-        pickLanguageText(
-            QStringLiteral("أدخل كلمة سر المسؤول لحذف جميع الموظفين."),
-            QStringLiteral(
-                "Saisissez votre mot de passe administrateur pour supprimer tous les employés."),
-            QStringLiteral("Enter your admin password to delete all employees.")),
-        pickLanguageText(QStringLiteral("تحقق"), QStringLiteral("Vérifier"),
-                         QStringLiteral("Verify")));
+    auto verify = prompt(this, QStringLiteral("Delete employees"),
+                         currentLocalizations().employeesPageDeleteAllPassword(),
+                         currentLocalizations().employeesPageVerify());
     const bool verified = co_await std::move(verify);
     if (!verified || !self)
         co_return;
@@ -678,13 +629,8 @@ QCoro::Task<> EmployeesPage::_clearAllEmployees()
     if (!self)
         co_return;
     if (result.success)
-        showEmployeeMessage(
-            this,
-            pickLanguageText(
-                QStringLiteral("تم حذف جميع الموظفين بنجاح مع الإبقاء على حساب admin"),
-                QStringLiteral("Tous les employés ont été supprimés avec succès (sauf admin)"),
-                QStringLiteral("All employees cleared successfully (admin kept)")),
-            EmployeeMessageKind::success);
+        showEmployeeMessage(this, currentLocalizations().employeesPageAllCleared(),
+                            EmployeeMessageKind::success);
     else
         showEmployeeMessage(this, result.message, EmployeeMessageKind::error);
 }
