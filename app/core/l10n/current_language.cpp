@@ -37,24 +37,4 @@ const AppLocalizations& localizationsForCode(const QString& code)
     return lookupAppLocalizations(QStringLiteral("en"));
 }
 
-QString pickLanguageText(const QString& ar, const QString& fr, const QString& en)
-{
-    return pickLanguageText(currentLanguageCode(), ar, fr, en);
-}
-
-QString pickLanguageText(const char* ar, const char* fr, const char* en)
-{
-    return pickLanguageText(QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
-}
-
-QString pickLanguageText(const QString& code, const QString& ar, const QString& fr,
-                         const QString& en)
-{
-    if (code == QLatin1String("ar"))
-        return ar;
-    if (code == QLatin1String("fr"))
-        return fr;
-    return en;
-}
-
 } // namespace varnek
