@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace varnek {
 namespace {
 
@@ -132,7 +134,13 @@ QStringList checkCatalogue(const QList<CatalogueEntry>& entries)
                                         .arg(form->where, form->key, markerList(markers),
                                              QLatin1String(kLanguageNames[l])));
             }
-            if (!hasOther)
+            // An .other line English writes is reported above as missing its text.
+            const bool otherReported = std::any_of(
+                forms.cbegin(), forms.cend(), [](const CatalogueEntry* form) {
+                    return countForm(form->key) == QLatin1String("other")
+                           && !form->texts[CatalogueEntry::En].isEmpty();
+                });
+            if (!hasOther && !otherReported)
                 problems.append(
                     QStringLiteral("%1: the counted entry %2 has no %3 .other form")
                         .arg(forms.first()->where, base, QLatin1String(kLanguageNames[l])));
