@@ -1,14 +1,16 @@
 #include "core/auth/permission_catalog.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/current_language.h"
+
 namespace varnek {
 
 namespace {
 
-PageDef page(const char* key, const char* route, PageGroup group, const char16_t* ar,
-             const char16_t* fr, const char16_t* en, char32_t icon)
+PageDef page(const char* key, const char* route, PageGroup group, PageDef::LabelText label,
+             char32_t icon)
 {
-    return {QString::fromLatin1(key), QString::fromLatin1(route), group, QString::fromUtf16(ar),
-            QString::fromUtf16(fr),   QString::fromUtf16(en),     icon};
+    return {QString::fromLatin1(key), QString::fromLatin1(route), group, label, icon};
 }
 
 QStringList keys(std::initializer_list<const char*> list)
@@ -70,60 +72,60 @@ const QList<PageDef>& PermissionCatalog::pages()
 {
     using G = PageGroup;
     static const QList<PageDef> list = {
-        page("pos", "/pos", G::sales, u"الكاشير (POS)", u"Caisse (POS)", u"POS Terminal", 0xF2BB),
-        page("products", "/products", G::sales, u"المنتجات", u"Produits", u"Products", 0xF134),
-        page("services", "/services", G::sales, u"الخدمات", u"Services", u"Services", 0xEFAF),
-        page("customers", "/customers", G::sales, u"العملاء", u"Clients", u"Customers", 0xE488),
-        page("debts", "/debts", G::sales, u"الديون", u"Dettes", u"Debts", 0xEF8F),
-        page("orders", "/orders", G::sales, u"الطلبات", u"Commandes", u"Orders", 0xF2EF),
-        page("invoices", "/invoices", G::sales, u"الفواتير", u"Factures", u"Invoices", 0xEFAE),
-        page("barcode", "/barcode", G::sales, u"الباركود", u"Code-barres", u"Barcode", 0xF2D8),
-        page("warehouses", "/warehouses", G::inventory, u"المستودعات", u"Entrepôts", u"Warehouses",
-             0xF05F7),
-        page("inventory", "/inventory", G::inventory, u"المخزون", u"Inventaire", u"Inventory",
-             0xF0693),
-        page("inventory_count", "/stock_taking", G::inventory, u"الجرد فقط",
-             u"Inventaire seulement", u"Stock-taking only", 0xF045),
-        page("suppliers", "/suppliers", G::inventory, u"الموردون", u"Fournisseurs", u"Suppliers",
+        page("pos", "/pos", G::sales, &CatalogueTexts::permissionsPagePos, 0xF2BB),
+        page("products", "/products", G::sales, &CatalogueTexts::permissionsPageProducts, 0xF134),
+        page("services", "/services", G::sales, &CatalogueTexts::permissionsPageServices, 0xEFAF),
+        page("customers", "/customers", G::sales, &CatalogueTexts::permissionsPageCustomers,
              0xE488),
-        page("purchases", "/purchases", G::inventory, u"المشتريات", u"Achats", u"Purchases",
+        page("debts", "/debts", G::sales, &CatalogueTexts::permissionsPageDebts, 0xEF8F),
+        page("orders", "/orders", G::sales, &CatalogueTexts::permissionsPageOrders, 0xF2EF),
+        page("invoices", "/invoices", G::sales, &CatalogueTexts::permissionsPageInvoices, 0xEFAE),
+        page("barcode", "/barcode", G::sales, &CatalogueTexts::permissionsPageBarcode, 0xF2D8),
+        page("warehouses", "/warehouses", G::inventory, &CatalogueTexts::permissionsPageWarehouses,
+             0xF05F7),
+        page("inventory", "/inventory", G::inventory, &CatalogueTexts::permissionsPageInventory,
+             0xF0693),
+        page("inventory_count", "/stock_taking", G::inventory,
+             &CatalogueTexts::permissionsPageInventoryCount, 0xF045),
+        page("suppliers", "/suppliers", G::inventory, &CatalogueTexts::permissionsPageSuppliers,
+             0xE488),
+        page("purchases", "/purchases", G::inventory, &CatalogueTexts::permissionsPagePurchases,
              0xF065F),
-        page("warranties", "/warranties", G::inventory, u"الضمانات", u"Garanties", u"Warranties",
+        page("warranties", "/warranties", G::inventory, &CatalogueTexts::permissionsPageWarranties,
              0xF134),
-        page("wallet", "/wallet", G::finance, u"المحفظة", u"Portefeuille", u"Wallet", 0xEE33),
-        page("reports", "/reports", G::finance, u"التقارير", u"Rapports", u"Reports", 0xEEBC),
-        page("pnl", "/pnl", G::finance, u"التدفّق النقديّ", u"Flux de trésorerie", u"Cash Flow",
-             0xEEBC),
-        page("recurring_expenses", "/recurring_expenses", G::finance, u"المصاريف الدورية",
-             u"Dépenses récurrentes", u"Recurring Expenses", 0xF2EF),
-        page("kitchen", "/kitchen/display", G::restaurant, u"شاشة المطبخ (KDS)", u"Écran cuisine",
-             u"Kitchen Display", 0xF149),
-        page("order_taking", "/kitchen/order", G::restaurant, u"استلام الطلبات",
-             u"Prise de commande", u"Order Taking", 0xF2EF),
-        page("waiter_app", "/kitchen/waiter", G::restaurant, u"تطبيق النادل", u"App serveur",
-             u"Waiter App", 0xF320),
-        page("kitchen_tv", "/kitchen/tv", G::restaurant, u"شاشة العميل (TV)", u"Écran client",
-             u"Customer TV", 0xF149),
-        page("floor_designer", "/kitchen/floor-designer", G::restaurant, u"مصمّم القاعة",
-             u"Plan de salle", u"Floor Designer", 0xF05F7),
-        page("kitchen_reports", "/kitchen/reports", G::restaurant, u"تقارير المطعم",
-             u"Rapports restaurant", u"Restaurant Reports", 0xEEBC),
-        page("p86", "/kitchen/86", G::restaurant, u"قائمة 86 (نفذ)", u"Liste 86", u"86 List",
-             0xF045),
-        page("ingredients", "/kitchen/ingredients", G::restaurant, u"مكوّنات الطعام", u"Ingrédients",
-             u"Ingredients", 0xF005),
-        page("purchase_requests", "/purchase_requests", G::restaurant, u"طلبات المشتريات",
-             u"Demandes d'achat", u"Purchase Requests", 0xEE4B),
-        page("delivery", "/delivery", G::delivery, u"التوصيل", u"Livraison", u"Delivery", 0xEFAC),
-        page("planner", "/planner", G::system, u"المهام والمواعيد", u"Tâches & RDV",
-             u"Tasks & Appointments", 0xF02E),
-        page("coach", "/coach", G::system, u"المرشد", u"Coach", u"Coach", 0xF08B1),
-        page("hr", "/hr", G::system, u"الموارد البشرية", u"RH", u"HR", 0xF26A),
-        page("branches", "/branches", G::system, u"الفروع", u"Succursales", u"Branches", 0xF05F7),
-        page("printers", "/printers", G::system, u"الطابعات", u"Imprimantes", u"Printers", 0xF2D8),
-        page("apps", "/apps", G::system, u"التطبيقات", u"Applications", u"Apps", 0xEE80),
-        page("employees", "/employees", G::system, u"الموظفون", u"Employés", u"Employees", 0xF26A),
-        page("settings", "/settings", G::system, u"الإعدادات", u"Paramètres", u"Settings", 0xF36E),
+        page("wallet", "/wallet", G::finance, &CatalogueTexts::permissionsPageWallet, 0xEE33),
+        page("reports", "/reports", G::finance, &CatalogueTexts::permissionsPageReports, 0xEEBC),
+        page("pnl", "/pnl", G::finance, &CatalogueTexts::permissionsPagePnl, 0xEEBC),
+        page("recurring_expenses", "/recurring_expenses", G::finance,
+             &CatalogueTexts::permissionsPageRecurringExpenses, 0xF2EF),
+        page("kitchen", "/kitchen/display", G::restaurant, &CatalogueTexts::permissionsPageKitchen,
+             0xF149),
+        page("order_taking", "/kitchen/order", G::restaurant,
+             &CatalogueTexts::permissionsPageOrderTaking, 0xF2EF),
+        page("waiter_app", "/kitchen/waiter", G::restaurant,
+             &CatalogueTexts::permissionsPageWaiterApp, 0xF320),
+        page("kitchen_tv", "/kitchen/tv", G::restaurant, &CatalogueTexts::permissionsPageKitchenTv,
+             0xF149),
+        page("floor_designer", "/kitchen/floor-designer", G::restaurant,
+             &CatalogueTexts::permissionsPageFloorDesigner, 0xF05F7),
+        page("kitchen_reports", "/kitchen/reports", G::restaurant,
+             &CatalogueTexts::permissionsPageKitchenReports, 0xEEBC),
+        page("p86", "/kitchen/86", G::restaurant, &CatalogueTexts::permissionsPageP86, 0xF045),
+        page("ingredients", "/kitchen/ingredients", G::restaurant,
+             &CatalogueTexts::permissionsPageIngredients, 0xF005),
+        page("purchase_requests", "/purchase_requests", G::restaurant,
+             &CatalogueTexts::permissionsPagePurchaseRequests, 0xEE4B),
+        page("delivery", "/delivery", G::delivery, &CatalogueTexts::permissionsPageDelivery,
+             0xEFAC),
+        page("planner", "/planner", G::system, &CatalogueTexts::permissionsPagePlanner, 0xF02E),
+        page("coach", "/coach", G::system, &CatalogueTexts::permissionsPageCoach, 0xF08B1),
+        page("hr", "/hr", G::system, &CatalogueTexts::permissionsPageHr, 0xF26A),
+        page("branches", "/branches", G::system, &CatalogueTexts::permissionsPageBranches, 0xF05F7),
+        page("printers", "/printers", G::system, &CatalogueTexts::permissionsPagePrinters, 0xF2D8),
+        page("apps", "/apps", G::system, &CatalogueTexts::permissionsPageApps, 0xEE80),
+        page("employees", "/employees", G::system, &CatalogueTexts::permissionsPageEmployees,
+             0xF26A),
+        page("settings", "/settings", G::system, &CatalogueTexts::permissionsPageSettings, 0xF36E),
     };
     return list;
 }
@@ -131,11 +133,13 @@ const QList<PageDef>& PermissionCatalog::pages()
 const QList<PageDef>& PermissionCatalog::pseudoPages()
 {
     static const QList<PageDef> list = {
-        page("cost_price", "", PageGroup::finance, u"رؤية سعر التكلفة", u"Voir le prix de revient",
-             u"View cost price", 0xEE33),
+        page("cost_price", "", PageGroup::finance, &CatalogueTexts::permissionsPageCostPrice,
+             0xEE33),
     };
     return list;
 }
+
+QString PageDef::label(const CatalogueTexts& texts) const { return (texts.*labelText)(); }
 
 std::optional<PageDef> PermissionCatalog::byKey(const QString& key)
 {
@@ -159,11 +163,7 @@ QString PermissionCatalog::labelFor(const QString& key, const QString& languageC
     const std::optional<PageDef> def = byKey(key);
     if (!def)
         return key;
-    if (languageCode == QLatin1String("ar"))
-        return def->labelAr;
-    if (languageCode == QLatin1String("fr"))
-        return def->labelFr;
-    return def->labelEn;
+    return def->label(localizationsForCode(languageCode));
 }
 
 std::vector<std::pair<PageGroup, QList<PageDef>>> PermissionCatalog::byGroup()

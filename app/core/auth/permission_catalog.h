@@ -14,6 +14,8 @@
 
 namespace varnek {
 
+class CatalogueTexts;
+
 namespace RoleCodes {
 inline const QString admin = QStringLiteral("admin");
 inline const QString manager = QStringLiteral("manager");
@@ -51,13 +53,15 @@ struct PageDef
     QString key;
     QString route; // empty for a pseudo-page that only grants a right
     PageGroup group = PageGroup::sales;
-    QString labelAr;
-    QString labelFr;
-    QString labelEn;
+    // The page's name in the catalogue.
+    using LabelText = QString (CatalogueTexts::*)() const;
+    LabelText labelText = nullptr;
     // A code point of the app's icon font.
     char32_t icon = 0;
 
     bool operator==(const PageDef&) const = default;
+
+    QString label(const CatalogueTexts& texts) const;
 };
 
 namespace PermissionCatalog {

@@ -1,5 +1,8 @@
 #include "core/l10n/app_localizations.h"
 
+#include "core/l10n/message_catalogue.h"
+
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -18,34 +21,31 @@ struct Catalogue
     QStringList keys;
 };
 
-// Loaded once, on first use, from the program's resources; read-only afterwards, so any
-// thread may read it.
+// Loaded once, on first use, from the program's resources (every .tsv file of :/l10n/, in
+// name order); read-only afterwards, so any thread may read it.
 const Catalogue& catalogue()
 {
     static const Catalogue loaded = [] {
         Catalogue c;
-        QFile file(QStringLiteral(":/l10n/catalogue.tsv"));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const QDir folder(QStringLiteral(":/l10n"));
+        const QStringList files = folder.entryList({QStringLiteral("*.tsv")}, QDir::Files,
+                                                   QDir::Name);
+        if (files.isEmpty())
             qWarning("The message catalogue is missing from the program's resources");
-            return c;
+        QList<CatalogueEntry> entries;
+        for (const QString& name : files) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const ParsedCatalogue parsed = parseCatalogue(name, QString::fromUtf8(file.readAll()),
+                                                          entries);
+            for (const QString& problem : parsed.problems)
+                qWarning("Message catalogue %s", qUtf8Printable(problem));
+            entries += parsed.entries;
         }
-        const QString all = QString::fromUtf8(file.readAll());
-        const QStringList lines = all.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QString line = lines.at(i);
-            if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            QStringList cells = line.split(QLatin1Char('\t'));
-            // Multi-line texts (bullet lists) are written with "\n" in the file.
-            for (QString& cell : cells)
-                cell.replace(QLatin1String("\\n"), QLatin1String("\n"));
-            if (cells.size() != 4 || c.texts.contains(cells.at(0))) {
-                qWarning("Message catalogue line %lld is malformed or repeats a key",
-                         static_cast<long long>(i + 1));
-                continue;
-            }
-            c.keys.append(cells.at(0));
-            c.texts.insert(cells.at(0), {cells.at(1), cells.at(2), cells.at(3)});
+        for (const CatalogueEntry& e : entries) {
+            c.keys.append(e.key);
+            c.texts.insert(e.key, e.texts);
         }
         return c;
     }();
@@ -109,13 +109,6 @@ QString AppLocalizations::text(QStringView key) const
     return key.toString();
 }
 
-QString AppLocalizations::fill(QStringView key, qint64 value) const { return text(key).arg(value); }
-
-QString AppLocalizations::fill(QStringView key, const QString& value) const
-{
-    return text(key).arg(value);
-}
-
 QString AppLocalizations::countText(QStringView key, qint64 count) const
 {
     QString base = key.toString();
@@ -158,25 +151,14 @@ QString AppLocalizations::countText(QStringView key, qint64 count) const
     return QString(*chosen).replace(QLatin1String("%1"), QString::number(count));
 }
 
-QString AppLocalizations::supplierInUseCannotDelete(qint64 n) const
+QString AppLocalizations::supplierInUseCannotDelete(qint64 productCount) const
 {
-    return text(u"supplierInUseCannotDelete").arg(countText(u"supplierInUseProducts", n));
-}
-
-QString AppLocalizations::paginationFooter(qint64 shown, qint64 total) const
-{
-    return text(u"paginationFooter").arg(QString::number(shown), QString::number(total));
-}
-
-QString AppLocalizations::loyaltyNextTier(const QString& amountLeft, const QString& currencySymbol,
-                                          const QString& tierName) const
-{
-    return text(u"loyaltyNextTier").arg(amountLeft, currencySymbol, tierName);
+    return supplierInUseCannotDelete(supplierInUseProducts(productCount));
 }
 
 QStringList AppLocalizations::keys() { return catalogue().keys; }
 
-bool AppLocalizations::isCountForm(QStringView key) { return key.contains(QLatin1Char('.')); }
+bool AppLocalizations::isCountForm(QStringView key) { return isCountFormKey(key.toString()); }
 
 const AppLocalizations* AppLocalizations::of(const QWidget* widget)
 {

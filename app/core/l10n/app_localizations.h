@@ -1,9 +1,13 @@
 #pragma once
 
-// The shared message catalogue, one object per language ("ar", "en", "fr"). Pages take it
-// from the widget they draw in; document builders take it by language code, so that a
-// document can print in a language other than the screen's. The texts are data (the
-// catalogue resource, loaded once); lookup is a hash read.
+// The message catalogue, one object per language ("ar", "en", "fr"). Pages take it from the
+// widget they draw in; document builders take it by language code, so that a document can
+// print in a language other than the screen's; texts not tied to a widget take the process's
+// language (currentLocalizations()). The texts are data (the catalogue resources, loaded
+// once); lookup is a hash read. Each entry's accessor (`employeesTitle()`) is generated from
+// the catalogue into CatalogueTexts.
+
+#include "core/l10n/catalogue_texts.h"
 
 #include <QString>
 #include <QStringView>
@@ -25,11 +29,9 @@ public:
 // Unicode CLDR plural categories.
 enum class PluralCategory { Zero, One, Two, Few, Many, Other };
 
-class AppLocalizations
+class AppLocalizations : public CatalogueTexts
 {
 public:
-    virtual ~AppLocalizations() = default;
-
     // "ar", "en" or "fr".
     const QString localeName;
 
@@ -48,126 +50,9 @@ public:
 
     virtual PluralCategory pluralCategory(qint64 count) const = 0;
 
-    QString paymentMethod() const { return text(u"paymentMethod"); }
-    QString price() const { return text(u"price"); }
-    QString notes() const { return text(u"notes"); }
-    QString address() const { return text(u"address"); }
-    QString status() const { return text(u"status"); }
-    QString paid() const { return text(u"paid"); }
-    QString nationalId() const { return text(u"nationalId"); }
-    QString stock() const { return text(u"stock"); }
-    QString phone() const { return text(u"phone"); }
-    QString email() const { return text(u"email"); }
-    QString costPrice() const { return text(u"costPrice"); }
-
-    // Main shell navigation.
-    QString navCashRegister() const { return text(u"navCashRegister"); }
-    QString navReports() const { return text(u"navReports"); }
-    QString navInventory() const { return text(u"navInventory"); }
-    QString navOrders() const { return text(u"navOrders"); }
-    QString navRorezazIvivud() const { return text(u"navRorezazIvivud"); }
-    QString navSettings() const { return text(u"navSettings"); }
-    QString navDelivery() const { return text(u"navDelivery"); }
-
-    // Counted entries.
-    QString warrantyYearsCount(qint64 n) const { return countText(u"warrantyYearsCount", n); }
-    QString warrantyMonthsCount(qint64 n) const { return countText(u"warrantyMonthsCount", n); }
-    QString warrantyDaysCount(qint64 n) const { return countText(u"warrantyDaysCount", n); }
-    QString documentsSelectedCount(qint64 n) const
-    {
-        return countText(u"documentsSelectedCount", n);
-    }
-    QString supplierInUseCannotDelete(qint64 n) const;
-    QString supplierProductsCount(qint64 n) const { return countText(u"supplierProductsCount", n); }
-    QString warrantyExpiredDaysAgo(qint64 n) const
-    {
-        return countText(u"warrantyExpiredDaysAgo", n);
-    }
-    QString warrantyDaysRemaining(qint64 n) const { return countText(u"warrantyDaysRemaining", n); }
-    QString allowedPagesCount(qint64 n) const { return countText(u"allowedPagesCount", n); }
-    QString activeWarrantiesCount(qint64 n) const { return countText(u"activeWarrantiesCount", n); }
-    QString paginationFooter(qint64 shown, qint64 total) const;
-
-    // Entries with inserted values.
-    QString importValidCount(qint64 n) const { return fill(u"importValidCount", n); }
-    QString importInvalidCount(qint64 n) const { return fill(u"importInvalidCount", n); }
-    QString importDuplicatesCount(qint64 n) const { return fill(u"importDuplicatesCount", n); }
-    QString importNewCount(qint64 n) const { return fill(u"importNewCount", n); }
-    QString importLineDuplicate(qint64 line) const { return fill(u"importLineDuplicate", line); }
-    QString importLineWillCreate(qint64 line) const { return fill(u"importLineWillCreate", line); }
-    QString importRowsButton(qint64 validCount) const
-    {
-        return fill(u"importRowsButton", validCount);
-    }
-    QString cancelDocumentWarning(const QString& documentNumber) const
-    {
-        return fill(u"cancelDocumentWarning", documentNumber);
-    }
-    QString documentConverted(const QString& newNumber) const
-    {
-        return fill(u"documentConverted", newNumber);
-    }
-    QString errorWithDetails(const QString& error) const
-    {
-        return fill(u"errorWithDetails", error);
-    }
-    QString loyaltyTierDiscount(const QString& percent) const
-    {
-        return fill(u"loyaltyTierDiscount", percent);
-    }
-    // `amountLeft` already without decimals, then a space and the currency symbol.
-    QString loyaltyNextTier(const QString& amountLeft, const QString& currencySymbol,
-                            const QString& tierName) const;
-    QString customerDebtDeleteWarning(const QString& amount) const
-    {
-        return fill(u"customerDebtDeleteWarning", amount);
-    }
-    QString couldNotOpenImage(const QString& error) const
-    {
-        return fill(u"couldNotOpenImage", error);
-    }
-    QString uploadToServerVia(const QString& protocol) const
-    {
-        return fill(u"uploadToServerVia", protocol);
-    }
-    QString downloadFromServerVia(const QString& protocol) const
-    {
-        return fill(u"downloadFromServerVia", protocol);
-    }
-    QString lastBackupAt(const QString& time) const { return fill(u"lastBackupAt", time); }
-    QString initialSyncProducts(qint64 n) const { return fill(u"initialSyncProducts", n); }
-    QString initialSyncOrders(qint64 n) const { return fill(u"initialSyncOrders", n); }
-    QString initialSyncCustomers(qint64 n) const { return fill(u"initialSyncCustomers", n); }
-    QString quoteValidUntil(const QString& date) const { return fill(u"quoteValidUntil", date); }
-    QString printerSystemDefault(const QString& printerName) const
-    {
-        return fill(u"printerSystemDefault", printerName);
-    }
-    QString couldNotListPrinters(const QString& error) const
-    {
-        return fill(u"couldNotListPrinters", error);
-    }
-    QString confirmRefundOf(const QString& amount) const
-    {
-        return fill(u"confirmRefundOf", amount);
-    }
-    QString deleteNamedConfirm(const QString& name) const
-    {
-        return fill(u"deleteNamedConfirm", name);
-    }
-    QString deleteBranchConfirm(const QString& name) const
-    {
-        return fill(u"deleteBranchConfirm", name);
-    }
-    QString restoredNamed(const QString& name) const { return fill(u"restoredNamed", name); }
-    QString savedPrinterUnavailable(const QString& printerName) const
-    {
-        return fill(u"savedPrinterUnavailable", printerName);
-    }
-    QString privateServerBackupHelp(const QString& backupName) const
-    {
-        return fill(u"privateServerBackupHelp", backupName);
-    }
+    // A count of products ("1 product uses") inside "Cannot delete — %1 this supplier".
+    using CatalogueTexts::supplierInUseCannotDelete;
+    QString supplierInUseCannotDelete(qint64 productCount) const;
 
     // Every key the catalogue carries, and whether the key is one form of a counted entry
     // (those may be missing in a language that does not use the form).
@@ -178,9 +63,13 @@ protected:
     enum class Column { En = 0, Fr = 1, Ar = 2 };
     AppLocalizations(QString name, Column column);
 
+    QString entryText(QStringView key) const override { return text(key); }
+    QString countedEntryText(QStringView key, qint64 count) const override
+    {
+        return countText(key, count);
+    }
+
 private:
-    QString fill(QStringView key, qint64 value) const;
-    QString fill(QStringView key, const QString& value) const;
     const QString* find(QStringView key) const;
 
     Column m_column;

@@ -1,5 +1,7 @@
 #include "core/l10n/current_language.h"
 
+#include "core/l10n/app_localizations.h"
+
 #include <QMutex>
 
 namespace varnek {
@@ -23,24 +25,16 @@ void setCurrentLanguageCode(const QString& code)
     g_code = code;
 }
 
-QString pickLanguageText(const QString& ar, const QString& fr, const QString& en)
+const AppLocalizations& currentLocalizations()
 {
-    return pickLanguageText(currentLanguageCode(), ar, fr, en);
+    return localizationsForCode(currentLanguageCode());
 }
 
-QString pickLanguageText(const char* ar, const char* fr, const char* en)
+const AppLocalizations& localizationsForCode(const QString& code)
 {
-    return pickLanguageText(QString::fromUtf8(ar), QString::fromUtf8(fr), QString::fromUtf8(en));
-}
-
-QString pickLanguageText(const QString& code, const QString& ar, const QString& fr,
-                         const QString& en)
-{
-    if (code == QLatin1String("ar"))
-        return ar;
-    if (code == QLatin1String("fr"))
-        return fr;
-    return en;
+    if (code == QLatin1String("ar") || code == QLatin1String("fr"))
+        return lookupAppLocalizations(code);
+    return lookupAppLocalizations(QStringLiteral("en"));
 }
 
 } // namespace varnek

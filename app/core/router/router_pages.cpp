@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/vk_theme_tokens.h"
 
@@ -63,30 +64,17 @@ QString MissingParamPage::text() const { return m_label->text(); }
 
 QString NoAccessPage::titleText(const QString& languageCode)
 {
-    if (languageCode == QLatin1String("ar"))
-        return QStringLiteral("لا توجد صفحة مسموحة لك");
-    if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Aucune page ne vous est autorisée");
-    return QStringLiteral("No page is allowed for you");
+    return localizationsForCode(languageCode).routerNoAccessTitle();
 }
 
 QString NoAccessPage::messageText(const QString& languageCode)
 {
-    if (languageCode == QLatin1String("ar"))
-        return QStringLiteral("اطلب من صاحب المتجر أن يمنحك صلاحية صفحة واحدة على الأقل.");
-    if (languageCode == QLatin1String("fr"))
-        return QStringLiteral(
-            "Demandez au responsable de la boutique de vous donner accès à au moins une page.");
-    return QStringLiteral("Ask the shop owner to give you access to at least one page.");
+    return localizationsForCode(languageCode).routerNoAccessMessage();
 }
 
 QString NoAccessPage::logoutText(const QString& languageCode)
 {
-    if (languageCode == QLatin1String("ar"))
-        return QStringLiteral("تسجيل الخروج");
-    if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Se déconnecter");
-    return QStringLiteral("Log out");
+    return localizationsForCode(languageCode).routerNoAccessLogout();
 }
 
 NoAccessPage::NoAccessPage(std::function<void()> onLogout, QWidget* parent) : QWidget(parent)

@@ -1,23 +1,18 @@
 #include "core/utils/whatsapp_link.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/current_language.h"
+
 namespace varnek {
 
 QString whatsAppPreparedMessage(const QString& languageCode)
 {
-    if (languageCode == QLatin1String("ar"))
-        return QStringLiteral("مرحباً، أحتاج مساعدة في Varnek");
-    if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Bonjour, j'ai besoin d'aide avec Varnek");
-    return QStringLiteral("Hello, I need help with Varnek");
+    return localizationsForCode(languageCode).supportWhatsAppMessage();
 }
 
 QString whatsAppTooltip(const QString& languageCode)
 {
-    if (languageCode == QLatin1String("ar"))
-        return QStringLiteral("تواصل عبر WhatsApp");
-    if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Contacter via WhatsApp");
-    return QStringLiteral("Contact via WhatsApp");
+    return localizationsForCode(languageCode).supportWhatsAppTooltip();
 }
 
 QString whatsAppDialNumber(const QString& number)

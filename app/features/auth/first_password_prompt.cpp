@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "platform/detached_task.h"
@@ -14,30 +15,13 @@ namespace {
 SecretPromptTexts firstPasswordTexts()
 {
     SecretPromptTexts texts;
-    texts.title = pickLanguageText(QStringLiteral("اختر كلمة مرور"),
-                                   QStringLiteral("Choisissez un mot de passe"),
-                                   QStringLiteral("Choose a password"));
-    texts.body = pickLanguageText(
-        QStringLiteral(
-            "هذا الحساب بلا كلمة مرور. اختر كلمة مرور من 4 أحرف على الأقل لحماية المحل."),
-        QStringLiteral("Ce compte n'a pas encore de mot de passe. Choisissez-en un d'au moins 4 "
-                       "caractères pour "
-                       "protéger la boutique."),
-        QStringLiteral("This account has no password yet. Choose one of at least 4 characters to "
-                       "protect the shop."));
-    texts.fieldLabel = pickLanguageText(QStringLiteral("كلمة المرور الجديدة"),
-                                        QStringLiteral("Nouveau mot de passe"),
-                                        QStringLiteral("New password"));
-    texts.cancel = pickLanguageText(QStringLiteral("لاحقاً"), QStringLiteral("Plus tard"),
-                                    QStringLiteral("Later"));
-    texts.submit = pickLanguageText(QStringLiteral("حفظ"), QStringLiteral("Enregistrer"),
-                                    QStringLiteral("Save"));
-    texts.required = pickLanguageText(QStringLiteral("كلمة المرور مطلوبة"),
-                                      QStringLiteral("Mot de passe requis"),
-                                      QStringLiteral("Password required"));
-    texts.incorrect = pickLanguageText(QStringLiteral("4 أحرف على الأقل"),
-                                       QStringLiteral("Au moins 4 caractères"),
-                                       QStringLiteral("At least 4 characters"));
+    texts.title = currentLocalizations().authFirstPasswordTitle();
+    texts.body = currentLocalizations().authFirstPasswordMessage();
+    texts.fieldLabel = currentLocalizations().authFirstPasswordFieldLabel();
+    texts.cancel = currentLocalizations().authFirstPasswordLater();
+    texts.submit = currentLocalizations().authFirstPasswordSave();
+    texts.required = currentLocalizations().authFirstPasswordRequired();
+    texts.incorrect = currentLocalizations().authFirstPasswordTooShort();
     return texts;
 }
 

@@ -479,31 +479,16 @@ void LockOverlay::retranslate()
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setStyleSheet(QStringLiteral("color: white;"));
-    m_title->setText(pickLanguageText(QStringLiteral("الجلسة مقفلة"),
-                                      QStringLiteral("Session verrouillée"),
-                                      QStringLiteral("Session locked")));
-    static_cast<HintPill*>(m_hint)->setText(
-        pickLanguageText(QStringLiteral("مرّر بطاقة NFC أو امسح الباركود للفتح الفوري"),
-                         QStringLiteral("Passez un badge NFC ou scannez un code-barres"),
-                         QStringLiteral("Tap NFC card or scan barcode to unlock")));
-    m_passwordField->setPlaceholderText(pickLanguageText(
-        QStringLiteral("كلمة المرور"), QStringLiteral("Mot de passe"), QStringLiteral("Password")));
-    const QString unlock = pickLanguageText(
-        QStringLiteral("فتح القفل"), QStringLiteral("Déverrouiller"), QStringLiteral("Unlock"));
+    m_title->setText(currentLocalizations().authLockTitle());
+    static_cast<HintPill*>(m_hint)->setText(currentLocalizations().authLockBadgeHint());
+    m_passwordField->setPlaceholderText(currentLocalizations().authLockPassword());
+    const QString unlock = currentLocalizations().authLockUnlock();
     m_passwordUnlock->setLabel(unlock);
     m_plainUnlock->setLabel(unlock);
-    m_noPasswordText->setText(pickLanguageText(QStringLiteral("هذا الحساب بلا كلمة مرور"),
-                                               QStringLiteral("Ce compte n'a pas de mot de passe"),
-                                               QStringLiteral("This account has no password")));
-    m_badgeButton->setText(pickLanguageText(QStringLiteral("NFC / باركود"),
-                                            QStringLiteral("NFC / Code-barres"),
-                                            QStringLiteral("NFC / Barcode")));
-    m_switchButton->setText(pickLanguageText(QStringLiteral("تغيير المستخدم"),
-                                             QStringLiteral("Changer d'utilisateur"),
-                                             QStringLiteral("Switch user")));
-    m_logoutButton->setText(pickLanguageText(QStringLiteral("تسجيل الخروج"),
-                                             QStringLiteral("Se déconnecter"),
-                                             QStringLiteral("Logout")));
+    m_noPasswordText->setText(currentLocalizations().authLockNoPassword());
+    m_badgeButton->setText(currentLocalizations().authLockBadge());
+    m_switchButton->setText(currentLocalizations().authLockSwitchUser());
+    m_logoutButton->setText(currentLocalizations().authLockLogout());
 
     static_cast<LockIconBadge*>(m_lockIcon)->setCompact(small);
     m_columnLayout->setSpacing(small ? 10 : 16);
@@ -620,16 +605,9 @@ QCoro::Task<> LockOverlay::logoutAfterConfirm()
         co_return;
     QPointer<LockOverlay> self(this);
     QCoro::Task<bool> ask = VkConfirmDialog::show(
-        this,
-        pickLanguageText(QStringLiteral("تسجيل الخروج؟"), QStringLiteral("Déconnexion ?"),
-                         QStringLiteral("Logout?")),
-        pickLanguageText(QStringLiteral("هل تريد فعلاً تسجيل الخروج؟"),
-                         QStringLiteral("Voulez-vous vraiment vous déconnecter ?"),
-                         QStringLiteral("Are you sure you want to logout?")),
-        pickLanguageText(QStringLiteral("خروج"), QStringLiteral("Déconnexion"),
-                         QStringLiteral("Logout")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                         QStringLiteral("Cancel")));
+        this, currentLocalizations().authLockLogoutQuestion(),
+        currentLocalizations().authLockLogoutConfirm(),
+        currentLocalizations().authLockLogoutAction(), currentLocalizations().authLockCancel());
     const bool yes = co_await std::move(ask);
     if (yes && self)
         self->m_state->logout();

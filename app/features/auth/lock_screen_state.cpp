@@ -8,6 +8,7 @@
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
@@ -96,16 +97,13 @@ LockScreenState::LockScreenState(LockScreenServices services, QObject* parent)
         // A wrong PIN is never tried as a badge.
         return pinVerdictOf(
             matchesLockedUser(std::move(pin), LockedSecret::pin),
-            PinRefusal{pickLanguageText(QStringLiteral("PIN خاطئ"), QStringLiteral("PIN incorrect"),
-                                        QStringLiteral("Wrong PIN")),
+            PinRefusal{currentLocalizations().authLockWrongPin(),
                        PinJolt::yes, PinDigitsAfterRefusal::clear});
     };
     entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
         return pinVerdictOf(
             badgeOrOwnSecret(std::move(code)),
-            PinRefusal{pickLanguageText(QStringLiteral("بطاقة NFC أو الباركود غير مرتبط بأي حساب"),
-                                        QStringLiteral("Badge NFC ou code-barres non reconnu"),
-                                        QStringLiteral("Unrecognized NFC badge or barcode")),
+            PinRefusal{currentLocalizations().authLockUnknownBadge(),
                        PinJolt::yes, PinDigitsAfterRefusal::clear});
     };
     m_entry = new PinEntryState(std::move(entry), this);
@@ -197,9 +195,7 @@ QCoro::Task<> LockScreenState::checkPassword(QString text)
     QCoro::Task<bool> running = m_entry->check([this, text]() -> QCoro::Task<PinVerdict> {
         return pinVerdictOf(
             passwordOrBadge(text),
-            PinRefusal{pickLanguageText(QStringLiteral("كلمة المرور أو البطاقة غير صحيحة"),
-                                        QStringLiteral("Mot de passe ou badge incorrect"),
-                                        QStringLiteral("Wrong password or badge")),
+            PinRefusal{currentLocalizations().authLockWrongPasswordOrBadge(),
                        PinJolt::no, PinDigitsAfterRefusal::keep});
     });
     const bool ok = co_await std::move(running);

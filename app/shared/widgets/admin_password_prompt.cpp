@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "platform/provider_container.h"
@@ -15,34 +16,18 @@ SecretPromptTexts adminTexts(const QString& title)
 {
     SecretPromptTexts texts;
     texts.title = title.isEmpty() ? adminPasswordTitle() : title;
-    texts.body = pickLanguageText(
-        QStringLiteral("أدخل كلمة مرور المدير للمتابعة."),
-        QStringLiteral("Saisissez le mot de passe administrateur pour continuer."),
-        QStringLiteral("Enter the admin password to continue."));
-    texts.fieldLabel = pickLanguageText(QStringLiteral("كلمة مرور المدير"),
-                                        QStringLiteral("Mot de passe admin"),
-                                        QStringLiteral("Admin password"));
-    texts.cancel = pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                                    QStringLiteral("Cancel"));
-    texts.submit = pickLanguageText(QStringLiteral("دخول"), QStringLiteral("Entrer"),
-                                    QStringLiteral("Enter"));
-    texts.required = pickLanguageText(QStringLiteral("كلمة المرور مطلوبة"),
-                                      QStringLiteral("Mot de passe requis"),
-                                      QStringLiteral("Password required"));
-    texts.incorrect = pickLanguageText(QStringLiteral("كلمة مرور خاطئة"),
-                                       QStringLiteral("Mot de passe incorrect"),
-                                       QStringLiteral("Incorrect password"));
+    texts.body = currentLocalizations().adminPasswordMessage();
+    texts.fieldLabel = currentLocalizations().adminPasswordFieldLabel();
+    texts.cancel = currentLocalizations().adminPasswordCancel();
+    texts.submit = currentLocalizations().adminPasswordSubmit();
+    texts.required = currentLocalizations().adminPasswordRequired();
+    texts.incorrect = currentLocalizations().adminPasswordIncorrect();
     return texts;
 }
 
 } // namespace
 
-QString adminPasswordTitle()
-{
-    return pickLanguageText(QStringLiteral("كلمة مرور المدير"),
-                            QStringLiteral("Mot de passe administrateur"),
-                            QStringLiteral("Admin password"));
-}
+QString adminPasswordTitle() { return currentLocalizations().adminPasswordTitle(); }
 
 AdminPwdDialog::AdminPwdDialog(const QString& title, PasswordVerifier verifier, QWidget* parent)
     : SecretPromptDialog(adminTexts(title), std::move(verifier), SecretPromptLook::standard,

@@ -17,6 +17,7 @@
 #include "core/auth/financial_unlock.h"
 #include "core/database/app_database.h"
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/theme/app_theme.h"
@@ -35,32 +36,21 @@ QString colourName(const QColor& colour) { return colour.name(QColor::HexArgb); 
 
 } // namespace
 
-QString FinancialUnlockDialog::unlockText(const QString& languageCode, const QString& ar,
-                                          const QString& fr, const QString& en)
-{
-    if (languageCode == QLatin1String("fr"))
-        return fr;
-    if (languageCode == QLatin1String("en"))
-        return en;
-    return ar;
-}
-
 FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked,
                                              QWidget* parent)
     : QDialog(parent), m_verify(std::move(verify)), m_onUnlocked(std::move(onUnlocked))
 {
     const QString code = currentLanguageCode();
-    const auto text = [&code](const char* ar, const char* fr, const char* en) {
-        return unlockText(code, QString::fromUtf8(ar), QString::fromUtf8(fr),
-                          QString::fromUtf8(en));
-    };
+    // The dialog speaks Arabic for any language but French and English.
+    const AppLocalizations& l10n = lookupAppLocalizations(
+        code == QLatin1String("fr") || code == QLatin1String("en") ? code : QStringLiteral("ar"));
     const VkThemeTokens tokens = vk(parent ? parent : this);
     setObjectName(QStringLiteral("financialUnlockDialog"));
     setModal(true);
     setLayoutDirection(code == QLatin1String("fr") || code == QLatin1String("en")
                            ? Qt::LeftToRight
                            : Qt::RightToLeft);
-    setWindowTitle(text("كود المدير", "Code superviseur", "Supervisor code"));
+    setWindowTitle(l10n.authFinancialUnlockTitle());
     setMinimumWidth(380);
 
     auto* layout = new QVBoxLayout(this);
@@ -78,14 +68,7 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* explanation = new QLabel(text("هذه الأرقام محجوبة عن هذا الحساب. أدخل كلمة مرور المدير "
-                                        "أو رمز PIN الخاص به لعرضها مؤقّتاً.",
-                                        "Ces chiffres sont masqués pour ce compte. Entrez le mot "
-                                        "de passe ou le PIN du superviseur pour les "
-                                        "afficher.",
-                                        "These figures are hidden for this account. Enter the "
-                                        "supervisor password or PIN to reveal them."),
-                                   this);
+    auto* explanation = new QLabel(l10n.authFinancialUnlockExplanation(), this);
     explanation->setObjectName(QStringLiteral("financialUnlockExplanation"));
     explanation->setWordWrap(true);
     QFont small = explanation->font();
@@ -94,8 +77,7 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     explanation->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.ink2)));
     layout->addWidget(explanation);
 
-    auto* fieldLabel = new QLabel(
-        text("كلمة المرور أو PIN", "Mot de passe ou PIN", "Password or PIN"), this);
+    auto* fieldLabel = new QLabel(l10n.authFinancialUnlockFieldLabel(), this);
     fieldLabel->setObjectName(QStringLiteral("financialUnlockFieldLabel"));
     layout->addWidget(fieldLabel);
     m_field = new QLineEdit(this);
@@ -106,14 +88,14 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
         QStringLiteral("QLineEdit { lineedit-password-character: 8226; padding: 8px; }"));
     connect(m_field, &QLineEdit::returnPressed, this, &FinancialUnlockDialog::submit);
     layout->addWidget(m_field);
-    m_error = new QLabel(text("كود غير صحيح", "Code incorrect", "Wrong code"), this);
+    m_error = new QLabel(l10n.authFinancialUnlockWrongCode(), this);
     m_error->setObjectName(QStringLiteral("financialUnlockError"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.danger)));
     layout->addWidget(m_error);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(text("إلغاء", "Annuler", "Cancel"), this);
+    m_cancel = new QPushButton(l10n.authFinancialUnlockCancel(), this);
     m_cancel->setObjectName(QStringLiteral("financialUnlockCancel"));
     m_cancel->setAutoDefault(false);
     // A text button, as the dialog's secondary action.
@@ -124,7 +106,7 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
             .arg(colourName(tokens.brand), colourName(tokens.muted)));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(m_cancel);
-    m_reveal = new GradientButton(text("عرض", "Afficher", "Reveal"), this);
+    m_reveal = new GradientButton(l10n.authFinancialUnlockReveal(), this);
     m_reveal->setObjectName(QStringLiteral("financialUnlockReveal"));
     m_reveal->setButtonHeight(44);
     m_reveal->setIcon(vkGlyphIcon(VkGlyph::lockOpen));

@@ -28,10 +28,6 @@ public:
     FinancialUnlockDialog(Verifier verify, std::function<void()> onUnlocked,
                           QWidget* parent = nullptr);
 
-    // The dialog's own language rule: French for "fr", English for "en", Arabic otherwise.
-    static QString unlockText(const QString& languageCode, const QString& ar, const QString& fr,
-                              const QString& en);
-
     bool busy() const { return m_busy; }
     bool wrong() const { return m_wrong; }
     QLineEdit* field() const { return m_field; }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
 #include "platform/provider_container.h"
@@ -45,11 +46,7 @@ QPixmap cloudCheckPixmap(qreal devicePixelRatio)
 
 QString OfflineBanner::textFor(const QString& languageCode)
 {
-    if (languageCode == QLatin1String("ar"))
-        return QStringLiteral("عاد الاتصال — تمت المزامنة ✓");
-    if (languageCode == QLatin1String("fr"))
-        return QStringLiteral("Connexion rétablie — synchronisé ✓");
-    return QStringLiteral("Back online — synced ✓");
+    return localizationsForCode(languageCode).offlineBannerBackOnline();
 }
 
 OfflineBanner::OfflineBanner(ServiceTimerFactory timers, QWidget* parent)

@@ -5,6 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/security/password_hasher.h"
 #include "platform/clock.h"
@@ -22,14 +23,10 @@ QString AdminPasswordRecovery::newPasswordProblem(const QString& password,
                                                   const QString& confirmation)
 {
     if (password.size() < kMinPasswordLength) {
-        return pickLanguageText(QStringLiteral("كلمة المرور قصيرة جداً (4 أحرف على الأقل)."),
-                                QStringLiteral("Mot de passe trop court (4 caractères minimum)."),
-                                QStringLiteral("Password too short (4 characters minimum)."));
+        return currentLocalizations().authRecoveryPasswordTooShort();
     }
     if (confirmation != password) {
-        return pickLanguageText(QStringLiteral("كلمتا المرور غير متطابقتين."),
-                                QStringLiteral("Les mots de passe ne correspondent pas."),
-                                QStringLiteral("Passwords do not match."));
+        return currentLocalizations().authRecoveryPasswordsDiffer();
     }
     return {};
 }
@@ -68,11 +65,7 @@ QCoro::Task<> AdminPasswordRecovery::applyNewPassword(std::shared_ptr<AppDatabas
     const std::vector<User> all = co_await std::move(reading);
     const std::optional<User> target = chooseTarget(all);
     if (!target) {
-        throw std::runtime_error(
-            pickLanguageText(QStringLiteral("لا يوجد حساب لتعيين كلمة المرور له."),
-                             QStringLiteral("Aucun compte ne peut recevoir ce mot de passe."),
-                             QStringLiteral("No account can receive the new password."))
-                .toStdString());
+        throw std::runtime_error(currentLocalizations().authRecoveryNoAccount().toStdString());
     }
 
     auto hashing = PasswordHasher::hashPbkdf2Async(newPassword);

@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
@@ -121,11 +122,7 @@ QVBoxLayout* addPhase(QStackedWidget* phases, QWidget*& page)
     return column;
 }
 
-QString cancelText()
-{
-    return pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                            QStringLiteral("Cancel"));
-}
+QString cancelText() { return currentLocalizations().authForgotPasswordCancel(); }
 
 void paintDialogSurface(QWidget* widget)
 {
@@ -146,8 +143,7 @@ SupportRow::SupportRow(SupportChannel channel, QString value, QString deviceId, 
 {
     m_label = channel == SupportChannel::whatsApp
                   ? QStringLiteral("WhatsApp")
-                  : pickLanguageText(QStringLiteral("البريد الإلكتروني"), QStringLiteral("E-mail"),
-                                     QStringLiteral("Email"));
+                  : currentLocalizations().authForgotPasswordEmail();
     setObjectName(channel == SupportChannel::whatsApp ? QStringLiteral("supportRowWhatsApp")
                                                       : QStringLiteral("supportRowEmail"));
     setCursor(Qt::PointingHandCursor);
@@ -249,17 +245,9 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     QWidget* codePage = nullptr;
     QVBoxLayout* code = addPhase(m_phases, codePage);
     addTitleRow(code, SecurityGlyph::key, tokens.brand, 24,
-                pickLanguageText(QStringLiteral("رمز الاستعادة"),
-                                 QStringLiteral("Code de récupération"),
-                                 QStringLiteral("Recovery code")),
-                tokens, codePage);
-    code->addWidget(bodyLabel(
-        pickLanguageText(
-            QStringLiteral("أدخل الرمز الذي أرسله لك دعم Varnek. صالح لمدة 24 ساعة فقط."),
-            QStringLiteral(
-                "Saisissez le code envoyé par le support Varnek. Valable 24 h seulement."),
-            QStringLiteral("Enter the code Varnek support sent you. Valid for 24h only.")),
-        tokens, codePage));
+                currentLocalizations().authForgotPasswordRecoveryCode(), tokens, codePage);
+    code->addWidget(
+        bodyLabel(currentLocalizations().authForgotPasswordRecoveryCodeHint(), tokens, codePage));
     m_code = new QLineEdit(codePage);
     m_code->setObjectName(QStringLiteral("resetCodeField"));
     m_code->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX"));
@@ -281,10 +269,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     codeActions->addStretch(1);
     m_codeCancel = textButton(cancelText(), codePage);
     connect(m_codeCancel, &QPushButton::clicked, this, &ResetCodeDialog::reject);
-    m_verify = new GradientButton(pickLanguageText(QStringLiteral("تحقق"),
-                                                   QStringLiteral("Vérifier"),
-                                                   QStringLiteral("Verify")),
-                                  codePage);
+    m_verify = new GradientButton(currentLocalizations().authForgotPasswordVerify(), codePage);
     m_verify->setObjectName(QStringLiteral("resetCodeVerify"));
     m_verify->setButtonHeight(42);
     codeActions->addWidget(m_codeCancel);
@@ -295,21 +280,12 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     QWidget* passwordPage = nullptr;
     QVBoxLayout* pass = addPhase(m_phases, passwordPage);
     addTitleRow(pass, SecurityGlyph::lockOpen, tokens.success, 24,
-                pickLanguageText(QStringLiteral("كلمة مرور جديدة"),
-                                 QStringLiteral("Nouveau mot de passe"),
-                                 QStringLiteral("New password")),
-                tokens, passwordPage);
-    pass->addWidget(bodyLabel(
-        pickLanguageText(
-            QStringLiteral("تم قبول الرمز. عيّن كلمة مرور جديدة للمدير."),
-            QStringLiteral("Code accepté. Définissez un nouveau mot de passe administrateur."),
-            QStringLiteral("Code accepted. Set a new admin password.")),
-        tokens, passwordPage));
+                currentLocalizations().authForgotPasswordNewPasswordTitle(), tokens, passwordPage);
+    pass->addWidget(
+        bodyLabel(currentLocalizations().authForgotPasswordCodeAccepted(), tokens, passwordPage));
     m_password = new QLineEdit(passwordPage);
     m_password->setObjectName(QStringLiteral("resetNewPassword"));
-    m_password->setPlaceholderText(pickLanguageText(QStringLiteral("كلمة المرور الجديدة"),
-                                                    QStringLiteral("Nouveau mot de passe"),
-                                                    QStringLiteral("New password")));
+    m_password->setPlaceholderText(currentLocalizations().authForgotPasswordNewPassword());
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumHeight(44);
     QAction* eye = m_password->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3),
@@ -322,8 +298,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     pass->addWidget(m_password);
     m_confirm = new QLineEdit(passwordPage);
     m_confirm->setObjectName(QStringLiteral("resetConfirmPassword"));
-    m_confirm->setPlaceholderText(pickLanguageText(
-        QStringLiteral("تأكيد"), QStringLiteral("Confirmation"), QStringLiteral("Confirm")));
+    m_confirm->setPlaceholderText(currentLocalizations().authForgotPasswordConfirm());
     m_confirm->setEchoMode(QLineEdit::Password);
     m_confirm->setMinimumHeight(44);
     connect(m_confirm, &QLineEdit::returnPressed, this, &ResetCodeDialog::save);
@@ -334,10 +309,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     passActions->addStretch(1);
     m_passwordCancel = textButton(cancelText(), passwordPage);
     connect(m_passwordCancel, &QPushButton::clicked, this, &ResetCodeDialog::reject);
-    m_save = new GradientButton(pickLanguageText(QStringLiteral("حفظ"),
-                                                 QStringLiteral("Enregistrer"),
-                                                 QStringLiteral("Save")),
-                                passwordPage);
+    m_save = new GradientButton(currentLocalizations().authForgotPasswordSave(), passwordPage);
     m_save->setObjectName(QStringLiteral("resetSave"));
     m_save->setButtonHeight(42);
     m_save->setOnPressed([this] { save(); });
@@ -359,12 +331,7 @@ QString ResetCodeDialog::lockText() const
         return {};
     // Minutes rounded up: the full lock reads "5 min", its last seconds "1 min".
     const qint64 leftMs = Clock::current().now().msecsTo(*m_lockedUntil);
-    const QString minutes = QString::number((leftMs + 59999) / 60000);
-    return pickLanguageText(
-        QStringLiteral("محاولات كثيرة خاطئة. حاول مجدداً بعد ") + minutes
-            + QStringLiteral(" دقيقة."),
-        QStringLiteral("Trop d'essais. Réessayez dans ") + minutes + QStringLiteral(" min."),
-        QStringLiteral("Too many attempts. Try again in ") + minutes + QStringLiteral(" min."));
+    return currentLocalizations().authForgotPasswordTooManyAttempts((leftMs + 59999) / 60000);
 }
 
 void ResetCodeDialog::refresh()
@@ -444,9 +411,7 @@ QCoro::Task<> ResetCodeDialog::_verifyCode()
         m_lockedUntil = Clock::current().now().addSecs(kLockSeconds);
         m_failedAttempts = 0;
     }
-    m_error = pickLanguageText(QStringLiteral("الرمز غير صحيح أو منتهي الصلاحية."),
-                               QStringLiteral("Code incorrect ou expiré."),
-                               QStringLiteral("Invalid or expired code."));
+    m_error = currentLocalizations().authForgotPasswordInvalidCode();
     refresh();
 }
 
@@ -494,12 +459,8 @@ QCoro::Task<> ResetCodeDialog::_applyNewPassword()
     }
     accept();
     if (window) {
-        snack(window,
-              pickLanguageText(
-                  QStringLiteral("تم تعيين كلمة المرور الجديدة. سجّل الدخول الآن."),
-                  QStringLiteral("Nouveau mot de passe enregistré. Connectez-vous maintenant."),
-                  QStringLiteral("New password set. Sign in now.")),
-              Toast::kSuccessColor, kSnackLong);
+        snack(window, currentLocalizations().authForgotPasswordPasswordSet(), Toast::kSuccessColor,
+              kSnackLong);
     }
 }
 
@@ -529,23 +490,9 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
     addTitleRow(column, SecurityGlyph::headset, tokens.brand, 26,
-                pickLanguageText(QStringLiteral("نسيت كلمة المرور"),
-                                 QStringLiteral("Mot de passe oublié"),
-                                 QStringLiteral("Forgot password")),
-                tokens, this);
-    column->addWidget(bodyLabel(
-        pickLanguageText(
-            QStringLiteral(
-                "لا يمكن إعادة تعيين كلمة مرور المدير ذاتياً. تواصل مع الدعم عبر إحدى القنوات أدناه "
-                "وأرسل معرّف الجهاز الظاهر هنا."),
-            QStringLiteral("Le mot de passe administrateur ne peut pas être réinitialisé seul. "
-                           "Contactez le support "
-                           "par l'un des canaux ci-dessous en indiquant l'identifiant de "
-                           "l'appareil affiché ici."),
-            QStringLiteral("The admin password cannot be reset on your own. Contact support "
-                           "through one of the "
-                           "channels below and give them the device ID shown here.")),
-        tokens, this));
+                currentLocalizations().authForgotPasswordTitle(), tokens, this);
+    column->addWidget(
+        bodyLabel(currentLocalizations().authForgotPasswordExplanation(), tokens, this));
     if (!m_sources.supportWhatsApp.isEmpty())
         column->addWidget(
             new SupportRow(SupportChannel::whatsApp, m_sources.supportWhatsApp, QString(), this));
@@ -553,10 +500,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
         column->addWidget(
             new SupportRow(SupportChannel::email, m_sources.supportEmail, QString(), this));
 
-    auto* caption = new QLabel(pickLanguageText(QStringLiteral("معرّف الجهاز"),
-                                                QStringLiteral("Identifiant de l'appareil"),
-                                                QStringLiteral("Device ID")),
-                               this);
+    auto* caption = new QLabel(currentLocalizations().authForgotPasswordDeviceId(), this);
     caption->setStyleSheet(
         QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
     column->addWidget(caption);
@@ -592,16 +536,11 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* close = textButton(pickLanguageText(QStringLiteral("إغلاق"), QStringLiteral("Fermer"),
-                                              QStringLiteral("Close")),
-                             this);
+    auto* close = textButton(currentLocalizations().authForgotPasswordClose(), this);
     close->setObjectName(QStringLiteral("forgotClose"));
     connect(close, &QPushButton::clicked, this, &ForgotPasswordDialog::reject);
     auto* haveCode = new QPushButton(securityGlyphIcon(SecurityGlyph::key, tokens.brand),
-                                     pickLanguageText(QStringLiteral("عندي رمز استعادة"),
-                                                      QStringLiteral("J'ai un code"),
-                                                      QStringLiteral("I have a code")),
-                                     this);
+                                     currentLocalizations().authForgotPasswordHaveCode(), this);
     haveCode->setObjectName(QStringLiteral("forgotHaveCode"));
     haveCode->setProperty("variant", QStringLiteral("text"));
     haveCode->setAutoDefault(false);
@@ -644,10 +583,8 @@ void ForgotPasswordDialog::copyDeviceId()
     if (m_loading || !m_deviceId)
         return;
     QGuiApplication::clipboard()->setText(*m_deviceId);
-    snack(this,
-          pickLanguageText(QStringLiteral("تم نسخ معرّف الجهاز"),
-                           QStringLiteral("Identifiant copié"), QStringLiteral("Device ID copied")),
-          Toast::kSuccessColor, kSnackShort);
+    snack(this, currentLocalizations().authForgotPasswordDeviceIdCopied(), Toast::kSuccessColor,
+          kSnackShort);
 }
 
 void ForgotPasswordDialog::showResetCodeDialog()
@@ -671,20 +608,12 @@ QCoro::Task<> ForgotPasswordDialog::_showResetCodeDialog()
     if (!self)
         co_return;
     if (!installationId || installationId->isEmpty()) {
-        snack(this,
-              pickLanguageText(
-                  QStringLiteral("رمز الاستعادة غير متاح على هذا التثبيت."),
-                  QStringLiteral(
-                      "Le code de récupération n'est pas disponible sur cette installation."),
-                  QStringLiteral("The recovery code is not available on this installation.")),
+        snack(this, currentLocalizations().authForgotPasswordRecoveryUnavailable(),
               Toast::kErrorColor, kSnackLong);
         co_return;
     }
     if (!m_deviceId || m_deviceId->isEmpty() || *m_deviceId == kUnknownDevice) {
-        snack(this,
-              pickLanguageText(QStringLiteral("تعذّر قراءة معرّف الجهاز."),
-                               QStringLiteral("Impossible de lire l'identifiant de l'appareil."),
-                               QStringLiteral("Could not read the device ID.")),
+        snack(this, currentLocalizations().authForgotPasswordDeviceIdUnreadable(),
               Toast::kErrorColor, kSnackLong);
         co_return;
     }

@@ -159,9 +159,7 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     };
     entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
         const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
-        PinRefusal refusal{pickLanguageText("بطاقة NFC أو رمز QR غير مرتبط بأي حساب",
-                                            "Badge NFC ou QR non reconnu",
-                                            "Unrecognized NFC badge or QR code"),
+        PinRefusal refusal{currentLocalizations().authLoginUnknownBadge(),
                            PinJolt::yes, PinDigitsAfterRefusal::keep};
         return pinVerdictOf(auth->loginWithBadge(code.trimmed()), std::move(refusal));
     };
@@ -190,7 +188,7 @@ QString LoginPage::invalidCredentialsText(const QString& code)
     const QString catalogue = (code == QLatin1String("fr") || code == QLatin1String("en"))
                                   ? code
                                   : QStringLiteral("ar");
-    return lookupAppLocalizations(catalogue).text(u"invalidCredentials");
+    return lookupAppLocalizations(catalogue).invalidCredentials();
 }
 
 const QString& LoginPage::pin() const { return m_entry->state().digits; }
@@ -221,19 +219,17 @@ bool LoginPage::clockShown() const { return m_clock && !m_clock->isHidden(); }
 QString LoginPage::titleText() const
 {
     if (!m_selected)
-        return pickLanguageText("مرحباً بعودتك!", "Bon retour !", "Welcome Back!");
+        return currentLocalizations().authLoginWelcomeBack();
     const QString display = m_selected->displayName.value_or(QString());
-    return pickLanguageText("مرحباً، ", "Bonjour, ", "Hi, ")
-           + (display.isEmpty() ? m_selected->username : display);
+    return currentLocalizations().authLoginGreeting(display.isEmpty() ? m_selected->username
+                                                                      : display);
 }
 
 QString LoginPage::subtitleText() const
 {
     if (!m_selected)
-        return pickLanguageText("اختر حسابك للمتابعة", "Sélectionnez votre compte",
-                                "Please select your account");
-    return pickLanguageText("أدخل رمز الدخول الخاص بك", "Entrez votre code d'accès",
-                            "Enter your access code");
+        return currentLocalizations().authLoginSelectAccount();
+    return currentLocalizations().authLoginEnterAccessCode();
 }
 
 void LoginPage::setKeyboardInset(int pixels)
@@ -281,9 +277,8 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* touch = new QLabel(pill);
     touch->setPixmap(loginGlyphIcon(LoginGlyph::touch, white(0.8)).pixmap(20, 20));
     pillRow->addWidget(touch);
-    pillRow->addWidget(label(pickLanguageText("اختر حسابك للبدء", "Sélectionnez votre compte",
-                                              "Tap your account to start"),
-                             14, QFont::Medium, white(0.8), pill));
+    pillRow->addWidget(
+        label(currentLocalizations().authLoginTapAccount(), 14, QFont::Medium, white(0.8), pill));
     hintColumn->addWidget(pill, 0, Qt::AlignHCenter | Qt::AlignTop);
     hintColumn->addStretch(1);
     m_forms->addWidget(hintPage);
@@ -296,11 +291,9 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* pinRow = new QHBoxLayout(pinActions);
     pinRow->setContentsMargins(0, 0, 0, 0);
     pinRow->setSpacing(4);
-    QToolButton* pinSwitch = textButton(
-        pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"), pinActions);
+    QToolButton* pinSwitch = textButton(currentLocalizations().authLoginSwitchUser(), pinActions);
     connect(pinSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
-    QToolButton* forgotPin = textButton(
-        pickLanguageText("نسيت الرمز؟", "PIN oublié?", "Forgot PIN?"), pinActions);
+    QToolButton* forgotPin = textButton(currentLocalizations().authLoginForgotPin(), pinActions);
     connect(forgotPin, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     pinRow->addWidget(pinSwitch);
@@ -363,11 +356,8 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* lockIcon = new QLabel(m_noPasswordHint);
     lockIcon->setPixmap(loginGlyphIcon(LoginGlyph::lockOpen, white(0.75)).pixmap(20, 20));
     hintRow->addWidget(lockIcon, 0, Qt::AlignTop);
-    QLabel* hintText = label(
-        pickLanguageText("هذا الحساب بلا كلمة مرور — اضغط \"دخول\" للمتابعة.",
-                         "Ce compte n'a pas de mot de passe — appuyez sur \"Connexion\".",
-                         "This account has no password — tap \"Sign in\" to continue."),
-        13, QFont::Medium, white(0.8), m_noPasswordHint);
+    QLabel* hintText = label(currentLocalizations().authLoginNoPassword(), 13, QFont::Medium,
+                             white(0.8), m_noPasswordHint);
     hintText->setWordWrap(true);
     hintText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     hintRow->addWidget(hintText, 1);
@@ -380,8 +370,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     passwordColumn->addWidget(m_passwordError);
     passwordColumn->addSpacing(14);
 
-    m_signIn = new GradientButton(pickLanguageText("دخول", "Connexion", "Sign in"),
-                                  passwordColumnBox);
+    m_signIn = new GradientButton(currentLocalizations().authLoginSignIn(), passwordColumnBox);
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
     m_signIn->setExpand(true);
     m_signIn->setButtonHeight(50);
@@ -396,14 +385,12 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     passwordRow->setContentsMargins(0, 0, 0, 0);
     passwordRow->setSpacing(4);
     passwordRow->addStretch(1);
-    QToolButton* passwordSwitch = textButton(
-        pickLanguageText("تبديل المستخدم", "Changer d'utilisateur", "Switch user"),
-        passwordActions);
+    QToolButton* passwordSwitch = textButton(currentLocalizations().authLoginSwitchUser(),
+                                             passwordActions);
     connect(passwordSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
     m_forgotSeparator = label(QStringLiteral("•"), 13, QFont::Bold, white(0.4), passwordActions);
-    m_forgotPassword = textButton(
-        pickLanguageText("نسيت كلمة المرور؟", "Mot de passe oublié?", "Forgot password?"),
-        passwordActions);
+    m_forgotPassword = textButton(currentLocalizations().authLoginForgotPassword(),
+                                  passwordActions);
     connect(m_forgotPassword, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     passwordRow->addWidget(passwordSwitch);

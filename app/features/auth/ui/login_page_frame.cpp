@@ -18,6 +18,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/queries/settings_queries.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/services/window_service.h"
 #include "features/auth/ui/login_glyphs.h"
@@ -166,16 +167,11 @@ QString formatDate(const QDateTime& time, const QString& languageCode)
 QString themeTooltipFor(ThemeMode mode, const QString& code)
 {
     switch (mode) {
-    case ThemeMode::light:
-        return pickLanguageText(code, QStringLiteral("الوضع الفاتح"), QStringLiteral("Mode clair"),
-                                QStringLiteral("Light mode"));
-    case ThemeMode::dark:
-        return pickLanguageText(code, QStringLiteral("الوضع الداكن"), QStringLiteral("Mode sombre"),
-                                QStringLiteral("Dark mode"));
+    case ThemeMode::light: return localizationsForCode(code).authLoginLightMode();
+    case ThemeMode::dark: return localizationsForCode(code).authLoginDarkMode();
     case ThemeMode::system: break;
     }
-    return pickLanguageText(code, QStringLiteral("وضع النظام"), QStringLiteral("Mode système"),
-                            QStringLiteral("System mode"));
+    return localizationsForCode(code).authLoginSystemMode();
 }
 
 ThemeMode nextThemeMode(ThemeMode mode)
@@ -304,8 +300,7 @@ LanguageToggleButton::LanguageToggleButton(ProviderContainer& container, QWidget
 {
     setObjectName(QStringLiteral("loginLanguageToggle"));
     setIcon(loginGlyphIcon(LoginGlyph::globe, white(0.85)));
-    setToolTip(pickLanguageText(QStringLiteral("تغيير اللغة"), QStringLiteral("Changer la langue"),
-                                QStringLiteral("Change language")));
+    setToolTip(currentLocalizations().authLoginChangeLanguage());
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
     rebuildMenu();
@@ -464,10 +459,8 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
     m_minimize = make(LoginGlyph::minimize, QStringLiteral("rgba(255,255,255,30)"));
     m_fullscreen = make(LoginGlyph::fullscreen, QStringLiteral("rgba(255,255,255,30)"));
     m_close = make(LoginGlyph::close, QStringLiteral("rgba(229,57,53,150)"));
-    m_minimize->setToolTip(pickLanguageText(QStringLiteral("تصغير النافذة"),
-                                            QStringLiteral("Réduire"), QStringLiteral("Minimize")));
-    m_close->setToolTip(pickLanguageText(QStringLiteral("إغلاق التطبيق"), QStringLiteral("Fermer"),
-                                         QStringLiteral("Close")));
+    m_minimize->setToolTip(currentLocalizations().authLoginMinimize());
+    m_close->setToolTip(currentLocalizations().authLoginCloseApp());
     showFullscreen(container.read(windowFullscreenProvider));
     m_subscription = container.listen(windowFullscreenProvider,
                                       [this](const bool& on) { showFullscreen(on); });
@@ -495,12 +488,8 @@ void LoginWindowControls::showFullscreen(bool fullscreen)
 {
     m_fullscreen->setIcon(loginGlyphIcon(
         fullscreen ? LoginGlyph::fullscreenExit : LoginGlyph::fullscreen, white(0.85)));
-    m_fullscreen->setToolTip(
-        fullscreen ? pickLanguageText(QStringLiteral("إنهاء ملء الشاشة (Esc)"),
-                                      QStringLiteral("Quitter plein écran (Esc)"),
-                                      QStringLiteral("Exit fullscreen (Esc)"))
-                   : pickLanguageText(QStringLiteral("ملء الشاشة"), QStringLiteral("Plein écran"),
-                                      QStringLiteral("Fullscreen")));
+    m_fullscreen->setToolTip(fullscreen ? currentLocalizations().authLoginExitFullscreen()
+                                        : currentLocalizations().authLoginFullscreen());
 }
 
 bool LoginWindowControls::eventFilter(QObject* watched, QEvent* event)
@@ -664,16 +653,11 @@ BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selecte
     column->addSpacing(12);
     column->addWidget(productLine(12, content), 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    column->addWidget(
-        textLabel(pickLanguageText(QStringLiteral("إدارة احترافية لنقطة البيع"),
-                                   QStringLiteral("Solution professionnelle pour points de vente"),
-                                   QStringLiteral("Professional Point-of-Sale management")),
-                  15, QFont::Medium, white(0.8), content));
+    column->addWidget(textLabel(currentLocalizations().authLoginTagline(), 15, QFont::Medium,
+                                white(0.8), content));
     column->addSpacing(4);
-    column->addWidget(textLabel(pickLanguageText(QStringLiteral("سريع · آمن · بسيط"),
-                                                 QStringLiteral("Rapide · Sécurisé · Simple"),
-                                                 QStringLiteral("Fast · Secure · Simple")),
-                                13, QFont::Normal, white(0.55), content));
+    column->addWidget(textLabel(currentLocalizations().authLoginMotto(), 13, QFont::Normal,
+                                white(0.55), content));
     column->addSpacing(24);
     column->addWidget(new NfcQrQuickPill(std::move(onBadge), content), 0, Qt::AlignHCenter);
     column->addStretch(1);

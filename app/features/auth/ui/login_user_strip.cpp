@@ -14,6 +14,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
@@ -125,16 +126,12 @@ QString sectionOf(const QString& role)
 QString sectionLabel(const QString& key, const QString& code)
 {
     if (key == QLatin1String("admin"))
-        return pickLanguageText(code, QStringLiteral("الإدارة"), QStringLiteral("Direction"),
-                                QStringLiteral("Admin"));
+        return localizationsForCode(code).authLoginStripAdmin();
     if (key == QLatin1String("kitchen"))
-        return pickLanguageText(code, QStringLiteral("المطبخ"), QStringLiteral("Cuisine"),
-                                QStringLiteral("Kitchen"));
+        return localizationsForCode(code).authLoginStripKitchen();
     if (key == QLatin1String("waiter"))
-        return pickLanguageText(code, QStringLiteral("النادل"), QStringLiteral("Service"),
-                                QStringLiteral("Waiter"));
-    return pickLanguageText(code, QStringLiteral("الكل"), QStringLiteral("Tous"),
-                            QStringLiteral("All"));
+        return localizationsForCode(code).authLoginStripWaiter();
+    return localizationsForCode(code).authLoginStripAll();
 }
 
 std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64 now,
@@ -147,29 +144,15 @@ std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64
     const qint64 hours = elapsed / 3600;
     const qint64 days = elapsed / 86400;
     if (elapsed < 60)
-        return pickLanguageText(code, QStringLiteral("الآن"), QStringLiteral("à l'instant"),
-                                QStringLiteral("just now"));
-    if (minutes < 60) {
-        const QString n = QString::number(minutes);
-        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" د"),
-                                QStringLiteral("il y a ") + n + QLatin1Char('m'),
-                                n + QStringLiteral("m ago"));
-    }
-    if (hours < 24) {
-        const QString n = QString::number(hours);
-        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" س"),
-                                QStringLiteral("il y a ") + n + QLatin1Char('h'),
-                                n + QStringLiteral("h ago"));
-    }
+        return localizationsForCode(code).authLoginStripJustNow();
+    if (minutes < 60)
+        return localizationsForCode(code).authLoginStripMinutesAgo(minutes);
+    if (hours < 24)
+        return localizationsForCode(code).authLoginStripHoursAgo(hours);
     if (days == 1)
-        return pickLanguageText(code, QStringLiteral("أمس"), QStringLiteral("hier"),
-                                QStringLiteral("yesterday"));
-    if (days < 7) {
-        const QString n = QString::number(days);
-        return pickLanguageText(code, QStringLiteral("قبل ") + n + QStringLiteral(" أيام"),
-                                QStringLiteral("il y a ") + n + QLatin1Char('j'),
-                                n + QStringLiteral("d ago"));
-    }
+        return localizationsForCode(code).authLoginStripYesterday();
+    if (days < 7)
+        return localizationsForCode(code).authLoginStripDaysAgo(days);
     const QDate date = QDateTime::fromSecsSinceEpoch(*lastLoginAt).date();
     return QString::number(date.day()).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
            + QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
@@ -353,13 +336,8 @@ QString AvatarStrip::errorMessage() const
     if (m_viewKind != QLatin1String("error"))
         return {};
     if (isStorageFullError(m_error))
-        return pickLanguageText(
-            QStringLiteral("مساحة تخزين الجهاز ممتلئة. يرجى مسح بعض الملفات لتفريغ مساحة."),
-            QStringLiteral("Stockage de l'appareil saturé. Veuillez libérer de l'espace."),
-            QStringLiteral("Device storage is full. Please free up some disk space."));
-    return pickLanguageText(QStringLiteral("جاري فحص المستخدمين وإصلاح التزامن..."),
-                            QStringLiteral("Vérification et réparation des utilisateurs..."),
-                            QStringLiteral("Checking and repairing users..."));
+        return currentLocalizations().authLoginStripStorageFull();
+    return currentLocalizations().authLoginStripRepairing();
 }
 
 void AvatarStrip::retry() { runDetached(QStringLiteral("login/usersRetry"), repairAndReload()); }
@@ -417,10 +395,7 @@ void AvatarStrip::rebuild()
         pal.setColor(QPalette::WindowText, white(0.8));
         message->setPalette(pal);
         auto* retryButton = new QPushButton(loginGlyphIcon(LoginGlyph::refresh, Qt::white),
-                                            pickLanguageText(QStringLiteral("إعادة المحاولة"),
-                                                             QStringLiteral("Réessayer"),
-                                                             QStringLiteral("Retry")),
-                                            box);
+                                            currentLocalizations().authLoginStripRetry(), box);
         retryButton->setObjectName(QStringLiteral("loginUsersRetry"));
         retryButton->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,24); "

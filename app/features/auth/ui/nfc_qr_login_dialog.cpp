@@ -11,6 +11,7 @@
 #include "core/database/app_database.h"
 #include "core/database/table_ops.h"
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/security/badge_login_service.h"
@@ -51,17 +52,13 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(10);
-    m_pickerLabel = new QLabel(
-        pickLanguageText("اختر الحساب", "Sélectionner le compte", "Select account"), content);
+    m_pickerLabel = new QLabel(currentLocalizations().authBadgeSelectAccount(), content);
     m_picker = new QComboBox(content);
     body->addWidget(m_pickerLabel);
     body->addWidget(m_picker);
     m_field = new QLineEdit(content);
     m_field->setObjectName(QStringLiteral("nfcQrCodeField"));
-    m_field->setPlaceholderText(
-        pickLanguageText("مرر بطاقة NFC أو امسح الباركود / QR الآن...",
-                         "Passez la carte NFC ou scannez le code-barres / QR maintenant...",
-                         "Tap NFC card or scan barcode / QR now..."));
+    m_field->setPlaceholderText(currentLocalizations().authBadgeScanNow());
     m_field->addAction(loginGlyphIcon(LoginGlyph::qr, QColor(0x64, 0x74, 0x8B)),
                        QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(44);
@@ -91,7 +88,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
         connect(m_bindingButton, &QPushButton::clicked, this,
                 [this] { runDetached(QStringLiteral("nfcQrDialog/binding"), toggleBinding()); });
     }
-    m_closeButton = new QPushButton(pickLanguageText("إغلاق", "Fermer", "Close"), this);
+    m_closeButton = new QPushButton(currentLocalizations().authBadgeClose(), this);
     m_closeButton->setStyleSheet(textButtonStyle);
     m_closeButton->setAutoDefault(false);
     actions->addWidget(m_closeButton);
@@ -159,29 +156,25 @@ void NfcQrLoginDialog::selectUser(qint64 id)
 QString NfcQrLoginDialog::titleText() const
 {
     if (m_bindingMode)
-        return pickLanguageText("ربط بطاقة NFC / باركود", "Associer un badge NFC / code-barres",
-                                "Link NFC / Barcode Badge");
+        return currentLocalizations().authBadgeLinkTitle();
     if (m_options.forUnlock)
-        return pickLanguageText("فتح القفل عبر NFC / باركود", "Déverrouiller par NFC / code-barres",
-                                "Unlock with NFC / Barcode");
-    return pickLanguageText("دخول فوري عبر NFC / باركود", "Connexion instantanée NFC / code-barres",
-                            "Instant NFC / Barcode Login");
+        return currentLocalizations().authBadgeUnlockTitle();
+    return currentLocalizations().authBadgeLoginTitle();
 }
 
 QString NfcQrLoginDialog::mainButtonText() const
 {
     if (m_bindingMode)
-        return pickLanguageText("حفظ الربط", "Enregistrer", "Save");
+        return currentLocalizations().authBadgeSave();
     if (m_options.forUnlock)
-        return pickLanguageText("فتح", "Déverrouiller", "Unlock");
-    return pickLanguageText("دخول", "Connexion", "Login");
+        return currentLocalizations().authBadgeUnlock();
+    return currentLocalizations().authBadgeLogin();
 }
 
 QString NfcQrLoginDialog::bindingButtonText() const
 {
-    return m_bindingMode
-               ? pickLanguageText("العودة لتسجيل الدخول", "Retour à la connexion", "Back to login")
-               : pickLanguageText("ربط بطاقة", "Associer un badge", "Link badge");
+    return m_bindingMode ? currentLocalizations().authBadgeBackToLogin()
+                         : currentLocalizations().authBadgeLinkBadge();
 }
 
 void NfcQrLoginDialog::refresh()
@@ -191,23 +184,8 @@ void NfcQrLoginDialog::refresh()
     m_mainButton->setText(mainButtonText());
     if (m_bindingButton)
         m_bindingButton->setText(bindingButtonText());
-    m_tip->setText(
-        m_options.forUnlock ? pickLanguageText(
-            "نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة القفل دون فتح هذه "
-            "النافذة!",
-            "Astuce : vous pouvez passer votre carte NFC ou scanner un code-barres directement sur "
-            "l'écran de verrouillage sans ouvrir cette fenêtre !",
-            "Tip: You can tap your NFC card or scan a barcode directly on the lock screen without "
-            "opening this popup!")
-                            : pickLanguageText(
-                                "نصيحة: يمكنك تمرير بطاقة NFC أو مسح الباركود مباشرة على شاشة "
-                                "الدخول دون فتح هذه النافذة!",
-                                "Astuce : vous pouvez passer votre carte NFC ou scanner un "
-                                "code-barres directement sur "
-                                "l'écran de connexion sans même ouvrir cette fenêtre !",
-                                "Tip: You can tap your NFC card or scan a barcode directly on the "
-                                "login screen without "
-                                "even opening this popup!"));
+    m_tip->setText(m_options.forUnlock ? currentLocalizations().authBadgeLockScreenTip()
+                                       : currentLocalizations().authBadgeLoginScreenTip());
     const bool showPicker = m_bindingMode && !m_users.empty();
     m_picker->setVisible(showPicker);
     m_pickerLabel->setVisible(showPicker);
@@ -276,21 +254,16 @@ QCoro::Task<> NfcQrLoginDialog::_handleCode(QString text)
         // nothing at the next login.
         logError(QStringLiteral("ui"), QStringLiteral("NfcQrLoginDialog.bindBadge"), e);
         if (self)
-            Toast::error(this, pickLanguageText(QStringLiteral("تعذر ربط البطاقة"),
-                                                QStringLiteral("Impossible de lier le badge"),
-                                                QStringLiteral("Could not link the badge")));
+            Toast::error(this, currentLocalizations().authBadgeLinkFailed());
     }
     if (!self)
         co_return;
     m_working = false;
     if (!saved)
         co_return;
-    Toast::withAction(
-        this, QString(), QIcon(), QColor(Toast::kSuccessColor),
-        pickLanguageText(QStringLiteral("✅ تم ربط بطاقة NFC / QR بالحساب بنجاح!"),
-                         QStringLiteral("✅ Badge NFC / QR lié au compte avec succès !"),
-                         QStringLiteral("✅ NFC / QR badge linked successfully!")),
-        {}, std::chrono::milliseconds(4000));
+    Toast::withAction(this, QString(), QIcon(), QColor(Toast::kSuccessColor),
+                      currentLocalizations().authBadgeLinked(), {},
+                      std::chrono::milliseconds(4000));
     m_bindingMode = false;
     m_field->clear();
     refresh();

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "features/auth/ui/login_glyphs.h"
 
@@ -24,12 +25,7 @@ NfcQrQuickPill::NfcQrQuickPill(std::function<void()> onTap, QWidget* parent)
     });
 }
 
-QString NfcQrQuickPill::label() const
-{
-    return pickLanguageText(QStringLiteral("دخول فوري ببطاقة NFC أو مسح QR"),
-                            QStringLiteral("Connexion directe NFC / QR"),
-                            QStringLiteral("Instant NFC / QR Badge Login"));
-}
+QString NfcQrQuickPill::label() const { return currentLocalizations().authBadgeQuickPill(); }
 
 QSize NfcQrQuickPill::sizeHint() const
 {

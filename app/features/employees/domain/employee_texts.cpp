@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "features/employees/domain/permission_pages.h"
 
@@ -9,74 +10,55 @@ namespace varnek {
 
 namespace {
 
-struct Trilingual
+using Text = QString (CatalogueTexts::*)() const;
+
+struct CodeText
 {
     const char* code;
-    const char* ar;
-    const char* fr;
-    const char* en;
+    Text text;
 };
 
-QString pick(const QString& lang, const Trilingual& text)
+const CodeText* find(const CodeText* begin, const CodeText* end, const QString& code)
 {
-    return pickLanguageText(lang, QString::fromUtf8(text.ar), QString::fromUtf8(text.fr),
-                            QString::fromUtf8(text.en));
-}
-
-const Trilingual* find(const Trilingual* begin, const Trilingual* end, const QString& code)
-{
-    for (const Trilingual* t = begin; t != end; ++t)
+    for (const CodeText* t = begin; t != end; ++t)
         if (code == QLatin1String(t->code))
             return t;
     return nullptr;
 }
 
-const Trilingual kRoles[] = {
-    {"admin", "مدير عام", "Administrateur", "Admin"},
-    {"manager", "مدير", "Manager", "Manager"},
-    {"cashier", "كاشير", "Caissier", "Cashier"},
-    {"storekeeper", "أمين مخزن", "Magasinier", "Storekeeper"},
-    {"staff", "موظف عام", "Employé", "Staff"},
-    {"waiter", "نادل", "Serveur", "Waiter"},
-    {"kitchen_staff", "موظف مطبخ", "Personnel cuisine", "Kitchen staff"},
-    {"kitchen_chef", "شيف رئيسي", "Chef cuisinier", "Head chef"},
+const CodeText kRoles[] = {
+    {"admin", &CatalogueTexts::employeesRoleAdmin},
+    {"manager", &CatalogueTexts::employeesRoleManager},
+    {"cashier", &CatalogueTexts::employeesRoleCashier},
+    {"storekeeper", &CatalogueTexts::employeesRoleStorekeeper},
+    {"staff", &CatalogueTexts::employeesRoleStaff},
+    {"waiter", &CatalogueTexts::employeesRoleWaiter},
+    {"kitchen_staff", &CatalogueTexts::employeesRoleKitchenStaff},
+    {"kitchen_chef", &CatalogueTexts::employeesRoleKitchenChef},
 };
 
-const Trilingual kGroups[] = {
-    {"sales", "نقطة البيع", "Point de vente", "Sales"},
-    {"inventory", "المخزون والمشتريات", "Stock & Achats", "Inventory"},
-    {"finance", "المالية والتقارير", "Finance & Rapports", "Finance"},
-    {"restaurant", "المطعم والمطبخ", "Restaurant & Cuisine", "Restaurant"},
-    {"delivery", "التوصيل", "Livraison", "Delivery"},
-    {"system", "النظام والإدارة", "Système & Admin", "System"},
+const CodeText kGroups[] = {
+    {"sales", &CatalogueTexts::employeesGroupSales},
+    {"inventory", &CatalogueTexts::employeesGroupInventory},
+    {"finance", &CatalogueTexts::employeesGroupFinance},
+    {"restaurant", &CatalogueTexts::employeesGroupRestaurant},
+    {"delivery", &CatalogueTexts::employeesGroupDelivery},
+    {"system", &CatalogueTexts::employeesGroupSystem},
 };
 
 // Messages both screens give the same way.
-const Trilingual kSharedErrors[] = {
-    {"username_required", "اسم المستخدم مطلوب", "Le nom d'utilisateur est requis",
-     "Username is required"},
-    {"username_too_short", "يجب أن يتكون اسم المستخدم من 3 أحرف على الأقل",
-     "Le nom d'utilisateur doit comporter au moins 3 caractères",
-     "Username must be at least 3 characters"},
-    {"password_too_short", "يجب أن تتكون كلمة السر من 4 أحرف على الأقل",
-     "Le mot de passe doit comporter au moins 4 caractères",
-     "Password must be at least 4 characters"},
-    {"username_already_exists", "A user with this username already exists",
-     "A user with this username already exists", "A user with this username already exists"},
-    {"forbidden_admin_action", "فقط المدير العام (admin) يقدر يدبّر حسابات admin.",
-     "Seul un admin peut gérer un compte admin.", "Only an admin can manage admin accounts."},
+const CodeText kSharedErrors[] = {
+    {"username_required", &CatalogueTexts::employeesErrorUsernameRequired},
+    {"username_too_short", &CatalogueTexts::usernameMinLength},
+    {"password_too_short", &CatalogueTexts::employeesErrorPasswordTooShort},
+    {"username_already_exists", &CatalogueTexts::employeesErrorUsernameExists},
+    {"forbidden_admin_action", &CatalogueTexts::employeesErrorForbiddenAdminAction},
 };
 
-const Trilingual kLastAdmin = {"", "لا يمكن حذف أو تعطيل آخر مسؤول",
-                               "Impossible de supprimer ou désactiver le dernier administrateur",
-                               "Can't delete or deactivate the last admin"};
-
-const Trilingual kUnknownError = {"", "خطأ غير معروف", "Erreur inconnue", "Unknown error"};
-
-std::optional<QString> sharedError(const QString& code, const QString& lang)
+std::optional<QString> sharedError(const QString& code, const AppLocalizations& l10n)
 {
-    if (const Trilingual* t = find(std::begin(kSharedErrors), std::end(kSharedErrors), code))
-        return pick(lang, *t);
+    if (const CodeText* t = find(std::begin(kSharedErrors), std::end(kSharedErrors), code))
+        return (l10n.*t->text)();
     return std::nullopt;
 }
 
@@ -86,60 +68,55 @@ namespace EmployeeTexts {
 
 QString roleLabel(const QString& role, const QString& languageCode)
 {
-    const Trilingual* t = find(std::begin(kRoles), std::end(kRoles), role);
-    return t ? pick(languageCode, *t) : role;
+    const CodeText* t = find(std::begin(kRoles), std::end(kRoles), role);
+    return t ? (localizationsForCode(languageCode).*t->text)() : role;
 }
 
 QString pageGroupLabel(PageGroup group, const QString& languageCode)
 {
-    const Trilingual* t = find(std::begin(kGroups), std::end(kGroups), PageGroups::code(group));
-    return t ? pick(languageCode, *t) : PageGroups::code(group);
+    const CodeText* t = find(std::begin(kGroups), std::end(kGroups), PageGroups::code(group));
+    return t ? (localizationsForCode(languageCode).*t->text)() : PageGroups::code(group);
 }
 
 QString accessSummary(const QString& allowedPages, const QString& languageCode)
 {
+    const AppLocalizations& l10n = localizationsForCode(languageCode);
     const QStringList keys = PermissionPages::parse(allowedPages);
     const QStringList& full = PermissionPages::fullAccessKeys();
     if (QSet<QString>(keys.begin(), keys.end()) == QSet<QString>(full.begin(), full.end())
         && keys.size() == full.size())
-        return pickLanguageText(languageCode, QStringLiteral("صلاحية كاملة"),
-                                QStringLiteral("Accès complet"), QStringLiteral("Full access"));
-    const qsizetype n = keys.size();
-    // The plural category "one": 1 in Arabic and English, 0 and 1 in French.
-    const bool one = languageCode == QStringLiteral("fr") ? n <= 1 : n == 1;
-    const QString unit = one ? pickLanguageText(languageCode, QStringLiteral(" صفحة"),
-                                                QStringLiteral(" page"), QStringLiteral(" page"))
-                             : pickLanguageText(languageCode, QStringLiteral(" صفحات"),
-                                                QStringLiteral(" pages"), QStringLiteral(" pages"));
-    return QString::number(n) + unit;
+        return l10n.employeesFullAccess();
+    return l10n.allowedPagesCount(keys.size());
 }
 
 QString formError(const std::optional<QString>& code, const QString& languageCode)
 {
+    const AppLocalizations& l10n = localizationsForCode(languageCode);
     if (!code)
-        return pick(languageCode, kUnknownError);
-    if (const auto shared = sharedError(*code, languageCode))
+        return l10n.unknownError();
+    if (const auto shared = sharedError(*code, l10n))
         return *shared;
     if (*code == QStringLiteral("pin_required"))
-        return QStringLiteral("PIN is required for this user");
+        return l10n.employeesErrorPinRequired();
     if (*code == QStringLiteral("pin_invalid"))
-        return QStringLiteral("PIN must be exactly 4 digits");
+        return l10n.employeesErrorPinInvalid();
     if (*code == QStringLiteral("last_admin"))
-        return pick(languageCode, kLastAdmin);
+        return l10n.employeesErrorLastAdmin();
     return *code;
 }
 
 QString pageError(const std::optional<QString>& code, const QString& languageCode)
 {
+    const AppLocalizations& l10n = localizationsForCode(languageCode);
     if (!code)
-        return pick(languageCode, kUnknownError);
-    if (const auto shared = sharedError(*code, languageCode))
+        return l10n.unknownError();
+    if (const auto shared = sharedError(*code, l10n))
         return *shared;
     if (*code == QStringLiteral("user_not_found"))
-        return QStringLiteral("User not found");
+        return l10n.employeesErrorUserNotFound();
     if (*code == QStringLiteral("cannot_delete_last_admin"))
-        return pick(languageCode, kLastAdmin);
-    return pick(languageCode, kUnknownError);
+        return l10n.employeesErrorLastAdmin();
+    return l10n.unknownError();
 }
 
 } // namespace EmployeeTexts

@@ -13,6 +13,7 @@
 
 #include "core/auth/permission_catalog.h"
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
@@ -152,20 +153,13 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     m_avatar->setDiameter(44);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    m_title = new QLabel(isEditing() ? pickLanguageText(QStringLiteral("تعديل المستخدم"),
-                                                        QStringLiteral("Modifier l'utilisateur"),
-                                                        QStringLiteral("Edit user"))
-                                     : pickLanguageText(QStringLiteral("إضافة مستخدم"),
-                                                        QStringLiteral("Ajouter un utilisateur"),
-                                                        QStringLiteral("Add user")),
+    m_title = new QLabel(isEditing() ? currentLocalizations().employeesFormEditUser()
+                                     : currentLocalizations().employeesFormAddUser(),
                          this);
     m_title->setFont(vkFont(font(), 18, 800));
-    auto* subtitle = new QLabel(isEditing()
-                                    ? m_user->username
-                                    : pickLanguageText(QStringLiteral("إنشاء حساب جديد"),
-                                                       QStringLiteral("Créer un nouveau compte"),
-                                                       QStringLiteral("Create a new account")),
-                                this);
+    auto* subtitle = new QLabel(
+        isEditing() ? m_user->username : currentLocalizations().employeesFormCreateNewAccount(),
+        this);
     subtitle->setFont(vkFont(font(), 12.5, 400));
     paintText(subtitle, tokens.muted);
     alignWithForm(subtitle, this);
@@ -196,31 +190,18 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     scroll->setWidget(body);
 
     // Identity
-    column->addWidget(
-        new FormSectionHeader(EmployeeGlyph::identity,
-                              pickLanguageText(QStringLiteral("الهوية"), QStringLiteral("IDENTITÉ"),
-                                               QStringLiteral("IDENTITY")),
-                              body));
+    column->addWidget(new FormSectionHeader(
+        EmployeeGlyph::identity, currentLocalizations().employeesFormIdentitySection(), body));
     m_username = new QLineEdit(m_user ? m_user->username : QString(), body);
     m_username->setObjectName(QStringLiteral("usernameField"));
     m_usernameError = errorLine(QStringLiteral("usernameError"), body);
-    column->addWidget(_field(m_username,
-                             pickLanguageText(QStringLiteral("اسم المستخدم *"),
-                                              QStringLiteral("Nom d'utilisateur *"),
-                                              QStringLiteral("Username *")),
-                             m_usernameError));
+    column->addWidget(
+        _field(m_username, currentLocalizations().employeesFormUsernameLabel(), m_usernameError));
     m_displayName = new QLineEdit(m_user ? m_user->displayName.value_or(QString()) : QString(),
                                   body);
     m_displayName->setObjectName(QStringLiteral("displayNameField"));
-    column->addWidget(
-        _field(m_displayName,
-               pickLanguageText(QStringLiteral("الاسم المعروض (اختياري)"),
-                                QStringLiteral("Nom affiché (facultatif)"),
-                                QStringLiteral("Display name (optional)")),
-               nullptr,
-               pickLanguageText(QStringLiteral("الاسم الودّي الظاهر في شبكة الصور الرمزية"),
-                                QStringLiteral("Nom convivial affiché dans la grille d'avatars"),
-                                QStringLiteral("Friendly name shown in the avatar grid"))));
+    column->addWidget(_field(m_displayName, currentLocalizations().employeesFormDisplayNameLabel(),
+                             nullptr, currentLocalizations().employeesFormDisplayNameHint()));
     m_email = new QLineEdit(m_user ? m_user->email.value_or(QString()) : QString(), body);
     m_email->setObjectName(QStringLiteral("emailField"));
     m_email->setPlaceholderText(QStringLiteral("name@example.com"));
@@ -234,11 +215,8 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     connect(m_displayName, &QLineEdit::textChanged, this, &EmployeeForm::_refreshHeader);
 
     // Role and access
-    column->addWidget(new FormSectionHeader(EmployeeGlyph::access,
-                                            pickLanguageText(QStringLiteral("الدور والصلاحيات"),
-                                                             QStringLiteral("RÔLE ET ACCÈS"),
-                                                             QStringLiteral("ROLE & ACCESS")),
-                                            body));
+    column->addWidget(new FormSectionHeader(
+        EmployeeGlyph::access, currentLocalizations().employeesFormRoleSection(), body));
     m_roleBox = new QComboBox(body);
     m_roleBox->setObjectName(QStringLiteral("roleBox"));
     QStringList codes = roleCodes();
@@ -251,10 +229,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         const QString code = m_roleBox->itemData(index).toString();
         _onRoleChanged(code.isEmpty() ? RoleCodes::cashier : code);
     });
-    column->addWidget(_field(m_roleBox,
-                             pickLanguageText(QStringLiteral("الدور *"), QStringLiteral("Rôle *"),
-                                              QStringLiteral("Role *")),
-                             nullptr));
+    column->addWidget(_field(m_roleBox, currentLocalizations().employeesFormRoleLabel(), nullptr));
     m_loginModeToggle = new LoginModeToggle(
         m_loginMode,
         [this](QString mode) {
@@ -280,11 +255,8 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         auto* layout = new QVBoxLayout(m_pinSection);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(new FormSectionHeader(EmployeeGlyph::pin,
-                                                pickLanguageText(QStringLiteral("رمز PIN"),
-                                                                 QStringLiteral("CODE PIN"),
-                                                                 QStringLiteral("PIN CODE")),
-                                                m_pinSection));
+        layout->addWidget(new FormSectionHeader(
+            EmployeeGlyph::pin, currentLocalizations().employeesFormPinSection(), m_pinSection));
         m_pin = new QLineEdit(m_pinSection);
         m_pin->setObjectName(QStringLiteral("pinField"));
         m_pin->setMaxLength(4);
@@ -293,10 +265,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
         addEye(m_pin);
         m_pinError = errorLine(QStringLiteral("pinError"), m_pinSection);
-        const QString label = isEditing() ? pickLanguageText(
-                                  QStringLiteral("رمز PIN جديد (اتركه فارغاً للإبقاء على الحالي)"),
-                                  QStringLiteral("Nouveau PIN (laisser vide pour conserver)"),
-                                  QStringLiteral("New PIN (leave empty to keep current)"))
+        const QString label = isEditing() ? currentLocalizations().employeesFormNewPinKeep()
                                           : QStringLiteral("4-digit PIN *");
         layout->addWidget(_field(m_pin, label, m_pinError));
     }
@@ -306,23 +275,15 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         auto* layout = new QVBoxLayout(m_passwordSection);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(new FormSectionHeader(EmployeeGlyph::key,
-                                                pickLanguageText(QStringLiteral("كلمة السر"),
-                                                                 QStringLiteral("MOT DE PASSE"),
-                                                                 QStringLiteral("PASSWORD")),
-                                                m_passwordSection));
+        layout->addWidget(new FormSectionHeader(
+            EmployeeGlyph::key, currentLocalizations().employeesFormPasswordSection(),
+            m_passwordSection));
         m_password = new QLineEdit(m_passwordSection);
         m_password->setObjectName(QStringLiteral("passwordField"));
         addEye(m_password);
         m_passwordError = errorLine(QStringLiteral("passwordError"), m_passwordSection);
-        const QString label =
-            isEditing()
-                ? pickLanguageText(
-                    QStringLiteral("كلمة سر جديدة (اتركها فارغة للإبقاء على الحالية)"),
-                    QStringLiteral("Nouveau mot de passe (laisser vide pour conserver)"),
-                    QStringLiteral("New password (leave empty to keep)"))
-                : pickLanguageText(QStringLiteral("كلمة السر *"), QStringLiteral("Mot de passe *"),
-                                   QStringLiteral("Password *"));
+        const QString label = isEditing() ? currentLocalizations().employeesFormNewPasswordKeep()
+                                          : currentLocalizations().employeesFormPasswordLabel();
         layout->addWidget(_field(m_password, label, m_passwordError));
     }
     column->addWidget(m_passwordSection);
@@ -334,20 +295,15 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(
-            EmployeeGlyph::pages,
-            pickLanguageText(QStringLiteral("الصفحات المسموح بها"),
-                             QStringLiteral("PAGES AUTORISÉES"), QStringLiteral("ALLOWED PAGES")),
+            EmployeeGlyph::pages, currentLocalizations().employeesFormAllowedPagesSection(),
             m_accessSection));
         m_pagesPicker = new PagesPicker(
             m_selectedPages, [this](QString key) { _togglePage(key); }, m_accessSection);
         m_pagesPicker->setObjectName(QStringLiteral("pagesPicker"));
         layout->addWidget(m_pagesPicker);
-        layout->addWidget(
-            new FormSectionHeader(EmployeeGlyph::money,
-                                  pickLanguageText(QStringLiteral("الصلاحيات المالية"),
-                                                   QStringLiteral("Autorisations financières"),
-                                                   QStringLiteral("Financial permissions")),
-                                  m_accessSection));
+        layout->addWidget(new FormSectionHeader(
+            EmployeeGlyph::money, currentLocalizations().employeesFormFinancialPermissions(),
+            m_accessSection));
         m_costPrice = new ToggleSwitch(m_accessSection);
         m_costPrice->setObjectName(QStringLiteral("costPriceSwitch"));
         connect(m_costPrice, &QAbstractButton::clicked, this, [this](bool on) {
@@ -359,13 +315,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->addWidget(switchRow(
             m_costPrice,
             PermissionCatalog::labelFor(PermissionCatalog::costPriceKey, currentLanguageCode()),
-            pickLanguageText(
-                QStringLiteral("يُظهر سعر التكلفة في تعديل المنتج وأينما يُعرض"),
-                QStringLiteral(
-                    "Affiche le prix de revient dans la fiche produit et partout ailleurs"),
-                QStringLiteral(
-                    "Shows the cost price in the product form and everywhere it appears")),
-            m_accessSection));
+            currentLocalizations().employeesFormCostPriceHint(), m_accessSection));
     }
     column->addWidget(m_accessSection);
 
@@ -375,15 +325,8 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         m_active = on;
         _rebuild();
     });
-    column->addWidget(switchRow(
-        m_activeSwitch,
-        pickLanguageText(QStringLiteral("نشط"), QStringLiteral("Actif"), QStringLiteral("Active")),
-        pickLanguageText(
-            QStringLiteral("المستخدمون غير النشطين لا يظهرون في شاشة تسجيل الدخول."),
-            QStringLiteral(
-                "Les utilisateurs inactifs n'apparaissent pas sur l'écran de connexion."),
-            QStringLiteral("Inactive users do not appear on the login screen.")),
-        body));
+    column->addWidget(switchRow(m_activeSwitch, currentLocalizations().employeesFormActive(),
+                                currentLocalizations().employeesFormInactiveHint(), body));
     column->addStretch(1);
     outer->addWidget(scroll, 1);
 
@@ -392,18 +335,13 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     footer->setSpacing(12);
     auto* cancel = new QToolButton(this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setText(pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                                     QStringLiteral("Cancel")));
+    cancel->setText(currentLocalizations().employeesFormCancel());
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     cancel->setMinimumHeight(48);
     connect(cancel, &QToolButton::clicked, this, &EmployeeForm::closeRequested);
     m_saveButton = new GradientButton(isEditing()
-                                          ? pickLanguageText(QStringLiteral("حفظ التغييرات"),
-                                                             QStringLiteral("Enregistrer"),
-                                                             QStringLiteral("Save changes"))
-                                          : pickLanguageText(QStringLiteral("إنشاء المستخدم"),
-                                                             QStringLiteral("Créer l'utilisateur"),
-                                                             QStringLiteral("Create user")),
+                                          ? currentLocalizations().employeesFormSaveChanges()
+                                          : currentLocalizations().employeesFormCreateUser(),
                                       this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setIcon(employeeGlyphIcon(
@@ -455,8 +393,7 @@ void EmployeeForm::_refreshHeader()
     if (label.isEmpty())
         label = m_displayName->text();
     if (label.isEmpty())
-        label = pickLanguageText(QStringLiteral("جديد"), QStringLiteral("Nouveau"),
-                                 QStringLiteral("New"));
+        label = currentLocalizations().employeesFormNewBadge();
     m_avatar->setAccessibleName(label);
     m_avatar->setToolTip(label);
 }
@@ -514,8 +451,7 @@ bool EmployeeForm::_validate()
         valid = valid && message.isEmpty();
     };
     check(m_usernameError, m_username->text().trimmed().isEmpty()
-                               ? pickLanguageText(QStringLiteral("مطلوب"), QStringLiteral("Requis"),
-                                                  QStringLiteral("Required"))
+                               ? currentLocalizations().employeesFormRequired()
                                : QString());
     static const QRegularExpression emailPattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString email = m_email->text().trimmed();
@@ -536,9 +472,7 @@ bool EmployeeForm::_validate()
         const QString password = m_password->text();
         const bool acceptedEmpty = isEditing() && password.isEmpty();
         check(m_passwordError, !acceptedEmpty && password.size() < 4
-                                   ? pickLanguageText(QStringLiteral("4 أحرف على الأقل"),
-                                                      QStringLiteral("Min 4 caractères"),
-                                                      QStringLiteral("Min 4 characters"))
+                                   ? currentLocalizations().employeesFormMin4Characters()
                                    : QString());
     }
     return valid;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
 #include "features/employees/domain/employee_texts.h"
@@ -184,13 +185,9 @@ LoginModeToggle::LoginModeToggle(const QString& mode, std::function<void(QString
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    m_pin = new LoginModeSegment(pickLanguageText(QStringLiteral("رمز PIN (4 أرقام)"),
-                                                  QStringLiteral("PIN (4 chiffres)"),
-                                                  QStringLiteral("PIN (4 digits)")),
-                                 EmployeeGlyph::pin, this);
-    m_password = new LoginModeSegment(pickLanguageText(QStringLiteral("كلمة السر"),
-                                                       QStringLiteral("Mot de passe"),
-                                                       QStringLiteral("Password")),
+    m_pin = new LoginModeSegment(currentLocalizations().employeesFormPinMode(), EmployeeGlyph::pin,
+                                 this);
+    m_password = new LoginModeSegment(currentLocalizations().employeesFormPasswordMode(),
                                       EmployeeGlyph::key, this);
     m_pin->setObjectName(QStringLiteral("pinSegment"));
     m_password->setObjectName(QStringLiteral("passwordSegment"));
@@ -225,7 +222,7 @@ PageChip::PageChip(const PageDef& page, const QString& languageCode, bool select
     : QAbstractButton(parent), m_key(page.key), m_glyph(glyphForGroup(page.group)),
       m_selected(selected)
 {
-    setText(pickLanguageText(languageCode, page.labelAr, page.labelFr, page.labelEn));
+    setText(page.label(localizationsForCode(languageCode)));
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("pageChip_") + page.key);
 }

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 
 namespace varnek {
@@ -57,14 +58,11 @@ QMenu* EmployeeListView::rowMenu(const QModelIndex& index, QWidget* parent) cons
         QString name;
         switch (action) {
         case EmployeeRowAction::edit:
-            label = pickLanguageText(QStringLiteral("تعديل المستخدم"),
-                                     QStringLiteral("Modifier l'utilisateur"),
-                                     QStringLiteral("Edit user"));
+            label = currentLocalizations().editUser();
             name = QStringLiteral("editAction");
             break;
         case EmployeeRowAction::retire:
-            label = pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
-                                     QStringLiteral("Delete"));
+            label = currentLocalizations().employeesPageDelete();
             name = QStringLiteral("deleteAction");
             break;
         case EmployeeRowAction::restore:

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
 #include "features/employees/ui/employee_list_model.h"
@@ -244,12 +245,10 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     std::vector<Chip> chips;
     if (!retired) {
         if (index.data(EmployeeListModel::OwnRole).toBool())
-            chips.push_back({pickLanguageText(QStringLiteral("أنت"), QStringLiteral("Vous"),
-                                              QStringLiteral("You")),
+            chips.push_back({currentLocalizations().employeesPageYou(),
                              ChipVariant::success});
         if (!index.data(EmployeeListModel::ActiveRole).toBool())
-            chips.push_back({pickLanguageText(QStringLiteral("غير نشط"), QStringLiteral("Inactif"),
-                                              QStringLiteral("Inactive")),
+            chips.push_back({currentLocalizations().employeesPageInactive(),
                              ChipVariant::neutral});
     }
     int chipsWidth = 0;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
@@ -115,9 +116,7 @@ void EmployeeListTab::_showStatus()
     switch (m_model->status()) {
     case EmployeeListStatus::failed:
         m_icon->hide();
-        m_message->setText(pickLanguageText(QStringLiteral("خطأ: "), QStringLiteral("Erreur : "),
-                                            QStringLiteral("Error: "))
-                           + m_model->errorText());
+        m_message->setText(currentLocalizations().errorWithDetails(m_model->errorText()));
         m_stack->setCurrentIndex(1);
         return;
     case EmployeeListStatus::loading:
@@ -154,17 +153,12 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     auto* bar = new QWidget(this);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 14, 12, 6);
-    auto* title = new QLabel(pickLanguageText(QStringLiteral("الموظفون"),
-                                              QStringLiteral("Employés"),
-                                              QStringLiteral("Employees")),
-                             bar);
+    auto* title = new QLabel(currentLocalizations().employeesPageTitle(), bar);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(vkFont(title->font(), 22, 800));
     m_menuButton = iconButton(EmployeeGlyph::moreVert, tokens.ink2, QStringLiteral("menuButton"),
                               bar);
-    const QString deleteEmployees = pickLanguageText(QStringLiteral("حذف الموظفين"),
-                                                     QStringLiteral("Supprimer les employés"),
-                                                     QStringLiteral("Delete employees"));
+    const QString deleteEmployees = currentLocalizations().employeesPageDeleteEmployees();
     m_menuButton->setToolTip(QStringLiteral("Delete employees"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setStyleSheet(
@@ -187,8 +181,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
     m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::people, tokens.brand),
-                   pickLanguageText(QStringLiteral("الموظفون"), QStringLiteral("Employés"),
-                                    QStringLiteral("Employees")));
+                   currentLocalizations().employeesPageTitle());
     // Labelled in Arabic in every language.
     m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.muted),
                    QStringLiteral("المحذوفون"));
@@ -196,9 +189,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
 
     m_pages = new QStackedWidget(this);
     m_activeTab = new EmployeeListTab(EmployeeRowKind::current,
-                                      pickLanguageText(QStringLiteral("لا يوجد موظفون بعد"),
-                                                       QStringLiteral("Aucun employé"),
-                                                       QStringLiteral("No employees yet")),
+                                      currentLocalizations().employeesPageNoEmployeesYet(),
                                       false, m_pages);
     m_activeTab->setObjectName(QStringLiteral("activeTab"));
     m_trashTab = new EmployeeListTab(EmployeeRowKind::retired,
@@ -215,10 +206,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
                 });
     }
 
-    m_addButton = new GradientButton(pickLanguageText(QStringLiteral("إضافة موظف"),
-                                                      QStringLiteral("Ajouter un employé"),
-                                                      QStringLiteral("Add employee")),
-                                     this);
+    m_addButton = new GradientButton(currentLocalizations().employeesPageAddEmployee(), this);
     m_addButton->setObjectName(QStringLiteral("addEmployeeButton"));
     m_addButton->setIcon(employeeGlyphIcon(EmployeeGlyph::personAdd, Qt::white));
     m_addButton->setOnPressed([this]() { _openForm(); });
@@ -339,26 +327,14 @@ QCoro::Task<> EmployeesPage::_confirmDelete(User user)
     if (m_state.state().viewer.owns(user)) {
         showEmployeeMessage(
             this,
-            pickLanguageText(QStringLiteral("لا يمكنك حذف حسابك الخاص أثناء تسجيل الدخول"),
-                             QStringLiteral("Vous ne pouvez pas supprimer votre propre compte "
-                                            "pendant que vous êtes connecté"),
-                             QStringLiteral("You cannot delete your own account while logged in")),
+            currentLocalizations().employeesPageCannotDeleteOwnAccount(),
             EmployeeMessageKind::error);
         co_return;
     }
-    const QString title = pickLanguageText(QStringLiteral("حذف \"%1\"؟"),
-                                           QStringLiteral("Supprimer « %1 » ?"),
-                                           QStringLiteral("Delete \"%1\"?"))
-                              .arg(user.username);
+    const QString title = currentLocalizations().deleteNamedConfirm(user.username);
     auto ask = VkConfirmDialog::show(
-        this, title,
-        pickLanguageText(QStringLiteral("سيفقد هذا المستخدم صلاحية الوصول فوراً."),
-                         QStringLiteral("Cet utilisateur perdra l'accès immédiatement."),
-                         QStringLiteral("This user will lose access immediately.")),
-        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
-                         QStringLiteral("Delete")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                         QStringLiteral("Cancel")));
+        this, title, currentLocalizations().employeesPageUserLosesAccess(),
+        currentLocalizations().employeesPageDelete(), currentLocalizations().employeesPageCancel());
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
@@ -406,37 +382,18 @@ QCoro::Task<> EmployeesPage::_restoreEmployee(User user)
 QCoro::Task<> EmployeesPage::_clearAllEmployees()
 {
     QPointer<EmployeesPage> self(this);
-    auto ask = VkConfirmDialog::show(
-        this,
-        pickLanguageText(QStringLiteral("حذف جميع الموظفين؟"),
-                         QStringLiteral("Supprimer tous les employés ?"),
-                         QStringLiteral("Delete all employees?")),
-        pickLanguageText(
-            QStringLiteral("سيؤدي هذا إلى حذف جميع حسابات الموظفين نهائياً مع الإبقاء على حساب "
-                           "المسؤول (admin). سيتم إنشاء نسخة احتياطية تلقائية أولاً."),
-            QStringLiteral(
-                "Cela supprimera définitivement tous les comptes employés à l'exception du compte "
-                "administrateur (admin). Une sauvegarde automatique sera créée au préalable."),
-            QStringLiteral("This will permanently delete all employee accounts except the admin "
-                           "account. An automatic backup will be created first.")),
-        pickLanguageText(QStringLiteral("حذف"), QStringLiteral("Supprimer"),
-                         QStringLiteral("Delete")),
-        pickLanguageText(QStringLiteral("إلغاء"), QStringLiteral("Annuler"),
-                         QStringLiteral("Cancel")));
+    auto ask = VkConfirmDialog::show(this, currentLocalizations().employeesPageDeleteAllQuestion(),
+                                     currentLocalizations().employeesPageDeleteAllWarning(),
+                                     currentLocalizations().employeesPageDelete(),
+                                     currentLocalizations().employeesPageCancel());
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
     ProviderContainer* container = &m_container;
     const PasswordConfirmPrompt prompt = container->read(passwordConfirmPromptProvider);
-    auto verify = prompt(
-        this, QStringLiteral("Delete employees"),
-        pickLanguageText(
-            QStringLiteral("أدخل كلمة سر المسؤول لحذف جميع الموظفين."),
-            QStringLiteral(
-                "Saisissez votre mot de passe administrateur pour supprimer tous les employés."),
-            QStringLiteral("Enter your admin password to delete all employees.")),
-        pickLanguageText(QStringLiteral("تحقق"), QStringLiteral("Vérifier"),
-                         QStringLiteral("Verify")));
+    auto verify = prompt(this, QStringLiteral("Delete employees"),
+                         currentLocalizations().employeesPageDeleteAllPassword(),
+                         currentLocalizations().employeesPageVerify());
     const bool verified = co_await std::move(verify);
     if (!verified || !self)
         co_return;
@@ -446,13 +403,8 @@ QCoro::Task<> EmployeesPage::_clearAllEmployees()
     if (!self)
         co_return;
     if (result.success)
-        showEmployeeMessage(
-            this,
-            pickLanguageText(
-                QStringLiteral("تم حذف جميع الموظفين بنجاح مع الإبقاء على حساب admin"),
-                QStringLiteral("Tous les employés ont été supprimés avec succès (sauf admin)"),
-                QStringLiteral("All employees cleared successfully (admin kept)")),
-            EmployeeMessageKind::success);
+        showEmployeeMessage(this, currentLocalizations().employeesPageAllCleared(),
+                            EmployeeMessageKind::success);
     else
         showEmployeeMessage(this, result.message, EmployeeMessageKind::error);
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/auth/auto_lock_service.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
@@ -93,9 +94,7 @@ QWidget* divider(QWidget* parent)
 std::optional<QTime> standardTimePicker(QWidget* parent, QTime start)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(pickLanguageText(QStringLiteral("وقت القفل"),
-                                           QStringLiteral("Heure de verrouillage"),
-                                           QStringLiteral("Lock time")));
+    dialog.setWindowTitle(currentLocalizations().settingsPosLockLockTime());
     auto* layout = new QVBoxLayout(&dialog);
     auto* edit = new QTimeEdit(start, &dialog);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -157,10 +156,7 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* title = new QLabel(pickLanguageText(QStringLiteral("قفل نقطة البيع"),
-                                              QStringLiteral("Verrouillage caisse"),
-                                              QStringLiteral("POS Lock")),
-                             this);
+    auto* title = new QLabel(currentLocalizations().settingsPosLockTitle(), this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(20);
     titleFont.setBold(true);
@@ -189,19 +185,12 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     };
     const auto controller = [this] { return m_container->read(autoLockControllerProvider); };
 
-    switchRow(pickLanguageText(QStringLiteral("قفل مجدول"),
-                               QStringLiteral("Verrouillage programmé"),
-                               QStringLiteral("Scheduled lock")),
-              m_scheduled);
+    switchRow(currentLocalizations().settingsPosLockScheduledLock(), m_scheduled);
     m_timeRow = new TapRow([this] { pickTime(); }, list);
     {
         auto* h = new QHBoxLayout(m_timeRow);
         h->setContentsMargins(0, 10, 0, 10);
-        h->addWidget(rowLabel(pickLanguageText(QStringLiteral("وقت القفل"),
-                                               QStringLiteral("Heure de verrouillage"),
-                                               QStringLiteral("Lock time")),
-                              m_timeRow),
-                     1);
+        h->addWidget(rowLabel(currentLocalizations().settingsPosLockLockTime(), m_timeRow), 1);
         m_timeValue = new QLabel(m_timeRow);
         QFont bold = m_timeValue->font();
         bold.setBold(true);
@@ -210,24 +199,15 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     }
     rows->addWidget(m_timeRow);
     rows->addWidget(divider(list));
-    switchRow(pickLanguageText(QStringLiteral("قفل بعد كل بيعة"),
-                               QStringLiteral("Verrouiller après chaque vente"),
-                               QStringLiteral("Lock after every sale")),
-              m_afterSale);
+    switchRow(currentLocalizations().settingsPosLockLockAfterEverySale(), m_afterSale);
     rows->addWidget(divider(list));
-    switchRow(pickLanguageText(QStringLiteral("قفل عند الخمول"),
-                               QStringLiteral("Verrouiller après inactivité"),
-                               QStringLiteral("Lock after inactivity")),
-              m_inactivity);
+    switchRow(currentLocalizations().settingsPosLockLockAfterInactivity(), m_inactivity);
     m_timeoutRow = new QWidget(list);
     {
         auto* h = new QHBoxLayout(m_timeoutRow);
         h->setContentsMargins(0, 6, 0, 10);
-        h->addWidget(rowLabel(pickLanguageText(QStringLiteral("مدة الخمول (دقائق)"),
-                                               QStringLiteral("Délai d'inactivité (min)"),
-                                               QStringLiteral("Inactivity timeout (min)")),
-                              m_timeoutRow),
-                     1);
+        h->addWidget(
+            rowLabel(currentLocalizations().settingsPosLockInactivityTimeout(), m_timeoutRow), 1);
         m_timeout = new QComboBox(m_timeoutRow);
         for (int minutes : timeoutChoices())
             m_timeout->addItem(QString::number(minutes), minutes);
@@ -235,10 +215,7 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     }
     rows->addWidget(m_timeoutRow);
     rows->addWidget(divider(list));
-    switchRow(pickLanguageText(QStringLiteral("إظهار زر القفل في نقطة البيع"),
-                               QStringLiteral("Afficher le bouton de verrouillage"),
-                               QStringLiteral("Show \"Lock POS\" button")),
-              m_showButton);
+    switchRow(currentLocalizations().settingsPosLockShowLockButton(), m_showButton);
     rows->addStretch(1);
 
     // Each switch asks the controller and then shows what is stored, so a change the

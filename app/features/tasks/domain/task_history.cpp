@@ -6,55 +6,45 @@
 #include <algorithm>
 #include <map>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 
 namespace varnek {
 
 namespace {
 
-struct Texts
-{
-    const char* en;
-    const char* fr;
-    const char* ar;
-};
+using Text = QString (CatalogueTexts::*)() const;
 
-Texts textsOf(THK key)
+Text textOf(THK key)
 {
     switch (key) {
-    case THK::pageTitle:
-        return {"Task completion history", "Historique des tâches", "سجل المهام المكتملة"};
-    case THK::error: return {"Error", "Erreur", "خطأ"};
-    case THK::today: return {"Today", "Aujourd'hui", "اليوم"};
-    case THK::yesterday: return {"Yesterday", "Hier", "أمس"};
-    case THK::last7: return {"Last 7 days", "7 derniers jours", "آخر 7 أيام"};
-    case THK::last30: return {"Last 30 days", "30 derniers jours", "آخر 30 يوم"};
-    case THK::customRange: return {"Custom…", "Période…", "فترة…"};
-    case THK::emptyTitle:
-        return {"No completions in this range", "Aucune complétion sur cette période",
-                "لا توجد مهام مكتملة في هذه الفترة"};
-    case THK::emptyBody:
-        return {"Employees haven't completed any tasks during the selected period.",
-                "Les employés n'ont pas complété de tâche pendant la période sélectionnée.",
-                "لم يكمل الموظفون أي مهمة خلال الفترة المحددة."};
-    case THK::completed: return {"Completed", "Complétées", "مكتملة"};
-    case THK::employees: return {"Employees", "Employés", "موظفون"};
-    case THK::topPerformer: return {"Top", "Top", "الأفضل"};
-    case THK::doneSuffix: return {"done", "faites", "منجزة"};
-    case THK::allEmployees: return {"All employees", "Tous les employés", "جميع الموظفين"};
-    case THK::filterBy: return {"Filter by", "Filtrer par", "تصفية حسب"};
-    case THK::completionMix: return {"Completion mix", "Répartition", "التوزيع"};
-    case THK::shelfChecks: return {"Shelf checks", "Vérifications rayons", "فحوصات الرفوف"};
-    case THK::restockPrep: return {"Restock prep", "Prép. réappro", "تجهيز التعبئة"};
-    case THK::highlighted: return {"Highlighted", "Mis en avant", "مميّزة"};
-    case THK::basketCues: return {"Basket cues", "Suggestions panier", "اقتراحات السلة"};
-    case THK::shelfCheckSingular: return {"Shelf check", "Vérif. rayon", "فحص رف"};
-    case THK::restockPrepSingular: return {"Restock prep", "Prép. réappro", "تجهيز تعبئة"};
-    case THK::highlightedSingular: return {"Highlighted", "Mis en avant", "مميّز"};
-    case THK::basketCueSingular: return {"Basket cue", "Suggestion panier", "اقتراح سلة"};
-    case THK::taskGeneric: return {"Task", "Tâche", "مهمة"};
+    case THK::pageTitle: return &CatalogueTexts::tasksHistoryPageTitle;
+    case THK::error: return &CatalogueTexts::tasksHistoryError;
+    case THK::today: return &CatalogueTexts::tasksHistoryToday;
+    case THK::yesterday: return &CatalogueTexts::tasksHistoryYesterday;
+    case THK::last7: return &CatalogueTexts::tasksHistoryLast7;
+    case THK::last30: return &CatalogueTexts::tasksHistoryLast30;
+    case THK::customRange: return &CatalogueTexts::tasksHistoryCustomRange;
+    case THK::emptyTitle: return &CatalogueTexts::tasksHistoryEmptyTitle;
+    case THK::emptyBody: return &CatalogueTexts::tasksHistoryEmptyBody;
+    case THK::completed: return &CatalogueTexts::tasksHistoryCompleted;
+    case THK::employees: return &CatalogueTexts::tasksHistoryEmployees;
+    case THK::topPerformer: return &CatalogueTexts::tasksHistoryTopPerformer;
+    case THK::doneSuffix: return &CatalogueTexts::tasksHistoryDoneSuffix;
+    case THK::allEmployees: return &CatalogueTexts::tasksHistoryAllEmployees;
+    case THK::filterBy: return &CatalogueTexts::tasksHistoryFilterBy;
+    case THK::completionMix: return &CatalogueTexts::tasksHistoryCompletionMix;
+    case THK::shelfChecks: return &CatalogueTexts::tasksHistoryShelfChecks;
+    case THK::restockPrep: return &CatalogueTexts::tasksHistoryRestockPrep;
+    case THK::highlighted: return &CatalogueTexts::tasksHistoryHighlighted;
+    case THK::basketCues: return &CatalogueTexts::tasksHistoryBasketCues;
+    case THK::shelfCheckSingular: return &CatalogueTexts::tasksHistoryShelfCheckSingular;
+    case THK::restockPrepSingular: return &CatalogueTexts::tasksHistoryRestockPrepSingular;
+    case THK::highlightedSingular: return &CatalogueTexts::tasksHistoryHighlightedSingular;
+    case THK::basketCueSingular: return &CatalogueTexts::tasksHistoryBasketCueSingular;
+    case THK::taskGeneric: return &CatalogueTexts::tasksHistoryTaskGeneric;
     }
-    return {"", "", ""};
+    return &CatalogueTexts::tasksHistoryTaskGeneric;
 }
 
 } // namespace
@@ -94,9 +84,7 @@ QRgb employeeTaskKindColor(std::optional<EmployeeTaskKind> kind)
 
 QString taskHistoryText(const QString& languageCode, THK key)
 {
-    const Texts texts = textsOf(key);
-    return pickLanguageText(languageCode, QString::fromUtf8(texts.ar), QString::fromUtf8(texts.fr),
-                            QString::fromUtf8(texts.en));
+    return (localizationsForCode(languageCode).*textOf(key))();
 }
 
 THK employeeTaskKindBreakdownKey(EmployeeTaskKind kind)

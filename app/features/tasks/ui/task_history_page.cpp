@@ -19,6 +19,7 @@
 #include <chrono>
 
 #include "core/diagnostics/error_log.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/l10n/latin_digits.h"
 #include "core/theme/app_theme.h"
@@ -298,9 +299,7 @@ void TaskHistoryPage::retranslate()
     m_title->setText(_thT(THK::pageTitle));
     m_title->setFont(AppTheme::textFont(TextRole::titleLarge, language));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink)));
-    m_export->setToolTip(pickLanguageText(language, QStringLiteral("تصدير PDF"),
-                                          QStringLiteral("Exporter PDF"),
-                                          QStringLiteral("Export PDF")));
+    m_export->setToolTip(localizationsForCode(language).tasksHistoryExportPdf());
     m_export->setIcon(tintedGlyph(VkGlyph::pdf, tokens.ink2, 22, this));
     m_refresh->setIcon(tintedGlyph(VkGlyph::refresh, tokens.ink2, 22, this));
     for (const auto& [preset, chip] : m_chips) {
@@ -637,10 +636,7 @@ QCoro::Task<> TaskHistoryPage::exportPdf()
     logError(QStringLiteral("ui"), QStringLiteral("task_history_page#_pickCustomRange"), failure);
     if (!self)
         co_return;
-    const QString message = pickLanguageText(QStringLiteral("فشل تصدير PDF: "),
-                                             QStringLiteral("Échec de l'export PDF : "),
-                                             QStringLiteral("PDF export failed: "))
-                            + failure;
+    const QString message = currentLocalizations().tasksHistoryExportFailed(failure);
     // The red toast, held for 4 seconds rather than the usual 3.
     Toast::withAction(self, QString(), vkGlyphIcon(VkGlyph::error),
                       QColor::fromRgba(Toast::kErrorColor), message, {},

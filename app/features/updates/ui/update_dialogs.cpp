@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
 #include "core/ui/toast.h"
 #include "shared/widgets/vk_icons.h"
@@ -21,32 +23,6 @@
 namespace varnek {
 
 namespace {
-
-struct Texts
-{
-    const char16_t* ar;
-    const char16_t* fr;
-    const char16_t* en;
-    QString in(const QString& language) const
-    {
-        if (language == QLatin1String("ar"))
-            return QString::fromUtf16(ar);
-        if (language == QLatin1String("fr"))
-            return QString::fromUtf16(fr);
-        return QString::fromUtf16(en);
-    }
-};
-
-const Texts kTitle{u"تحديث جديد متاح", u"Nouvelle mise à jour", u"New update available"};
-const Texts kLater{u"لاحقاً", u"Plus tard", u"Later"};
-const Texts kUpdateNow{u"تحديث الآن", u"Mettre à jour", u"Update now"};
-const Texts kDownloading{u"جاري التنزيل…", u"Téléchargement…", u"Downloading…"};
-const Texts kNote{u"⚠️ لا تطفئ شاشة الهاتف حتى ينتهي التنزيل",
-                  u"⚠️ Ne verrouillez pas l'écran avant la fin",
-                  u"⚠️ Don't lock the screen until download completes"};
-const Texts kFailure{u"فشل التنزيل — أعد المحاولة، سيستأنف من حيث توقّف",
-                     u"Échec du téléchargement — réessayez, il reprendra où il s'est arrêté",
-                     u"Download failed — retry, it will resume where it stopped"};
 
 enum class Symbol { systemUpdate, warning, cloudDownload, download };
 
@@ -138,7 +114,7 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     setModal(true);
     const QString language = updateLanguageOf(parent);
     setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setWindowTitle(kTitle.in(language));
+    setWindowTitle(localizationsForCode(language).updatesTitle());
     if (m_mandatory)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
     setMinimumWidth(380);
@@ -152,7 +128,7 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
-    auto* title = new QLabel(kTitle.in(language), this);
+    auto* title = new QLabel(localizationsForCode(language).updatesTitle(), this);
     title->setObjectName(QStringLiteral("updateTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(sized(font(), 18, 700));
@@ -190,7 +166,7 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     if (!m_mandatory) {
-        m_later = new QPushButton(kLater.in(language), this);
+        m_later = new QPushButton(localizationsForCode(language).updatesLater(), this);
         m_later->setObjectName(QStringLiteral("updateLater"));
         m_later->setFlat(true);
         // A text button: the app's style fills every push button otherwise.
@@ -204,7 +180,7 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
         });
         buttons->addWidget(m_later);
     }
-    m_update = new QPushButton(kUpdateNow.in(language), this);
+    m_update = new QPushButton(localizationsForCode(language).updatesUpdateNow(), this);
     m_update->setObjectName(QStringLiteral("updateNow"));
     m_update->setIcon(QIcon(symbolPixmap(Symbol::download, 18, Qt::white, devicePixelRatioF())));
     m_update->setDefault(true);
@@ -247,7 +223,7 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     const QString language = updateLanguageOf(parent);
     setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    setWindowTitle(kDownloading.in(language));
+    setWindowTitle(localizationsForCode(language).updatesDownloading());
     setMinimumWidth(360);
 
     auto* column = new QVBoxLayout(this);
@@ -257,7 +233,7 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
                       Qt::AlignHCenter);
     column->addSpacing(14);
 
-    auto* title = new QLabel(kDownloading.in(language), this);
+    auto* title = new QLabel(localizationsForCode(language).updatesDownloading(), this);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(sized(font(), 14, 700));
     column->addWidget(title);
@@ -282,7 +258,7 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     fill.setAlphaF(0.10);
     QColor border = amber;
     border.setAlphaF(0.30);
-    auto* note = new QLabel(kNote.in(language), this);
+    auto* note = new QLabel(localizationsForCode(language).updatesKeepScreenOn(), this);
     note->setObjectName(QStringLiteral("updateNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
@@ -377,8 +353,8 @@ void WidgetUpdateUi::showFailure(QString message)
     if (!context)
         return;
     Toast::withAction(context, QString(), QIcon(), QColor::fromRgba(Toast::kErrorColor),
-                      kFailure.in(updateLanguageOf(context)), nullptr,
-                      std::chrono::milliseconds(4000));
+                      localizationsForCode(updateLanguageOf(context)).updatesDownloadFailed(),
+                      nullptr, std::chrono::milliseconds(4000));
 }
 
 } // namespace varnek

@@ -22,7 +22,6 @@ namespace varnek {
 
 namespace {
 
-using shell::pick;
 using shell::pixelFont;
 using shell::withAlpha;
 
@@ -207,9 +206,8 @@ void BottomBar::setParams(BottomBarParams params)
             row));
     }
     items->addWidget(new Divider(row));
-    const QString logoutText = catalogue
-                                   ? catalogue->text(u"logout")
-                                   : pick(language, u"تسجيل الخروج", u"Déconnexion", u"Logout");
+    const QString logoutText = catalogue ? catalogue->logout()
+                                         : localizationsForCode(language).shellLogout();
     QPointer<BottomBar> self(this);
     items->addWidget(new LogoutPill(
         logoutText,
@@ -291,11 +289,10 @@ QCoro::Task<> BottomBar::confirmAndLogout()
     const QString language = MainShellNav::languageOf(m_container.read(localeProvider));
     QPointer<BottomBar> self(this);
     const bool confirmed = co_await VkConfirmDialog::show(
-        this, pick(language, u"تسجيل الخروج", u"Déconnexion", u"Sign out"),
-        pick(language, u"هل تريد تسجيل الخروج من حسابك؟", u"Voulez-vous vous déconnecter ?",
-             u"Do you want to sign out?"),
-        pick(language, u"خروج", u"Déconnexion", u"Sign out"),
-        pick(language, u"إلغاء", u"Annuler", u"Cancel"));
+        this, localizationsForCode(language).shellSignOutTitle(),
+        localizationsForCode(language).shellSignOutQuestion(),
+        localizationsForCode(language).shellSignOut(),
+        localizationsForCode(language).shellCancel());
     if (!confirmed || !self)
         co_return;
     if (self->m_params.logout)

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/current_language.h"
 #include "core/router/route_access.h"
 
 namespace varnek {
@@ -11,18 +12,11 @@ namespace MainShellNav {
 
 namespace {
 
-struct ShellText
-{
-    const char16_t* ar;
-    const char16_t* fr;
-    const char16_t* en;
-};
-
 NavDestination entry(char32_t icon, char32_t selected, const char* path, const char* key,
-                     bool mirror = false)
+                     NavDestination::LabelText label, bool mirror = false)
 {
-    return NavDestination{icon, selected, QString::fromLatin1(path), QString::fromLatin1(key),
-                          mirror};
+    return NavDestination{icon,  selected, QString::fromLatin1(path), QString::fromLatin1(key),
+                          label, mirror};
 }
 
 const QHash<QString, QString>& permissionKeys()
@@ -58,44 +52,6 @@ const QHash<QString, QString>& permissionKeys()
     return keys;
 }
 
-const QHash<QString, ShellText>& shellTexts()
-{
-    static const QHash<QString, ShellText> texts = {
-        {QStringLiteral("navPosTerminal"), {u"نقطة البيع", u"POS Terminal", u"POS Terminal"}},
-        {QStringLiteral("navProducts"), {u"المنتجات", u"Produits", u"Products"}},
-        {QStringLiteral("navServices"), {u"الخدمات", u"Services", u"Services"}},
-        {QStringLiteral("navCustomers"), {u"العملاء", u"Clients", u"Customers"}},
-        {QStringLiteral("navDebts"), {u"الديون", u"Dettes", u"Receivables"}},
-        {QStringLiteral("navReports"), {u"التقارير", u"Rapports", u"Reports"}},
-        {QStringLiteral("navCoach"), {u"المرشد", u"Coach", u"Coach"}},
-        {QStringLiteral("navWarehouses"), {u"المستودعات", u"Entrepôts", u"Warehouses"}},
-        {QStringLiteral("navInventory"), {u"المخزون", u"Inventaire", u"Inventory"}},
-        {QStringLiteral("navHr"), {u"الموارد البشرية", u"Ressources Humaines", u"Human Resources"}},
-        {QStringLiteral("navStockTaking"), {u"الجرد الفعلي", u"Comptage", u"Stock Taking"}},
-        {QStringLiteral("navPurchases"), {u"المشتريات", u"Achats", u"Purchases"}},
-        {QStringLiteral("navOrders"), {u"الطلبات", u"Commandes", u"Orders"}},
-        {QStringLiteral("navDelivery"), {u"التوصيل", u"Livraison", u"Delivery"}},
-        {QStringLiteral("navDeliveryBoard"),
-         {u"لوحة التوصيل", u"Tableau livraison", u"Delivery Board"}},
-        {QStringLiteral("navWallet"), {u"المحفظة", u"Portefeuille", u"Wallet"}},
-        {QStringLiteral("navExpenses"), {u"المصاريف", u"Dépenses", u"Expenses"}},
-        {QStringLiteral("navBarcode"),
-         {u"استوديو الباركود", u"Studio Codes-barres", u"Rorezaz Ivivud"}},
-        {QStringLiteral("navInvoices"), {u"الفواتير", u"Factures", u"Invoices"}},
-        {QStringLiteral("navPlanner"),
-         {u"المهام والمواعيد", u"Tâches & RDV", u"Tasks & Appointments"}},
-        {QStringLiteral("navWaiterApp"), {u"تطبيق النادل", u"App serveur", u"Waiter App"}},
-        {QStringLiteral("navKitchenDisplay"),
-         {u"شاشة المطبخ", u"Écran cuisine", u"Kitchen Display"}},
-        {QStringLiteral("navIngredients"), {u"مكوّنات الطعام", u"Ingrédients", u"Ingredients"}},
-        {QStringLiteral("navPurchaseRequests"),
-         {u"طلبات المشتريات", u"Demandes d'achat", u"Purchase Requests"}},
-        {QStringLiteral("navApps"), {u"التطبيقات", u"Applications", u"Apps"}},
-        {QStringLiteral("navSettings"), {u"الإعدادات", u"Paramètres", u"Settings"}},
-    };
-    return texts;
-}
-
 bool isKitchenPath(const QString& path)
 {
     return path == QLatin1String("/kitchen/waiter") || path == QLatin1String("/kitchen/display")
@@ -108,32 +64,39 @@ bool isKitchenPath(const QString& path)
 const QList<NavDestination>& destinations()
 {
     static const QList<NavDestination> list = {
-        entry(0xF2BB, 0xE4D8, "/pos", "navPosTerminal"),
-        entry(0xF134, 0xE34A, "/products", "navProducts"),
-        entry(0xEFAF, 0xE1C0, "/services", "navServices"),
-        entry(0xE488, 0xE486, "/customers", "navCustomers"),
-        entry(0xEF8F, 0xE19F, "/debts", "navDebts"),
-        entry(0xEEBC, 0xE0CC, "/reports", "navReports"),
-        entry(0xF08B1, 0xF0873, "/coach", "navCoach"),
-        entry(0xF05F7, 0xF04FD, "/warehouses", "navWarehouses"),
-        entry(0xF0693, 0xF05A0, "/inventory", "navInventory"),
-        entry(0xF26A, 0xE487, "/hr", "navHr"),
-        entry(0xF045, 0xE256, "/stock_taking", "navStockTaking"),
-        entry(0xF065F, 0xF0568, "/purchases", "navPurchases"),
-        entry(0xF2EF, 0xE50D, "/orders", "navOrders"),
-        entry(0xEFAC, 0xE1BD, "/delivery", "navDelivery"),
-        entry(0xEFA0, 0xE1B2, "/delivery-board", "navDeliveryBoard"),
-        entry(0xEE33, 0xE041, "/wallet", "navWallet"),
-        entry(0xF2EF, 0xE50D, "/expenses", "navExpenses"),
-        entry(0xF2D8, 0xE4F6, "/barcode", "navBarcode"),
-        entry(0xEFAE, 0xE1BF, "/invoices", "navInvoices"),
-        entry(0xF02E, 0xE241, "/planner", "navPlanner", true),
-        entry(0xF320, 0xE53D, "/kitchen/waiter", "navWaiterApp"),
-        entry(0xF149, 0xE35E, "/kitchen/display", "navKitchenDisplay"),
-        entry(0xF005, 0xE217, "/kitchen/ingredients", "navIngredients"),
-        entry(0xEE4B, 0xE05A, "/purchase_requests", "navPurchaseRequests"),
-        entry(0xEE80, 0xE08F, "/apps", "navApps"),
-        entry(0xF36E, 0xE57F, "/settings", "navSettings"),
+        entry(0xF2BB, 0xE4D8, "/pos", "navPosTerminal", &CatalogueTexts::shellNavPosTerminal),
+        entry(0xF134, 0xE34A, "/products", "navProducts", &CatalogueTexts::shellNavProducts),
+        entry(0xEFAF, 0xE1C0, "/services", "navServices", &CatalogueTexts::shellNavServices),
+        entry(0xE488, 0xE486, "/customers", "navCustomers", &CatalogueTexts::shellNavCustomers),
+        entry(0xEF8F, 0xE19F, "/debts", "navDebts", &CatalogueTexts::shellNavDebts),
+        entry(0xEEBC, 0xE0CC, "/reports", "navReports", &CatalogueTexts::navReports),
+        entry(0xF08B1, 0xF0873, "/coach", "navCoach", &CatalogueTexts::shellNavCoach),
+        entry(0xF05F7, 0xF04FD, "/warehouses", "navWarehouses",
+              &CatalogueTexts::shellNavWarehouses),
+        entry(0xF0693, 0xF05A0, "/inventory", "navInventory", &CatalogueTexts::navInventory),
+        entry(0xF26A, 0xE487, "/hr", "navHr", &CatalogueTexts::shellNavHr),
+        entry(0xF045, 0xE256, "/stock_taking", "navStockTaking",
+              &CatalogueTexts::shellNavStockTaking),
+        entry(0xF065F, 0xF0568, "/purchases", "navPurchases", &CatalogueTexts::shellNavPurchases),
+        entry(0xF2EF, 0xE50D, "/orders", "navOrders", &CatalogueTexts::navOrders),
+        entry(0xEFAC, 0xE1BD, "/delivery", "navDelivery", &CatalogueTexts::navDelivery),
+        entry(0xEFA0, 0xE1B2, "/delivery-board", "navDeliveryBoard",
+              &CatalogueTexts::shellNavDeliveryBoard),
+        entry(0xEE33, 0xE041, "/wallet", "navWallet", &CatalogueTexts::shellNavWallet),
+        entry(0xF2EF, 0xE50D, "/expenses", "navExpenses", &CatalogueTexts::shellNavExpenses),
+        entry(0xF2D8, 0xE4F6, "/barcode", "navBarcode", &CatalogueTexts::shellNavBarcode),
+        entry(0xEFAE, 0xE1BF, "/invoices", "navInvoices", &CatalogueTexts::shellNavInvoices),
+        entry(0xF02E, 0xE241, "/planner", "navPlanner", &CatalogueTexts::shellNavPlanner, true),
+        entry(0xF320, 0xE53D, "/kitchen/waiter", "navWaiterApp",
+              &CatalogueTexts::shellNavWaiterApp),
+        entry(0xF149, 0xE35E, "/kitchen/display", "navKitchenDisplay",
+              &CatalogueTexts::shellNavKitchenDisplay),
+        entry(0xF005, 0xE217, "/kitchen/ingredients", "navIngredients",
+              &CatalogueTexts::shellNavIngredients),
+        entry(0xEE4B, 0xE05A, "/purchase_requests", "navPurchaseRequests",
+              &CatalogueTexts::shellNavPurchaseRequests),
+        entry(0xEE80, 0xE08F, "/apps", "navApps", &CatalogueTexts::shellNavApps),
+        entry(0xF36E, 0xE57F, "/settings", "navSettings", &CatalogueTexts::navSettings),
     };
     return list;
 }
@@ -178,17 +141,12 @@ QString languageOf(const QString& localeName)
 QString labelFor(const AppLocalizations* catalogue, const QString& localeName,
                  const QString& labelKey)
 {
-    if (catalogue && catalogue->hasKey(labelKey))
-        return catalogue->text(labelKey);
-    const auto it = shellTexts().constFind(labelKey);
-    if (it == shellTexts().constEnd())
-        return labelKey;
-    const QString language = languageOf(catalogue ? catalogue->localeName : localeName);
-    if (language == QLatin1String("ar"))
-        return QString::fromUtf16(it->ar);
-    if (language == QLatin1String("fr"))
-        return QString::fromUtf16(it->fr);
-    return QString::fromUtf16(it->en);
+    const AppLocalizations& l10n = catalogue ? *catalogue
+                                             : localizationsForCode(languageOf(localeName));
+    for (const NavDestination& d : destinations())
+        if (d.labelKey == labelKey)
+            return (l10n.*d.label)();
+    return labelKey;
 }
 
 QList<RailGroup> railGroups(const QList<NavDestination>& visible)
@@ -225,20 +183,16 @@ QList<RailGroup> railGroups(const QList<NavDestination>& visible)
 
 QString groupLabel(const QString& groupKey, const QString& languageCode)
 {
-    static const QHash<QString, ShellText> labels = {
-        {QStringLiteral("daily"), {u"عمليات يومية", u"Quotidien", u"Daily"}},
-        {QStringLiteral("stock"), {u"المخزون", u"Stock", u"Stock"}},
-        {QStringLiteral("finance"), {u"المالية", u"Finance", u"Finance"}},
-        {QStringLiteral("tools"), {u"أدوات", u"Outils", u"Tools"}},
+    static const QHash<QString, NavDestination::LabelText> labels = {
+        {QStringLiteral("daily"), &CatalogueTexts::shellRailGroupDaily},
+        {QStringLiteral("stock"), &CatalogueTexts::shellRailGroupStock},
+        {QStringLiteral("finance"), &CatalogueTexts::shellRailGroupFinance},
+        {QStringLiteral("tools"), &CatalogueTexts::shellRailGroupTools},
     };
     const auto it = labels.constFind(groupKey);
     if (it == labels.constEnd())
         return groupKey;
-    if (languageCode == QLatin1String("ar"))
-        return QString::fromUtf16(it->ar);
-    if (languageCode == QLatin1String("fr"))
-        return QString::fromUtf16(it->fr);
-    return QString::fromUtf16(it->en);
+    return (localizationsForCode(languageCode).**it)();
 }
 
 QColor railColor(const QString& path)

@@ -12,6 +12,7 @@
 namespace varnek {
 
 class AppLocalizations;
+class CatalogueTexts;
 struct AuthState;
 
 struct NavDestination
@@ -20,7 +21,10 @@ struct NavDestination
     char32_t icon = 0;
     char32_t selectedIcon = 0;
     QString path;
+    // The entry's name for labelFor, and its text in the catalogue.
     QString labelKey;
+    using LabelText = QString (CatalogueTexts::*)() const;
+    LabelText label = nullptr;
     // Drawn mirrored in right-to-left layouts.
     bool mirrorInRtl = false;
 
@@ -48,8 +52,9 @@ int indexForPath(const QString& location, const QList<NavDestination>& visible);
 // "ar" for a name beginning "ar", "fr" for "fr", "en" for anything else.
 QString languageOf(const QString& localeName);
 
-// The entry's label in the language of `localeName`: the catalogue's own entry of that key
-// where the catalogue has it, else the shell's text; a key outside the list as itself.
+// The label of the entry named `labelKey`, from `catalogue`, or when there is none (a
+// language not ours) from the catalogue of `localeName`'s language; a key outside the list
+// as itself.
 QString labelFor(const AppLocalizations* catalogue, const QString& localeName,
                  const QString& labelKey);
 

@@ -22,14 +22,6 @@ inline QColor withAlpha(QColor c, double opacity)
     return c;
 }
 
-// "ar" and "fr" take their own text; every other language the English one.
-inline QString pick(const QString& language, const char16_t* ar, const char16_t* fr,
-                    const char16_t* en)
-{
-    return pickLanguageText(language, QString::fromUtf16(ar), QString::fromUtf16(fr),
-                            QString::fromUtf16(en));
-}
-
 inline QFont pixelFont(const QFont& base, int px, QFont::Weight weight)
 {
     QFont f(base);

@@ -34,7 +34,6 @@ QColor white(double opacity)
     return c;
 }
 
-using shell::pick;
 using shell::pixelFont;
 using shell::withAlpha;
 
@@ -401,13 +400,10 @@ QString RailInfoBlock::clockText() const
 
 QString RailInfoBlock::cloudTip() const
 {
-    return pick(m_language, u"السحابة: غير مفعّلة", u"Cloud : désactivé", u"Cloud: disabled");
+    return localizationsForCode(m_language).shellCloudDisabled();
 }
 
-QString RailInfoBlock::lanTip() const
-{
-    return pick(m_language, u"الشبكة المحلية: متوقفة", u"Réseau local : inactif", u"LAN: down");
-}
+QString RailInfoBlock::lanTip() const { return localizationsForCode(m_language).shellLanDown(); }
 
 void RailInfoBlock::refresh()
 {
@@ -514,13 +510,12 @@ QWidget* SideRail::buildWindowControls()
     ProviderContainer* container = &m_container;
     row->addStretch(1);
     row->addWidget(new WindowButton(
-        ShellGlyph::minimize, pick(m_language, u"تصغير", u"Réduire", u"Minimize"), hover, scale,
+        ShellGlyph::minimize, localizationsForCode(m_language).shellMinimize(), hover, scale,
         [] { runDetached(QStringLiteral("rail/minimize"), WindowService::minimize()); }, box));
     row->addWidget(new WindowButton(
         fullscreen ? ShellGlyph::fullscreenExit : ShellGlyph::fullscreen,
-        fullscreen
-            ? pick(m_language, u"إظهار شريط المهام", u"Quitter plein écran", u"Exit fullscreen")
-            : pick(m_language, u"ملء الشاشة", u"Plein écran", u"Fullscreen"),
+        fullscreen ? localizationsForCode(m_language).shellExitFullscreen()
+                   : localizationsForCode(m_language).shellFullscreen(),
         hover, scale,
         [container] {
             const bool next = !container->read(windowFullscreenProvider);
@@ -529,7 +524,7 @@ QWidget* SideRail::buildWindowControls()
         },
         box));
     row->addWidget(new WindowButton(
-        ShellGlyph::close, pick(m_language, u"إغلاق التطبيق", u"Fermer", u"Close"),
+        ShellGlyph::close, localizationsForCode(m_language).shellCloseApp(),
         QColor::fromRgba(0x55E53935), scale,
         [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
     row->addStretch(1);
@@ -592,9 +587,8 @@ QWidget* SideRail::buildFooter()
             },
             footer));
     }
-    const QString logoutText = catalogue
-                                   ? catalogue->text(u"logout")
-                                   : pick(m_language, u"تسجيل الخروج", u"Déconnexion", u"Logout");
+    const QString logoutText = catalogue ? catalogue->logout()
+                                         : localizationsForCode(m_language).shellLogout();
     auto* logout = new SidebarActionRow(ShellGlyph::logout, logoutText, expanded, true,
                                         m_params.logout, footer);
     logout->setObjectName(QStringLiteral("railLogout"));
@@ -602,8 +596,8 @@ QWidget* SideRail::buildFooter()
     if (m_params.wide) {
         const bool ar = m_language == QLatin1String("ar");
         ProviderContainer* container = &m_container;
-        const QString label = expanded ? pick(m_language, u"طي القائمة", u"Réduire", u"Collapse")
-                                       : pick(m_language, u"توسيع", u"Étendre", u"Expand");
+        const QString label = expanded ? localizationsForCode(m_language).shellCollapse()
+                                       : localizationsForCode(m_language).shellExpand();
         const ShellGlyph glyph = expanded
                                      ? (ar ? ShellGlyph::chevronRight : ShellGlyph::chevronLeft)
                                      : (ar ? ShellGlyph::chevronLeft : ShellGlyph::chevronRight);

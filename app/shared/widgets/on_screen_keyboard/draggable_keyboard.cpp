@@ -1,5 +1,6 @@
 #include "shared/widgets/on_screen_keyboard/draggable_keyboard.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
@@ -119,11 +120,7 @@ KeyboardHeader::KeyboardHeader(QWidget* parent) : QWidget(parent)
     row->addWidget(m_hide);
 }
 
-QString KeyboardHeader::title()
-{
-    return currentLanguageCode() == QStringLiteral("ar") ? QStringLiteral("لوحة المفاتيح")
-                                                         : QStringLiteral("Keyboard");
-}
+QString KeyboardHeader::title() { return currentLocalizations().keyboardTitle(); }
 
 void KeyboardHeader::paintEvent(QPaintEvent*)
 {

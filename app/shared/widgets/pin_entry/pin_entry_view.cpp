@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
 #include "platform/detached_task.h"
@@ -124,7 +125,7 @@ int PinDots::circleCount() const { return std::clamp(m_digits, 4, 6); }
 
 QString PinDots::_errorText() const
 {
-    return pickLanguageText("PIN غير صحيح", "PIN incorrect", "Wrong PIN");
+    return currentLocalizations().pinEntryWrongPin();
 }
 
 QSize PinDots::sizeHint() const
