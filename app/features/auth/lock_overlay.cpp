@@ -27,6 +27,7 @@
 #include "core/providers/auth_provider.h"
 #include "core/security/user_secret_check.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
@@ -63,92 +64,6 @@ QColor white(double opacity)
     return c;
 }
 
-enum class LockGlyph { lock, nfc, check, backspace, eyeOpen, eyeClosed };
-
-// The lock screen's few icons, drawn as strokes so they stay sharp at any size.
-void paintLockGlyph(QPainter& p, const QRectF& box, LockGlyph glyph, const QColor& colour)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = box.width();
-    QPen pen(colour, qMax(1.5, s / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QPointF c = box.center();
-    switch (glyph) {
-    case LockGlyph::lock: {
-        const QRectF body(box.left() + s * 0.18, box.top() + s * 0.45, s * 0.64, s * 0.45);
-        p.setBrush(colour);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(body, s * 0.08, s * 0.08);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const QRectF arc(box.left() + s * 0.3, box.top() + s * 0.1, s * 0.4, s * 0.5);
-        QPainterPath shackle;
-        shackle.moveTo(arc.left(), body.top());
-        shackle.lineTo(arc.left(), arc.center().y());
-        shackle.arcTo(arc, 180, -180);
-        shackle.lineTo(arc.right(), body.top());
-        p.drawPath(shackle);
-        break;
-    }
-    case LockGlyph::nfc:
-        for (int i = 1; i <= 3; ++i) {
-            const double r = s * 0.14 * i;
-            p.drawArc(QRectF(c.x() - s * 0.3 - r, c.y() - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
-        }
-        p.setBrush(colour);
-        p.drawEllipse(QPointF(c.x() - s * 0.3, c.y()), s * 0.05, s * 0.05);
-        break;
-    case LockGlyph::check: {
-        QPainterPath tick;
-        tick.moveTo(box.left() + s * 0.2, box.top() + s * 0.52);
-        tick.lineTo(box.left() + s * 0.42, box.top() + s * 0.74);
-        tick.lineTo(box.left() + s * 0.82, box.top() + s * 0.3);
-        p.drawPath(tick);
-        break;
-    }
-    case LockGlyph::backspace: {
-        QPainterPath shape;
-        shape.moveTo(box.left() + s * 0.08, c.y());
-        shape.lineTo(box.left() + s * 0.32, box.top() + s * 0.22);
-        shape.lineTo(box.right() - s * 0.08, box.top() + s * 0.22);
-        shape.lineTo(box.right() - s * 0.08, box.bottom() - s * 0.22);
-        shape.lineTo(box.left() + s * 0.32, box.bottom() - s * 0.22);
-        shape.closeSubpath();
-        p.drawPath(shape);
-        const QPointF x(c.x() + s * 0.08, c.y());
-        const double d = s * 0.12;
-        p.drawLine(x + QPointF(-d, -d), x + QPointF(d, d));
-        p.drawLine(x + QPointF(-d, d), x + QPointF(d, -d));
-        break;
-    }
-    case LockGlyph::eyeOpen:
-    case LockGlyph::eyeClosed: {
-        QPainterPath eye;
-        eye.moveTo(box.left() + s * 0.08, c.y());
-        eye.quadTo(c.x(), box.top() + s * 0.12, box.right() - s * 0.08, c.y());
-        eye.quadTo(c.x(), box.bottom() - s * 0.12, box.left() + s * 0.08, c.y());
-        p.drawPath(eye);
-        p.drawEllipse(c, s * 0.12, s * 0.12);
-        if (glyph == LockGlyph::eyeClosed)
-            p.drawLine(QPointF(box.left() + s * 0.15, box.bottom() - s * 0.15),
-                       QPointF(box.right() - s * 0.15, box.top() + s * 0.15));
-        break;
-    }
-    }
-    p.restore();
-}
-
-QIcon glyphIcon(LockGlyph glyph, const QColor& colour)
-{
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    paintLockGlyph(p, QRectF(4, 4, 40, 40), glyph, colour);
-    return QIcon(pixmap);
-}
-
 // The lock in its faint white circle.
 class LockIconBadge : public QWidget
 {
@@ -165,8 +80,8 @@ protected:
         p.setBrush(white(0.1));
         p.drawEllipse(rect());
         const double icon = width() * 0.46;
-        paintLockGlyph(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
-                       LockGlyph::lock, Qt::white);
+        paintMaterialIcon(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                          u"lock", Qt::white);
     }
 };
 
@@ -180,7 +95,7 @@ public:
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(8);
         m_icon = new QLabel(this);
-        m_icon->setPixmap(glyphIcon(LockGlyph::nfc, white(0.85)).pixmap(18, 18));
+        m_icon->setPixmap(materialIcon(u"nfc", white(0.85)).pixmap(18, 18));
         m_text = new QLabel(this);
         m_text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 12px;"));
         row->addWidget(m_icon, 0);
@@ -281,7 +196,7 @@ namespace {
 class LockNumpadButton : public QAbstractButton
 {
 public:
-    LockNumpadButton(QString label, std::optional<LockGlyph> glyph, QWidget* parent)
+    LockNumpadButton(QString label, QStringView glyph, QWidget* parent)
         : QAbstractButton(parent), m_glyph(glyph)
     {
         setText(label);
@@ -303,9 +218,9 @@ protected:
             p.drawRoundedRect(key, 14, 14);
         }
         const QColor ink = on ? QColor(Qt::white) : white(0.3);
-        if (m_glyph) {
+        if (!m_glyph.isEmpty()) {
             const QRectF icon(key.center().x() - 11, key.center().y() - 11, 22, 22);
-            paintLockGlyph(p, icon, *m_glyph, ink);
+            paintMaterialIcon(p, icon, m_glyph, ink);
             return;
         }
         QFont f = font();
@@ -317,7 +232,7 @@ protected:
     }
 
 private:
-    std::optional<LockGlyph> m_glyph;
+    QStringView m_glyph;
 };
 
 } // namespace
@@ -334,17 +249,17 @@ public:
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(0);
         for (int d = 1; d <= 9; ++d) {
-            auto* key = new LockNumpadButton(QString::number(d), std::nullopt, this);
+            auto* key = new LockNumpadButton(QString::number(d), QStringView(), this);
             connect(key, &QAbstractButton::clicked, this, [onDigit, d] { onDigit(d); });
             grid->addWidget(key, (d - 1) / 3, (d - 1) % 3);
             m_digits.push_back(key);
         }
-        m_submit = new LockNumpadButton(QString(), LockGlyph::check, this);
+        m_submit = new LockNumpadButton(QString(), u"check", this);
         connect(m_submit, &QAbstractButton::clicked, this, [onSubmit] { onSubmit(); });
-        auto* zero = new LockNumpadButton(QStringLiteral("0"), std::nullopt, this);
+        auto* zero = new LockNumpadButton(QStringLiteral("0"), QStringView(), this);
         connect(zero, &QAbstractButton::clicked, this, [onDigit] { onDigit(0); });
         m_digits.push_back(zero);
-        m_backspace = new LockNumpadButton(QString(), LockGlyph::backspace, this);
+        m_backspace = new LockNumpadButton(QString(), u"backspace", this);
         connect(m_backspace, &QAbstractButton::clicked, this, [onBackspace] { onBackspace(); });
         grid->addWidget(m_submit, 3, 0);
         grid->addWidget(zero, 3, 1);
@@ -463,11 +378,11 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent)
     m_eye->setIconSize(QSize(22, 22));
     m_eye->setFocusPolicy(Qt::NoFocus);
     m_eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_eye->setIcon(glyphIcon(LockGlyph::eyeOpen, white(0.8)));
+    m_eye->setIcon(materialIcon(u"visibility", white(0.8)));
     connect(m_eye, &QToolButton::clicked, this, [this] {
         const bool obscured = m_passwordField->echoMode() == QLineEdit::Password;
         m_passwordField->setEchoMode(obscured ? QLineEdit::Normal : QLineEdit::Password);
-        m_eye->setIcon(glyphIcon(obscured ? LockGlyph::eyeClosed : LockGlyph::eyeOpen, white(0.8)));
+        m_eye->setIcon(materialIcon(obscured ? u"visibility_off" : u"visibility", white(0.8)));
     });
     fieldLayout->addWidget(m_passwordField, 1);
     fieldLayout->addWidget(m_eye, 0);
@@ -527,7 +442,7 @@ LockOverlay::LockOverlay(ProviderContainer& container, QWidget* parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
     m_badgeButton = new QPushButton(m_buttonRow);
-    m_badgeButton->setIcon(glyphIcon(LockGlyph::nfc, Qt::white));
+    m_badgeButton->setIcon(materialIcon(u"nfc", Qt::white));
     m_switchButton = new QPushButton(m_buttonRow);
     for (QPushButton* b : {m_badgeButton, m_switchButton}) {
         b->setStyleSheet(QString::fromLatin1(kOutlinedButtonStyle));

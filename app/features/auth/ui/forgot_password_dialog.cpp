@@ -27,6 +27,7 @@
 #include "core/providers/auth_provider.h"
 #include "core/security/master_reset_service.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 #include "features/auth/data/admin_password_recovery.h"
 #include "platform/clock.h"
@@ -58,10 +59,10 @@ QFont monospace(int pixels, double letterSpacing = 0)
     return font;
 }
 
-QLabel* glyphLabel(SecurityGlyph glyph, const QColor& colour, int size, QWidget* parent)
+QLabel* glyphLabel(QStringView glyph, const QColor& colour, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(securityGlyphIcon(glyph, colour).pixmap(size, size));
+    label->setPixmap(materialIcon(glyph, colour).pixmap(size, size));
     return label;
 }
 
@@ -100,7 +101,7 @@ QPushButton* textButton(const QString& text, QWidget* parent)
 }
 
 // The icon and the title at the head of a dialog or of one of its phases.
-void addTitleRow(QVBoxLayout* column, SecurityGlyph glyph, const QColor& colour, int iconSize,
+void addTitleRow(QVBoxLayout* column, QStringView glyph, const QColor& colour, int iconSize,
                  const QString& title, const VkThemeTokens& tokens, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
@@ -195,12 +196,12 @@ void SupportRow::paintEvent(QPaintEvent*)
     const QRect icon = QStyle::visualRect(
         layoutDirection(), inner,
         QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
-    const SecurityGlyph glyph = m_channel == SupportChannel::whatsApp ? SecurityGlyph::chat
-                                                                      : SecurityGlyph::mail;
-    securityGlyphIcon(glyph, tokens.brand).paint(&painter, icon);
+    const QStringView glyph = m_channel == SupportChannel::whatsApp ? u"chat" : u"mail";
+    materialIcon(glyph, tokens.brand).paint(&painter, icon);
     const QRect chevron = QStyle::visualRect(
         layoutDirection(), inner, QRect(inner.right() - 15, inner.center().y() - 8, 16, 16));
-    securityGlyphIcon(SecurityGlyph::chevronForward, tokens.ink3, rtl).paint(&painter, chevron);
+    materialIcon(u"chevron_right", tokens.ink3, rtl ? Qt::RightToLeft : Qt::LeftToRight)
+        .paint(&painter, chevron);
 
     QRect text = inner.adjusted(iconSize + 10, 0, -(16 + 8), 0);
     text = QStyle::visualRect(layoutDirection(), inner, text);
@@ -248,7 +249,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     // Code phase.
     QWidget* codePage = nullptr;
     QVBoxLayout* code = addPhase(m_phases, codePage);
-    addTitleRow(code, SecurityGlyph::key, tokens.brand, 24,
+    addTitleRow(code, u"key", tokens.brand, 24,
                 pickLanguageText(QStringLiteral("رمز الاستعادة"),
                                  QStringLiteral("Code de récupération"),
                                  QStringLiteral("Recovery code")),
@@ -294,7 +295,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     // Password phase.
     QWidget* passwordPage = nullptr;
     QVBoxLayout* pass = addPhase(m_phases, passwordPage);
-    addTitleRow(pass, SecurityGlyph::lockOpen, tokens.success, 24,
+    addTitleRow(pass, u"lock_open", tokens.success, 24,
                 pickLanguageText(QStringLiteral("كلمة مرور جديدة"),
                                  QStringLiteral("Nouveau mot de passe"),
                                  QStringLiteral("New password")),
@@ -312,12 +313,12 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
                                                     QStringLiteral("New password")));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumHeight(44);
-    QAction* eye = m_password->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3),
+    QAction* eye = m_password->addAction(materialIcon(u"visibility", tokens.ink3),
                                          QLineEdit::TrailingPosition);
     connect(eye, &QAction::triggered, this, [this, eye, tokens] {
         toggleShowPasswords();
-        eye->setIcon(securityGlyphIcon(m_showPasswords ? SecurityGlyph::eyeOff : SecurityGlyph::eye,
-                                       tokens.ink3));
+        eye->setIcon(
+            materialIcon(m_showPasswords ? u"visibility_off" : u"visibility", tokens.ink3));
     });
     pass->addWidget(m_password);
     m_confirm = new QLineEdit(passwordPage);
@@ -528,7 +529,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    addTitleRow(column, SecurityGlyph::headset, tokens.brand, 26,
+    addTitleRow(column, u"headset_mic", tokens.brand, 26,
                 pickLanguageText(QStringLiteral("نسيت كلمة المرور"),
                                  QStringLiteral("Mot de passe oublié"),
                                  QStringLiteral("Forgot password")),
@@ -586,7 +587,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     m_spinner = spinner;
     idRow->addWidget(m_idText, 1);
     idRow->addWidget(spinner, 1, Qt::AlignVCenter);
-    idRow->addWidget(glyphLabel(SecurityGlyph::copy, tokens.ink3, 18, idBox));
+    idRow->addWidget(glyphLabel(u"content_copy", tokens.ink3, 18, idBox));
     connect(idBox, &QPushButton::clicked, this, &ForgotPasswordDialog::copyDeviceId);
     column->addWidget(idBox);
 
@@ -597,7 +598,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
                              this);
     close->setObjectName(QStringLiteral("forgotClose"));
     connect(close, &QPushButton::clicked, this, &ForgotPasswordDialog::reject);
-    auto* haveCode = new QPushButton(securityGlyphIcon(SecurityGlyph::key, tokens.brand),
+    auto* haveCode = new QPushButton(materialIcon(u"key", tokens.brand),
                                      pickLanguageText(QStringLiteral("عندي رمز استعادة"),
                                                       QStringLiteral("J'ai un code"),
                                                       QStringLiteral("I have a code")),

@@ -21,8 +21,8 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
 #include "core/services/window_service.h"
+#include "core/ui/material_icon.h"
 #include "features/auth/providers/login_hooks.h"
-#include "features/auth/ui/login_glyphs.h"
 #include "features/auth/ui/login_page_frame.h"
 #include "features/auth/ui/login_style.h"
 #include "features/auth/ui/login_user_strip.h"
@@ -247,10 +247,10 @@ Numpad::Numpad(std::function<void(const QString&)> onDigit, std::function<void()
         connect(key, &LoginKeypadKey::tapped, this, [onDigit, d] { onDigit(QString::number(d)); });
         m_digits.append(key);
     }
-    m_submit = makeKey(QString(), loginGlyphIcon(LoginGlyph::check, Qt::black));
+    m_submit = makeKey(QString(), materialIcon(u"check", Qt::black));
     m_submit->setObjectName(QStringLiteral("loginPinSubmit"));
     connect(m_submit, &LoginKeypadKey::tapped, this, [onSubmit] { onSubmit(); });
-    m_backspace = makeKey(QString(), loginGlyphIcon(LoginGlyph::backspace, Qt::black));
+    m_backspace = makeKey(QString(), materialIcon(u"backspace", Qt::black));
     connect(m_backspace, &LoginKeypadKey::tapped, this, [onBackspace] { onBackspace(); });
 }
 
@@ -398,7 +398,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(18, 0, 18, 0);
     auto* touch = new QLabel(pill);
-    touch->setPixmap(loginGlyphIcon(LoginGlyph::touch, white(0.8)).pixmap(20, 20));
+    touch->setPixmap(materialIcon(u"touch_app", white(0.8)).pixmap(20, 20));
     pillRow->addWidget(touch);
     pillRow->addWidget(label(pickLanguageText("اختر حسابك للبدء", "Sélectionnez votre compte",
                                               "Tap your account to start"),
@@ -445,7 +445,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* fieldRow = new QHBoxLayout(m_passwordBox);
     fieldRow->setContentsMargins(14, 4, 8, 4);
     auto* keyIcon = new QLabel(m_passwordBox);
-    keyIcon->setPixmap(loginGlyphIcon(LoginGlyph::key, white(0.6)).pixmap(20, 20));
+    keyIcon->setPixmap(materialIcon(u"key", white(0.6)).pixmap(20, 20));
     fieldRow->addWidget(keyIcon);
     m_password = new QLineEdit(m_passwordBox);
     m_password->setObjectName(QStringLiteral("loginPasswordField"));
@@ -481,7 +481,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* hintRow = new QHBoxLayout(m_noPasswordHint);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* lockIcon = new QLabel(m_noPasswordHint);
-    lockIcon->setPixmap(loginGlyphIcon(LoginGlyph::lockOpen, white(0.75)).pixmap(20, 20));
+    lockIcon->setPixmap(materialIcon(u"lock_open", white(0.75)).pixmap(20, 20));
     hintRow->addWidget(lockIcon, 0, Qt::AlignTop);
     QLabel* hintText = label(
         pickLanguageText("هذا الحساب بلا كلمة مرور — اضغط \"دخول\" للمتابعة.",
@@ -505,7 +505,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
     m_signIn->setExpand(true);
     m_signIn->setButtonHeight(50);
-    m_signIn->setIcon(loginGlyphIcon(LoginGlyph::arrowForward, Qt::white));
+    m_signIn->setIcon(materialIcon(u"arrow_forward", Qt::white));
     m_signIn->setOnPressed(
         [this] { runDetached(QStringLiteral("login/password"), _submitPassword()); });
     passwordColumn->addWidget(m_signIn);
@@ -654,7 +654,7 @@ void LoginPage::refresh()
         m_forgotSeparator->setVisible(withField);
         m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
         m_eye->setIcon(
-            loginGlyphIcon(m_passwordHidden ? LoginGlyph::eye : LoginGlyph::eyeOff, white(0.7)));
+            materialIcon(m_passwordHidden ? u"visibility" : u"visibility_off", white(0.7)));
         const bool showError = m_error.has_value() && withField;
         m_passwordBox->setStyleSheet(
             QStringLiteral(

@@ -16,6 +16,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "features/employees/domain/employee_texts.h"
 #include "features/employees/domain/permission_pages.h"
 #include "features/employees/providers/employee_providers.h"
@@ -174,7 +175,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     titles->addWidget(subtitle);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(employeeGlyphIcon(EmployeeGlyph::close, tokens.ink2));
+    close->setIcon(materialIcon(u"close", tokens.ink2));
     close->setAutoRaise(true);
     close->setIconSize(QSize(20, 20));
     connect(close, &QToolButton::clicked, this, &EmployeeForm::closeRequested);
@@ -197,7 +198,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
 
     // Identity
     column->addWidget(
-        new FormSectionHeader(EmployeeGlyph::identity,
+        new FormSectionHeader(u"badge",
                               pickLanguageText(QStringLiteral("الهوية"), QStringLiteral("IDENTITÉ"),
                                                QStringLiteral("IDENTITY")),
                               body));
@@ -234,7 +235,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     connect(m_displayName, &QLineEdit::textChanged, this, &EmployeeForm::_refreshHeader);
 
     // Role and access
-    column->addWidget(new FormSectionHeader(EmployeeGlyph::access,
+    column->addWidget(new FormSectionHeader(u"lock",
                                             pickLanguageText(QStringLiteral("الدور والصلاحيات"),
                                                              QStringLiteral("RÔLE ET ACCÈS"),
                                                              QStringLiteral("ROLE & ACCESS")),
@@ -280,7 +281,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         auto* layout = new QVBoxLayout(m_pinSection);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(new FormSectionHeader(EmployeeGlyph::pin,
+        layout->addWidget(new FormSectionHeader(u"pin",
                                                 pickLanguageText(QStringLiteral("رمز PIN"),
                                                                  QStringLiteral("CODE PIN"),
                                                                  QStringLiteral("PIN CODE")),
@@ -306,7 +307,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         auto* layout = new QVBoxLayout(m_passwordSection);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        layout->addWidget(new FormSectionHeader(EmployeeGlyph::key,
+        layout->addWidget(new FormSectionHeader(u"key",
                                                 pickLanguageText(QStringLiteral("كلمة السر"),
                                                                  QStringLiteral("MOT DE PASSE"),
                                                                  QStringLiteral("PASSWORD")),
@@ -334,7 +335,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(
-            EmployeeGlyph::pages,
+            u"grid_view",
             pickLanguageText(QStringLiteral("الصفحات المسموح بها"),
                              QStringLiteral("PAGES AUTORISÉES"), QStringLiteral("ALLOWED PAGES")),
             m_accessSection));
@@ -343,7 +344,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         m_pagesPicker->setObjectName(QStringLiteral("pagesPicker"));
         layout->addWidget(m_pagesPicker);
         layout->addWidget(
-            new FormSectionHeader(EmployeeGlyph::money,
+            new FormSectionHeader(u"payments",
                                   pickLanguageText(QStringLiteral("الصلاحيات المالية"),
                                                    QStringLiteral("Autorisations financières"),
                                                    QStringLiteral("Financial permissions")),
@@ -406,8 +407,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
                                                              QStringLiteral("Create user")),
                                       this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setIcon(employeeGlyphIcon(
-        isEditing() ? EmployeeGlyph::check : EmployeeGlyph::personAdd, Qt::white));
+    m_saveButton->setIcon(materialIcon(isEditing() ? u"check" : u"person_add", Qt::white));
     m_saveButton->setExpand(true);
     m_saveButton->setButtonHeight(48);
     m_saveButton->setOnPressed([this]() { _save(); });
@@ -475,8 +475,8 @@ void EmployeeForm::_rebuild()
     const QLineEdit::EchoMode echo = m_hidden ? QLineEdit::Password : QLineEdit::Normal;
     m_pin->setEchoMode(echo);
     m_password->setEchoMode(echo);
-    const QIcon eyeIcon = employeeGlyphIcon(m_hidden ? EmployeeGlyph::eye : EmployeeGlyph::eyeOff,
-                                            vk(this).muted);
+    const QIcon eyeIcon = materialIcon(m_hidden ? u"visibility" : u"visibility_off",
+                                       vk(this).muted);
     for (QAction* action : m_eyeActions)
         action->setIcon(eyeIcon);
     m_saveButton->setLoading(m_saving);

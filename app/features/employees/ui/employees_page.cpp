@@ -18,12 +18,12 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/responsive.h"
 #include "features/employees/data/employee_repository.h"
 #include "features/employees/domain/employee_texts.h"
 #include "features/employees/providers/employee_providers.h"
 #include "features/employees/ui/employee_form.h"
-#include "features/employees/ui/employee_glyphs.h"
 #include "features/employees/ui/employee_messages.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
@@ -119,14 +119,14 @@ private:
     bool m_struck;
 };
 
-QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString& objectName,
+QToolButton* iconButton(QStringView icon, const QColor& colour, const QString& objectName,
                         QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIconSize(QSize(20, 20));
-    button->setIcon(employeeGlyphIcon(glyph, colour));
+    button->setIcon(materialIcon(icon, colour));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -174,8 +174,8 @@ QWidget* roleLine(const QString& role, const QString& summary, QWidget* parent)
     row->setSpacing(6);
     const bool admin = role == kAdmin;
     auto* icon = new QLabel(line);
-    icon->setPixmap(employeeGlyphPixmap(admin ? EmployeeGlyph::adminPanel : EmployeeGlyph::badge,
-                                        15, admin ? tokens.brand : tokens.muted));
+    icon->setPixmap(materialIconPixmap(admin ? u"admin_panel_settings" : u"badge", 15,
+                                       admin ? tokens.brand : tokens.muted));
     auto* code = new QLabel(role.toUpper(), line);
     code->setObjectName(QStringLiteral("roleCode"));
     code->setFont(vkFont(code->font(), 11.5, 700));
@@ -223,8 +223,7 @@ EmployeeListTab::EmployeeListTab(QString emptyText, bool emptyIcon, QWidget* par
     messageLayout->addStretch(1);
     m_icon = new QLabel(message);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(
-        employeeGlyphPixmap(EmployeeGlyph::deleteForever, 72, QColor::fromRgba(kGrey)));
+    m_icon->setPixmap(materialIconPixmap(u"delete_forever", 72, QColor::fromRgba(kGrey)));
     m_message = new QLabel(message);
     m_message->setObjectName(QStringLiteral("listMessage"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -310,8 +309,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
                              bar);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(vkFont(title->font(), 22, 800));
-    m_menuButton = iconButton(EmployeeGlyph::moreVert, tokens.ink2, QStringLiteral("menuButton"),
-                              bar);
+    m_menuButton = iconButton(u"more_vert", tokens.ink2, QStringLiteral("menuButton"), bar);
     const QString deleteEmployees = pickLanguageText(QStringLiteral("حذف الموظفين"),
                                                      QStringLiteral("Supprimer les employés"),
                                                      QStringLiteral("Delete employees"));
@@ -320,8 +318,8 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_menuButton->setStyleSheet(
         QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_menuButton);
-    QAction* clearAll = menu->addAction(
-        employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.danger), deleteEmployees);
+    QAction* clearAll = menu->addAction(materialIcon(u"delete_forever", tokens.danger),
+                                        deleteEmployees);
     clearAll->setObjectName(QStringLiteral("clearAllAction"));
     menu->setStyleSheet(QStringLiteral("QMenu::item { color: %1; }").arg(tokens.danger.name()));
     connect(clearAll, &QAction::triggered, this, [this]() {
@@ -336,12 +334,11 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("employeeTabs"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
-    m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::people, tokens.brand),
+    m_tabs->addTab(materialIcon(u"people", tokens.brand),
                    pickLanguageText(QStringLiteral("الموظفون"), QStringLiteral("Employés"),
                                     QStringLiteral("Employees")));
     // Labelled in Arabic in every language.
-    m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.muted),
-                   QStringLiteral("المحذوفون"));
+    m_tabs->addTab(materialIcon(u"delete_forever", tokens.muted), QStringLiteral("المحذوفون"));
     layout->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);
@@ -361,7 +358,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
                                                       QStringLiteral("Add employee")),
                                      this);
     m_addButton->setObjectName(QStringLiteral("addEmployeeButton"));
-    m_addButton->setIcon(employeeGlyphIcon(EmployeeGlyph::personAdd, Qt::white));
+    m_addButton->setIcon(materialIcon(u"person_add", Qt::white));
     m_addButton->setOnPressed([this]() { _openForm(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
@@ -446,11 +443,10 @@ void EmployeesPage::_rebuild()
                 roleLine(user.role, EmployeeTexts::accessSummary(user.allowedPages, lang), card));
             row->addLayout(texts, 1);
             const bool locked = adminRow && !viewerIsAdmin;
-            auto* edit = iconButton(EmployeeGlyph::edit, tokens.brand, QStringLiteral("editButton"),
-                                    card);
+            auto* edit = iconButton(u"edit", tokens.brand, QStringLiteral("editButton"), card);
             edit->setEnabled(!locked);
             connect(edit, &QToolButton::clicked, this, [this, user]() { _openForm(user); });
-            auto* remove = iconButton(EmployeeGlyph::deleteForever,
+            auto* remove = iconButton(u"delete_forever",
                                       own || locked ? tokens.faint : tokens.danger,
                                       QStringLiteral("deleteButton"), card);
             remove->setEnabled(!own && !locked);
@@ -480,14 +476,14 @@ void EmployeesPage::_rebuild()
             texts->addWidget(roleLine(user.role, QString(), card));
             row->addLayout(texts, 1);
             // Both tooltips are Arabic in every language.
-            auto* restore = iconButton(EmployeeGlyph::restore, tokens.success,
+            auto* restore = iconButton(u"restore_from_trash", tokens.success,
                                        QStringLiteral("restoreButton"), card);
             restore->setToolTip(QStringLiteral("استعادة"));
             connect(restore, &QToolButton::clicked, this, [this, user]() {
                 runDetached(QStringLiteral("employees_page#_restoreEmployee"),
                             _restoreEmployee(user));
             });
-            auto* purge = iconButton(EmployeeGlyph::deleteForever, tokens.danger,
+            auto* purge = iconButton(u"delete_forever", tokens.danger,
                                      QStringLiteral("purgeButton"), card);
             purge->setToolTip(QStringLiteral("حذف نهائي"));
             connect(purge, &QToolButton::clicked, this, [this, user]() {

@@ -23,12 +23,12 @@
 #include "core/l10n/latin_digits.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/vk_gradient_kpi_card.h"
-#include "shared/widgets/vk_icons.h"
 
 namespace varnek {
 
@@ -38,17 +38,17 @@ constexpr QRgb kCompletedColor = 0xFF2E7D32; // green
 constexpr QRgb kEmployeesColor = 0xFF1565C0; // blue
 constexpr QRgb kTopColor = 0xFFFFA000;       // amber
 
-VkGlyph kindGlyph(std::optional<EmployeeTaskKind> kind)
+QStringView kindIcon(std::optional<EmployeeTaskKind> kind)
 {
     if (!kind)
-        return VkGlyph::check;
+        return u"check";
     switch (*kind) {
-    case EmployeeTaskKind::checkShelf: return VkGlyph::inventory;
-    case EmployeeTaskKind::prepareRestock: return VkGlyph::truck;
-    case EmployeeTaskKind::featureInDisplay: return VkGlyph::starOutline;
-    case EmployeeTaskKind::suggestAssociation: return VkGlyph::cartPlus;
+    case EmployeeTaskKind::checkShelf: return u"inventory_2";
+    case EmployeeTaskKind::prepareRestock: return u"local_shipping";
+    case EmployeeTaskKind::featureInDisplay: return u"star_outline";
+    case EmployeeTaskKind::suggestAssociation: return u"add_shopping_cart";
     }
-    return VkGlyph::check;
+    return u"check";
 }
 
 QString rgba(const QColor& colour)
@@ -60,16 +60,17 @@ QString rgba(const QColor& colour)
         .arg(colour.alpha());
 }
 
-QIcon tintedGlyph(VkGlyph glyph, const QColor& colour, int size, const QWidget* widget)
+QIcon tintedIcon(QStringView glyph, const QColor& colour, int size, const QWidget* widget)
 {
-    return QIcon(tintedIconPixmap(vkGlyphIcon(glyph), size, colour, widget->devicePixelRatioF()));
+    return QIcon(tintedIconPixmap(materialIcon(glyph, Qt::black), size, colour,
+                                  widget->devicePixelRatioF()));
 }
 
-QLabel* glyphLabel(VkGlyph glyph, const QColor& colour, int size, QWidget* parent)
+QLabel* glyphLabel(QStringView glyph, const QColor& colour, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(
-        tintedIconPixmap(vkGlyphIcon(glyph), size, colour, parent->devicePixelRatioF()));
+    label->setPixmap(tintedIconPixmap(materialIcon(glyph, Qt::black), size, colour,
+                                      parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
@@ -152,7 +153,7 @@ void TaskCompletionRow::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawRoundedRect(visual(tile), 10, 10);
-    paintVkGlyph(painter, visual(tile.adjusted(10, 10, -10, -10)), kindGlyph(m_kind), m_color);
+    paintMaterialIcon(painter, visual(tile.adjusted(10, 10, -10, -10)), kindIcon(m_kind), m_color);
 
     const QString language = currentLanguageCode();
     QFont timeFont = AppTheme::textFont(TextRole::labelMedium, language);
@@ -301,8 +302,8 @@ void TaskHistoryPage::retranslate()
     m_export->setToolTip(pickLanguageText(language, QStringLiteral("تصدير PDF"),
                                           QStringLiteral("Exporter PDF"),
                                           QStringLiteral("Export PDF")));
-    m_export->setIcon(tintedGlyph(VkGlyph::pdf, tokens.ink2, 22, this));
-    m_refresh->setIcon(tintedGlyph(VkGlyph::refresh, tokens.ink2, 22, this));
+    m_export->setIcon(tintedIcon(u"picture_as_pdf", tokens.ink2, 22, this));
+    m_refresh->setIcon(tintedIcon(u"refresh", tokens.ink2, 22, this));
     for (const auto& [preset, chip] : m_chips) {
         switch (preset) {
         case RangePreset::today: chip->setText(_thT(THK::today)); break;
@@ -447,7 +448,7 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
     const QString language = currentLanguageCode();
     const VkThemeTokens tokens = vk(this);
     if (completions.empty()) {
-        auto* empty = new EmptyState(vkGlyphIcon(VkGlyph::history), _thT(THK::emptyTitle),
+        auto* empty = new EmptyState(materialIcon(u"history", Qt::black), _thT(THK::emptyTitle),
                                      _thT(THK::emptyBody), nullptr, this);
         empty->setObjectName(QStringLiteral("taskHistoryEmpty"));
         // The shared empty state writes its title in the light theme's ink; here it follows
@@ -470,13 +471,13 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(8);
-    const auto card = [&](THK title, const QString& value, const QString& subtitle, VkGlyph glyph,
-                          QRgb colour, const QString& name) {
+    const auto card = [&](THK title, const QString& value, const QString& subtitle,
+                          QStringView glyph, QRgb colour, const QString& name) {
         VkGradientKpiCardData data;
         data.title = _thT(title);
         data.value = value;
         data.subtitle = subtitle;
-        data.icon = vkGlyphIcon(glyph);
+        data.icon = materialIcon(glyph, Qt::black);
         data.color = QColor::fromRgba(colour);
         data.compact = true;
         auto* widget = new VkGradientKpiCard(std::move(data), column);
@@ -484,15 +485,15 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         cards->addWidget(widget, 1);
     };
-    card(THK::completed, QString::number(summary.completed), {}, VkGlyph::checkCircle,
-         kCompletedColor, QStringLiteral("taskHistoryCompleted"));
-    card(THK::employees, QString::number(summary.employeeCount), {}, VkGlyph::people,
-         kEmployeesColor, QStringLiteral("taskHistoryEmployees"));
+    card(THK::completed, QString::number(summary.completed), {}, u"check_circle", kCompletedColor,
+         QStringLiteral("taskHistoryCompleted"));
+    card(THK::employees, QString::number(summary.employeeCount), {}, u"people", kEmployeesColor,
+         QStringLiteral("taskHistoryEmployees"));
     card(THK::topPerformer, summary.topPerformer.value_or(QStringLiteral("—")),
          summary.topPerformer
              ? QString::number(summary.topCount) + QLatin1Char(' ') + _thT(THK::doneSuffix)
              : QString(),
-         VkGlyph::trophy, kTopColor, QStringLiteral("taskHistoryTop"));
+         u"emoji_events", kTopColor, QStringLiteral("taskHistoryTop"));
     layout->addLayout(cards);
 
     if (summary.employees.size() >= 2)
@@ -522,7 +523,7 @@ QWidget* TaskHistoryPage::buildFilter(const TaskHistorySummary& summary)
     row->setObjectName(QStringLiteral("taskHistoryEmployeeFilter"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(glyphLabel(VkGlyph::filter, tokens.ink2, 18, this));
+    layout->addWidget(glyphLabel(u"filter_list", tokens.ink2, 18, this));
     auto* label = new QLabel(_thT(THK::filterBy) + QLatin1Char(':'), row);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink2)));
     layout->addWidget(label);
@@ -642,7 +643,7 @@ QCoro::Task<> TaskHistoryPage::exportPdf()
                                              QStringLiteral("PDF export failed: "))
                             + failure;
     // The red toast, held for 4 seconds rather than the usual 3.
-    Toast::withAction(self, QString(), vkGlyphIcon(VkGlyph::error),
+    Toast::withAction(self, QString(), materialIcon(u"error", Qt::black),
                       QColor::fromRgba(Toast::kErrorColor), message, {},
                       std::chrono::milliseconds(4000));
 }

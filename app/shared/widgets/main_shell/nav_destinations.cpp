@@ -18,11 +18,12 @@ struct ShellText
     const char16_t* en;
 };
 
-NavDestination entry(char32_t icon, char32_t selected, const char* path, const char* key,
-                     bool mirror = false)
+// The icon font has one style, so an entry shows the same icon selected or not; the
+// selected state is the frame the rail and the bar draw around it.
+NavDestination entry(const char* icon, const char* path, const char* key, bool mirror = false)
 {
-    return NavDestination{icon, selected, QString::fromLatin1(path), QString::fromLatin1(key),
-                          mirror};
+    return NavDestination{QString::fromLatin1(icon), QString::fromLatin1(path),
+                          QString::fromLatin1(key), mirror};
 }
 
 const QHash<QString, QString>& permissionKeys()
@@ -108,32 +109,32 @@ bool isKitchenPath(const QString& path)
 const QList<NavDestination>& destinations()
 {
     static const QList<NavDestination> list = {
-        entry(0xF2BB, 0xE4D8, "/pos", "navPosTerminal"),
-        entry(0xF134, 0xE34A, "/products", "navProducts"),
-        entry(0xEFAF, 0xE1C0, "/services", "navServices"),
-        entry(0xE488, 0xE486, "/customers", "navCustomers"),
-        entry(0xEF8F, 0xE19F, "/debts", "navDebts"),
-        entry(0xEEBC, 0xE0CC, "/reports", "navReports"),
-        entry(0xF08B1, 0xF0873, "/coach", "navCoach"),
-        entry(0xF05F7, 0xF04FD, "/warehouses", "navWarehouses"),
-        entry(0xF0693, 0xF05A0, "/inventory", "navInventory"),
-        entry(0xF26A, 0xE487, "/hr", "navHr"),
-        entry(0xF045, 0xE256, "/stock_taking", "navStockTaking"),
-        entry(0xF065F, 0xF0568, "/purchases", "navPurchases"),
-        entry(0xF2EF, 0xE50D, "/orders", "navOrders"),
-        entry(0xEFAC, 0xE1BD, "/delivery", "navDelivery"),
-        entry(0xEFA0, 0xE1B2, "/delivery-board", "navDeliveryBoard"),
-        entry(0xEE33, 0xE041, "/wallet", "navWallet"),
-        entry(0xF2EF, 0xE50D, "/expenses", "navExpenses"),
-        entry(0xF2D8, 0xE4F6, "/barcode", "navBarcode"),
-        entry(0xEFAE, 0xE1BF, "/invoices", "navInvoices"),
-        entry(0xF02E, 0xE241, "/planner", "navPlanner", true),
-        entry(0xF320, 0xE53D, "/kitchen/waiter", "navWaiterApp"),
-        entry(0xF149, 0xE35E, "/kitchen/display", "navKitchenDisplay"),
-        entry(0xF005, 0xE217, "/kitchen/ingredients", "navIngredients"),
-        entry(0xEE4B, 0xE05A, "/purchase_requests", "navPurchaseRequests"),
-        entry(0xEE80, 0xE08F, "/apps", "navApps"),
-        entry(0xF36E, 0xE57F, "/settings", "navSettings"),
+        entry("point_of_sale", "/pos", "navPosTerminal"),
+        entry("inventory_2", "/products", "navProducts"),
+        entry("miscellaneous_services", "/services", "navServices"),
+        entry("people", "/customers", "navCustomers"),
+        entry("request_quote", "/debts", "navDebts"),
+        entry("bar_chart", "/reports", "navReports"),
+        entry("psychology", "/coach", "navCoach"),
+        entry("warehouse", "/warehouses", "navWarehouses"),
+        entry("inventory", "/inventory", "navInventory"),
+        entry("badge", "/hr", "navHr"),
+        entry("fact_check", "/stock_taking", "navStockTaking"),
+        entry("shopping_cart", "/purchases", "navPurchases"),
+        entry("receipt_long", "/orders", "navOrders"),
+        entry("delivery_dining", "/delivery", "navDelivery"),
+        entry("local_shipping", "/delivery-board", "navDeliveryBoard"),
+        entry("account_balance_wallet", "/wallet", "navWallet"),
+        entry("receipt_long", "/expenses", "navExpenses"),
+        entry("qr_code_2", "/barcode", "navBarcode"),
+        entry("request_page", "/invoices", "navInvoices"),
+        entry("checklist", "/planner", "navPlanner", true),
+        entry("room_service", "/kitchen/waiter", "navWaiterApp"),
+        entry("kitchen", "/kitchen/display", "navKitchenDisplay"),
+        entry("egg", "/kitchen/ingredients", "navIngredients"),
+        entry("assignment", "/purchase_requests", "navPurchaseRequests"),
+        entry("apps", "/apps", "navApps"),
+        entry("settings", "/settings", "navSettings"),
     };
     return list;
 }
