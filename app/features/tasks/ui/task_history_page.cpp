@@ -22,6 +22,7 @@
 #include "core/l10n/current_language.h"
 #include "core/l10n/latin_digits.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
@@ -269,6 +270,7 @@ void TaskHistoryPage::buildChrome()
                                      RangePreset::last30, RangePreset::custom}) {
         auto* chip = new QPushButton(chipsRow);
         chip->setCheckable(true);
+        chip->setProperty("chip", QStringLiteral("outlined"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setObjectName(QStringLiteral("taskHistoryChip%1").arg(static_cast<int>(preset)));
         connect(chip, &QPushButton::clicked, this, [this, preset] {
@@ -298,7 +300,7 @@ void TaskHistoryPage::retranslate()
     const VkThemeTokens tokens = vk(this);
     m_title->setText(_thT(THK::pageTitle));
     m_title->setFont(AppTheme::textFont(TextRole::titleLarge, language));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink)));
+    setInkRole(m_title, InkRole::ink);
     m_export->setToolTip(pickLanguageText(language, QStringLiteral("تصدير PDF"),
                                           QStringLiteral("Exporter PDF"),
                                           QStringLiteral("Export PDF")));
@@ -314,14 +316,6 @@ void TaskHistoryPage::retranslate()
         }
         const bool selected = preset == m_preset;
         chip->setChecked(selected);
-        chip->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { padding: 6px 14px; border-radius: 16px; border: 1px solid %1;"
-                " background: %2; color: %3; font-weight: %4; }")
-                .arg(rgba(selected ? tokens.brand : tokens.border),
-                     rgba(selected ? tokens.brand : tokens.surface),
-                     rgba(selected ? QColor(Qt::white) : tokens.ink2),
-                     selected ? QStringLiteral("600") : QStringLiteral("400")));
     }
 }
 
@@ -417,7 +411,6 @@ void TaskHistoryPage::renderContent()
         return;
     if (m_content)
         delete m_content.data();
-    const VkThemeTokens tokens = vk(this);
     QWidget* content = nullptr;
     if (m_value.isLoading()) {
         auto* box = new QWidget(this);
@@ -434,7 +427,7 @@ void TaskHistoryPage::renderContent()
         label->setObjectName(QStringLiteral("taskHistoryError"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.danger)));
+        setInkRole(label, InkRole::danger);
         content = label;
     } else {
         content = buildBody(m_value.valueOr({}));
@@ -446,15 +439,14 @@ void TaskHistoryPage::renderContent()
 QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& completions)
 {
     const QString language = currentLanguageCode();
-    const VkThemeTokens tokens = vk(this);
     if (completions.empty()) {
         auto* empty = new EmptyState(materialIcon(u"history", Qt::black), _thT(THK::emptyTitle),
                                      _thT(THK::emptyBody), nullptr, this);
         empty->setObjectName(QStringLiteral("taskHistoryEmpty"));
         // The shared empty state writes its title in the light theme's ink; here it follows
         // the theme so it stays readable in dark.
-        empty->titleLabel()->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(rgba(tokens.ink)));
+        setInkRole(empty->titleLabel(), InkRole::ink);
+        setSurfaceRole(empty->titleLabel(), SurfaceRole::transparent);
         return empty;
     }
     const TaskHistorySummary summary = summarizeTaskHistory(completions, m_employee);
@@ -510,9 +502,8 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
     }
     layout->addStretch(1);
     scroll->setWidget(column);
-    column->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#taskHistoryBody { background: %1; }").arg(rgba(tokens.bg)));
+    setSurfaceRole(column, SurfaceRole::transparent);
+    setSurfaceRole(scroll, SurfaceRole::bg);
     return scroll;
 }
 
@@ -525,7 +516,7 @@ QWidget* TaskHistoryPage::buildFilter(const TaskHistorySummary& summary)
     layout->setContentsMargins(4, 0, 4, 0);
     layout->addWidget(glyphLabel(u"filter_list", tokens.ink2, 18, this));
     auto* label = new QLabel(_thT(THK::filterBy) + QLatin1Char(':'), row);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink2)));
+    setInkRole(label, InkRole::ink2);
     layout->addWidget(label);
     auto* combo = new QComboBox(row);
     combo->setObjectName(QStringLiteral("taskHistoryEmployeeCombo"));
@@ -599,7 +590,6 @@ QWidget* TaskHistoryPage::buildBreakdown(const TaskHistorySummary& summary)
 QWidget* TaskHistoryPage::buildDayHeader(const TaskDay& day)
 {
     const QString language = currentLanguageCode();
-    const VkThemeTokens tokens = vk(this);
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("taskHistoryDay"));
     auto* layout = new QHBoxLayout(header);
@@ -607,13 +597,13 @@ QWidget* TaskHistoryPage::buildDayHeader(const TaskDay& day)
     auto* label = new QLabel(formatted(day.date, QStringLiteral("dddd, MMM d")), header);
     label->setObjectName(QStringLiteral("taskHistoryDayTitle"));
     label->setFont(AppTheme::textFont(TextRole::titleSmall, language));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink)));
+    setInkRole(label, InkRole::ink);
     layout->addWidget(label);
     auto* badge = new QLabel(QString::number(day.completions.size()), header);
     badge->setObjectName(QStringLiteral("taskHistoryDayCount"));
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
-            .arg(rgba(tokens.brandSoft), rgba(tokens.brand)));
+    badge->setStyleSheet(QStringLiteral("border-radius: 9px; padding: 1px 8px;"));
+    setSurfaceRole(badge, SurfaceRole::brandSoft);
+    setInkRole(badge, InkRole::brand);
     layout->addWidget(badge);
     layout->addStretch(1);
     return header;
