@@ -50,8 +50,9 @@ TEST(MaterialIconTest, KnownNamesDrawInTheRequestedColour)
         SCOPED_TRACE(name);
         EXPECT_TRUE(hasMaterialIcon(QString::fromLatin1(name)));
         const Ink ink = inkOf(render(QString::fromLatin1(name), colour));
-        // A real icon covers a good part of its box, not a stray dot.
-        EXPECT_GT(ink.pixels, 48 * 48 / 10);
+        // A real icon covers a fair part of its box (the thin check about a tenth), not a
+        // stray dot.
+        EXPECT_GT(ink.pixels, 48 * 48 / 20);
         EXPECT_EQ(ink.strongest.rgb(), colour.rgb());
         EXPECT_EQ(ink.strongest.alpha(), 255);
     }
