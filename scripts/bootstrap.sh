@@ -20,6 +20,8 @@ packages=(
   # locale data and plural rules; fonts copied into the program's resources come from
   # these, and the PDF tests read documents back with poppler's tools
   libicu-dev fonts-noto-core fonts-inter poppler-utils
+  # the icon font (Material Icons, drawn by name through its ligatures), copied into resources
+  fonts-material-design-icons-iconfont
   "$@"
 )
 

@@ -27,6 +27,7 @@ TEST(FontsResourceTest, EveryCarriedFontLoadsWithItsFamily)
         {":/fonts/Inter-Black.otf", "Inter"},
         {":/fonts/Cairo-Regular.woff", "Cairo"},
         {":/fonts/Cairo-Bold.woff", "Cairo"},
+        {":/fonts/MaterialIcons-Regular.ttf", "Material Icons"},
     };
     for (const auto& font : fonts) {
         SCOPED_TRACE(font.file);

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/theme/token_roles.h"
+
 namespace varnek {
 namespace {
 
@@ -233,7 +235,7 @@ ThemeData buildTheme(const QString& languageCode, const QColor& brand, bool dark
     theme.brand = brand;
     theme.tokens = dark ? VkThemeTokens::dark(brand) : VkThemeTokens::light(brand);
     theme.palette = paletteFor(look);
-    theme.styleSheet = styleSheetFor(look);
+    theme.styleSheet = styleSheetFor(look) + tokenRoleStyleSheet(theme.tokens);
     theme.font = AppTheme::uiFont(languageCode);
     return theme;
 }

@@ -13,7 +13,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
-#include "shared/widgets/vk_icons.h"
+#include "core/ui/material_icon.h"
 #include "shared/widgets/vk_paint.h"
 
 namespace varnek {
@@ -274,25 +274,25 @@ std::unique_ptr<ToastTimer> makeTimer()
 
 void Toast::success(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::checkCircle), QColor::fromRgba(kSuccessColor), message, {},
-          kShortDuration, {});
+    _show(context, materialIcon(u"check_circle", Qt::black), QColor::fromRgba(kSuccessColor),
+          message, {}, kShortDuration, {});
 }
 
 void Toast::info(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::info), QColor::fromRgba(kInfoColor), message, {},
+    _show(context, materialIcon(u"info", Qt::black), QColor::fromRgba(kInfoColor), message, {},
           kShortDuration, {});
 }
 
 void Toast::warning(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::warning), QColor::fromRgba(kWarningColor), message, {},
-          kLongDuration, {});
+    _show(context, materialIcon(u"warning", Qt::black), QColor::fromRgba(kWarningColor), message,
+          {}, kLongDuration, {});
 }
 
 void Toast::error(QWidget* context, const QString& message)
 {
-    _show(context, vkGlyphIcon(VkGlyph::error), QColor::fromRgba(kErrorColor), message, {},
+    _show(context, materialIcon(u"error", Qt::black), QColor::fromRgba(kErrorColor), message, {},
           kLongDuration, {});
 }
 

@@ -1,7 +1,6 @@
 #include "features/auth/lock_overlay.h"
 
 #include <QHBoxLayout>
-#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
+#include "core/ui/material_icon.h"
 #include "features/auth/lock_screen_state.h"
 #include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/detached_task.h"
@@ -52,92 +52,6 @@ QColor white(double opacity)
     return c;
 }
 
-enum class LockGlyph { lock, nfc, check, backspace, eyeOpen, eyeClosed };
-
-// The lock screen's few icons, drawn as strokes so they stay sharp at any size.
-void paintLockGlyph(QPainter& p, const QRectF& box, LockGlyph glyph, const QColor& colour)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = box.width();
-    QPen pen(colour, qMax(1.5, s / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QPointF c = box.center();
-    switch (glyph) {
-    case LockGlyph::lock: {
-        const QRectF body(box.left() + s * 0.18, box.top() + s * 0.45, s * 0.64, s * 0.45);
-        p.setBrush(colour);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(body, s * 0.08, s * 0.08);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const QRectF arc(box.left() + s * 0.3, box.top() + s * 0.1, s * 0.4, s * 0.5);
-        QPainterPath shackle;
-        shackle.moveTo(arc.left(), body.top());
-        shackle.lineTo(arc.left(), arc.center().y());
-        shackle.arcTo(arc, 180, -180);
-        shackle.lineTo(arc.right(), body.top());
-        p.drawPath(shackle);
-        break;
-    }
-    case LockGlyph::nfc:
-        for (int i = 1; i <= 3; ++i) {
-            const double r = s * 0.14 * i;
-            p.drawArc(QRectF(c.x() - s * 0.3 - r, c.y() - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
-        }
-        p.setBrush(colour);
-        p.drawEllipse(QPointF(c.x() - s * 0.3, c.y()), s * 0.05, s * 0.05);
-        break;
-    case LockGlyph::check: {
-        QPainterPath tick;
-        tick.moveTo(box.left() + s * 0.2, box.top() + s * 0.52);
-        tick.lineTo(box.left() + s * 0.42, box.top() + s * 0.74);
-        tick.lineTo(box.left() + s * 0.82, box.top() + s * 0.3);
-        p.drawPath(tick);
-        break;
-    }
-    case LockGlyph::backspace: {
-        QPainterPath shape;
-        shape.moveTo(box.left() + s * 0.08, c.y());
-        shape.lineTo(box.left() + s * 0.32, box.top() + s * 0.22);
-        shape.lineTo(box.right() - s * 0.08, box.top() + s * 0.22);
-        shape.lineTo(box.right() - s * 0.08, box.bottom() - s * 0.22);
-        shape.lineTo(box.left() + s * 0.32, box.bottom() - s * 0.22);
-        shape.closeSubpath();
-        p.drawPath(shape);
-        const QPointF x(c.x() + s * 0.08, c.y());
-        const double d = s * 0.12;
-        p.drawLine(x + QPointF(-d, -d), x + QPointF(d, d));
-        p.drawLine(x + QPointF(-d, d), x + QPointF(d, -d));
-        break;
-    }
-    case LockGlyph::eyeOpen:
-    case LockGlyph::eyeClosed: {
-        QPainterPath eye;
-        eye.moveTo(box.left() + s * 0.08, c.y());
-        eye.quadTo(c.x(), box.top() + s * 0.12, box.right() - s * 0.08, c.y());
-        eye.quadTo(c.x(), box.bottom() - s * 0.12, box.left() + s * 0.08, c.y());
-        p.drawPath(eye);
-        p.drawEllipse(c, s * 0.12, s * 0.12);
-        if (glyph == LockGlyph::eyeClosed)
-            p.drawLine(QPointF(box.left() + s * 0.15, box.bottom() - s * 0.15),
-                       QPointF(box.right() - s * 0.15, box.top() + s * 0.15));
-        break;
-    }
-    }
-    p.restore();
-}
-
-QIcon glyphIcon(LockGlyph glyph, const QColor& colour)
-{
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    paintLockGlyph(p, QRectF(4, 4, 40, 40), glyph, colour);
-    return QIcon(pixmap);
-}
-
 // The lock in its faint white circle.
 class LockIconBadge : public QWidget
 {
@@ -154,8 +68,8 @@ protected:
         p.setBrush(white(0.1));
         p.drawEllipse(rect());
         const double icon = width() * 0.46;
-        paintLockGlyph(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
-                       LockGlyph::lock, Qt::white);
+        paintMaterialIcon(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
+                          u"lock", Qt::white);
     }
 };
 
@@ -169,7 +83,7 @@ public:
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(8);
         m_icon = new QLabel(this);
-        m_icon->setPixmap(glyphIcon(LockGlyph::nfc, white(0.85)).pixmap(18, 18));
+        m_icon->setPixmap(materialIcon(u"nfc", white(0.85)).pixmap(18, 18));
         m_text = new QLabel(this);
         m_text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 12px;"));
         row->addWidget(m_icon, 0);
@@ -192,25 +106,6 @@ private:
     QLabel* m_icon;
     QLabel* m_text;
 };
-
-// A glyph of the pad's keys as an icon: drawn as strokes at the size asked, white, and faint
-// on a disabled key.
-class LockGlyphEngine final : public QIconEngine
-{
-public:
-    explicit LockGlyphEngine(LockGlyph glyph) : m_glyph(glyph) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        paintLockGlyph(*painter, QRectF(rect), m_glyph,
-                       mode == QIcon::Disabled ? white(0.3) : QColor(Qt::white));
-    }
-    QIconEngine* clone() const override { return new LockGlyphEngine(m_glyph); }
-
-private:
-    LockGlyph m_glyph;
-};
-
-QIcon padIcon(LockGlyph glyph) { return QIcon(new LockGlyphEngine(glyph)); }
 
 const char* kOutlinedButtonStyle =
     "QPushButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.45);"
@@ -336,11 +231,11 @@ QWidget* LockOverlay::buildPasswordInput()
     m_eye->setIconSize(QSize(22, 22));
     m_eye->setFocusPolicy(Qt::NoFocus);
     m_eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_eye->setIcon(glyphIcon(LockGlyph::eyeOpen, white(0.8)));
+    m_eye->setIcon(materialIcon(u"visibility", white(0.8)));
     connect(m_eye, &QToolButton::clicked, this, [this] {
         const bool obscured = m_passwordField->echoMode() == QLineEdit::Password;
         m_passwordField->setEchoMode(obscured ? QLineEdit::Normal : QLineEdit::Password);
-        m_eye->setIcon(glyphIcon(obscured ? LockGlyph::eyeClosed : LockGlyph::eyeOpen, white(0.8)));
+        m_eye->setIcon(materialIcon(obscured ? u"visibility_off" : u"visibility", white(0.8)));
     });
     fieldLayout->addWidget(m_passwordField, 1);
     fieldLayout->addWidget(m_eye, 0);
@@ -357,8 +252,9 @@ QWidget* LockOverlay::buildPasswordInput()
 QWidget* LockOverlay::buildPinInput()
 {
     QWidget* page = inputPage();
-    m_pinEntry = new PinEntryView(m_state->entry(), PinEntryLook::lockScreen,
-                                  {padIcon(LockGlyph::check), padIcon(LockGlyph::backspace)}, page);
+    m_pinEntry = new PinEntryView(
+        m_state->entry(), PinEntryLook::lockScreen,
+        {materialIcon(u"check", Qt::white), materialIcon(u"backspace", Qt::white)}, page);
     page->layout()->addWidget(m_pinEntry);
     return page;
 }
@@ -397,7 +293,7 @@ void LockOverlay::buildButtons()
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
     m_badgeButton = new QPushButton(m_buttonRow);
-    m_badgeButton->setIcon(glyphIcon(LockGlyph::nfc, Qt::white));
+    m_badgeButton->setIcon(materialIcon(u"nfc", Qt::white));
     m_switchButton = new QPushButton(m_buttonRow);
     for (QPushButton* b : {m_badgeButton, m_switchButton}) {
         b->setStyleSheet(QString::fromLatin1(kOutlinedButtonStyle));

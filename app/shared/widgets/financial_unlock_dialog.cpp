@@ -22,11 +22,11 @@
 #include "core/providers/app_providers.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 #include "platform/detached_task.h"
 #include "platform/provider_container.h"
 #include "shared/widgets/gradient_button.h"
-#include "shared/widgets/vk_icons.h"
 
 namespace varnek {
 
@@ -60,7 +60,7 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     auto* titleRow = new QHBoxLayout;
     auto* lock = new QLabel(this);
     lock->setPixmap(
-        tintedIconPixmap(vkGlyphIcon(VkGlyph::lockClosed), 22, tokens.brand, devicePixelRatioF()));
+        tintedIconPixmap(materialIcon(u"lock", Qt::black), 22, tokens.brand, devicePixelRatioF()));
     titleRow->addWidget(lock);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("financialUnlockTitle"));
@@ -109,7 +109,7 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     m_reveal = new GradientButton(l10n.authFinancialUnlockReveal(), this);
     m_reveal->setObjectName(QStringLiteral("financialUnlockReveal"));
     m_reveal->setButtonHeight(44);
-    m_reveal->setIcon(vkGlyphIcon(VkGlyph::lockOpen));
+    m_reveal->setIcon(materialIcon(u"lock_open", Qt::black));
     actions->addWidget(m_reveal);
     layout->addLayout(actions);
 

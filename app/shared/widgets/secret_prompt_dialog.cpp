@@ -21,9 +21,9 @@
 #include "core/diagnostics/error_log.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
-#include "shared/widgets/security_glyphs.h"
 
 namespace varnek {
 namespace {
@@ -58,7 +58,7 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     auto* lock = new QLabel(this);
-    lock->setPixmap(securityGlyphIcon(SecurityGlyph::lock, tokens.danger).pixmap(24, 24));
+    lock->setPixmap(materialIcon(u"lock", tokens.danger).pixmap(24, 24));
     auto* title = new QLabel(m_texts.title, this);
     title->setObjectName(QStringLiteral("secretPromptTitle"));
     title->setWordWrap(true);
@@ -90,15 +90,13 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
                                  | Qt::ImhNoPredictiveText);
     m_field->setMinimumHeight(compact ? 36 : 46);
-    m_field->addAction(securityGlyphIcon(SecurityGlyph::key, tokens.ink3),
-                       QLineEdit::LeadingPosition);
-    m_eye = m_field->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3),
+    m_field->addAction(materialIcon(u"key", tokens.ink3), QLineEdit::LeadingPosition);
+    m_eye = m_field->addAction(materialIcon(u"visibility", tokens.ink3),
                                QLineEdit::TrailingPosition);
     connect(m_eye, &QAction::triggered, this, [this, tokens] {
         const bool hidden = m_field->echoMode() == QLineEdit::Password;
         m_field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        m_eye->setIcon(
-            securityGlyphIcon(hidden ? SecurityGlyph::eyeOff : SecurityGlyph::eye, tokens.ink3));
+        m_eye->setIcon(materialIcon(hidden ? u"visibility_off" : u"visibility", tokens.ink3));
     });
     connect(m_field, &QLineEdit::returnPressed, this, &SecretPromptDialog::submit);
     column->addWidget(m_field);

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
-#include "shared/widgets/vk_icons.h"
 #include "shared/widgets/vk_paint.h"
 
 namespace varnek {
@@ -134,7 +134,7 @@ protected:
         painter.drawEllipse(rect());
         painter.setBrush(accent(0.15));
         painter.drawEllipse(QRect(10, 10, 52, 52));
-        paintVkGlyph(painter, QRectF(22, 22, 28, 28), VkGlyph::deleteOutline, accent(1));
+        paintMaterialIcon(painter, QRectF(22, 22, 28, 28), u"delete_outline", accent(1));
     }
 };
 
@@ -226,7 +226,7 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int start = (width() - total) / 2;
         const QRectF icon(rtl ? start + total - 18 : start, (height() - 18) / 2.0, 18, 18);
-        paintVkGlyph(painter, icon, VkGlyph::deleteFilled, Qt::white);
+        paintMaterialIcon(painter, icon, u"delete", Qt::white);
         painter.setPen(Qt::white);
         const QRect label(rtl ? start : start + 26, 0, labelWidth, height());
         painter.drawText(label, Qt::AlignCenter,

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/token_roles.h"
 
 namespace varnek {
 namespace {
@@ -65,6 +68,41 @@ TEST(AppThemeTest, ThemesCarryTheirBrightnessTokensAndPrimary)
     EXPECT_TRUE(light.styleSheet.contains(
         QStringLiteral("QListView[navRail=\"true\"] { background: rgba(18,16,14,255)")));
     EXPECT_TRUE(light.styleSheet.contains(QStringLiteral("border: 2px solid rgba(30,69,224,255)")));
+}
+
+// A widget that names a token follows the theme installed after it was built: the point of
+// roles over colours written into a widget's own sheet.
+TEST(AppThemeTest, TokenRolesFollowTheInstalledTheme)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const QString sheetBefore = app->styleSheet();
+    const QPalette paletteBefore = QApplication::palette();
+    const QColor brand = QColor::fromRgba(0xFF1E45E0);
+
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("x"), &window);
+    auto* box = new QWidget(&window);
+    box->setAttribute(Qt::WA_StyledBackground);
+    setInkRole(label, InkRole::danger);
+    setSurfaceRole(box, SurfaceRole::surface2);
+    window.show();
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ThemeData theme = dark ? AppTheme::darkTheme(QStringLiteral("fr"), brand)
+                                     : AppTheme::lightTheme(QStringLiteral("fr"), brand);
+        app->setStyleSheet(theme.styleSheet);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), theme.tokens.danger);
+        const QImage face = box->grab().toImage();
+        EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() / 2), theme.tokens.surface2);
+    }
+    // A role set on a widget already on screen takes effect at once.
+    setInkRole(label, InkRole::success);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText),
+              AppTheme::lightTheme(QStringLiteral("fr"), brand).tokens.success);
+
+    app->setStyleSheet(sheetBefore);
+    QApplication::setPalette(paletteBefore);
 }
 
 TEST(AppThemeTest, ArabicGetsCairoThenInterAndOtherLanguagesInter)

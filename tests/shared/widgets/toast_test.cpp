@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
-#include "shared/widgets/vk_icons.h"
 
 namespace varnek {
 namespace {
@@ -140,7 +140,7 @@ TEST_F(ToastTest, ANewToastReplacesTheOldAndOutlivesTheOldTimer)
 TEST_F(ToastTest, TheActionRunsOnceAndRemovesTheToast)
 {
     int runs = 0;
-    Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info),
+    Toast::withAction(&window, QStringLiteral("Undo"), materialIcon(u"info", Qt::black),
                       QColor(Qt::darkGreen), QStringLiteral("Status changed"), [&runs] { ++runs; });
     auto* button = Toast::current()->findChild<QPushButton*>(QStringLiteral("vkToastAction"));
     ASSERT_NE(button, nullptr);
@@ -154,15 +154,15 @@ TEST_F(ToastTest, TheActionRunsOnceAndRemovesTheToast)
 
 TEST_F(ToastTest, AnActionToastLastsItsGivenDuration)
 {
-    Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
-                      QStringLiteral("Status changed"), [] {});
+    Toast::withAction(&window, QStringLiteral("Undo"), materialIcon(u"info", Qt::black),
+                      QColor(Qt::blue), QStringLiteral("Status changed"), [] {});
     timers.advance(3999);
     EXPECT_NE(Toast::current(), nullptr);
     timers.advance(1);
     EXPECT_EQ(Toast::current(), nullptr);
 
     Toast::withAction(
-        &window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
+        &window, QStringLiteral("Undo"), materialIcon(u"info", Qt::black), QColor(Qt::blue),
         QStringLiteral("Status changed"), [] {}, milliseconds(6000));
     timers.advance(5999);
     EXPECT_NE(Toast::current(), nullptr);
@@ -170,8 +170,8 @@ TEST_F(ToastTest, AnActionToastLastsItsGivenDuration)
 
 TEST_F(ToastTest, ALabelWithoutAnActionShowsNoButton)
 {
-    Toast::withAction(&window, QStringLiteral("Undo"), vkGlyphIcon(VkGlyph::info), QColor(Qt::blue),
-                      QStringLiteral("Status changed"), {});
+    Toast::withAction(&window, QStringLiteral("Undo"), materialIcon(u"info", Qt::black),
+                      QColor(Qt::blue), QStringLiteral("Status changed"), {});
     ASSERT_NE(Toast::current(), nullptr);
     EXPECT_EQ(Toast::current()->findChild<QPushButton*>(), nullptr);
 }

@@ -28,6 +28,7 @@
 #include "core/providers/auth_provider.h"
 #include "core/security/master_reset_service.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 #include "features/auth/data/admin_password_recovery.h"
 #include "platform/clock.h"
@@ -59,10 +60,10 @@ QFont monospace(int pixels, double letterSpacing = 0)
     return font;
 }
 
-QLabel* glyphLabel(SecurityGlyph glyph, const QColor& colour, int size, QWidget* parent)
+QLabel* glyphLabel(QStringView glyph, const QColor& colour, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(securityGlyphIcon(glyph, colour).pixmap(size, size));
+    label->setPixmap(materialIcon(glyph, colour).pixmap(size, size));
     return label;
 }
 
@@ -101,7 +102,7 @@ QPushButton* textButton(const QString& text, QWidget* parent)
 }
 
 // The icon and the title at the head of a dialog or of one of its phases.
-void addTitleRow(QVBoxLayout* column, SecurityGlyph glyph, const QColor& colour, int iconSize,
+void addTitleRow(QVBoxLayout* column, QStringView glyph, const QColor& colour, int iconSize,
                  const QString& title, const VkThemeTokens& tokens, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
@@ -191,12 +192,12 @@ void SupportRow::paintEvent(QPaintEvent*)
     const QRect icon = QStyle::visualRect(
         layoutDirection(), inner,
         QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
-    const SecurityGlyph glyph = m_channel == SupportChannel::whatsApp ? SecurityGlyph::chat
-                                                                      : SecurityGlyph::mail;
-    securityGlyphIcon(glyph, tokens.brand).paint(&painter, icon);
+    const QStringView glyph = m_channel == SupportChannel::whatsApp ? u"chat" : u"mail";
+    materialIcon(glyph, tokens.brand).paint(&painter, icon);
     const QRect chevron = QStyle::visualRect(
         layoutDirection(), inner, QRect(inner.right() - 15, inner.center().y() - 8, 16, 16));
-    securityGlyphIcon(SecurityGlyph::chevronForward, tokens.ink3, rtl).paint(&painter, chevron);
+    materialIcon(u"chevron_right", tokens.ink3, rtl ? Qt::RightToLeft : Qt::LeftToRight)
+        .paint(&painter, chevron);
 
     QRect text = inner.adjusted(iconSize + 10, 0, -(16 + 8), 0);
     text = QStyle::visualRect(layoutDirection(), inner, text);
@@ -244,7 +245,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     // Code phase.
     QWidget* codePage = nullptr;
     QVBoxLayout* code = addPhase(m_phases, codePage);
-    addTitleRow(code, SecurityGlyph::key, tokens.brand, 24,
+    addTitleRow(code, u"key", tokens.brand, 24,
                 currentLocalizations().authForgotPasswordRecoveryCode(), tokens, codePage);
     code->addWidget(
         bodyLabel(currentLocalizations().authForgotPasswordRecoveryCodeHint(), tokens, codePage));
@@ -279,7 +280,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     // Password phase.
     QWidget* passwordPage = nullptr;
     QVBoxLayout* pass = addPhase(m_phases, passwordPage);
-    addTitleRow(pass, SecurityGlyph::lockOpen, tokens.success, 24,
+    addTitleRow(pass, u"lock_open", tokens.success, 24,
                 currentLocalizations().authForgotPasswordNewPasswordTitle(), tokens, passwordPage);
     pass->addWidget(
         bodyLabel(currentLocalizations().authForgotPasswordCodeAccepted(), tokens, passwordPage));
@@ -288,12 +289,12 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     m_password->setPlaceholderText(currentLocalizations().authForgotPasswordNewPassword());
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumHeight(44);
-    QAction* eye = m_password->addAction(securityGlyphIcon(SecurityGlyph::eye, tokens.ink3),
+    QAction* eye = m_password->addAction(materialIcon(u"visibility", tokens.ink3),
                                          QLineEdit::TrailingPosition);
     connect(eye, &QAction::triggered, this, [this, eye, tokens] {
         toggleShowPasswords();
-        eye->setIcon(securityGlyphIcon(m_showPasswords ? SecurityGlyph::eyeOff : SecurityGlyph::eye,
-                                       tokens.ink3));
+        eye->setIcon(
+            materialIcon(m_showPasswords ? u"visibility_off" : u"visibility", tokens.ink3));
     });
     pass->addWidget(m_password);
     m_confirm = new QLineEdit(passwordPage);
@@ -489,7 +490,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
-    addTitleRow(column, SecurityGlyph::headset, tokens.brand, 26,
+    addTitleRow(column, u"headset_mic", tokens.brand, 26,
                 currentLocalizations().authForgotPasswordTitle(), tokens, this);
     column->addWidget(
         bodyLabel(currentLocalizations().authForgotPasswordExplanation(), tokens, this));
@@ -530,7 +531,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     m_spinner = spinner;
     idRow->addWidget(m_idText, 1);
     idRow->addWidget(spinner, 1, Qt::AlignVCenter);
-    idRow->addWidget(glyphLabel(SecurityGlyph::copy, tokens.ink3, 18, idBox));
+    idRow->addWidget(glyphLabel(u"content_copy", tokens.ink3, 18, idBox));
     connect(idBox, &QPushButton::clicked, this, &ForgotPasswordDialog::copyDeviceId);
     column->addWidget(idBox);
 
@@ -539,7 +540,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     auto* close = textButton(currentLocalizations().authForgotPasswordClose(), this);
     close->setObjectName(QStringLiteral("forgotClose"));
     connect(close, &QPushButton::clicked, this, &ForgotPasswordDialog::reject);
-    auto* haveCode = new QPushButton(securityGlyphIcon(SecurityGlyph::key, tokens.brand),
+    auto* haveCode = new QPushButton(materialIcon(u"key", tokens.brand),
                                      currentLocalizations().authForgotPasswordHaveCode(), this);
     haveCode->setObjectName(QStringLiteral("forgotHaveCode"));
     haveCode->setProperty("variant", QStringLiteral("text"));

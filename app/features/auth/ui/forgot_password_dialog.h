@@ -16,7 +16,6 @@
 
 #include "core/database/tables/users_table.h"
 #include "features/auth/data/password_recovery_sources.h"
-#include "shared/widgets/security_glyphs.h"
 
 class QLabel;
 class QLineEdit;

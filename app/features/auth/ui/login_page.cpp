@@ -21,8 +21,8 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
 #include "core/services/window_service.h"
+#include "core/ui/material_icon.h"
 #include "features/auth/providers/login_hooks.h"
-#include "features/auth/ui/login_glyphs.h"
 #include "features/auth/ui/login_page_frame.h"
 #include "features/auth/ui/login_style.h"
 #include "features/auth/ui/login_user_strip.h"
@@ -159,8 +159,8 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     };
     entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
         const std::shared_ptr<AuthNotifier> auth = m_container.notifier(authProvider);
-        PinRefusal refusal{currentLocalizations().authLoginUnknownBadge(),
-                           PinJolt::yes, PinDigitsAfterRefusal::keep};
+        PinRefusal refusal{currentLocalizations().authLoginUnknownBadge(), PinJolt::yes,
+                           PinDigitsAfterRefusal::keep};
         return pinVerdictOf(auth->loginWithBadge(code.trimmed()), std::move(refusal));
     };
     m_entry = new PinEntryState(std::move(entry), this);
@@ -275,7 +275,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(18, 0, 18, 0);
     auto* touch = new QLabel(pill);
-    touch->setPixmap(loginGlyphIcon(LoginGlyph::touch, white(0.8)).pixmap(20, 20));
+    touch->setPixmap(materialIcon(u"touch_app", white(0.8)).pixmap(20, 20));
     pillRow->addWidget(touch);
     pillRow->addWidget(
         label(currentLocalizations().authLoginTapAccount(), 14, QFont::Medium, white(0.8), pill));
@@ -284,9 +284,9 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_forms->addWidget(hintPage);
 
     // PIN mode.
-    m_pinEntry = new PinEntryView(*m_entry, PinEntryLook::loginCard,
-                                  {loginGlyphIcon(LoginGlyph::check, Qt::black),
-                                   loginGlyphIcon(LoginGlyph::backspace, Qt::black)});
+    m_pinEntry = new PinEntryView(
+        *m_entry, PinEntryLook::loginCard,
+        {materialIcon(u"check", Qt::black), materialIcon(u"backspace", Qt::black)});
     auto* pinActions = new QWidget;
     auto* pinRow = new QHBoxLayout(pinActions);
     pinRow->setContentsMargins(0, 0, 0, 0);
@@ -318,7 +318,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* fieldRow = new QHBoxLayout(m_passwordBox);
     fieldRow->setContentsMargins(14, 4, 8, 4);
     auto* keyIcon = new QLabel(m_passwordBox);
-    keyIcon->setPixmap(loginGlyphIcon(LoginGlyph::key, white(0.6)).pixmap(20, 20));
+    keyIcon->setPixmap(materialIcon(u"key", white(0.6)).pixmap(20, 20));
     fieldRow->addWidget(keyIcon);
     m_password = new QLineEdit(m_passwordBox);
     m_password->setObjectName(QStringLiteral("loginPasswordField"));
@@ -354,7 +354,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* hintRow = new QHBoxLayout(m_noPasswordHint);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* lockIcon = new QLabel(m_noPasswordHint);
-    lockIcon->setPixmap(loginGlyphIcon(LoginGlyph::lockOpen, white(0.75)).pixmap(20, 20));
+    lockIcon->setPixmap(materialIcon(u"lock_open", white(0.75)).pixmap(20, 20));
     hintRow->addWidget(lockIcon, 0, Qt::AlignTop);
     QLabel* hintText = label(currentLocalizations().authLoginNoPassword(), 13, QFont::Medium,
                              white(0.8), m_noPasswordHint);
@@ -374,7 +374,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
     m_signIn->setExpand(true);
     m_signIn->setButtonHeight(50);
-    m_signIn->setIcon(loginGlyphIcon(LoginGlyph::arrowForward, Qt::white));
+    m_signIn->setIcon(materialIcon(u"arrow_forward", Qt::white));
     m_signIn->setOnPressed(
         [this] { runDetached(QStringLiteral("login/password"), _submitPassword()); });
     passwordColumn->addWidget(m_signIn);
@@ -519,7 +519,7 @@ void LoginPage::refresh()
         m_forgotSeparator->setVisible(withField);
         m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
         m_eye->setIcon(
-            loginGlyphIcon(m_passwordHidden ? LoginGlyph::eye : LoginGlyph::eyeOff, white(0.7)));
+            materialIcon(m_passwordHidden ? u"visibility" : u"visibility_off", white(0.7)));
         const std::optional<QString>& refusal = error();
         const bool showError = refusal.has_value() && withField;
         m_passwordBox->setStyleSheet(

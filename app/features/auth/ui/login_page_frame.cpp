@@ -21,7 +21,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/services/window_service.h"
-#include "features/auth/ui/login_glyphs.h"
+#include "core/ui/material_icon.h"
 #include "features/auth/ui/login_style.h"
 #include "features/auth/ui/nfc_qr_quick_pill.h"
 #include "platform/clock.h"
@@ -288,10 +288,10 @@ ThemeToggleButton::ThemeToggleButton(ProviderContainer& container, QWidget* pare
 void ThemeToggleButton::show(ThemeMode mode)
 {
     m_mode = mode;
-    const LoginGlyph glyph = mode == ThemeMode::light  ? LoginGlyph::sun
-                             : mode == ThemeMode::dark ? LoginGlyph::moon
-                                                       : LoginGlyph::brightnessAuto;
-    setIcon(loginGlyphIcon(glyph, white(0.85)));
+    const QStringView glyph = mode == ThemeMode::light  ? u"light_mode"
+                              : mode == ThemeMode::dark ? u"dark_mode"
+                                                        : u"brightness_auto";
+    setIcon(materialIcon(glyph, white(0.85)));
     setToolTip(themeTooltipFor(mode, currentLanguageCode()));
 }
 
@@ -299,7 +299,7 @@ LanguageToggleButton::LanguageToggleButton(ProviderContainer& container, QWidget
     : FrameIconButton(parent), m_container(container)
 {
     setObjectName(QStringLiteral("loginLanguageToggle"));
-    setIcon(loginGlyphIcon(LoginGlyph::globe, white(0.85)));
+    setIcon(materialIcon(u"language", white(0.85)));
     setToolTip(currentLocalizations().authLoginChangeLanguage());
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
@@ -381,7 +381,7 @@ LiveClock::LiveClock(ProviderContainer& container, QWidget* parent)
     row->setContentsMargins(24, 8, 16, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(this);
-    icon->setPixmap(loginGlyphIcon(LoginGlyph::clock, white(0.7)).pixmap(22, 22));
+    icon->setPixmap(materialIcon(u"schedule", white(0.7)).pixmap(22, 22));
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
@@ -440,11 +440,11 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(2);
-    const auto make = [this, row](LoginGlyph glyph, const QString& hoverFill) {
+    const auto make = [this, row](QStringView glyph, const QString& hoverFill) {
         auto* b = new QToolButton(this);
         b->setFixedSize(34, 30);
         b->setIconSize(QSize(16, 16));
-        b->setIcon(loginGlyphIcon(glyph, white(0.85)));
+        b->setIcon(materialIcon(glyph, white(0.85)));
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(
@@ -456,9 +456,9 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
         row->addWidget(b);
         return b;
     };
-    m_minimize = make(LoginGlyph::minimize, QStringLiteral("rgba(255,255,255,30)"));
-    m_fullscreen = make(LoginGlyph::fullscreen, QStringLiteral("rgba(255,255,255,30)"));
-    m_close = make(LoginGlyph::close, QStringLiteral("rgba(229,57,53,150)"));
+    m_minimize = make(u"minimize", QStringLiteral("rgba(255,255,255,30)"));
+    m_fullscreen = make(u"fullscreen", QStringLiteral("rgba(255,255,255,30)"));
+    m_close = make(u"close", QStringLiteral("rgba(229,57,53,150)"));
     m_minimize->setToolTip(currentLocalizations().authLoginMinimize());
     m_close->setToolTip(currentLocalizations().authLoginCloseApp());
     showFullscreen(container.read(windowFullscreenProvider));
@@ -486,8 +486,8 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
 
 void LoginWindowControls::showFullscreen(bool fullscreen)
 {
-    m_fullscreen->setIcon(loginGlyphIcon(
-        fullscreen ? LoginGlyph::fullscreenExit : LoginGlyph::fullscreen, white(0.85)));
+    m_fullscreen->setIcon(
+        materialIcon(fullscreen ? u"fullscreen_exit" : u"fullscreen", white(0.85)));
     m_fullscreen->setToolTip(fullscreen ? currentLocalizations().authLoginExitFullscreen()
                                         : currentLocalizations().authLoginFullscreen());
 }
@@ -605,7 +605,7 @@ void BrandEmblem::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(circle);
-        paintLoginGlyph(p, circle.adjusted(22, 22, -22, -22), LoginGlyph::storefront, Qt::white);
+        paintMaterialIcon(p, circle.adjusted(22, 22, -22, -22), u"storefront", Qt::white);
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x0B, 0x16, 0x38));

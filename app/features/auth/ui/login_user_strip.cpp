@@ -18,7 +18,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
-#include "features/auth/ui/login_glyphs.h"
+#include "core/ui/material_icon.h"
 #include "features/auth/ui/login_style.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
@@ -394,7 +394,7 @@ void AvatarStrip::rebuild()
         QPalette pal = message->palette();
         pal.setColor(QPalette::WindowText, white(0.8));
         message->setPalette(pal);
-        auto* retryButton = new QPushButton(loginGlyphIcon(LoginGlyph::refresh, Qt::white),
+        auto* retryButton = new QPushButton(materialIcon(u"refresh", Qt::white),
                                             currentLocalizations().authLoginStripRetry(), box);
         retryButton->setObjectName(QStringLiteral("loginUsersRetry"));
         retryButton->setStyleSheet(

@@ -16,9 +16,9 @@
 #include "core/providers/app_providers.h"
 #include "core/security/badge_login_service.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 #include "features/auth/providers/login_hooks.h"
-#include "features/auth/ui/login_glyphs.h"
 #include "platform/detached_task.h"
 
 namespace varnek::login {
@@ -37,7 +37,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
 
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(loginGlyphIcon(LoginGlyph::nfc, QColor(0x1E, 0x45, 0xE0)).pixmap(24, 24));
+    icon->setPixmap(materialIcon(u"nfc", QColor(0x1E, 0x45, 0xE0)).pixmap(24, 24));
     titleRow->addWidget(icon);
     m_title = new QLabel(this);
     QFont tf = m_title->font();
@@ -59,7 +59,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     m_field = new QLineEdit(content);
     m_field->setObjectName(QStringLiteral("nfcQrCodeField"));
     m_field->setPlaceholderText(currentLocalizations().authBadgeScanNow());
-    m_field->addAction(loginGlyphIcon(LoginGlyph::qr, QColor(0x64, 0x74, 0x8B)),
+    m_field->addAction(materialIcon(u"qr_code_scanner", QColor(0x64, 0x74, 0x8B)),
                        QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(44);
     body->addWidget(m_field);

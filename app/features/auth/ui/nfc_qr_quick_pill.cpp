@@ -4,7 +4,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
-#include "features/auth/ui/login_glyphs.h"
+#include "core/ui/material_icon.h"
 
 namespace varnek::login {
 
@@ -46,8 +46,8 @@ void NfcQrQuickPill::paintEvent(QPaintEvent*)
     const double y = (height() - 18) / 2.0;
     const double first = rtl ? width() - 16 - 18 : 16;
     const double second = rtl ? first - 22 : first + 22;
-    paintLoginGlyph(p, QRectF(first, y, 18, 18), LoginGlyph::nfc, iconColour);
-    paintLoginGlyph(p, QRectF(second, y, 18, 18), LoginGlyph::qr, iconColour);
+    paintMaterialIcon(p, QRectF(first, y, 18, 18), u"nfc", iconColour);
+    paintMaterialIcon(p, QRectF(second, y, 18, 18), u"qr_code_scanner", iconColour);
     p.setPen(Qt::white);
     const QRectF textBox = rtl ? QRectF(12, 0, second - 20, height())
                                : QRectF(second + 26, 0, width() - second - 38, height());

@@ -17,6 +17,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "features/employees/domain/employee_texts.h"
 #include "features/employees/domain/permission_pages.h"
 #include "features/employees/providers/employee_providers.h"
@@ -168,7 +169,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     titles->addWidget(subtitle);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(employeeGlyphIcon(EmployeeGlyph::close, tokens.ink2));
+    close->setIcon(materialIcon(u"close", tokens.ink2));
     close->setAutoRaise(true);
     close->setIconSize(QSize(20, 20));
     connect(close, &QToolButton::clicked, this, &EmployeeForm::closeRequested);
@@ -191,7 +192,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
 
     // Identity
     column->addWidget(new FormSectionHeader(
-        EmployeeGlyph::identity, currentLocalizations().employeesFormIdentitySection(), body));
+        u"badge", currentLocalizations().employeesFormIdentitySection(), body));
     m_username = new QLineEdit(m_user ? m_user->username : QString(), body);
     m_username->setObjectName(QStringLiteral("usernameField"));
     m_usernameError = errorLine(QStringLiteral("usernameError"), body);
@@ -215,8 +216,8 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     connect(m_displayName, &QLineEdit::textChanged, this, &EmployeeForm::_refreshHeader);
 
     // Role and access
-    column->addWidget(new FormSectionHeader(
-        EmployeeGlyph::access, currentLocalizations().employeesFormRoleSection(), body));
+    column->addWidget(
+        new FormSectionHeader(u"lock", currentLocalizations().employeesFormRoleSection(), body));
     m_roleBox = new QComboBox(body);
     m_roleBox->setObjectName(QStringLiteral("roleBox"));
     QStringList codes = roleCodes();
@@ -256,7 +257,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(
-            EmployeeGlyph::pin, currentLocalizations().employeesFormPinSection(), m_pinSection));
+            u"pin", currentLocalizations().employeesFormPinSection(), m_pinSection));
         m_pin = new QLineEdit(m_pinSection);
         m_pin->setObjectName(QStringLiteral("pinField"));
         m_pin->setMaxLength(4);
@@ -276,8 +277,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(
-            EmployeeGlyph::key, currentLocalizations().employeesFormPasswordSection(),
-            m_passwordSection));
+            u"key", currentLocalizations().employeesFormPasswordSection(), m_passwordSection));
         m_password = new QLineEdit(m_passwordSection);
         m_password->setObjectName(QStringLiteral("passwordField"));
         addEye(m_password);
@@ -295,14 +295,14 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         layout->addWidget(new FormSectionHeader(
-            EmployeeGlyph::pages, currentLocalizations().employeesFormAllowedPagesSection(),
+            u"grid_view", currentLocalizations().employeesFormAllowedPagesSection(),
             m_accessSection));
         m_pagesPicker = new PagesPicker(
             m_selectedPages, [this](QString key) { _togglePage(key); }, m_accessSection);
         m_pagesPicker->setObjectName(QStringLiteral("pagesPicker"));
         layout->addWidget(m_pagesPicker);
         layout->addWidget(new FormSectionHeader(
-            EmployeeGlyph::money, currentLocalizations().employeesFormFinancialPermissions(),
+            u"payments", currentLocalizations().employeesFormFinancialPermissions(),
             m_accessSection));
         m_costPrice = new ToggleSwitch(m_accessSection);
         m_costPrice->setObjectName(QStringLiteral("costPriceSwitch"));
@@ -344,8 +344,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
                                           : currentLocalizations().employeesFormCreateUser(),
                                       this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setIcon(employeeGlyphIcon(
-        isEditing() ? EmployeeGlyph::check : EmployeeGlyph::personAdd, Qt::white));
+    m_saveButton->setIcon(materialIcon(isEditing() ? u"check" : u"person_add", Qt::white));
     m_saveButton->setExpand(true);
     m_saveButton->setButtonHeight(48);
     m_saveButton->setOnPressed([this]() { _save(); });
@@ -412,8 +411,8 @@ void EmployeeForm::_rebuild()
     const QLineEdit::EchoMode echo = m_hidden ? QLineEdit::Password : QLineEdit::Normal;
     m_pin->setEchoMode(echo);
     m_password->setEchoMode(echo);
-    const QIcon eyeIcon = employeeGlyphIcon(m_hidden ? EmployeeGlyph::eye : EmployeeGlyph::eyeOff,
-                                            vk(this).muted);
+    const QIcon eyeIcon = materialIcon(m_hidden ? u"visibility" : u"visibility_off",
+                                       vk(this).muted);
     for (QAction* action : m_eyeActions)
         action->setIcon(eyeIcon);
     m_saveButton->setLoading(m_saving);

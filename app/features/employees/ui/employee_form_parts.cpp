@@ -9,23 +9,24 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "features/employees/domain/employee_texts.h"
 #include "shared/widgets/brand_gradient.h"
 #include "shared/widgets/vk_paint.h"
 
 namespace varnek {
 
-EmployeeGlyph glyphForGroup(PageGroup group)
+QStringView iconForGroup(PageGroup group)
 {
     switch (group) {
-    case PageGroup::sales: return EmployeeGlyph::sales;
-    case PageGroup::inventory: return EmployeeGlyph::inventory;
-    case PageGroup::finance: return EmployeeGlyph::finance;
-    case PageGroup::restaurant: return EmployeeGlyph::restaurant;
-    case PageGroup::delivery: return EmployeeGlyph::delivery;
-    case PageGroup::system: return EmployeeGlyph::system;
+    case PageGroup::sales: return u"shopping_cart";
+    case PageGroup::inventory: return u"inventory_2";
+    case PageGroup::finance: return u"bar_chart";
+    case PageGroup::restaurant: return u"restaurant";
+    case PageGroup::delivery: return u"local_shipping";
+    case PageGroup::system: return u"settings";
     }
-    return EmployeeGlyph::pages;
+    return u"grid_view";
 }
 
 // ---- ToggleSwitch ----
@@ -113,27 +114,27 @@ int ChipFlowLayout::arrange(const QRect& rect, bool apply) const
 
 // ---- FormSectionHeader ----
 
-FormSectionHeader::FormSectionHeader(EmployeeGlyph glyph, const QString& title, QWidget* parent)
+FormSectionHeader::FormSectionHeader(QStringView icon, const QString& title, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 4);
     row->setSpacing(8);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(employeeGlyphPixmap(glyph, 18, vk(parent ? parent : this).brand));
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(materialIconPixmap(icon, 18, vk(parent ? parent : this).brand));
     m_title = new QLabel(title, this);
     m_title->setFont(vkFont(font(), 12.5, 800));
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, vk(parent ? parent : this).ink2);
     m_title->setPalette(palette);
-    row->addWidget(icon);
+    row->addWidget(iconLabel);
     row->addWidget(m_title, 1);
 }
 
 // ---- LoginModeSegment / LoginModeToggle ----
 
-LoginModeSegment::LoginModeSegment(const QString& label, EmployeeGlyph glyph, QWidget* parent)
-    : QAbstractButton(parent), m_glyph(glyph)
+LoginModeSegment::LoginModeSegment(const QString& label, QStringView icon, QWidget* parent)
+    : QAbstractButton(parent), m_icon(icon.toString())
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -171,8 +172,7 @@ void LoginModeSegment::paintEvent(QPaintEvent*)
     const double start = box.center().x() - total / 2.0;
     const QRectF iconBox(rtl ? start + textWidth + 8 : start, box.center().y() - 9, 18, 18);
     const QRectF textBox(rtl ? start : start + 26, box.top(), textWidth + 1, box.height());
-    painter.drawPixmap(iconBox.topLeft(),
-                       employeeGlyphPixmap(m_glyph, 18, ink, devicePixelRatioF()));
+    painter.drawPixmap(iconBox.topLeft(), materialIconPixmap(m_icon, 18, ink, devicePixelRatioF()));
     painter.setFont(labelFont);
     painter.setPen(ink);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -185,10 +185,9 @@ LoginModeToggle::LoginModeToggle(const QString& mode, std::function<void(QString
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    m_pin = new LoginModeSegment(currentLocalizations().employeesFormPinMode(), EmployeeGlyph::pin,
-                                 this);
-    m_password = new LoginModeSegment(currentLocalizations().employeesFormPasswordMode(),
-                                      EmployeeGlyph::key, this);
+    m_pin = new LoginModeSegment(currentLocalizations().employeesFormPinMode(), u"pin", this);
+    m_password = new LoginModeSegment(currentLocalizations().employeesFormPasswordMode(), u"key",
+                                      this);
     m_pin->setObjectName(QStringLiteral("pinSegment"));
     m_password->setObjectName(QStringLiteral("passwordSegment"));
     row->addWidget(m_pin, 1);
@@ -219,7 +218,7 @@ void LoginModeToggle::paintEvent(QPaintEvent*)
 // ---- PageChip / PagesPicker ----
 
 PageChip::PageChip(const PageDef& page, const QString& languageCode, bool selected, QWidget* parent)
-    : QAbstractButton(parent), m_key(page.key), m_glyph(glyphForGroup(page.group)),
+    : QAbstractButton(parent), m_key(page.key), m_icon(iconForGroup(page.group).toString()),
       m_selected(selected)
 {
     setText(page.label(localizationsForCode(languageCode)));
@@ -260,8 +259,7 @@ void PageChip::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF iconBox(rtl ? box.right() - 12 - 16 : box.left() + 12, box.center().y() - 8, 16,
                          16);
-    painter.drawPixmap(iconBox.topLeft(),
-                       employeeGlyphPixmap(m_glyph, 16, ink, devicePixelRatioF()));
+    painter.drawPixmap(iconBox.topLeft(), materialIconPixmap(m_icon, 16, ink, devicePixelRatioF()));
     painter.setFont(vkFont(font(), 12.5, 600));
     painter.setPen(ink);
     const QRectF textBox = rtl ? QRectF(box.left() + 12, box.top(), box.width() - 46, box.height())
@@ -286,7 +284,7 @@ PagesPicker::PagesPicker(const QStringList& selected, std::function<void(QString
         headingRow->setSpacing(6);
         auto* icon = new QLabel(heading);
         icon->setPixmap(
-            employeeGlyphPixmap(glyphForGroup(group), 16, vk(parent ? parent : this).muted));
+            materialIconPixmap(iconForGroup(group), 16, vk(parent ? parent : this).muted));
         auto* label = new QLabel(EmployeeTexts::pageGroupLabel(group, lang), heading);
         label->setFont(vkFont(font(), 12, 700));
         QPalette palette = label->palette();

@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "core/auth/permission_catalog.h"
-#include "features/employees/ui/employee_glyphs.h"
 
 class QLabel;
 
@@ -61,7 +60,7 @@ class FormSectionHeader : public QWidget
 {
     Q_OBJECT
 public:
-    FormSectionHeader(EmployeeGlyph glyph, const QString& title, QWidget* parent = nullptr);
+    FormSectionHeader(QStringView icon, const QString& title, QWidget* parent = nullptr);
     QLabel* titleLabel() const { return m_title; }
 
 private:
@@ -73,7 +72,7 @@ class LoginModeSegment : public QAbstractButton
 {
     Q_OBJECT
 public:
-    LoginModeSegment(const QString& label, EmployeeGlyph glyph, QWidget* parent = nullptr);
+    LoginModeSegment(const QString& label, QStringView icon, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
@@ -82,7 +81,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    EmployeeGlyph m_glyph;
+    QString m_icon;
     bool m_selected = false;
 };
 
@@ -123,7 +122,7 @@ protected:
 
 private:
     QString m_key;
-    EmployeeGlyph m_glyph;
+    QString m_icon;
     bool m_selected;
 };
 
@@ -142,6 +141,6 @@ private:
     QList<PageChip*> m_chips;
 };
 
-EmployeeGlyph glyphForGroup(PageGroup group);
+QStringView iconForGroup(PageGroup group);
 
 } // namespace varnek

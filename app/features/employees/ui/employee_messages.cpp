@@ -1,7 +1,7 @@
 #include "features/employees/ui/employee_messages.h"
 
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
-#include "shared/widgets/vk_icons.h"
 
 namespace varnek {
 
@@ -9,7 +9,7 @@ void showEmployeeMessage(QWidget* context, const QString& text, EmployeeMessageK
 {
     const bool error = kind == EmployeeMessageKind::error;
     Toast::withAction(context, QString(),
-                      vkGlyphIcon(error ? VkGlyph::error : VkGlyph::checkCircle),
+                      materialIcon(error ? u"error" : u"check_circle", Qt::black),
                       QColor::fromRgba(error ? Toast::kErrorColor : Toast::kSuccessColor), text, {},
                       Toast::kActionDuration);
 }

@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "features/employees/ui/employee_list_model.h"
 #include "shared/widgets/premium_chip.h"
 #include "shared/widgets/vk_paint.h"
@@ -175,12 +176,12 @@ std::optional<EmployeeRowAction> EmployeeRowDelegate::actionAt(const QRect& item
     return std::nullopt;
 }
 
-const QIcon& EmployeeRowDelegate::_icon(EmployeeGlyph glyph, const QColor& colour) const
+const QIcon& EmployeeRowDelegate::_icon(QStringView name, const QColor& colour) const
 {
-    const QPair<int, QRgb> key(static_cast<int>(glyph), colour.rgba());
+    const QPair<QString, QRgb> key(name.toString(), colour.rgba());
     auto found = m_icons.find(key);
     if (found == m_icons.end())
-        found = m_icons.insert(key, employeeGlyphIcon(glyph, colour));
+        found = m_icons.insert(key, materialIcon(name, colour));
     return *found;
 }
 
@@ -245,11 +246,9 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     std::vector<Chip> chips;
     if (!retired) {
         if (index.data(EmployeeListModel::OwnRole).toBool())
-            chips.push_back({currentLocalizations().employeesPageYou(),
-                             ChipVariant::success});
+            chips.push_back({currentLocalizations().employeesPageYou(), ChipVariant::success});
         if (!index.data(EmployeeListModel::ActiveRole).toBool())
-            chips.push_back({currentLocalizations().employeesPageInactive(),
-                             ChipVariant::neutral});
+            chips.push_back({currentLocalizations().employeesPageInactive(), ChipVariant::neutral});
     }
     int chipsWidth = 0;
     for (const Chip& chip : chips)
@@ -278,8 +277,7 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QColor roleColour = adminRow ? tokens.brand : tokens.muted;
     painter->drawPixmap(
         roleCursor.take(15, 15),
-        employeeGlyphPixmap(adminRow ? EmployeeGlyph::adminPanel : EmployeeGlyph::badge, 15,
-                            roleColour));
+        materialIconPixmap(adminRow ? u"admin_panel_settings" : u"badge", 15, roleColour));
     roleCursor.skip(6);
     const QString code = role.toUpper();
     painter->setFont(roleFont(base));
@@ -314,11 +312,11 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             painter->setBrush(withAlpha(tokens.ink, 0.08));
             painter->drawEllipse(QRectF(box));
         }
-        EmployeeGlyph glyph = EmployeeGlyph::deleteForever;
+        QStringView glyph = u"delete_forever";
         QColor colour = tokens.danger;
         switch (action) {
         case EmployeeRowAction::edit:
-            glyph = EmployeeGlyph::edit;
+            glyph = u"edit";
             colour = tokens.brand;
             break;
         case EmployeeRowAction::retire:
@@ -326,7 +324,7 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                 colour = tokens.faint;
             break;
         case EmployeeRowAction::restore:
-            glyph = EmployeeGlyph::restore;
+            glyph = u"restore_from_trash";
             colour = tokens.success;
             break;
         case EmployeeRowAction::open:

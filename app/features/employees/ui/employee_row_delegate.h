@@ -9,8 +9,6 @@
 
 #include <vector>
 
-#include "features/employees/ui/employee_glyphs.h"
-
 namespace varnek {
 
 // The current accounts or the retired ones (the trash).
@@ -53,11 +51,11 @@ Q_SIGNALS:
     void actionRequested(EmployeeRowAction action, const QModelIndex& index);
 
 private:
-    const QIcon& _icon(EmployeeGlyph glyph, const QColor& colour) const;
+    const QIcon& _icon(QStringView name, const QColor& colour) const;
 
     EmployeeRowKind m_kind;
     // Drawing a glyph icon draws eight pixmaps: each colour is drawn once.
-    mutable QHash<QPair<int, QRgb>, QIcon> m_icons;
+    mutable QHash<QPair<QString, QRgb>, QIcon> m_icons;
 };
 
 } // namespace varnek

@@ -15,12 +15,12 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/responsive.h"
 #include "features/employees/data/employee_repository.h"
 #include "features/employees/domain/employee_texts.h"
 #include "features/employees/providers/employee_providers.h"
 #include "features/employees/ui/employee_form.h"
-#include "features/employees/ui/employee_glyphs.h"
 #include "features/employees/ui/employee_list_model.h"
 #include "features/employees/ui/employee_list_view.h"
 #include "features/employees/ui/employee_messages.h"
@@ -42,14 +42,14 @@ void paintText(QWidget* label, const QColor& colour)
     label->setPalette(palette);
 }
 
-QToolButton* iconButton(EmployeeGlyph glyph, const QColor& colour, const QString& objectName,
+QToolButton* iconButton(QStringView icon, const QColor& colour, const QString& objectName,
                         QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
     button->setIconSize(QSize(20, 20));
-    button->setIcon(employeeGlyphIcon(glyph, colour));
+    button->setIcon(materialIcon(icon, colour));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -85,8 +85,7 @@ EmployeeListTab::EmployeeListTab(EmployeeRowKind kind, QString emptyText, bool e
     messageLayout->addStretch(1);
     m_icon = new QLabel(message);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(
-        employeeGlyphPixmap(EmployeeGlyph::deleteForever, 72, QColor::fromRgba(kGrey)));
+    m_icon->setPixmap(materialIconPixmap(u"delete_forever", 72, QColor::fromRgba(kGrey)));
     m_message = new QLabel(message);
     m_message->setObjectName(QStringLiteral("listMessage"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -156,16 +155,15 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     auto* title = new QLabel(currentLocalizations().employeesPageTitle(), bar);
     title->setObjectName(QStringLiteral("pageTitle"));
     title->setFont(vkFont(title->font(), 22, 800));
-    m_menuButton = iconButton(EmployeeGlyph::moreVert, tokens.ink2, QStringLiteral("menuButton"),
-                              bar);
+    m_menuButton = iconButton(u"more_vert", tokens.ink2, QStringLiteral("menuButton"), bar);
     const QString deleteEmployees = currentLocalizations().employeesPageDeleteEmployees();
     m_menuButton->setToolTip(QStringLiteral("Delete employees"));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setStyleSheet(
         QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(m_menuButton);
-    QAction* clearAll = menu->addAction(
-        employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.danger), deleteEmployees);
+    QAction* clearAll = menu->addAction(materialIcon(u"delete_forever", tokens.danger),
+                                        deleteEmployees);
     clearAll->setObjectName(QStringLiteral("clearAllAction"));
     menu->setStyleSheet(QStringLiteral("QMenu::item { color: %1; }").arg(tokens.danger.name()));
     connect(clearAll, &QAction::triggered, this, [this]() {
@@ -180,17 +178,16 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("employeeTabs"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
-    m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::people, tokens.brand),
+    m_tabs->addTab(materialIcon(u"people", tokens.brand),
                    currentLocalizations().employeesPageTitle());
     // Labelled in Arabic in every language.
-    m_tabs->addTab(employeeGlyphIcon(EmployeeGlyph::deleteForever, tokens.muted),
-                   QStringLiteral("المحذوفون"));
+    m_tabs->addTab(materialIcon(u"delete_forever", tokens.muted), QStringLiteral("المحذوفون"));
     layout->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);
     m_activeTab = new EmployeeListTab(EmployeeRowKind::current,
-                                      currentLocalizations().employeesPageNoEmployeesYet(),
-                                      false, m_pages);
+                                      currentLocalizations().employeesPageNoEmployeesYet(), false,
+                                      m_pages);
     m_activeTab->setObjectName(QStringLiteral("activeTab"));
     m_trashTab = new EmployeeListTab(EmployeeRowKind::retired,
                                      QStringLiteral("لا يوجد موظفون محذوفون"), true, m_pages);
@@ -208,7 +205,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
 
     m_addButton = new GradientButton(currentLocalizations().employeesPageAddEmployee(), this);
     m_addButton->setObjectName(QStringLiteral("addEmployeeButton"));
-    m_addButton->setIcon(employeeGlyphIcon(EmployeeGlyph::personAdd, Qt::white));
+    m_addButton->setIcon(materialIcon(u"person_add", Qt::white));
     m_addButton->setOnPressed([this]() { _openForm(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_state.selectTab(index == 0 ? EmployeesTab::current : EmployeesTab::retired);
@@ -325,10 +322,8 @@ QCoro::Task<> EmployeesPage::_confirmDelete(User user)
 {
     QPointer<EmployeesPage> self(this);
     if (m_state.state().viewer.owns(user)) {
-        showEmployeeMessage(
-            this,
-            currentLocalizations().employeesPageCannotDeleteOwnAccount(),
-            EmployeeMessageKind::error);
+        showEmployeeMessage(this, currentLocalizations().employeesPageCannotDeleteOwnAccount(),
+                            EmployeeMessageKind::error);
         co_return;
     }
     const QString title = currentLocalizations().deleteNamedConfirm(user.username);

@@ -23,13 +23,14 @@
 #include "core/l10n/current_language.h"
 #include "core/l10n/latin_digits.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/vk_gradient_kpi_card.h"
-#include "shared/widgets/vk_icons.h"
 
 namespace varnek {
 
@@ -39,17 +40,17 @@ constexpr QRgb kCompletedColor = 0xFF2E7D32; // green
 constexpr QRgb kEmployeesColor = 0xFF1565C0; // blue
 constexpr QRgb kTopColor = 0xFFFFA000;       // amber
 
-VkGlyph kindGlyph(std::optional<EmployeeTaskKind> kind)
+QStringView kindIcon(std::optional<EmployeeTaskKind> kind)
 {
     if (!kind)
-        return VkGlyph::check;
+        return u"check";
     switch (*kind) {
-    case EmployeeTaskKind::checkShelf: return VkGlyph::inventory;
-    case EmployeeTaskKind::prepareRestock: return VkGlyph::truck;
-    case EmployeeTaskKind::featureInDisplay: return VkGlyph::starOutline;
-    case EmployeeTaskKind::suggestAssociation: return VkGlyph::cartPlus;
+    case EmployeeTaskKind::checkShelf: return u"inventory_2";
+    case EmployeeTaskKind::prepareRestock: return u"local_shipping";
+    case EmployeeTaskKind::featureInDisplay: return u"star_outline";
+    case EmployeeTaskKind::suggestAssociation: return u"add_shopping_cart";
     }
-    return VkGlyph::check;
+    return u"check";
 }
 
 QString rgba(const QColor& colour)
@@ -61,16 +62,17 @@ QString rgba(const QColor& colour)
         .arg(colour.alpha());
 }
 
-QIcon tintedGlyph(VkGlyph glyph, const QColor& colour, int size, const QWidget* widget)
+QIcon tintedIcon(QStringView glyph, const QColor& colour, int size, const QWidget* widget)
 {
-    return QIcon(tintedIconPixmap(vkGlyphIcon(glyph), size, colour, widget->devicePixelRatioF()));
+    return QIcon(tintedIconPixmap(materialIcon(glyph, Qt::black), size, colour,
+                                  widget->devicePixelRatioF()));
 }
 
-QLabel* glyphLabel(VkGlyph glyph, const QColor& colour, int size, QWidget* parent)
+QLabel* glyphLabel(QStringView glyph, const QColor& colour, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(
-        tintedIconPixmap(vkGlyphIcon(glyph), size, colour, parent->devicePixelRatioF()));
+    label->setPixmap(tintedIconPixmap(materialIcon(glyph, Qt::black), size, colour,
+                                      parent->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
@@ -153,7 +155,7 @@ void TaskCompletionRow::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawRoundedRect(visual(tile), 10, 10);
-    paintVkGlyph(painter, visual(tile.adjusted(10, 10, -10, -10)), kindGlyph(m_kind), m_color);
+    paintMaterialIcon(painter, visual(tile.adjusted(10, 10, -10, -10)), kindIcon(m_kind), m_color);
 
     const QString language = currentLanguageCode();
     QFont timeFont = AppTheme::textFont(TextRole::labelMedium, language);
@@ -269,6 +271,7 @@ void TaskHistoryPage::buildChrome()
                                      RangePreset::last30, RangePreset::custom}) {
         auto* chip = new QPushButton(chipsRow);
         chip->setCheckable(true);
+        chip->setProperty("chip", QStringLiteral("outlined"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setObjectName(QStringLiteral("taskHistoryChip%1").arg(static_cast<int>(preset)));
         connect(chip, &QPushButton::clicked, this, [this, preset] {
@@ -298,10 +301,10 @@ void TaskHistoryPage::retranslate()
     const VkThemeTokens tokens = vk(this);
     m_title->setText(_thT(THK::pageTitle));
     m_title->setFont(AppTheme::textFont(TextRole::titleLarge, language));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink)));
+    setInkRole(m_title, InkRole::ink);
     m_export->setToolTip(localizationsForCode(language).tasksHistoryExportPdf());
-    m_export->setIcon(tintedGlyph(VkGlyph::pdf, tokens.ink2, 22, this));
-    m_refresh->setIcon(tintedGlyph(VkGlyph::refresh, tokens.ink2, 22, this));
+    m_export->setIcon(tintedIcon(u"picture_as_pdf", tokens.ink2, 22, this));
+    m_refresh->setIcon(tintedIcon(u"refresh", tokens.ink2, 22, this));
     for (const auto& [preset, chip] : m_chips) {
         switch (preset) {
         case RangePreset::today: chip->setText(_thT(THK::today)); break;
@@ -312,14 +315,6 @@ void TaskHistoryPage::retranslate()
         }
         const bool selected = preset == m_preset;
         chip->setChecked(selected);
-        chip->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { padding: 6px 14px; border-radius: 16px; border: 1px solid %1;"
-                " background: %2; color: %3; font-weight: %4; }")
-                .arg(rgba(selected ? tokens.brand : tokens.border),
-                     rgba(selected ? tokens.brand : tokens.surface),
-                     rgba(selected ? QColor(Qt::white) : tokens.ink2),
-                     selected ? QStringLiteral("600") : QStringLiteral("400")));
     }
 }
 
@@ -415,7 +410,6 @@ void TaskHistoryPage::renderContent()
         return;
     if (m_content)
         delete m_content.data();
-    const VkThemeTokens tokens = vk(this);
     QWidget* content = nullptr;
     if (m_value.isLoading()) {
         auto* box = new QWidget(this);
@@ -432,7 +426,7 @@ void TaskHistoryPage::renderContent()
         label->setObjectName(QStringLiteral("taskHistoryError"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.danger)));
+        setInkRole(label, InkRole::danger);
         content = label;
     } else {
         content = buildBody(m_value.valueOr({}));
@@ -444,15 +438,14 @@ void TaskHistoryPage::renderContent()
 QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& completions)
 {
     const QString language = currentLanguageCode();
-    const VkThemeTokens tokens = vk(this);
     if (completions.empty()) {
-        auto* empty = new EmptyState(vkGlyphIcon(VkGlyph::history), _thT(THK::emptyTitle),
+        auto* empty = new EmptyState(materialIcon(u"history", Qt::black), _thT(THK::emptyTitle),
                                      _thT(THK::emptyBody), nullptr, this);
         empty->setObjectName(QStringLiteral("taskHistoryEmpty"));
         // The shared empty state writes its title in the light theme's ink; here it follows
         // the theme so it stays readable in dark.
-        empty->titleLabel()->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(rgba(tokens.ink)));
+        setInkRole(empty->titleLabel(), InkRole::ink);
+        setSurfaceRole(empty->titleLabel(), SurfaceRole::transparent);
         return empty;
     }
     const TaskHistorySummary summary = summarizeTaskHistory(completions, m_employee);
@@ -469,13 +462,13 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(8);
-    const auto card = [&](THK title, const QString& value, const QString& subtitle, VkGlyph glyph,
-                          QRgb colour, const QString& name) {
+    const auto card = [&](THK title, const QString& value, const QString& subtitle,
+                          QStringView glyph, QRgb colour, const QString& name) {
         VkGradientKpiCardData data;
         data.title = _thT(title);
         data.value = value;
         data.subtitle = subtitle;
-        data.icon = vkGlyphIcon(glyph);
+        data.icon = materialIcon(glyph, Qt::black);
         data.color = QColor::fromRgba(colour);
         data.compact = true;
         auto* widget = new VkGradientKpiCard(std::move(data), column);
@@ -483,15 +476,15 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         cards->addWidget(widget, 1);
     };
-    card(THK::completed, QString::number(summary.completed), {}, VkGlyph::checkCircle,
-         kCompletedColor, QStringLiteral("taskHistoryCompleted"));
-    card(THK::employees, QString::number(summary.employeeCount), {}, VkGlyph::people,
-         kEmployeesColor, QStringLiteral("taskHistoryEmployees"));
+    card(THK::completed, QString::number(summary.completed), {}, u"check_circle", kCompletedColor,
+         QStringLiteral("taskHistoryCompleted"));
+    card(THK::employees, QString::number(summary.employeeCount), {}, u"people", kEmployeesColor,
+         QStringLiteral("taskHistoryEmployees"));
     card(THK::topPerformer, summary.topPerformer.value_or(QStringLiteral("—")),
          summary.topPerformer
              ? QString::number(summary.topCount) + QLatin1Char(' ') + _thT(THK::doneSuffix)
              : QString(),
-         VkGlyph::trophy, kTopColor, QStringLiteral("taskHistoryTop"));
+         u"emoji_events", kTopColor, QStringLiteral("taskHistoryTop"));
     layout->addLayout(cards);
 
     if (summary.employees.size() >= 2)
@@ -508,9 +501,8 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
     }
     layout->addStretch(1);
     scroll->setWidget(column);
-    column->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#taskHistoryBody { background: %1; }").arg(rgba(tokens.bg)));
+    setSurfaceRole(column, SurfaceRole::transparent);
+    setSurfaceRole(scroll, SurfaceRole::bg);
     return scroll;
 }
 
@@ -521,9 +513,9 @@ QWidget* TaskHistoryPage::buildFilter(const TaskHistorySummary& summary)
     row->setObjectName(QStringLiteral("taskHistoryEmployeeFilter"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 0, 4, 0);
-    layout->addWidget(glyphLabel(VkGlyph::filter, tokens.ink2, 18, this));
+    layout->addWidget(glyphLabel(u"filter_list", tokens.ink2, 18, this));
     auto* label = new QLabel(_thT(THK::filterBy) + QLatin1Char(':'), row);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink2)));
+    setInkRole(label, InkRole::ink2);
     layout->addWidget(label);
     auto* combo = new QComboBox(row);
     combo->setObjectName(QStringLiteral("taskHistoryEmployeeCombo"));
@@ -597,7 +589,6 @@ QWidget* TaskHistoryPage::buildBreakdown(const TaskHistorySummary& summary)
 QWidget* TaskHistoryPage::buildDayHeader(const TaskDay& day)
 {
     const QString language = currentLanguageCode();
-    const VkThemeTokens tokens = vk(this);
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("taskHistoryDay"));
     auto* layout = new QHBoxLayout(header);
@@ -605,13 +596,13 @@ QWidget* TaskHistoryPage::buildDayHeader(const TaskDay& day)
     auto* label = new QLabel(formatted(day.date, QStringLiteral("dddd, MMM d")), header);
     label->setObjectName(QStringLiteral("taskHistoryDayTitle"));
     label->setFont(AppTheme::textFont(TextRole::titleSmall, language));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tokens.ink)));
+    setInkRole(label, InkRole::ink);
     layout->addWidget(label);
     auto* badge = new QLabel(QString::number(day.completions.size()), header);
     badge->setObjectName(QStringLiteral("taskHistoryDayCount"));
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
-            .arg(rgba(tokens.brandSoft), rgba(tokens.brand)));
+    badge->setStyleSheet(QStringLiteral("border-radius: 9px; padding: 1px 8px;"));
+    setSurfaceRole(badge, SurfaceRole::brandSoft);
+    setInkRole(badge, InkRole::brand);
     layout->addWidget(badge);
     layout->addStretch(1);
     return header;
@@ -638,7 +629,7 @@ QCoro::Task<> TaskHistoryPage::exportPdf()
         co_return;
     const QString message = currentLocalizations().tasksHistoryExportFailed(failure);
     // The red toast, held for 4 seconds rather than the usual 3.
-    Toast::withAction(self, QString(), vkGlyphIcon(VkGlyph::error),
+    Toast::withAction(self, QString(), materialIcon(u"error", Qt::black),
                       QColor::fromRgba(Toast::kErrorColor), message, {},
                       std::chrono::milliseconds(4000));
 }

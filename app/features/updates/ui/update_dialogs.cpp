@@ -17,8 +17,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
-#include "shared/widgets/vk_icons.h"
 
 namespace varnek {
 
@@ -44,7 +44,7 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, qreal dpr)
         p.drawLine(QPointF(cx + wing, bottom - wing), QPointF(cx, bottom));
     };
     switch (symbol) {
-    case Symbol::warning: paintVkGlyph(p, box, VkGlyph::warning, colour); break;
+    case Symbol::warning: paintMaterialIcon(p, box, u"warning", colour); break;
     case Symbol::systemUpdate: {
         // A device outline with a downward arrow inside it.
         p.setPen(pen);

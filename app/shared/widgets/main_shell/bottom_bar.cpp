@@ -13,6 +13,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/app_providers.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/provider_container.h"
 #include "shared/widgets/main_shell/shell_paint.h"
@@ -74,8 +75,8 @@ protected:
         const double pad = m_selected ? 14 : 12;
         const QRectF icon(rtl ? box.right() - pad - 22 : box.left() + pad, box.center().y() - 11,
                           22, 22);
-        paintNavIcon(p, icon, m_destination, m_label, m_selected,
-                     m_selected ? m_accent : tokens.muted);
+        paintNavIcon(p, icon, m_destination, m_selected ? m_accent : tokens.muted,
+                     layoutDirection());
         paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
                         AppTheme::surfaceOf(this));
         if (!m_selected)
@@ -124,7 +125,7 @@ protected:
         p.drawRoundedRect(box, 20, 20);
         const QRectF icon(rtl ? box.right() - 14 - 18 : box.left() + 14, box.center().y() - 9, 18,
                           18);
-        paintShellGlyph(p, icon, ShellGlyph::logout, danger);
+        paintMaterialIcon(p, icon, u"logout", danger);
         QFont f = pixelFont(font(), 13, QFont::ExtraBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
         p.setFont(f);

@@ -12,11 +12,13 @@ namespace MainShellNav {
 
 namespace {
 
-NavDestination entry(char32_t icon, char32_t selected, const char* path, const char* key,
+// The icon font has one style, so an entry shows the same icon selected or not; the
+// selected state is the frame the rail and the bar draw around it.
+NavDestination entry(const char* icon, const char* path, const char* key,
                      NavDestination::LabelText label, bool mirror = false)
 {
-    return NavDestination{icon,  selected, QString::fromLatin1(path), QString::fromLatin1(key),
-                          label, mirror};
+    return NavDestination{QString::fromLatin1(icon), QString::fromLatin1(path),
+                          QString::fromLatin1(key), label, mirror};
 }
 
 const QHash<QString, QString>& permissionKeys()
@@ -64,39 +66,39 @@ bool isKitchenPath(const QString& path)
 const QList<NavDestination>& destinations()
 {
     static const QList<NavDestination> list = {
-        entry(0xF2BB, 0xE4D8, "/pos", "navPosTerminal", &CatalogueTexts::shellNavPosTerminal),
-        entry(0xF134, 0xE34A, "/products", "navProducts", &CatalogueTexts::shellNavProducts),
-        entry(0xEFAF, 0xE1C0, "/services", "navServices", &CatalogueTexts::shellNavServices),
-        entry(0xE488, 0xE486, "/customers", "navCustomers", &CatalogueTexts::shellNavCustomers),
-        entry(0xEF8F, 0xE19F, "/debts", "navDebts", &CatalogueTexts::shellNavDebts),
-        entry(0xEEBC, 0xE0CC, "/reports", "navReports", &CatalogueTexts::navReports),
-        entry(0xF08B1, 0xF0873, "/coach", "navCoach", &CatalogueTexts::shellNavCoach),
-        entry(0xF05F7, 0xF04FD, "/warehouses", "navWarehouses",
-              &CatalogueTexts::shellNavWarehouses),
-        entry(0xF0693, 0xF05A0, "/inventory", "navInventory", &CatalogueTexts::navInventory),
-        entry(0xF26A, 0xE487, "/hr", "navHr", &CatalogueTexts::shellNavHr),
-        entry(0xF045, 0xE256, "/stock_taking", "navStockTaking",
+        entry("point_of_sale", "/pos", "navPosTerminal", &CatalogueTexts::shellNavPosTerminal),
+        entry("inventory_2", "/products", "navProducts", &CatalogueTexts::shellNavProducts),
+        entry("miscellaneous_services", "/services", "navServices",
+              &CatalogueTexts::shellNavServices),
+        entry("people", "/customers", "navCustomers", &CatalogueTexts::shellNavCustomers),
+        entry("request_quote", "/debts", "navDebts", &CatalogueTexts::shellNavDebts),
+        entry("bar_chart", "/reports", "navReports", &CatalogueTexts::navReports),
+        entry("psychology", "/coach", "navCoach", &CatalogueTexts::shellNavCoach),
+        entry("warehouse", "/warehouses", "navWarehouses", &CatalogueTexts::shellNavWarehouses),
+        entry("inventory", "/inventory", "navInventory", &CatalogueTexts::navInventory),
+        entry("badge", "/hr", "navHr", &CatalogueTexts::shellNavHr),
+        entry("fact_check", "/stock_taking", "navStockTaking",
               &CatalogueTexts::shellNavStockTaking),
-        entry(0xF065F, 0xF0568, "/purchases", "navPurchases", &CatalogueTexts::shellNavPurchases),
-        entry(0xF2EF, 0xE50D, "/orders", "navOrders", &CatalogueTexts::navOrders),
-        entry(0xEFAC, 0xE1BD, "/delivery", "navDelivery", &CatalogueTexts::navDelivery),
-        entry(0xEFA0, 0xE1B2, "/delivery-board", "navDeliveryBoard",
+        entry("shopping_cart", "/purchases", "navPurchases", &CatalogueTexts::shellNavPurchases),
+        entry("receipt_long", "/orders", "navOrders", &CatalogueTexts::navOrders),
+        entry("delivery_dining", "/delivery", "navDelivery", &CatalogueTexts::navDelivery),
+        entry("local_shipping", "/delivery-board", "navDeliveryBoard",
               &CatalogueTexts::shellNavDeliveryBoard),
-        entry(0xEE33, 0xE041, "/wallet", "navWallet", &CatalogueTexts::shellNavWallet),
-        entry(0xF2EF, 0xE50D, "/expenses", "navExpenses", &CatalogueTexts::shellNavExpenses),
-        entry(0xF2D8, 0xE4F6, "/barcode", "navBarcode", &CatalogueTexts::shellNavBarcode),
-        entry(0xEFAE, 0xE1BF, "/invoices", "navInvoices", &CatalogueTexts::shellNavInvoices),
-        entry(0xF02E, 0xE241, "/planner", "navPlanner", &CatalogueTexts::shellNavPlanner, true),
-        entry(0xF320, 0xE53D, "/kitchen/waiter", "navWaiterApp",
+        entry("account_balance_wallet", "/wallet", "navWallet", &CatalogueTexts::shellNavWallet),
+        entry("receipt_long", "/expenses", "navExpenses", &CatalogueTexts::shellNavExpenses),
+        entry("qr_code_2", "/barcode", "navBarcode", &CatalogueTexts::shellNavBarcode),
+        entry("request_page", "/invoices", "navInvoices", &CatalogueTexts::shellNavInvoices),
+        entry("checklist", "/planner", "navPlanner", &CatalogueTexts::shellNavPlanner, true),
+        entry("room_service", "/kitchen/waiter", "navWaiterApp",
               &CatalogueTexts::shellNavWaiterApp),
-        entry(0xF149, 0xE35E, "/kitchen/display", "navKitchenDisplay",
+        entry("kitchen", "/kitchen/display", "navKitchenDisplay",
               &CatalogueTexts::shellNavKitchenDisplay),
-        entry(0xF005, 0xE217, "/kitchen/ingredients", "navIngredients",
+        entry("egg", "/kitchen/ingredients", "navIngredients",
               &CatalogueTexts::shellNavIngredients),
-        entry(0xEE4B, 0xE05A, "/purchase_requests", "navPurchaseRequests",
+        entry("assignment", "/purchase_requests", "navPurchaseRequests",
               &CatalogueTexts::shellNavPurchaseRequests),
-        entry(0xEE80, 0xE08F, "/apps", "navApps", &CatalogueTexts::shellNavApps),
-        entry(0xF36E, 0xE57F, "/settings", "navSettings", &CatalogueTexts::navSettings),
+        entry("apps", "/apps", "navApps", &CatalogueTexts::shellNavApps),
+        entry("settings", "/settings", "navSettings", &CatalogueTexts::navSettings),
     };
     return list;
 }

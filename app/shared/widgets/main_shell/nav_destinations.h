@@ -17,9 +17,8 @@ struct AuthState;
 
 struct NavDestination
 {
-    // Material Icons code points: shown when not selected / when selected.
-    char32_t icon = 0;
-    char32_t selectedIcon = 0;
+    // The Material icon's name.
+    QString icon;
     QString path;
     // The entry's name for labelFor, and its text in the catalogue.
     QString labelKey;

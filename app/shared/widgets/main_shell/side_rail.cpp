@@ -17,6 +17,7 @@
 #include "core/router/route_access.h"
 #include "core/services/window_service.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/material_icon.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "platform/provider_container.h"
@@ -42,9 +43,10 @@ using shell::Tappable;
 class WindowButton final : public Tappable
 {
 public:
-    WindowButton(ShellGlyph glyph, const QString& tip, QColor hover, double scale,
+    WindowButton(QStringView glyph, const QString& tip, QColor hover, double scale,
                  std::function<void()> onTap, QWidget* parent)
-        : Tappable(std::move(onTap), parent), m_glyph(glyph), m_hover(hover), m_scale(scale)
+        : Tappable(std::move(onTap), parent), m_glyph(glyph.toString()), m_hover(hover),
+          m_scale(scale)
     {
         setFixedSize(qRound(26 * scale), qRound(24 * scale));
         setToolTip(tip);
@@ -62,12 +64,12 @@ protected:
             p.drawRoundedRect(QRectF(rect()), 6 * m_scale, 6 * m_scale);
         }
         const double icon = 15 * m_scale;
-        paintShellGlyph(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
-                        m_glyph, white(0.6));
+        paintMaterialIcon(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
+                          m_glyph, white(0.6));
     }
 
 private:
-    ShellGlyph m_glyph;
+    QString m_glyph;
     QColor m_hover;
     double m_scale;
 };
@@ -75,8 +77,8 @@ private:
 class Lamp final : public QWidget
 {
 public:
-    Lamp(ShellGlyph glyph, QColor colour, const QString& tip, bool compact, QWidget* parent)
-        : QWidget(parent), m_glyph(glyph), m_colour(colour), m_compact(compact)
+    Lamp(QStringView glyph, QColor colour, const QString& tip, bool compact, QWidget* parent)
+        : QWidget(parent), m_glyph(glyph.toString()), m_colour(colour), m_compact(compact)
     {
         setToolTip(tip);
         setFixedSize(compact ? 13 : 4 + 13 + 3 + 7, compact ? 13 : 17);
@@ -102,7 +104,7 @@ protected:
             return left;
         };
         if (!m_compact) {
-            paintShellGlyph(p, QRectF(place(13), mid - 6.5, 13, 13), m_glyph, m_colour);
+            paintMaterialIcon(p, QRectF(place(13), mid - 6.5, 13, 13), m_glyph, m_colour);
             x += 3;
         }
         const double dot = m_compact ? 9 : 7;
@@ -112,7 +114,7 @@ protected:
     }
 
 private:
-    ShellGlyph m_glyph;
+    QString m_glyph;
     QColor m_colour;
     bool m_compact;
 };
@@ -162,8 +164,8 @@ protected:
             const QRectF inner = box.adjusted(10, 8, -10, -8);
             const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20,
                               20);
-            paintNavIcon(p, icon, m_destination, m_label, m_selected,
-                         m_selected ? Qt::white : white(0.62));
+            paintNavIcon(p, icon, m_destination, m_selected ? Qt::white : white(0.62),
+                         layoutDirection());
             paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
                             AppTheme::surfaceOf(this));
             const QRectF text =
@@ -184,7 +186,7 @@ protected:
         p.setBrush(m_selected ? colour : withAlpha(colour, hovered() ? 1.0 : 0.85));
         p.drawRoundedRect(m_selected ? tile.adjusted(1, 1, -1, -1) : tile, 16, 16);
         const QRectF icon(tile.center().x() - 13, tile.center().y() - 13, 26, 26);
-        paintNavIcon(p, icon, m_destination, m_label, m_selected, Qt::white);
+        paintNavIcon(p, icon, m_destination, Qt::white, layoutDirection());
         paintCountBadge(p, icon, m_badge, true, rtl, tokens.brand, tokens.danger,
                         AppTheme::surfaceOf(this));
     }
@@ -200,10 +202,10 @@ private:
 class SidebarActionRow final : public Tappable
 {
 public:
-    SidebarActionRow(ShellGlyph glyph, const QString& label, bool expanded, bool danger,
+    SidebarActionRow(QStringView glyph, const QString& label, bool expanded, bool danger,
                      std::function<void()> onTap, QWidget* parent)
-        : Tappable(std::move(onTap), parent), m_glyph(glyph), m_label(label), m_expanded(expanded),
-          m_danger(danger)
+        : Tappable(std::move(onTap), parent), m_glyph(glyph.toString()), m_label(label),
+          m_expanded(expanded), m_danger(danger)
     {
         setAccessibleName(label);
         if (expanded) {
@@ -232,7 +234,7 @@ protected:
             const QRectF inner = box.adjusted(12, 9, -12, -9);
             const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20,
                               20);
-            paintShellGlyph(p, icon, m_glyph, colour);
+            paintMaterialIcon(p, icon, m_glyph, colour);
             const QRectF text =
                 rtl ? QRectF(inner.left(), inner.top(), inner.width() - 32, inner.height())
                     : QRectF(inner.left() + 32, inner.top(), inner.width() - 32, inner.height());
@@ -247,12 +249,12 @@ protected:
         p.setBrush(hovered() ? (m_danger ? withAlpha(danger, 0.18) : white(0.08))
                              : (m_danger ? withAlpha(danger, 0.10) : white(0.05)));
         p.drawRoundedRect(tile, 16, 16);
-        paintShellGlyph(p, QRectF(tile.center().x() - 13, tile.center().y() - 13, 26, 26), m_glyph,
-                        colour);
+        paintMaterialIcon(p, QRectF(tile.center().x() - 13, tile.center().y() - 13, 26, 26),
+                          m_glyph, colour);
     }
 
 private:
-    ShellGlyph m_glyph;
+    QString m_glyph;
     QString m_label;
     bool m_expanded;
     bool m_danger;
@@ -332,8 +334,8 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded,
 
     // No sync engine reports its health yet: the cloud lamp shows the disabled state, and
     // the local network counts as down until the mesh reports a running link.
-    m_cloudLamp = new Lamp(ShellGlyph::cloud, tokens.muted, cloudTip(), !expanded, this);
-    m_lanLamp = new Lamp(ShellGlyph::lan, tokens.danger, lanTip(), !expanded, this);
+    m_cloudLamp = new Lamp(u"cloud", tokens.muted, cloudTip(), !expanded, this);
+    m_lanLamp = new Lamp(u"lan", tokens.danger, lanTip(), !expanded, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -347,8 +349,7 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded,
             pm.fill(Qt::transparent);
             {
                 QPainter pp(&pm);
-                paintShellGlyph(pp, QRectF(0, 0, 12, 12), ShellGlyph::person,
-                                QColor(255, 255, 255, 140));
+                paintMaterialIcon(pp, QRectF(0, 0, 12, 12), u"person", QColor(255, 255, 255, 140));
             }
             person->setPixmap(pm);
             auto* nameLabel = new QLabel(this);
@@ -510,10 +511,10 @@ QWidget* SideRail::buildWindowControls()
     ProviderContainer* container = &m_container;
     row->addStretch(1);
     row->addWidget(new WindowButton(
-        ShellGlyph::minimize, localizationsForCode(m_language).shellMinimize(), hover, scale,
+        u"remove", localizationsForCode(m_language).shellMinimize(), hover, scale,
         [] { runDetached(QStringLiteral("rail/minimize"), WindowService::minimize()); }, box));
     row->addWidget(new WindowButton(
-        fullscreen ? ShellGlyph::fullscreenExit : ShellGlyph::fullscreen,
+        fullscreen ? u"fullscreen_exit" : u"fullscreen",
         fullscreen ? localizationsForCode(m_language).shellExitFullscreen()
                    : localizationsForCode(m_language).shellFullscreen(),
         hover, scale,
@@ -524,9 +525,8 @@ QWidget* SideRail::buildWindowControls()
         },
         box));
     row->addWidget(new WindowButton(
-        ShellGlyph::close, localizationsForCode(m_language).shellCloseApp(),
-        QColor::fromRgba(0x55E53935), scale,
-        [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
+        u"close", localizationsForCode(m_language).shellCloseApp(), QColor::fromRgba(0x55E53935),
+        scale, [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
     row->addStretch(1);
     return box;
 }
@@ -589,8 +589,8 @@ QWidget* SideRail::buildFooter()
     }
     const QString logoutText = catalogue ? catalogue->logout()
                                          : localizationsForCode(m_language).shellLogout();
-    auto* logout = new SidebarActionRow(ShellGlyph::logout, logoutText, expanded, true,
-                                        m_params.logout, footer);
+    auto* logout = new SidebarActionRow(u"logout", logoutText, expanded, true, m_params.logout,
+                                        footer);
     logout->setObjectName(QStringLiteral("railLogout"));
     column->addWidget(logout);
     if (m_params.wide) {
@@ -598,9 +598,8 @@ QWidget* SideRail::buildFooter()
         ProviderContainer* container = &m_container;
         const QString label = expanded ? localizationsForCode(m_language).shellCollapse()
                                        : localizationsForCode(m_language).shellExpand();
-        const ShellGlyph glyph = expanded
-                                     ? (ar ? ShellGlyph::chevronRight : ShellGlyph::chevronLeft)
-                                     : (ar ? ShellGlyph::chevronLeft : ShellGlyph::chevronRight);
+        const QStringView glyph = expanded ? (ar ? u"chevron_right" : u"chevron_left")
+                                           : (ar ? u"chevron_left" : u"chevron_right");
         auto* toggle = new SidebarActionRow(
             glyph, label, expanded, false,
             [container] { container->notifier(navRailCollapsedProvider)->toggle(); }, footer);
