@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/ui/material_icon.h"
