@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdlib>
+
 #include "core/ui/material_icon.h"
 
 namespace varnek {
@@ -40,6 +42,19 @@ Ink inkOf(const QImage& image)
         }
     }
     return ink;
+}
+
+// Pixels whose opacity differs clearly between two pictures of one size. A glyph drawn
+// through a mirroring transform lands on slightly different antialiased edges than its
+// picture flipped afterwards, so pictures are compared by what differs, not byte for byte.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(a.pixelColor(x, y).alpha() - b.pixelColor(x, y).alpha()) > 96)
+                ++differing;
+    return differing;
 }
 
 TEST(MaterialIconTest, KnownNamesDrawInTheRequestedColour)
@@ -99,9 +114,10 @@ TEST(MaterialIconTest, RightToLeftMirrorsOnlyDirectionalIcons)
     for (const char* name : {"backspace", "arrow_back", "chevron_right_rounded"}) {
         SCOPED_TRACE(name);
         const QImage ltr = render(QString::fromLatin1(name), Qt::black);
-        EXPECT_NE(ltr, ltr.mirrored(true, false));
-        EXPECT_EQ(render(QString::fromLatin1(name), Qt::black, Qt::RightToLeft),
-                  ltr.mirrored(true, false));
+        const QImage rtl = render(QString::fromLatin1(name), Qt::black, Qt::RightToLeft);
+        const int ink = inkOf(ltr).pixels;
+        EXPECT_GT(differingPixels(rtl, ltr), ink / 5);
+        EXPECT_LT(differingPixels(rtl, ltr.mirrored(true, false)), ink / 50);
     }
     for (const char* name : {"lock", "person", "nfc"}) {
         SCOPED_TRACE(name);
