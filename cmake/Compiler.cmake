@@ -2,10 +2,12 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # Precompiled headers only hit the cache with these sloppiness settings.
+  # Precompiled headers only hit the cache with these sloppiness settings;
+  # pch_external_checksum lets a precompiled header be hashed by its .sum file (see
+  # varnek_precompile_headers below).
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,pch_external_checksum
       # Paths below the source root are hashed relative to it, so a clone in another
       # folder (CI, a second work tree) hits the cache of the developer's own builds.
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
@@ -28,3 +30,20 @@ set(VARNEK_PCH_HEADERS
   <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QPointer>
   <QtCore/QTimer> <QtWidgets/QWidget>
   <functional> <memory> <optional> <vector> <string> <map>)
+
+# `target` precompiles `headers` (system headers only: Qt, the standard library, GoogleTest).
+# GCC writes a precompiled header differently on every compilation, so one compiled afresh
+# in a clone would make every file that uses it miss the compiler cache. ccache hashes the
+# .sum file beside a precompiled header instead of the header when one is there; ours names
+# what the header is made of (the compiler, the libraries' versions, the header list), which
+# is the same in every folder. The files' own flags and defines are hashed as usual.
+function(varnek_precompile_headers target)
+  set(headers ${ARGN})
+  target_precompile_headers(${target} PRIVATE ${headers})
+  string(JOIN "\n" made_of
+    "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}"
+    "Qt ${Qt6_VERSION}" "GTest ${GTest_VERSION}" "${CMAKE_BUILD_TYPE}" "${headers}")
+  string(SHA256 checksum "${made_of}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum
+       "${checksum}\n")
+endfunction()

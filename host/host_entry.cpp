@@ -12,6 +12,7 @@
 
 #include "command_line.h"
 #include "engine_window.h"
+#include "varnek_version.h"
 
 namespace varnek::host {
 namespace {

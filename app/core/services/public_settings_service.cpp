@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "varnek_version.h"
 
 namespace varnek {
 namespace {

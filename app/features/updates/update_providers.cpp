@@ -8,6 +8,7 @@
 #include "features/updates/ui/update_dialogs.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "varnek_version.h"
 
 namespace varnek {
 
