@@ -19,6 +19,7 @@
 #include "core/database/schema_creation.h"
 #include "core/database/table_ops.h"
 #include "core/database/tables/products_table.h"
+#include "host_binary_path.h"
 
 namespace {
 

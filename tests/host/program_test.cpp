@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include "host_binary_path.h"
 #include "support/wait.h"
 
 namespace {

@@ -90,6 +90,14 @@ bool isFreshUuidV4(const QVariant& value)
     return v4.match(value.toString()).hasMatch();
 }
 
+} // namespace
+
+// A table prints as its name, so that a case's listed name is the same in every run rather
+// than carrying the schema's address.
+void PrintTo(const TableSchema* table, std::ostream* out) { *out << table->sqlName; }
+
+namespace {
+
 class DeclaredTableTest : public ::testing::TestWithParam<const TableSchema*>
 {
 protected:
