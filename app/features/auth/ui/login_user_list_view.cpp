@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QVariantAnimation>
 
+#include "core/theme/token_roles.h"
 #include "features/auth/ui/login_user_delegate.h"
 #include "features/auth/ui/login_user_list_model.h"
 
@@ -33,7 +34,8 @@ LoginUserListView::LoginUserListView(QWidget* parent)
     // Reached by Tab; a click leaves the focus where it is, so the page keeps its keys.
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
-    // The accounts sit on the page's brand gradient.
+    // The accounts sit on the page's brand gradient, not on the theme's list surface.
+    setSurfaceRole(this, SurfaceRole::transparent);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setFixedHeight(stripSizes(false).height);

@@ -219,19 +219,22 @@ TEST_F(LoginUserStripTest, AccountsAreChosenByMouseAndByKeysAlongTheRow)
     testing::pumpEvents(10);
     const auto idAt = [s](int row) { return s->model()->userAt(row).id; };
     login::LoginUserListView* row = s->row();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
 
-    // A click on an account chooses it; one in the padding or a gap chooses nothing.
+    // A click on an account chooses it; one in the padding or a gap chooses nothing. A click
+    // leaves the keys where they were (with the page).
+    row->clearFocus();
     click(s, 1);
     EXPECT_EQ(tapped, std::vector<qint64>{idAt(1)});
     const QRect first = row->itemRect(s->model()->index(0));
     QTest::mouseClick(row->viewport(), Qt::LeftButton, {}, first.topLeft() - QPoint(4, 0));
     QTest::mouseClick(row->viewport(), Qt::LeftButton, {}, first.topRight() + QPoint(4, 0));
     EXPECT_EQ(tapped.size(), 1u);
-    // A click leaves the keys with the page.
     EXPECT_FALSE(row->hasFocus());
 
-    // By keys: Tab lands on the first account, arrows move along, Enter chooses; the keys
-    // the row does not use go on to the page.
+    // By keys, from the account clicked last: arrows, Home and End move along, Enter
+    // chooses; the keys the row does not use go on to the page.
     tapped.clear();
     row->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(row->hasFocus());
@@ -242,13 +245,15 @@ TEST_F(LoginUserStripTest, AccountsAreChosenByMouseAndByKeysAlongTheRow)
         bool accepted;
     };
     const std::vector<Step> steps = {
-        {Qt::Key_Return, {idAt(0)}, true},
-        {Qt::Key_Right, {idAt(0)}, true},
-        {Qt::Key_Enter, {idAt(0), idAt(1)}, true},
-        {Qt::Key_End, {idAt(0), idAt(1)}, true},
-        {Qt::Key_Return, {idAt(0), idAt(1), idAt(2)}, true},
-        {Qt::Key_5, {idAt(0), idAt(1), idAt(2)}, false},
-        {Qt::Key_Escape, {idAt(0), idAt(1), idAt(2)}, false},
+        {Qt::Key_Return, {idAt(1)}, true},
+        {Qt::Key_Home, {idAt(1)}, true},
+        {Qt::Key_Enter, {idAt(1), idAt(0)}, true},
+        {Qt::Key_End, {idAt(1), idAt(0)}, true},
+        {Qt::Key_Return, {idAt(1), idAt(0), idAt(2)}, true},
+        {Qt::Key_Left, {idAt(1), idAt(0), idAt(2)}, true},
+        {Qt::Key_Return, {idAt(1), idAt(0), idAt(2), idAt(1)}, true},
+        {Qt::Key_5, {idAt(1), idAt(0), idAt(2), idAt(1)}, false},
+        {Qt::Key_Escape, {idAt(1), idAt(0), idAt(2), idAt(1)}, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
