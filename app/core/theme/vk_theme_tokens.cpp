@@ -248,4 +248,12 @@ void setApplicationDark(bool dark) { applicationDark() = dark; }
 
 void setThemeDark(QWidget* scope, bool dark) { scope->setProperty(kDarkProperty, dark); }
 
+// ---- login strip ----
+QColor onBrandInk(double opacity)
+{
+    QColor ink(Qt::white);
+    ink.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    return ink;
+}
+
 } // namespace varnek

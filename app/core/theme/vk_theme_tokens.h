@@ -70,4 +70,9 @@ bool isDarkTheme(const QWidget* widget);
 void setApplicationDark(bool dark);
 void setThemeDark(QWidget* scope, bool dark);
 
+// ---- login strip ----
+// Ink on the login screen's brand gradient, which stays deep in the light and the dark
+// theme alike: white at `opacity` (0 to 1) for texts, lines and washes over it.
+QColor onBrandInk(double opacity);
+
 } // namespace varnek

@@ -1,14 +1,17 @@
-// The account strip of the login page: sections and chips, centring and scrolling, the
-// last-login wording, and the error view that repairs once.
+// The account strip of the login page: sections and chips, centring and scrolling, choosing
+// an account by mouse and by keys, the last-login wording, and the error view that repairs
+// once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateTime>
-#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimeZone>
 
 #include "core/l10n/current_language.h"
 #include "features/auth/login_test_store.h"
+#include "features/auth/ui/login_user_list_view.h"
 #include "features/auth/ui/login_user_strip.h"
 #include "support/wait.h"
 
@@ -114,6 +117,13 @@ protected:
         }
     }
 
+    // A click in the middle of the account of `row`.
+    static void click(AvatarStrip* s, int row)
+    {
+        const QRect item = s->row()->itemRect(s->model()->index(row));
+        QTest::mouseClick(s->row()->viewport(), Qt::LeftButton, {}, item.center());
+    }
+
     testing::LoginTestStore store;
     std::vector<qint64> tapped;
 };
@@ -125,20 +135,20 @@ TEST_F(LoginUserStripTest, ChipsFollowTheSectionsOnOffer)
     ASSERT_TRUE(testing::waitUntil([&] { return s->viewKind() == QLatin1String("list"); }));
     EXPECT_EQ(s->offeredSections(), (QStringList{QStringLiteral("all"), QStringLiteral("admin")}));
     EXPECT_TRUE(s->chipsShown());
-    ASSERT_EQ(s->items().size(), 1);
+    ASSERT_EQ(s->model()->rowCount(), 1);
     // One avatar is centred: equal padding on both sides.
     EXPECT_EQ(s->rowPadding(), (900 - 136) / 2);
 
     // With a user selected in the compact layout the chips go, and come back after.
     s->setCompact(true);
-    s->setSelectedId(s->items().front()->user().id);
+    s->setSelectedId(s->model()->userAt(0).id);
     EXPECT_FALSE(s->chipsShown());
     s->setSelectedId(std::nullopt);
     EXPECT_TRUE(s->chipsShown());
 
     // Tapping an entry hands the row to the page, also when it is already selected.
-    s->setSelectedId(s->items().front()->user().id);
-    s->items().front()->click();
+    s->setSelectedId(s->model()->userAt(0).id);
+    click(s, 0);
     EXPECT_EQ(tapped.size(), 1u);
 }
 
@@ -155,10 +165,10 @@ TEST_F(LoginUserStripTest, ChosenSectionFallsBackToAllAndReturnsWithItsUsers)
 {
     setUsers({user(1, QStringLiteral("cashier")), user(2, QStringLiteral("kitchen_chef"))});
     AvatarStrip* s = strip();
-    ASSERT_TRUE(testing::waitUntil([&] { return s->items().size() == 2; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return s->model()->rowCount() == 2; }));
     s->chooseSection(QStringLiteral("kitchen"));
-    ASSERT_EQ(s->items().size(), 1);
-    EXPECT_EQ(s->items().front()->user().role, QStringLiteral("kitchen_chef"));
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    EXPECT_EQ(s->model()->userAt(0).role, QStringLiteral("kitchen_chef"));
 
     // The last kitchen user retires: "All" shows, the choice is kept.
     QCoro::waitFor(
@@ -169,7 +179,7 @@ TEST_F(LoginUserStripTest, ChosenSectionFallsBackToAllAndReturnsWithItsUsers)
     setUsers({user(3, QStringLiteral("kitchen_staff"))});
     ASSERT_TRUE(
         testing::waitUntil([&] { return s->currentSection() == QLatin1String("kitchen"); }));
-    EXPECT_EQ(s->items().size(), 1);
+    EXPECT_EQ(s->model()->rowCount(), 1);
 }
 
 TEST_F(LoginUserStripTest, ManyUsersScrollWithAMarginOfEight)
@@ -179,22 +189,112 @@ TEST_F(LoginUserStripTest, ManyUsersScrollWithAMarginOfEight)
         users.push_back(user(i, QStringLiteral("cashier")));
     setUsers(users);
     AvatarStrip* s = strip(false, std::nullopt, 1000);
-    ASSERT_TRUE(testing::waitUntil([&] { return s->items().size() == 9; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return s->model()->rowCount() == 9; }));
+    testing::pumpEvents(10);
     EXPECT_EQ(s->rowPadding(), 8);
-    EXPECT_EQ(s->row()->widget()->width(), 9 * 136 + 8 * 16 + 16);
+    login::LoginUserListView* row = s->row();
+    // The row scrolls by what overflows; its first and last accounts keep 8 from the edges.
+    EXPECT_EQ(row->horizontalScrollBar()->maximum() + row->viewport()->width(),
+              9 * 136 + 8 * 16 + 16);
+    EXPECT_EQ(row->itemRect(s->model()->index(0)).left(), 8);
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    EXPECT_EQ(row->itemRect(s->model()->index(8)).right() + 1, row->viewport()->width() - 8);
+    // Neighbours are 16 apart.
+    EXPECT_EQ(row->itemRect(s->model()->index(8)).left()
+                  - row->itemRect(s->model()->index(7)).right() - 1,
+              16);
     s->resize(1400, 260);
     testing::pumpEvents(10);
     EXPECT_EQ(s->rowPadding(), (1400 - 1352) / 2);
+    EXPECT_EQ(row->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(row->itemRect(s->model()->index(0)).left(), (1400 - 1352) / 2);
+}
+
+TEST_F(LoginUserStripTest, AccountsAreChosenByMouseAndByKeysAlongTheRow)
+{
+    setUsers({user(1, QStringLiteral("cashier")), user(2, QStringLiteral("cashier")),
+              user(3, QStringLiteral("cashier"))});
+    AvatarStrip* s = strip();
+    ASSERT_TRUE(testing::waitUntil([&] { return s->model()->rowCount() == 3; }));
+    testing::pumpEvents(10);
+    const auto idAt = [s](int row) { return s->model()->userAt(row).id; };
+    login::LoginUserListView* row = s->row();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+
+    // A click on an account chooses it; one in the padding or a gap chooses nothing. A click
+    // leaves the keys where they were (with the page).
+    row->clearFocus();
+    click(s, 1);
+    EXPECT_EQ(tapped, std::vector<qint64>{idAt(1)});
+    const QRect first = row->itemRect(s->model()->index(0));
+    QTest::mouseClick(row->viewport(), Qt::LeftButton, {}, first.topLeft() - QPoint(4, 0));
+    QTest::mouseClick(row->viewport(), Qt::LeftButton, {}, first.topRight() + QPoint(4, 0));
+    EXPECT_EQ(tapped.size(), 1u);
+    EXPECT_FALSE(row->hasFocus());
+
+    // By keys, from the account clicked last: arrows, Home and End move along, Enter
+    // chooses; the keys the row does not use go on to the page.
+    tapped.clear();
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row->hasFocus());
+    struct Step
+    {
+        Qt::Key key;
+        std::vector<qint64> tapped;
+        bool accepted;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Return, {idAt(1)}, true},
+        {Qt::Key_Home, {idAt(1)}, true},
+        {Qt::Key_Enter, {idAt(1), idAt(0)}, true},
+        {Qt::Key_End, {idAt(1), idAt(0)}, true},
+        {Qt::Key_Return, {idAt(1), idAt(0), idAt(2)}, true},
+        {Qt::Key_Left, {idAt(1), idAt(0), idAt(2)}, true},
+        {Qt::Key_Return, {idAt(1), idAt(0), idAt(2), idAt(1)}, true},
+        {Qt::Key_5, {idAt(1), idAt(0), idAt(2), idAt(1)}, false},
+        {Qt::Key_Escape, {idAt(1), idAt(0), idAt(2), idAt(1)}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier,
+                        step.key == Qt::Key_5 ? QStringLiteral("5") : QString());
+        QCoreApplication::sendEvent(row, &press);
+        EXPECT_EQ(tapped, step.tapped);
+        EXPECT_EQ(press.isAccepted(), step.accepted);
+    }
+}
+
+TEST_F(LoginUserStripTest, RightToLeftStartsTheRowOnTheRight)
+{
+    setUsers({user(1, QStringLiteral("cashier")), user(2, QStringLiteral("cashier"))});
+    AvatarStrip* s = strip();
+    s->setLayoutDirection(Qt::RightToLeft);
+    ASSERT_TRUE(testing::waitUntil([&] { return s->model()->rowCount() == 2; }));
+    testing::pumpEvents(10);
+    const QRect first = s->row()->itemRect(s->model()->index(0));
+    const QRect second = s->row()->itemRect(s->model()->index(1));
+    EXPECT_EQ(first.right() + 1, 900 - (900 - 2 * 136 - 16) / 2);
+    EXPECT_EQ(first.left() - second.right() - 1, 16);
+    click(s, 0);
+    EXPECT_EQ(tapped, std::vector<qint64>{s->model()->userAt(0).id});
 }
 
 TEST_F(LoginUserStripTest, CompactHidesTheLastLoginLine)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    User u = user(1, QStringLiteral("cashier"), now - 120);
-    login::AvatarItem normal(u, false, false);
-    login::AvatarItem compact(u, false, true);
-    EXPECT_EQ(normal.lastLoginText(), QStringLiteral("2m ago"));
-    EXPECT_FALSE(compact.lastLoginText().has_value());
+    testing::TestUser cashier;
+    cashier.username = QStringLiteral("amina");
+    cashier.lastLoginAt = QDateTime::currentSecsSinceEpoch() - 120;
+    store.addUser(cashier);
+    AvatarStrip* s = strip();
+    ASSERT_TRUE(testing::waitUntil([&] { return s->model()->rowCount() == 1; }));
+    const auto lastLogin = [s] {
+        return s->model()->index(0).data(login::LoginUserListModel::LastLoginRole);
+    };
+    EXPECT_EQ(lastLogin(), QStringLiteral("2m ago"));
+    s->setCompact(true);
+    EXPECT_FALSE(lastLogin().isValid());
+    EXPECT_EQ(s->row()->height(), login::stripSizes(true).height);
 }
 
 class LoginUserStripErrorTest : public ::testing::Test

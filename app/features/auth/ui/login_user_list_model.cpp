@@ -1,0 +1,255 @@
+#include "features/auth/ui/login_user_list_model.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/current_language.h"
+#include "core/providers/auth_provider.h"
+#include "platform/clock.h"
+
+namespace varnek::login {
+
+QString sectionOf(const QString& role)
+{
+    if (role == QLatin1String("admin") || role == QLatin1String("manager"))
+        return QStringLiteral("admin");
+    if (role == QLatin1String("kitchen_chef") || role == QLatin1String("kitchen_staff")
+        || role == QLatin1String("kitchen"))
+        return QStringLiteral("kitchen");
+    if (role == QLatin1String("waiter") || role == QLatin1String("waiter_supervisor"))
+        return QStringLiteral("waiter");
+    return QStringLiteral("other");
+}
+
+QString sectionLabel(const QString& key, const QString& code)
+{
+    if (key == QLatin1String("admin"))
+        return localizationsForCode(code).authLoginStripAdmin();
+    if (key == QLatin1String("kitchen"))
+        return localizationsForCode(code).authLoginStripKitchen();
+    if (key == QLatin1String("waiter"))
+        return localizationsForCode(code).authLoginStripWaiter();
+    return localizationsForCode(code).authLoginStripAll();
+}
+
+std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64 now,
+                                       const QString& code)
+{
+    if (!lastLoginAt)
+        return std::nullopt;
+    const qint64 elapsed = now - *lastLoginAt;
+    const qint64 minutes = elapsed / 60;
+    const qint64 hours = elapsed / 3600;
+    const qint64 days = elapsed / 86400;
+    if (elapsed < 60)
+        return localizationsForCode(code).authLoginStripJustNow();
+    if (minutes < 60)
+        return localizationsForCode(code).authLoginStripMinutesAgo(minutes);
+    if (hours < 24)
+        return localizationsForCode(code).authLoginStripHoursAgo(hours);
+    if (days == 1)
+        return localizationsForCode(code).authLoginStripYesterday();
+    if (days < 7)
+        return localizationsForCode(code).authLoginStripDaysAgo(days);
+    const QDate date = QDateTime::fromSecsSinceEpoch(*lastLoginAt).date();
+    return QString::number(date.day()).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
+           + QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
+}
+
+LoginUserListModel::LoginUserListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void LoginUserListModel::watch(ProviderContainer& container)
+{
+    m_subscription = container.listen(
+        activeUsersProvider,
+        [this](const AsyncValue<std::vector<User>>& users) { setSource(users); }, true);
+}
+
+void LoginUserListModel::setSource(const AsyncValue<std::vector<User>>& value)
+{
+    LoginUserListStatus status = LoginUserListStatus::list;
+    if (value.hasError()) {
+        m_all.clear();
+        status = LoginUserListStatus::failed;
+    } else if (!value.hasValue()) {
+        m_all.clear();
+        status = LoginUserListStatus::loading;
+    } else {
+        m_all = *value.value;
+        if (m_all.empty())
+            status = LoginUserListStatus::empty;
+    }
+    _apply();
+    _setStatus(status, value.hasError() ? value.error : QString());
+}
+
+void LoginUserListModel::chooseSection(const QString& key)
+{
+    if (key == m_section)
+        return;
+    m_section = key;
+    _apply();
+}
+
+void LoginUserListModel::setSelectedId(std::optional<qint64> id)
+{
+    if (id == m_selectedId)
+        return;
+    const std::optional<qint64> before = std::exchange(m_selectedId, id);
+    for (const std::optional<qint64>& changed : {before, id}) {
+        if (!changed)
+            continue;
+        const QModelIndex row = indexOfId(*changed);
+        if (row.isValid())
+            Q_EMIT dataChanged(row, row, {SelectedRole});
+    }
+}
+
+void LoginUserListModel::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {LastLoginRole});
+}
+
+void LoginUserListModel::_setStatus(LoginUserListStatus status, QString error)
+{
+    if (status == m_status && error == m_error)
+        return;
+    m_status = status;
+    m_error = std::move(error);
+    Q_EMIT statusChanged();
+}
+
+void LoginUserListModel::_apply()
+{
+    QStringList offered{QStringLiteral("all")};
+    for (const char* key : {"admin", "kitchen", "waiter"}) {
+        const QString section = QString::fromLatin1(key);
+        if (std::any_of(m_all.begin(), m_all.end(),
+                        [&](const User& u) { return sectionOf(u.role) == section; }))
+            offered << section;
+    }
+    const QString current = offered.contains(m_section) ? m_section : QStringLiteral("all");
+    std::vector<User> shown;
+    for (const User& u : m_all) {
+        if (current == QLatin1String("all") || sectionOf(u.role) == current)
+            shown.push_back(u);
+    }
+    _layOver(std::move(shown));
+    if (offered != m_offered || current != m_current) {
+        m_offered = std::move(offered);
+        m_current = current;
+        Q_EMIT sectionsChanged();
+    }
+}
+
+void LoginUserListModel::_layOver(std::vector<User> next)
+{
+    std::unordered_set<qint64> wanted;
+    for (const User& u : next)
+        wanted.insert(u.id);
+    // Leaving rows go first, from the bottom, one removal per run of neighbours.
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        if (wanted.contains(m_rows[static_cast<size_t>(row)].id))
+            continue;
+        const int last = row;
+        while (row > 0 && !wanted.contains(m_rows[static_cast<size_t>(row - 1)].id))
+            --row;
+        beginRemoveRows({}, row, last);
+        m_rows.erase(m_rows.begin() + row, m_rows.begin() + last + 1);
+        endRemoveRows();
+    }
+    // The rows kept are put in the new order; the strip holds a handful, so each row out of
+    // place simply moves to where it belongs.
+    std::unordered_set<qint64> kept;
+    for (const User& u : m_rows)
+        kept.insert(u.id);
+    int place = 0;
+    for (const User& u : next) {
+        if (!kept.contains(u.id))
+            continue;
+        int from = place;
+        while (m_rows[static_cast<size_t>(from)].id != u.id)
+            ++from;
+        if (from != place) {
+            beginMoveRows({}, from, from, {}, place);
+            User moving = std::move(m_rows[static_cast<size_t>(from)]);
+            m_rows.erase(m_rows.begin() + from);
+            m_rows.insert(m_rows.begin() + place, std::move(moving));
+            endMoveRows();
+        }
+        ++place;
+    }
+    // New accounts side by side arrive in one insertion; kept ones that differ are changed.
+    size_t at = 0;
+    while (at < next.size()) {
+        const int row = static_cast<int>(at);
+        if (kept.contains(next[at].id)) {
+            if (m_rows[at] != next[at]) {
+                m_rows[at] = std::move(next[at]);
+                Q_EMIT dataChanged(index(row), index(row));
+            }
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < next.size() && !kept.contains(next[end].id))
+            ++end;
+        beginInsertRows({}, row, static_cast<int>(end) - 1);
+        m_rows.insert(m_rows.begin() + row, std::make_move_iterator(next.begin() + at),
+                      std::make_move_iterator(next.begin() + end));
+        endInsertRows();
+        at = end;
+    }
+}
+
+QModelIndex LoginUserListModel::indexOfId(qint64 id) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id == id)
+            return index(static_cast<int>(i));
+    return {};
+}
+
+int LoginUserListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant LoginUserListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const User& user = m_rows[static_cast<size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+    case NameRole: {
+        const QString display = user.displayName.value_or(QString());
+        return display.isEmpty() ? user.username : display;
+    }
+    case UserRecordRole: return QVariant::fromValue(user);
+    case UserIdRole: return user.id;
+    case SectionRole: return sectionOf(user.role);
+    case SelectedRole: return m_selectedId == user.id;
+    case LastLoginRole: {
+        if (m_compact)
+            return {};
+        const std::optional<QString> text = formatLastLogin(
+            user.lastLoginAt, Clock::current().nowSeconds(), currentLanguageCode());
+        return text ? QVariant(*text) : QVariant();
+    }
+    case AvatarPresetRole: return user.avatarPreset;
+    case AvatarColorRole: return user.avatarColor;
+    default: return {};
+    }
+}
+
+} // namespace varnek::login
