@@ -7,6 +7,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
+#include "core/theme/shell_tokens.h"
 #include "core/theme/vk_theme_tokens.h"
 
 namespace varnek {
@@ -51,8 +52,9 @@ MissingParamPage::MissingParamPage(const QString& paramName, QWidget* parent) : 
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(kBackground));
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(kTextColor));
+    const VkShellTokens shell = shellTokens(parent);
+    pal.setColor(QPalette::Window, shell.placeholderPage);
+    pal.setColor(QPalette::WindowText, shell.placeholderInk);
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
     m_label = centredLabel(QStringLiteral("Missing parameter: ") + paramName, this);
@@ -118,10 +120,9 @@ void NoAccessPage::applyTheme()
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.ink.name()));
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(tokens.ink2.name()));
     m_logout->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-            " padding: 10px 22px; font-size: 14px; font-weight: 600; }")
-            .arg(tokens.brand.name()));
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                       " padding: 10px 22px; font-size: 14px; font-weight: 600; }")
+            .arg(tokens.brand.name(), shellTokens(this).onColour.name()));
 }
 
 ProductEditRouteWrapper::ProductEditRouteWrapper(std::optional<qint64> productId, QWidget* body,

@@ -31,9 +31,6 @@ class MissingParamPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr QRgb kBackground = 0xFFF5F5F5;
-    static constexpr QRgb kTextColor = 0xFF991B1B;
-
     explicit MissingParamPage(const QString& paramName, QWidget* parent = nullptr);
     QString text() const;
 

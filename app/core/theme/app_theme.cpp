@@ -380,11 +380,13 @@ ThemeData AppTheme::darkTheme(const QString& languageCode, const QColor& brand)
 
 void AppTheme::applyTheme(QApplication& app, const ThemeData& theme)
 {
+    // Tokens first: a widget rebuilding its colours on the palette or sheet change that
+    // follows reads the new ones.
+    setApplicationThemeTokens(theme.tokens);
+    setApplicationDark(theme.dark);
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     app.setStyleSheet(theme.styleSheet);
-    setApplicationThemeTokens(theme.tokens);
-    setApplicationDark(theme.dark);
 }
 
 void AppTheme::posPreservedTheme(QWidget* page)

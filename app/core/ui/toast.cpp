@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/shell_tokens.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "shared/widgets/vk_paint.h"
@@ -79,7 +80,9 @@ protected:
         card.addRoundedRect(
             QRectF(rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom)), kRadius,
             kRadius);
-        paintSoftShadow(painter, card, QColor(0, 0, 0, 46), QPointF(0, 4), 12);
+        QColor shade = shellTokens(this).shade;
+        shade.setAlpha(46);
+        paintSoftShadow(painter, card, shade, QPointF(0, 4), 12);
     }
 };
 
@@ -108,11 +111,20 @@ public:
             m_action->setObjectName(QStringLiteral("vkToastAction"));
             m_action->setCursor(Qt::PointingHandCursor);
             m_action->setFont(vkFont(font(), 13, 700));
-            m_action->setStyleSheet(QStringLiteral(
-                "QPushButton { color: #1E45E0; background: transparent; border: none;"
-                " border-radius: 8px; padding: 0 12px; min-height: 36px; }"
-                "QPushButton:hover { background: rgba(30, 69, 224, 20); }"
-                "QPushButton:pressed { background: rgba(30, 69, 224, 40); }"));
+            setTokenStyleSheet(m_action, [](const QWidget* w) {
+                QColor action = shellTokens(w).toastAction;
+                QString sheet =
+                    QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                   " border-radius: 8px; padding: 0 12px; min-height: 36px; }")
+                        .arg(action.name());
+                action.setAlpha(20);
+                sheet +=
+                    QStringLiteral("QPushButton:hover { background: %1; }").arg(cssRgba(action));
+                action.setAlpha(40);
+                sheet +=
+                    QStringLiteral("QPushButton:pressed { background: %1; }").arg(cssRgba(action));
+                return sheet;
+            });
             QObject::connect(m_action, &QPushButton::clicked, this, std::move(onAction));
         }
         window->installEventFilter(this);

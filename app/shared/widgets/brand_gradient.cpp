@@ -2,14 +2,18 @@
 
 #include <QPainter>
 
+#include "core/theme/shell_tokens.h"
+
 namespace varnek {
 
 QLinearGradient brandGradient(const QRectF& rect)
 {
     QLinearGradient g(rect.topLeft(), rect.bottomRight());
-    g.setColorAt(0, QColor::fromRgba(0xFF14204F));
-    g.setColorAt(0.55, QColor::fromRgba(0xFF1E45E0));
-    g.setColorAt(1, QColor::fromRgba(0xFF2D5BFF));
+    // The product's logo looks the same in both brightnesses.
+    const VkShellTokens logo = shellTokens(nullptr);
+    g.setColorAt(0, logo.logoStart);
+    g.setColorAt(0.55, logo.logoMiddle);
+    g.setColorAt(1, logo.logoEnd);
     return g;
 }
 

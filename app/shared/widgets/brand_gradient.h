@@ -10,7 +10,7 @@
 
 namespace varnek {
 
-// Top-left to bottom-right of `rect`: 0xFF14204F at 0, 0xFF1E45E0 at 0.55, 0xFF2D5BFF at 1.
+// Top-left to bottom-right of `rect`: the logo gradient's start at 0, middle at 0.55, end at 1.
 QLinearGradient brandGradient(const QRectF& rect);
 // The icon's shape filled with `colour`, `size` logical pixels square.
 QPixmap tintedIcon(const QIcon& icon, const QColor& colour, int size, qreal devicePixelRatio = 1.0);

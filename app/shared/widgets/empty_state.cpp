@@ -4,32 +4,31 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/shell_tokens.h"
 #include "shared/widgets/brand_gradient.h"
 #include "shared/widgets/gradient_button.h"
 
 namespace varnek {
 namespace {
 
-constexpr QRgb kFaint = 0xFFA39A8F;
-
-QPixmap badge(const QIcon& icon, qreal dpr)
+QPixmap badge(const QIcon& icon, const QColor& ink, qreal dpr)
 {
     QPixmap pixmap(QSize(88, 88) * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor disc = QColor::fromRgba(kFaint);
+    QColor disc = ink;
     disc.setAlphaF(0.1f);
     p.setPen(Qt::NoPen);
     p.setBrush(disc);
     p.drawEllipse(QRectF(0, 0, 88, 88));
-    p.drawPixmap(QPointF(23, 23), tintedIcon(icon, QColor::fromRgba(kFaint), 42, dpr));
+    p.drawPixmap(QPointF(23, 23), tintedIcon(icon, ink, 42, dpr));
     return pixmap;
 }
 
-QLabel* centredText(const QString& text, QRgb colour, int size, QFont::Weight weight,
-                    QWidget* parent)
+QLabel* centredText(const QString& text, QColor VkShellTokens::*colour, int size,
+                    QFont::Weight weight, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -38,8 +37,10 @@ QLabel* centredText(const QString& text, QRgb colour, int size, QFont::Weight we
     f.setPixelSize(size);
     f.setWeight(weight);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;")
-                             .arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    setTokenStyleSheet(label, [colour](const QWidget* w) {
+        return QStringLiteral("color: %1; background: transparent;")
+            .arg((shellTokens(w).*colour).name());
+    });
     return label;
 }
 
@@ -55,17 +56,17 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& m
     column->addStretch(1);
     auto* circle = new QLabel(this);
     circle->setFixedSize(88, 88);
-    circle->setPixmap(badge(icon, devicePixelRatioF()));
+    circle->setPixmap(badge(icon, shellTokens(this).emptyIcon, devicePixelRatioF()));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    m_title = centredText(title, 0xFF14204F, 17, QFont::Bold, this);
+    m_title = centredText(title, &VkShellTokens::sectionTitle, 17, QFont::Bold, this);
     column->addWidget(m_title);
     if (!message.isEmpty()) {
         column->addSpacing(6);
         // Rich text carries the 1.5 line height a plain label cannot.
         m_message = centredText(
             QStringLiteral("<p style=\"line-height:150%\">%1</p>").arg(message.toHtmlEscaped()),
-            0xFF857C71, 13, QFont::Normal, this);
+            &VkShellTokens::sectionSubtitle, 13, QFont::Normal, this);
         m_message->setTextFormat(Qt::RichText);
         column->addWidget(m_message);
     }

@@ -10,27 +10,19 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/theme/shell_tokens.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 
 namespace varnek {
 namespace {
 
-constexpr QRgb kMessageColour = 0xFF334155;
-constexpr QRgb kBoxBackground = 0xFFF1F5F9;
-constexpr QRgb kBoxBorder = 0xFFE2E8F0;
-constexpr QRgb kDetailColour = 0xFF64748B;
-constexpr QRgb kButtonColour = 0xFF4338CA;
-constexpr QRgb kButtonBorder = 0xFFC7D2FE;
 constexpr int kPadding = 24;
 constexpr int kGap = 16;
 constexpr int kBoxMaxWidth = 560;
 constexpr int kIconSize = 18;
 
-QString hex(QRgb colour)
-{
-    return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-}
+QString hex(const QColor& colour) { return colour.name(); }
 
 // Plain text as rich text with a given line height; the text itself is never interpreted
 // and its spaces are kept (frames line up by them).
@@ -46,7 +38,7 @@ QString withLineHeight(const QString& text, int percent, Qt::LayoutDirection dir
 }
 
 // The auto-fix sign: a wand with a sparkle at its tip and two smaller ones beside it.
-QIcon wandIcon(QRgb colour)
+QIcon wandIcon(const QColor& colour)
 {
     const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(kIconSize, kIconSize) * dpr);
@@ -54,7 +46,7 @@ QIcon wandIcon(QRgb colour)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = QColor::fromRgba(colour);
+    const QColor c = colour;
     p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(3, 15), QPointF(11, 7));
     auto sparkle = [&](QPointF centre, qreal r) {
@@ -83,8 +75,9 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     setObjectName(QStringLiteral("friendlyErrorBox"));
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
+    const VkShellTokens t = shellTokens(this);
     QPalette page = palette();
-    page.setColor(QPalette::Window, Qt::white);
+    page.setColor(QPalette::Window, t.errorPage);
     setPalette(page);
 
     auto* outer = new QVBoxLayout(this);
@@ -93,12 +86,17 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    setTokenStyleSheet(scroll, [](const QWidget* w) {
+        return QStringLiteral("QScrollArea { background: %1; }").arg(hex(shellTokens(w).errorPage));
+    });
     outer->addWidget(scroll);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("friendlyErrorContent"));
-    content->setStyleSheet(QStringLiteral("#friendlyErrorContent { background: white; }"));
+    setTokenStyleSheet(content, [](const QWidget* w) {
+        return QStringLiteral("#friendlyErrorContent { background: %1; }")
+            .arg(hex(shellTokens(w).errorPage));
+    });
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
@@ -114,8 +112,10 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     QFont messageFont = m_message->font();
     messageFont.setPixelSize(16);
     m_message->setFont(messageFont);
-    m_message->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(hex(kMessageColour)));
+    setTokenStyleSheet(m_message, [](const QWidget* w) {
+        return QStringLiteral("color: %1; background: transparent;")
+            .arg(hex(shellTokens(w).errorMessage));
+    });
     column->addWidget(m_message);
     column->addSpacing(kGap);
 
@@ -124,10 +124,12 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     box->setObjectName(QStringLiteral("friendlyErrorDetailBox"));
     box->setMaximumWidth(kBoxMaxWidth);
     box->setLayoutDirection(Qt::LeftToRight);
-    box->setStyleSheet(
-        QStringLiteral(
-            "#friendlyErrorDetailBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(hex(kBoxBackground), hex(kBoxBorder)));
+    setTokenStyleSheet(box, [](const QWidget* w) {
+        const VkShellTokens s = shellTokens(w);
+        return QStringLiteral("#friendlyErrorDetailBox { background: %1; border: 1px solid %2; "
+                              "border-radius: 8px; }")
+            .arg(hex(s.errorDetailBox), hex(s.errorDetailBorder));
+    });
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(12, 12, 12, 12);
     m_detail = new QLabel(box);
@@ -140,22 +142,27 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     m_detail->setFont(mono);
-    m_detail->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(hex(kDetailColour)));
+    setTokenStyleSheet(m_detail, [](const QWidget* w) {
+        return QStringLiteral("color: %1; background: transparent; border: none;")
+            .arg(hex(shellTokens(w).errorDetail));
+    });
     boxLayout->addWidget(m_detail);
     column->addWidget(box, 0, Qt::AlignHCenter);
     column->addSpacing(kGap);
 
-    m_button = new QPushButton(wandIcon(kButtonColour),
+    m_button = new QPushButton(wandIcon(t.errorAction),
                                QStringLiteral("إصلاح التخزين التالف وإعادة المحاولة"), content);
     m_button->setObjectName(QStringLiteral("friendlyErrorRepair"));
     m_button->setIconSize(QSize(kIconSize, kIconSize));
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; "
-                       "border-radius: 8px; padding: 12px 16px; }"
-                       "QPushButton:hover { background: #EEF2FF; }")
-            .arg(hex(kButtonColour), hex(kButtonBorder)));
+    setTokenStyleSheet(m_button, [](const QWidget* w) {
+        const VkShellTokens s = shellTokens(w);
+        return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
+                              "border-radius: 8px; padding: 12px 16px; }"
+                              "QPushButton:hover { background: %4; }")
+            .arg(hex(s.errorAction), hex(s.errorPage), hex(s.errorActionBorder),
+                 hex(s.errorActionHover));
+    });
     column->addWidget(m_button, 0, Qt::AlignHCenter);
     column->addStretch(1);
 

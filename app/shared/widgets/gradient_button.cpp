@@ -10,21 +10,23 @@
 #include <cmath>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/shell_tokens.h"
 #include "shared/widgets/brand_gradient.h"
 
 namespace varnek {
 namespace {
 
-QList<BoxShadow> buttonShadow()
+QList<BoxShadow> buttonShadow(const QWidget* widget)
 {
-    QColor violet = QColor::fromRgba(0xFF7E64E8);
-    violet.setAlphaF(0.32f);
-    return {{violet, 16, {0, 6}}};
+    QColor glow = shellTokens(widget).buttonGlow;
+    glow.setAlphaF(0.32f);
+    return {{glow, 16, {0, 6}}};
 }
 
-QColor white(double opacity)
+// The ink on the gradient at `opacity`.
+QColor white(const QWidget* widget, double opacity)
 {
-    QColor c(Qt::white);
+    QColor c = shellTokens(widget).onColour;
     c.setAlphaF(static_cast<float>(opacity));
     return c;
 }
@@ -137,7 +139,7 @@ void GradientButton::stateChanged()
 
 QRectF GradientButton::boxRect() const
 {
-    const ShadowExtent e = shadowExtent(buttonShadow());
+    const ShadowExtent e = shadowExtent(buttonShadow(this));
     const double top = (height() - m_height) / 2.0;
     return QRectF(e.left, top, width() - e.left - e.right, m_height);
 }
@@ -151,7 +153,7 @@ QSize GradientButton::sizeHint() const
     double content = fm.horizontalAdvance(m_label);
     if (!m_icon.isNull())
         content += 18 + 8;
-    const ShadowExtent e = shadowExtent(buttonShadow());
+    const ShadowExtent e = shadowExtent(buttonShadow(this));
     // Room for the shadow on both sides keeps the pill centred in the widget.
     const double vertical = std::max(e.top, e.bottom) * 2;
     return QSize(static_cast<int>(std::ceil(content + 2 * m_padding + e.left + e.right)),
@@ -170,11 +172,11 @@ void GradientButton::paintEvent(QPaintEvent*)
     p.setOpacity(m_opacity);
     const QRectF box = boxRect();
     if (isInteractive())
-        paintBoxShadows(p, box, 22, buttonShadow());
+        paintBoxShadows(p, box, 22, buttonShadow(this));
 
     QLinearGradient gradient = m_gradient.value_or(brandGradient(QRectF(0, 0, 1, 1)));
     gradient.setCoordinateMode(QGradient::ObjectMode);
-    p.setPen(QPen(white(0.28), 1.2));
+    p.setPen(QPen(white(this, 0.28), 1.2));
     p.setBrush(gradient);
     p.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), std::min(22.0, box.height() / 2),
                       std::min(22.0, box.height() / 2));
@@ -182,8 +184,9 @@ void GradientButton::paintEvent(QPaintEvent*)
     if (m_pressed && isInteractive()) {
         QPainterPath clip;
         clip.addRoundedRect(box, 14, 14);
-        p.fillPath(clip,
-                   white(AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.15 : 0.05));
+        p.fillPath(
+            clip,
+            white(this, AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.15 : 0.05));
     }
 
     const QRectF content = box.adjusted(m_padding, 0, -m_padding, 0);
@@ -202,13 +205,13 @@ void GradientButton::paintEvent(QPaintEvent*)
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         double x = content.center().x() - total / 2;
         if (!m_icon.isNull()) {
-            const QPixmap icon = tintedIcon(m_icon, Qt::white, 18, devicePixelRatioF());
+            const QPixmap icon = tintedIcon(m_icon, white(this, 1.0), 18, devicePixelRatioF());
             const double ix = rtl ? x + total - 18 : x;
             p.drawPixmap(QPointF(ix, box.center().y() - 9), icon);
             if (!rtl)
                 x += iconWidth;
         }
-        p.setPen(Qt::white);
+        p.setPen(white(this, 1.0));
         p.drawText(QRectF(x, box.top(), textWidth, box.height()), Qt::AlignCenter,
                    fm.elidedText(m_label, Qt::ElideRight, textWidth + 1));
         p.restore();
@@ -217,7 +220,7 @@ void GradientButton::paintEvent(QPaintEvent*)
         p.save();
         p.setOpacity(m_opacity * m_spinnerShare);
         const QRectF spinner(box.center().x() - 11, box.center().y() - 11, 22, 22);
-        QPen pen(Qt::white, 2.4);
+        QPen pen(white(this, 1.0), 2.4);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);

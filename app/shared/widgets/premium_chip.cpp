@@ -5,18 +5,21 @@
 
 #include <cmath>
 
+#include "core/theme/shell_tokens.h"
+
 namespace varnek {
 
-ChipColours chipColours(ChipVariant variant)
+ChipColours chipColours(ChipVariant variant, const QWidget* widget)
 {
+    const VkShellTokens t = shellTokens(widget);
     switch (variant) {
-    case ChipVariant::brand: return {QColor::fromRgba(0xFFEBF0FF), QColor::fromRgba(0xFF14204F)};
-    case ChipVariant::success: return {QColor::fromRgba(0xFFE6F7F0), QColor::fromRgba(0xFF0E6B46)};
-    case ChipVariant::warning: return {QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFF92400E)};
-    case ChipVariant::error: return {QColor::fromRgba(0xFFFDECEC), QColor::fromRgba(0xFF991B1B)};
+    case ChipVariant::brand: return {t.chipBrand, t.chipBrandInk};
+    case ChipVariant::success: return {t.chipSuccess, t.chipSuccessInk};
+    case ChipVariant::warning: return {t.chipWarning, t.chipWarningInk};
+    case ChipVariant::error: return {t.chipError, t.chipErrorInk};
     case ChipVariant::neutral: break;
     }
-    return {QColor::fromRgba(0xFFEAE4DB), QColor::fromRgba(0xFF16130F)};
+    return {t.chipNeutral, t.chipNeutralInk};
 }
 
 PremiumChip::PremiumChip(QString label, ChipVariant variant, QWidget* parent)
@@ -56,7 +59,7 @@ QSize PremiumChip::sizeHint() const
 
 void PremiumChip::paintEvent(QPaintEvent*)
 {
-    const ChipColours colours = chipColours(m_variant);
+    const ChipColours colours = chipColours(m_variant, this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

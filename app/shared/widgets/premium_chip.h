@@ -15,7 +15,7 @@ struct ChipColours
     QColor text;
 };
 // The fixed colours of a variant (the same in both themes).
-ChipColours chipColours(ChipVariant variant);
+ChipColours chipColours(ChipVariant variant, const QWidget* widget = nullptr);
 
 class PremiumChip : public QWidget
 {

@@ -4,13 +4,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/theme/shell_tokens.h"
 #include "shared/widgets/brand_gradient.h"
 
 namespace varnek {
 namespace {
 
-QLabel* textLabel(const QString& text, QRgb colour, int size, QFont::Weight weight, double spacing,
-                  QWidget* parent)
+QLabel* textLabel(const QString& text, QColor VkShellTokens::*colour, int size,
+                  QFont::Weight weight, double spacing, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
@@ -19,11 +20,13 @@ QLabel* textLabel(const QString& text, QRgb colour, int size, QFont::Weight weig
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     label->setFont(f);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    pal.setColor(QPalette::WindowText, shellTokens(parent).*colour);
     label->setPalette(pal);
-    // The colours are fixed: keep an application style sheet from repainting the text.
-    label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;")
-                             .arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    // A sheet of its own: the application's sheet would otherwise colour the text.
+    setTokenStyleSheet(label, [colour](const QWidget* w) {
+        return QStringLiteral("color: %1; background: transparent;")
+            .arg((shellTokens(w).*colour).name());
+    });
     return label;
 }
 
@@ -38,16 +41,17 @@ SectionHeader::SectionHeader(const QIcon& icon, const QString& title, const QStr
     row->setSpacing(0);
     auto* iconLabel = new QLabel(this);
     iconLabel->setFixedSize(18, 18);
-    iconLabel->setPixmap(tintedIcon(icon, QColor::fromRgba(0xFF1E45E0), 18, devicePixelRatioF()));
+    iconLabel->setPixmap(tintedIcon(icon, shellTokens(this).sectionIcon, 18, devicePixelRatioF()));
     row->addWidget(iconLabel, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    m_title = textLabel(title, 0xFF14204F, 16, QFont::ExtraBold, -0.2, this);
+    m_title = textLabel(title, &VkShellTokens::sectionTitle, 16, QFont::ExtraBold, -0.2, this);
     column->addWidget(m_title);
     if (!subtitle.isEmpty()) {
         column->addSpacing(2);
-        m_subtitle = textLabel(subtitle, 0xFF857C71, 12, QFont::Medium, 0, this);
+        m_subtitle = textLabel(subtitle, &VkShellTokens::sectionSubtitle, 12, QFont::Medium, 0,
+                               this);
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "core/theme/shell_tokens.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
@@ -30,16 +31,9 @@ constexpr int kInset = 24;
 constexpr double kCardRadius = 22;
 constexpr int kStripHeight = 4;
 
-QColor accent(double opacity)
+QColor accent(const QWidget* widget, double opacity)
 {
-    return withAlpha(QColor::fromRgba(VkConfirmDialog::kAccentColor), opacity);
-}
-
-QColor titleColor(bool dark) { return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF0F172A); }
-
-QColor cardBorder(bool dark)
-{
-    return dark ? withAlpha(Qt::white, 0.10) : QColor::fromRgba(0xFFE6E1D9);
+    return withAlpha(shellTokens(widget).destructive, opacity);
 }
 
 // The barrier: black at 55 % over the whole window, closing the dialog on a tap when allowed.
@@ -95,12 +89,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), withAlpha(Qt::black, VkConfirmDialog::kBarrierOpacity));
+        const QColor shade = shellTokens(this).shade;
+        painter.fillRect(rect(), withAlpha(shade, VkConfirmDialog::kBarrierOpacity));
         if (m_dialog) {
             QPainterPath card;
             card.addRoundedRect(QRectF(m_dialog->geometry()), kCardRadius, kCardRadius);
             const bool dark = isDarkTheme(this);
-            paintSoftShadow(painter, card, withAlpha(Qt::black, dark ? 0.45 : 0.16), QPointF(0, 12),
+            paintSoftShadow(painter, card, withAlpha(shade, dark ? 0.45 : 0.16), QPointF(0, 12),
                             28);
         }
     }
@@ -130,11 +125,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(accent(0.08));
+        painter.setBrush(accent(this, 0.08));
         painter.drawEllipse(rect());
-        painter.setBrush(accent(0.15));
+        painter.setBrush(accent(this, 0.15));
         painter.drawEllipse(QRect(10, 10, 52, 52));
-        paintMaterialIcon(painter, QRectF(22, 22, 28, 28), u"delete_outline", accent(1));
+        paintMaterialIcon(painter, QRectF(22, 22, 28, 28), u"delete_outline", accent(this, 1));
     }
 };
 
@@ -161,10 +156,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(accent(0.25), 1));
-        painter.setBrush(accent(0.09));
+        painter.setPen(QPen(accent(this, 0.25), 1));
+        painter.setBrush(accent(this, 0.09));
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        painter.setPen(accent(1));
+        painter.setPen(accent(this, 1));
         const QRect textBox = rect().adjusted(14, 0, -14, 0);
         painter.drawText(textBox, Qt::AlignCenter,
                          painter.fontMetrics().elidedText(m_text, Qt::ElideRight, textBox.width()));
@@ -179,8 +174,8 @@ enum class ButtonLook { outlined, destructive };
 class DialogButton final : public QPushButton
 {
 public:
-    DialogButton(const QString& label, ButtonLook look, bool dark, QWidget* parent)
-        : QPushButton(label, parent), m_look(look), m_dark(dark)
+    DialogButton(const QString& label, ButtonLook look, QWidget* parent)
+        : QPushButton(label, parent), m_look(look)
     {
         setCursor(Qt::PointingHandCursor);
         setFont(vkFont(font(), 14, look == ButtonLook::destructive ? 800 : 700));
@@ -202,23 +197,24 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
         const bool pressed = isDown();
+        const VkShellTokens shell = shellTokens(this);
         if (m_look == ButtonLook::outlined) {
-            painter.setPen(QPen(cardBorder(m_dark), 1.2));
-            painter.setBrush(pressed ? withAlpha(titleColor(m_dark), 0.08)
+            painter.setPen(QPen(shell.dialogBorder, 1.2));
+            painter.setBrush(pressed ? withAlpha(shell.dialogTitle, 0.08)
                                      : QColor(Qt::transparent));
             painter.drawRoundedRect(box, 12, 12);
-            painter.setPen(titleColor(m_dark));
+            painter.setPen(shell.dialogTitle);
             painter.drawText(rect(), Qt::AlignCenter, text());
             return;
         }
         QPainterPath shape;
         shape.addRoundedRect(box, 12, 12);
         QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, QColor::fromRgba(0xFFDC2626));
-        fill.setColorAt(1, QColor::fromRgba(0xFFB91C1C));
+        fill.setColorAt(0, shell.destructive);
+        fill.setColorAt(1, shell.destructiveDeep);
         painter.fillPath(shape, fill);
         if (pressed || underMouse())
-            painter.fillPath(shape, withAlpha(Qt::white, pressed ? 0.16 : 0.08));
+            painter.fillPath(shape, withAlpha(shell.onColour, pressed ? 0.16 : 0.08));
         const QFontMetrics metrics(font());
         const int labelWidth = std::min(metrics.horizontalAdvance(text()) + 2,
                                         width() - 18 - 8 - 16);
@@ -226,8 +222,8 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int start = (width() - total) / 2;
         const QRectF icon(rtl ? start + total - 18 : start, (height() - 18) / 2.0, 18, 18);
-        paintMaterialIcon(painter, icon, u"delete", Qt::white);
-        painter.setPen(Qt::white);
+        paintMaterialIcon(painter, icon, u"delete", shell.onColour);
+        painter.setPen(shell.onColour);
         const QRect label(rtl ? start : start + 26, 0, labelWidth, height());
         painter.drawText(label, Qt::AlignCenter,
                          metrics.elidedText(text(), Qt::ElideRight, labelWidth));
@@ -235,7 +231,6 @@ protected:
 
 private:
     ButtonLook m_look;
-    bool m_dark;
 };
 
 } // namespace
@@ -246,7 +241,6 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
 {
     setObjectName(QStringLiteral("vkConfirmDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    const bool dark = isDarkTheme(parent);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, kStripHeight + 24, 24, 20);
@@ -260,8 +254,9 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     titleLabel->setFont(vkFont(font(), 18, 900));
-    titleLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(titleColor(dark).name(QColor::HexArgb)));
+    setTokenStyleSheet(titleLabel, [](const QWidget* w) {
+        return QStringLiteral("color: %1;").arg(shellTokens(w).dialogTitle.name(QColor::HexArgb));
+    });
     column->addWidget(titleLabel);
 
     if (showsHighlight()) {
@@ -281,16 +276,17 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
     messageLabel->setFont(vkFont(font(), 13.5, 500));
-    messageLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(QColor::fromRgba(dark ? 0xFF94A3B8 : 0xFF64748B).name()));
+    setTokenStyleSheet(messageLabel, [](const QWidget* w) {
+        return QStringLiteral("color: %1;").arg(shellTokens(w).dialogMessage.name());
+    });
     column->addWidget(messageLabel);
 
     column->addSpacing(22);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto* cancel = new DialogButton(cancelLabel, ButtonLook::outlined, dark, this);
+    auto* cancel = new DialogButton(cancelLabel, ButtonLook::outlined, this);
     cancel->setObjectName(QStringLiteral("vkConfirmCancel"));
-    auto* confirm = new DialogButton(confirmLabel, ButtonLook::destructive, dark, this);
+    auto* confirm = new DialogButton(confirmLabel, ButtonLook::destructive, this);
     confirm->setObjectName(QStringLiteral("vkConfirmConfirm"));
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
@@ -307,6 +303,8 @@ VkConfirmDialog::~VkConfirmDialog()
         Q_EMIT finished(false);
     }
 }
+
+QColor VkConfirmDialog::accentColor() const { return shellTokens(this).destructive; }
 
 bool VkConfirmDialog::showsHighlight() const { return !m_highlightLabel.trimmed().isEmpty(); }
 
@@ -340,20 +338,20 @@ void VkConfirmDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = isDarkTheme(this);
+    const VkShellTokens shell = shellTokens(this);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
-    painter.fillPath(card, dark ? QColor::fromRgba(0xFF1E293B) : QColor(Qt::white));
+    painter.fillPath(card, shell.dialogCard);
     painter.save();
     painter.setClipPath(card);
     // The strip runs from the accent on the left to the accent at 55 % on the right,
     // whatever the text direction.
     QLinearGradient strip(0, 0, width(), 0);
-    strip.setColorAt(0, accent(1));
-    strip.setColorAt(1, accent(0.55));
+    strip.setColorAt(0, accent(this, 1));
+    strip.setColorAt(1, accent(this, 0.55));
     painter.fillRect(QRect(0, 0, width(), kStripHeight), strip);
     painter.restore();
-    painter.setPen(QPen(cardBorder(dark), 1));
+    painter.setPen(QPen(shell.dialogBorder, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
                             kCardRadius);

@@ -18,7 +18,6 @@ class VkConfirmDialog : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr QRgb kAccentColor = 0xFFDC2626;
     static constexpr double kBarrierOpacity = 0.55;
 
     VkConfirmDialog(QString title, QString message, QString confirmLabel, QString cancelLabel,
@@ -38,7 +37,7 @@ public:
 
     // Always true: this dialog only ever confirms destruction.
     bool destructive() const { return true; }
-    QColor accentColor() const { return QColor::fromRgba(kAccentColor); }
+    QColor accentColor() const;
     // Whether the red pill with the highlight label is shown.
     bool showsHighlight() const;
 

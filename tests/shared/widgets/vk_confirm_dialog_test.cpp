@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/shell_tokens.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/toast.h"
 #include "shared/widgets/vk_confirm_dialog.h"
@@ -187,6 +188,33 @@ TEST_F(VkConfirmDialogTest, OpeningRemovesTheToastOnScreen)
     VkConfirmDialog* dialog = open();
     EXPECT_EQ(Toast::current(), nullptr);
     dialog->close(true);
+}
+
+// A dialog opened in the light theme and still open when the app turns dark takes the dark
+// card and title: its colours are read from the theme in force, not kept from its opening.
+TEST_F(VkConfirmDialogTest, FollowsASwitchOfBrightnessWhileOpen)
+{
+    const QColor brand = QColor::fromRgba(0xFF1E45E0);
+    AppTheme::applyTheme(*qApp, AppTheme::lightTheme(QStringLiteral("en"), brand));
+    VkConfirmDialog* dialog = open();
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("vkConfirmTitle"));
+    ASSERT_TRUE(title);
+    const auto looks = [&] {
+        QApplication::processEvents();
+        title->ensurePolished();
+        const QImage shot = dialog->grab().toImage();
+        return std::pair(title->palette().color(QPalette::WindowText).rgb(),
+                         shot.pixelColor(dialog->width() / 2, dialog->height() - 4).rgb());
+    };
+    const auto light = looks();
+    AppTheme::applyTheme(*qApp, AppTheme::darkTheme(QStringLiteral("en"), brand));
+    const auto dark = looks();
+    EXPECT_EQ(light.first, VkShellTokens::light().dialogTitle.rgb());
+    EXPECT_EQ(dark.first, VkShellTokens::dark().dialogTitle.rgb());
+    EXPECT_EQ(light.second, VkShellTokens::light().dialogCard.rgb());
+    EXPECT_EQ(dark.second, VkShellTokens::dark().dialogCard.rgb());
+    dialog->close(false);
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(VkConfirmDialogTest, NoContextAnswersFalse)

@@ -13,6 +13,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/app_providers.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/shell_tokens.h"
 #include "core/ui/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/provider_container.h"
@@ -22,6 +23,14 @@
 namespace varnek {
 
 namespace {
+
+// The faint shade of the bar's top edge and of its dividers.
+QColor edge(const QWidget* widget)
+{
+    QColor c = shellTokens(widget).shade;
+    c.setAlpha(20);
+    return c;
+}
 
 using shell::pixelFont;
 using shell::withAlpha;
@@ -78,7 +87,7 @@ protected:
         paintNavIcon(p, icon, m_destination, m_selected ? m_accent : tokens.muted,
                      layoutDirection());
         paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
-                        AppTheme::surfaceOf(this));
+                        tokens.surface, shellTokens(this).onColour);
         if (!m_selected)
             return;
         p.setFont(pixelFont(font(), 13, QFont::Bold));
@@ -150,7 +159,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(6, 8, 1, height() - 16), QColor(0, 0, 0, 20));
+        p.fillRect(QRectF(6, 8, 1, height() - 16), edge(this));
     }
 };
 
@@ -326,9 +335,9 @@ void BottomBar::retryCentre()
 void BottomBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::surfaceOf(this));
-    // The bar's elevation, seen as a faint black edge along its top.
-    p.fillRect(QRectF(0, 0, width(), 1), QColor(0, 0, 0, 20));
+    p.fillRect(rect(), vk(this).surface);
+    // The bar's elevation, seen as a faint edge along its top.
+    p.fillRect(QRectF(0, 0, width(), 1), edge(this));
 }
 
 } // namespace varnek

@@ -25,7 +25,7 @@ void paintNavIcon(QPainter& painter, const QRectF& box, const NavDestination& de
 
 void paintCountBadge(QPainter& painter, const QRectF& iconBox, int count, bool onBrand,
                      bool rightToLeft, const QColor& brand, const QColor& danger,
-                     const QColor& surface)
+                     const QColor& surface, const QColor& ink)
 {
     if (count < 1)
         return;
@@ -53,7 +53,7 @@ void paintCountBadge(QPainter& painter, const QRectF& iconBox, int count, bool o
     painter.setBrush(fill);
     painter.drawRoundedRect(badge, height / 2, height / 2);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(ink);
     painter.drawText(badge, Qt::AlignCenter, text);
     painter.restore();
 }

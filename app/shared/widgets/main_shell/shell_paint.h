@@ -22,6 +22,6 @@ void paintNavIcon(QPainter& painter, const QRectF& box, const NavDestination& de
 // `rightToLeft` puts the end corner on the left.
 void paintCountBadge(QPainter& painter, const QRectF& iconBox, int count, bool onBrand,
                      bool rightToLeft, const QColor& brand, const QColor& danger,
-                     const QColor& surface);
+                     const QColor& surface, const QColor& ink);
 
 } // namespace varnek

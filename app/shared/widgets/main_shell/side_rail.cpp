@@ -17,6 +17,7 @@
 #include "core/router/route_access.h"
 #include "core/services/window_service.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/shell_tokens.h"
 #include "core/ui/material_icon.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
@@ -28,11 +29,21 @@ namespace varnek {
 
 namespace {
 
-QColor white(double opacity)
+// The rail's ink at `opacity`: the rail is navy in both brightnesses.
+QColor railInk(const QWidget* widget, double opacity)
 {
-    QColor c(Qt::white);
+    QColor c = shellTokens(widget).railInk;
     c.setAlphaF(opacity);
     return c;
+}
+
+// A label's sheet on the rail: its ink at `alpha` (of 255) over the rail's own background.
+std::function<QString(const QWidget*)> railLabelSheet(int alpha)
+{
+    return [alpha](const QWidget* w) {
+        return QStringLiteral("color: %1; background: transparent;")
+            .arg(cssRgba(railInk(w, alpha / 255.0)));
+    };
 }
 
 using shell::pixelFont;
@@ -65,7 +76,7 @@ protected:
         }
         const double icon = 15 * m_scale;
         paintMaterialIcon(p, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
-                          m_glyph, white(0.6));
+                          m_glyph, railInk(this, 0.6));
     }
 
 private:
@@ -144,35 +155,36 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const VkThemeTokens tokens = vk(this);
+        const VkShellTokens shell = shellTokens(this);
         if (m_expanded) {
             const QRectF box = QRectF(rect()).adjusted(8, 1, -8, -1);
             if (m_selected) {
                 QPainterPath clip;
                 clip.addRoundedRect(box, 8, 8);
-                p.fillPath(clip, withAlpha(QColor::fromRgba(0xFF2563EB), 0.22));
+                p.fillPath(clip, withAlpha(shell.railSelected, 0.22));
                 p.save();
                 p.setClipPath(clip);
                 const QRectF bar = rtl ? QRectF(box.right() - 3, box.top(), 3, box.height())
                                        : QRectF(box.left(), box.top(), 3, box.height());
-                p.fillRect(bar, QColor::fromRgba(0xFF2563EB));
+                p.fillRect(bar, shell.railSelected);
                 p.restore();
             } else if (hovered()) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(white(0.06));
+                p.setBrush(railInk(this, 0.06));
                 p.drawRoundedRect(box, 8, 8);
             }
             const QRectF inner = box.adjusted(10, 8, -10, -8);
             const QRectF icon(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20,
                               20);
-            paintNavIcon(p, icon, m_destination, m_selected ? Qt::white : white(0.62),
+            paintNavIcon(p, icon, m_destination, railInk(this, m_selected ? 1.0 : 0.62),
                          layoutDirection());
             paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
-                            AppTheme::surfaceOf(this));
+                            tokens.surface, shell.onColour);
             const QRectF text =
                 rtl ? QRectF(inner.left(), inner.top(), inner.width() - 32, inner.height())
                     : QRectF(inner.left() + 32, inner.top(), inner.width() - 32, inner.height());
             p.setFont(pixelFont(font(), 13, m_selected ? QFont::Bold : QFont::Medium));
-            p.setPen(m_selected ? QColor(Qt::white) : white(0.72));
+            p.setPen(railInk(this, m_selected ? 1.0 : 0.72));
             const QString shown = p.fontMetrics().elidedText(m_label, Qt::ElideRight,
                                                              int(text.width()));
             p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
@@ -182,13 +194,13 @@ protected:
         const QColor colour = MainShellNav::railColor(m_destination.path);
         if (m_selected && AppTheme::effectsEnabled())
             paintBoxShadows(p, tile, 16, {BoxShadow{withAlpha(colour, 0.45), 10, QPointF(0, 3)}});
-        p.setPen(m_selected ? QPen(Qt::white, 2) : Qt::NoPen);
+        p.setPen(m_selected ? QPen(shell.onColour, 2) : Qt::NoPen);
         p.setBrush(m_selected ? colour : withAlpha(colour, hovered() ? 1.0 : 0.85));
         p.drawRoundedRect(m_selected ? tile.adjusted(1, 1, -1, -1) : tile, 16, 16);
         const QRectF icon(tile.center().x() - 13, tile.center().y() - 13, 26, 26);
-        paintNavIcon(p, icon, m_destination, Qt::white, layoutDirection());
-        paintCountBadge(p, icon, m_badge, true, rtl, tokens.brand, tokens.danger,
-                        AppTheme::surfaceOf(this));
+        paintNavIcon(p, icon, m_destination, shell.onColour, layoutDirection());
+        paintCountBadge(p, icon, m_badge, true, rtl, tokens.brand, tokens.danger, tokens.surface,
+                        shell.onColour);
     }
 
 private:
@@ -223,12 +235,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QColor danger = vk(this).danger;
-        const QColor colour = m_danger ? danger : white(0.65);
+        const QColor colour = m_danger ? danger : railInk(this, 0.65);
         if (m_expanded) {
             const QRectF box = QRectF(rect()).adjusted(10, 2, -10, -2);
             if (hovered()) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(m_danger ? withAlpha(danger, 0.12) : white(0.08));
+                p.setBrush(m_danger ? withAlpha(danger, 0.12) : railInk(this, 0.08));
                 p.drawRoundedRect(box, 20, 20);
             }
             const QRectF inner = box.adjusted(12, 9, -12, -9);
@@ -245,9 +257,9 @@ protected:
             return;
         }
         const QRectF tile = QRectF(rect()).adjusted(10, 4, -10, -4).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(m_danger ? withAlpha(danger, 0.28) : white(0.06), 1));
-        p.setBrush(hovered() ? (m_danger ? withAlpha(danger, 0.18) : white(0.08))
-                             : (m_danger ? withAlpha(danger, 0.10) : white(0.05)));
+        p.setPen(QPen(m_danger ? withAlpha(danger, 0.28) : railInk(this, 0.06), 1));
+        p.setBrush(hovered() ? (m_danger ? withAlpha(danger, 0.18) : railInk(this, 0.08))
+                             : (m_danger ? withAlpha(danger, 0.10) : railInk(this, 0.05)));
         p.drawRoundedRect(tile, 16, 16);
         paintMaterialIcon(p, QRectF(tile.center().x() - 13, tile.center().y() - 13, 26, 26),
                           m_glyph, colour);
@@ -277,9 +289,10 @@ protected:
         const QString text = p.fontMetrics().elidedText(QStringLiteral("VARNEK"), Qt::ElideRight,
                                                         width());
         QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-        gradient.setColorAt(0, QColor::fromRgba(0xFF14204F));
-        gradient.setColorAt(0.55, QColor::fromRgba(0xFF1E45E0));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF2D5BFF));
+        const VkShellTokens shell = shellTokens(this);
+        gradient.setColorAt(0, shell.logoStart);
+        gradient.setColorAt(0.55, shell.logoMiddle);
+        gradient.setColorAt(1, shell.logoEnd);
         QPainterPath path;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const double textWidth = p.fontMetrics().horizontalAdvance(text);
@@ -329,8 +342,7 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded,
     QFont clockFont = pixelFont(font(), 11, QFont::Bold);
     // Inter's digits are of one width already; Qt 6.4 cannot ask for tabular figures.
     m_clock->setFont(clockFont);
-    m_clock->setStyleSheet(
-        QStringLiteral("color: rgba(255,255,255,191); background: transparent;"));
+    setTokenStyleSheet(m_clock, railLabelSheet(191));
 
     // No sync engine reports its health yet: the cloud lamp shows the disabled state, and
     // the local network counts as down until the mesh reports a running link.
@@ -349,14 +361,13 @@ RailInfoBlock::RailInfoBlock(ProviderContainer& container, bool expanded,
             pm.fill(Qt::transparent);
             {
                 QPainter pp(&pm);
-                paintMaterialIcon(pp, QRectF(0, 0, 12, 12), u"person", QColor(255, 255, 255, 140));
+                paintMaterialIcon(pp, QRectF(0, 0, 12, 12), u"person", railInk(this, 140 / 255.0));
             }
             person->setPixmap(pm);
             auto* nameLabel = new QLabel(this);
             nameLabel->setObjectName(QStringLiteral("railUserName"));
             nameLabel->setFont(pixelFont(font(), 11, QFont::DemiBold));
-            nameLabel->setStyleSheet(
-                QStringLiteral("color: rgba(255,255,255,191); background: transparent;"));
+            setTokenStyleSheet(nameLabel, railLabelSheet(191));
             // One line, cut with an ellipsis within the expanded rail's text column.
             nameLabel->setText(
                 QFontMetrics(nameLabel->font()).elidedText(name, Qt::ElideRight, 120));
@@ -434,14 +445,17 @@ SideRail::SideRail(ProviderContainer& container, SideRailParams params, QWidget*
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(255,255,255,56); "
-                       "border-radius: 2px; min-height: 18px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
-                       "transparent; }"));
+    setTokenStyleSheet(scroll, [](const QWidget* w) {
+        return QStringLiteral(
+                   "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                   "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
+                   "QScrollBar::handle:vertical { background: %1; "
+                   "border-radius: 2px; min-height: 18px; }"
+                   "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                   "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
+                   "transparent; }")
+            .arg(cssRgba(railInk(w, 56 / 255.0)));
+    });
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("sideRailContent"));
     auto* column = new QVBoxLayout(content);
@@ -453,7 +467,9 @@ SideRail::SideRail(ProviderContainer& container, SideRailParams params, QWidget*
     sepRow->setContentsMargins(12, 0, 12, 0);
     auto* line = new QFrame(content);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26); border: none;"));
+    setTokenStyleSheet(line, [](const QWidget* w) {
+        return QStringLiteral("background: %1; border: none;").arg(cssRgba(railInk(w, 26 / 255.0)));
+    });
     sepRow->addWidget(line);
     column->addLayout(sepRow);
     column->addSpacing(6);
@@ -467,8 +483,7 @@ SideRail::SideRail(ProviderContainer& container, SideRailParams params, QWidget*
             QFont f = pixelFont(font(), 10, QFont::ExtraBold);
             f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             heading->setFont(f);
-            heading->setStyleSheet(
-                QStringLiteral("color: rgba(255,255,255,115); background: transparent;"));
+            setTokenStyleSheet(heading, railLabelSheet(115));
             heading->setContentsMargins(20, 0, 20, 4);
             column->addWidget(heading);
         } else {
@@ -507,7 +522,7 @@ QWidget* SideRail::buildWindowControls()
     const int room = (m_params.expanded ? kExpandedWidth : kCollapsedWidth) - 16;
     const double scale = qMin(1.0, room / double(3 * 26 + 2 * 2));
     const bool fullscreen = m_container.read(windowFullscreenProvider);
-    const QColor hover = QColor::fromRgba(0x22FFFFFF);
+    const QColor hover = railInk(this, 0x22 / 255.0);
     ProviderContainer* container = &m_container;
     row->addStretch(1);
     row->addWidget(new WindowButton(
@@ -525,8 +540,9 @@ QWidget* SideRail::buildWindowControls()
         },
         box));
     row->addWidget(new WindowButton(
-        u"close", localizationsForCode(m_language).shellCloseApp(), QColor::fromRgba(0x55E53935),
-        scale, [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
+        u"close", localizationsForCode(m_language).shellCloseApp(),
+        shellTokens(this).railCloseHover, scale,
+        [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
     row->addStretch(1);
     return box;
 }
@@ -564,8 +580,10 @@ QWidget* SideRail::buildFooter()
     auto* footer = new QWidget;
     footer->setObjectName(QStringLiteral("railFooter"));
     footer->setAttribute(Qt::WA_StyledBackground, true);
-    footer->setStyleSheet(QStringLiteral("#railFooter { background: rgba(255,255,255,13); "
-                                         "border-top: 0.5px solid rgba(255,255,255,26); }"));
+    setTokenStyleSheet(footer, [](const QWidget* w) {
+        return QStringLiteral("#railFooter { background: %1; border-top: 0.5px solid %2; }")
+            .arg(cssRgba(railInk(w, 13 / 255.0)), cssRgba(railInk(w, 26 / 255.0)));
+    });
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 6, 0, 8);
     column->setSpacing(0);
@@ -613,9 +631,10 @@ void SideRail::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QLinearGradient gradient(QPointF(0, 0), QPointF(0, height()));
-    gradient.setColorAt(0, QColor::fromRgba(0xFF101836));
-    gradient.setColorAt(0.55, QColor::fromRgba(0xFF14204F));
-    gradient.setColorAt(1, QColor::fromRgba(0xFF18275E));
+    const VkShellTokens shell = shellTokens(this);
+    gradient.setColorAt(0, shell.railTop);
+    gradient.setColorAt(0.55, shell.railMiddle);
+    gradient.setColorAt(1, shell.railBottom);
     p.fillRect(rect(), gradient);
 }
 
