@@ -7,7 +7,6 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
-#include "core/theme/shell_tokens.h"
 #include "core/theme/vk_theme_tokens.h"
 
 namespace varnek {
@@ -52,7 +51,7 @@ MissingParamPage::MissingParamPage(const QString& paramName, QWidget* parent) : 
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    const VkShellTokens shell = shellTokens(parent);
+    const VkThemeTokens shell = vk(parent);
     pal.setColor(QPalette::Window, shell.placeholderPage);
     pal.setColor(QPalette::WindowText, shell.placeholderInk);
     setPalette(pal);
@@ -122,7 +121,7 @@ void NoAccessPage::applyTheme()
     m_logout->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                        " padding: 10px 22px; font-size: 14px; font-weight: 600; }")
-            .arg(tokens.brand.name(), shellTokens(this).onColour.name()));
+            .arg(tokens.brand.name(), vk(this).onColour.name()));
 }
 
 ProductEditRouteWrapper::ProductEditRouteWrapper(std::optional<qint64> productId, QWidget* body,

@@ -45,54 +45,63 @@ struct Look
     QColor brand, bg, surface, fill, border, borderStrong, titleInk, bodyInk, labelInk, mutedInk,
         hintInk, error;
     QColor snackBg, railBg, railIndicator, railSelected, railUnselected, cardBorder, chipSelected;
+    QColor onColour, shade;
 };
 
 Look lookFor(bool dark, const QColor& brand)
 {
     if (!dark) {
+        const VkThemeTokens t = VkThemeTokens::light(brand);
+        // The light theme's rail and snack bar are dark: the dark page and the navy ink.
         return {false,
                 brand,
-                argb(0xFFF2EEE8),
-                argb(0xFFFDFBF8),
-                argb(0xFFEAE4DB),
-                argb(0xFFE1D9CE),
-                argb(0xFFCEC4B6),
-                argb(0xFF14204F),
-                argb(0xFF16130F),
-                argb(0xFF4A443C),
-                argb(0xFF857C71),
-                argb(0xFFA39A8F),
-                argb(0xFFC2362F),
-                argb(0xFF14204F),
-                argb(0xFF12100E),
+                t.bg,
+                t.surface,
+                t.surface2,
+                t.border,
+                t.borderStrong,
+                t.ink,
+                t.ink2,
+                t.ink3,
+                t.muted,
+                t.faint,
+                t.danger,
+                t.ink,
+                VkThemeTokens::dark().bg,
                 withOpacity(brand, 0.2),
-                Qt::white,
-                withOpacity(Qt::white, 0.55),
-                argb(0xFFE1D9CE),
-                argb(0xFFEBF0FF)};
+                t.railInk,
+                withOpacity(t.railInk, 0.55),
+                t.border,
+                t.chipBrand,
+                t.onColour,
+                t.shade};
     }
     // The dark theme brings no outlined/text button, chip, tab or check-box styles of its
-    // own; the values here are what the scheme's defaults give those widgets.
+    // own; the values here are what the scheme's defaults give those widgets. Its muted and
+    // hint inks sit one step lighter than the tokens of the same names.
+    const VkThemeTokens t = VkThemeTokens::dark(brand);
     return {true,
             brand,
-            argb(0xFF12100E),
-            argb(0xFF191613),
-            argb(0xFF211D19),
-            argb(0xFF2E2924),
-            argb(0xFF3E3831),
-            argb(0xFFF5F1EB),
-            argb(0xFFC4BBB0),
-            argb(0xFF9A9084),
-            argb(0xFF9A9084),
-            argb(0xFF786F65),
-            argb(0xFFF87171),
-            argb(0xFF211D19),
-            argb(0xFF191613),
+            t.bg,
+            t.surface,
+            t.surface2,
+            t.border,
+            t.borderStrong,
+            t.ink,
+            t.ink2,
+            t.ink3,
+            t.ink3,
+            t.muted,
+            t.danger,
+            t.surface2,
+            t.surface,
             withOpacity(brand, 0.18),
             brand,
-            withOpacity(argb(0xFF9A9084), 0.7),
-            withOpacity(argb(0xFF2E2924), 0.5),
-            blendOver(brand, 0.18, argb(0xFF191613))};
+            withOpacity(t.ink3, 0.7),
+            withOpacity(t.border, 0.5),
+            t.brandSoft,
+            t.onColour,
+            t.shade};
 }
 
 QPalette paletteFor(const Look& l)
@@ -107,17 +116,17 @@ QPalette paletteFor(const Look& l)
         p.setColor(group, QPalette::PlaceholderText, l.hintInk);
         p.setColor(group, QPalette::Button, l.surface);
         p.setColor(group, QPalette::ButtonText, l.bodyInk);
-        p.setColor(group, QPalette::BrightText, Qt::white);
+        p.setColor(group, QPalette::BrightText, l.onColour);
         p.setColor(group, QPalette::Highlight, l.brand);
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::HighlightedText, l.onColour);
         p.setColor(group, QPalette::Link, l.brand);
         p.setColor(group, QPalette::ToolTipBase, l.snackBg);
-        p.setColor(group, QPalette::ToolTipText, Qt::white);
+        p.setColor(group, QPalette::ToolTipText, l.onColour);
         p.setColor(group, QPalette::Light, l.surface);
         p.setColor(group, QPalette::Midlight, l.fill);
         p.setColor(group, QPalette::Mid, l.border);
         p.setColor(group, QPalette::Dark, l.borderStrong);
-        p.setColor(group, QPalette::Shadow, Qt::black);
+        p.setColor(group, QPalette::Shadow, l.shade);
     }
     const QColor disabledInk = withOpacity(l.titleInk, 0.38);
     p.setColor(QPalette::Disabled, QPalette::Text, disabledInk);
@@ -487,22 +496,24 @@ QFont AppTheme::textFont(TextRole role, const QString& languageCode)
     return font;
 }
 
-#define VARNEK_ACCESSOR(name, light, dark)                                                         \
+// Light, the tokens of the light set. Dark, past the page, the card and the border, the
+// slate shades of the point-of-sale pages.
+#define VARNEK_ACCESSOR(name, token, dark)                                                         \
     QColor AppTheme::name(const QWidget* widget)                                                   \
     {                                                                                              \
-        return argb(isDarkTheme(widget) ? (dark) : (light));                                       \
+        return isDarkTheme(widget) ? (dark) : VkThemeTokens::light().token;                        \
     }
 
-VARNEK_ACCESSOR(bgOf, 0xFFF2EEE8, 0xFF12100E)
-VARNEK_ACCESSOR(surfaceOf, 0xFFFDFBF8, 0xFF191613)
-VARNEK_ACCESSOR(surface2Of, 0xFFEAE4DB, 0xFF1A1F2E)
-VARNEK_ACCESSOR(surface3Of, 0xFFE1D9CE, 0xFF161B28)
-VARNEK_ACCESSOR(borderOf, 0xFFE1D9CE, 0xFF2E2924)
-VARNEK_ACCESSOR(inkOf, 0xFF14204F, 0xFFF8FAFC)
-VARNEK_ACCESSOR(ink2Of, 0xFF16130F, 0xFFCBD5E1)
-VARNEK_ACCESSOR(ink3Of, 0xFF4A443C, 0xFF94A3B8)
-VARNEK_ACCESSOR(mutedOf, 0xFF857C71, 0xFF64748B)
-VARNEK_ACCESSOR(brandBlueSoftOf, 0xFFEBF0FF, 0xFF1E2A4F)
+VARNEK_ACCESSOR(bgOf, bg, VkThemeTokens::dark().bg)
+VARNEK_ACCESSOR(surfaceOf, surface, VkThemeTokens::dark().surface)
+VARNEK_ACCESSOR(surface2Of, surface2, VkThemeTokens::posDark().surface2)
+VARNEK_ACCESSOR(surface3Of, surface3, argb(0xFF161B28))
+VARNEK_ACCESSOR(borderOf, border, VkThemeTokens::dark().border)
+VARNEK_ACCESSOR(inkOf, ink, VkThemeTokens::posDark().ink)
+VARNEK_ACCESSOR(ink2Of, ink2, VkThemeTokens::posDark().ink2)
+VARNEK_ACCESSOR(ink3Of, ink3, VkThemeTokens::posDark().ink3)
+VARNEK_ACCESSOR(mutedOf, muted, VkThemeTokens::posDark().muted)
+VARNEK_ACCESSOR(brandBlueSoftOf, chipBrand, argb(0xFF1E2A4F))
 
 #undef VARNEK_ACCESSOR
 
@@ -510,7 +521,7 @@ QList<BoxShadow> AppTheme::cardShadow()
 {
     if (!effectsEnabled())
         return {};
-    const QColor base = argb(0xFF281E0A);
+    const QColor base = VkThemeTokens::light().cardShade;
     return {{withOpacity(base, 0.06), 8, {0, 2}}, {withOpacity(base, 0.045), 18, {0, 8}}};
 }
 
@@ -520,14 +531,15 @@ QList<BoxShadow> AppTheme::cardShadowOf(const QWidget* widget)
         return {};
     if (!isDarkTheme(widget))
         return cardShadow();
-    return {{withOpacity(Qt::black, 0.45), 20, {0, 10}}, {withOpacity(Qt::black, 0.2), 6, {0, 2}}};
+    const QColor base = VkThemeTokens::dark().cardShade;
+    return {{withOpacity(base, 0.45), 20, {0, 10}}, {withOpacity(base, 0.2), 6, {0, 2}}};
 }
 
 QList<BoxShadow> AppTheme::brandGlow(double opacity)
 {
     if (!effectsEnabled())
         return {};
-    return {{withOpacity(argb(0xFF1E45E0), opacity), 18, {0, 6}}};
+    return {{withOpacity(argb(VkThemeTokens::kDefaultLightBrand), opacity), 18, {0, 6}}};
 }
 
 ShadowExtent shadowExtent(const QList<BoxShadow>& shadows)

@@ -1,5 +1,6 @@
 #include "core/theme/token_roles.h"
 
+#include <QEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -10,14 +11,43 @@
 namespace varnek {
 namespace {
 
-QString css(const QColor& c)
+// Rebuilds its widget's sheet when the application's palette or sheet changes (the theme
+// installs its tokens before either, so the rebuilt sheet reads the new ones).
+class TokenSheet final : public QObject
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
+public:
+    static constexpr const char* kName = "varnekTokenSheet";
+
+    TokenSheet(QWidget* widget, std::function<QString(const QWidget*)> build)
+        : QObject(widget), m_widget(widget), m_build(std::move(build))
+    {
+        setObjectName(QString::fromLatin1(kName));
+        widget->installEventFilter(this);
+        apply();
+    }
+
+    void apply()
+    {
+        const QString sheet = m_build(m_widget);
+        // Setting a sheet sends the widget a style change of its own: an equal sheet ends it.
+        if (sheet != m_widget->styleSheet())
+            m_widget->setStyleSheet(sheet);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget
+            && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+                || event->type() == QEvent::ParentChange))
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<QString(const QWidget*)> m_build;
+};
 
 } // namespace
 
@@ -83,7 +113,8 @@ QString tokenRoleStyleSheet(const VkThemeTokens& t)
     };
     QString s;
     for (const auto& [role, colour] : inks)
-        s += QStringLiteral("*[ink=\"%1\"] { color: %2; }\n").arg(inkRoleName(role), css(colour));
+        s += QStringLiteral("*[ink=\"%1\"] { color: %2; }\n")
+                 .arg(inkRoleName(role), cssRgba(colour));
     const std::pair<SurfaceRole, QColor> surfaces[] = {
         {SurfaceRole::bg, t.bg},
         {SurfaceRole::surface, t.surface},
@@ -93,7 +124,7 @@ QString tokenRoleStyleSheet(const VkThemeTokens& t)
     };
     for (const auto& [role, colour] : surfaces)
         s += QStringLiteral("*[surface=\"%1\"] { background: %2; }\n")
-                 .arg(surfaceRoleName(role), css(colour));
+                 .arg(surfaceRoleName(role), cssRgba(colour));
     // Outlined chips: a range or filter choice, filled with the brand while checked; the
     // text on the brand is the palette's highlighted text, as on every brand fill.
     s += QStringLiteral(
@@ -101,8 +132,25 @@ QString tokenRoleStyleSheet(const VkThemeTokens& t)
              "1px solid %1; background: %2; color: %3; font-weight: 400; letter-spacing: 0px; }\n"
              "QPushButton[chip=\"outlined\"]:checked { border-color: %4; background: %4; "
              "color: palette(highlighted-text); font-weight: 600; }\n")
-             .arg(css(t.border), css(t.surface), css(t.ink2), css(t.brand));
+             .arg(cssRgba(t.border), cssRgba(t.surface), cssRgba(t.ink2), cssRgba(t.brand));
     return s;
+}
+
+QString cssRgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+void setTokenStyleSheet(QWidget* widget, std::function<QString(const QWidget*)> build)
+{
+    const auto old = widget->findChildren<QObject*>(QString::fromLatin1(TokenSheet::kName),
+                                                    Qt::FindDirectChildrenOnly);
+    qDeleteAll(old);
+    new TokenSheet(widget, std::move(build));
 }
 
 } // namespace varnek

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QColor;
 class QWidget;
 
 namespace varnek {
@@ -25,5 +28,13 @@ QString surfaceRoleName(SurfaceRole role);
 // The rules of every role, and of the components drawn from tokens alone (the outlined
 // chip), for the theme's sheet.
 QString tokenRoleStyleSheet(const VkThemeTokens& tokens);
+
+// `colour` as a style sheet colour, opacity included: rgba(r,g,b,a).
+QString cssRgba(const QColor& colour);
+
+// Gives `widget` the style sheet that `build` makes from the colours in force for it, now and
+// again after every change of brightness or brand: for the few widgets whose looks a token
+// role cannot name.
+void setTokenStyleSheet(QWidget* widget, std::function<QString(const QWidget*)> build);
 
 } // namespace varnek

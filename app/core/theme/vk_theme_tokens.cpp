@@ -49,6 +49,83 @@ bool paletteIsDark()
     return QApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
+// In whole steps of alpha, as every other token, so a blend between two sets ends on them.
+QColor translucent(QColor colour, double opacity)
+{
+    colour.setAlpha(static_cast<int>(std::lround(opacity * 255)));
+    return colour;
+}
+
+// Shell and pages: the same in the point-of-sale sets as in the general ones.
+void setShellAndPages(VkThemeTokens& t, bool dark)
+{
+    t.railTop = argb(0xFF101836);
+    t.railMiddle = argb(0xFF14204F);
+    t.railBottom = argb(0xFF18275E);
+    t.railInk = argb(0xFFFFFFFF);
+    t.selection = argb(0xFF2563EB);
+    t.railCloseHover = argb(0x55E53935);
+    t.logoStart = argb(0xFF14204F);
+    t.logoMiddle = argb(0xFF1E45E0);
+    t.logoEnd = argb(0xFF2D5BFF);
+    t.onColour = argb(0xFFFFFFFF);
+    t.shade = argb(0xFF000000);
+    t.cardShade = argb(0xFF281E0A);
+    t.cardRim = translucent(Qt::white, 0.8);
+    t.dialogCard = argb(0xFFFFFFFF);
+    t.dialogTitle = argb(0xFF0F172A);
+    t.dialogMessage = argb(0xFF64748B);
+    t.dialogBorder = argb(0xFFE6E1D9);
+    t.destructive = argb(0xFFDC2626);
+    t.destructiveDeep = argb(0xFFB91C1C);
+    t.errorPage = argb(0xFFFFFFFF);
+    t.errorMessage = argb(0xFF334155);
+    t.errorDetailBox = argb(0xFFF1F5F9);
+    t.errorDetailBorder = argb(0xFFE2E8F0);
+    t.errorDetail = argb(0xFF64748B);
+    t.errorAction = argb(0xFF4338CA);
+    t.errorActionBorder = argb(0xFFC7D2FE);
+    t.errorActionHover = argb(0xFFEEF2FF);
+    t.sectionIcon = argb(0xFF1E45E0);
+    t.sectionTitle = argb(0xFF14204F);
+    t.sectionSubtitle = argb(0xFF857C71);
+    t.emptyIcon = argb(0xFFA39A8F);
+    t.chipBrand = argb(0xFFEBF0FF);
+    t.chipBrandInk = argb(0xFF14204F);
+    t.chipSuccess = argb(0xFFE6F7F0);
+    t.chipSuccessInk = argb(0xFF0E6B46);
+    t.chipWarning = argb(0xFFFEF3C7);
+    t.chipWarningInk = argb(0xFF92400E);
+    t.chipError = argb(0xFFFDECEC);
+    t.chipErrorInk = argb(0xFF991B1B);
+    t.chipNeutral = argb(0xFFEAE4DB);
+    t.chipNeutralInk = argb(0xFF16130F);
+    t.buttonGlow = argb(0xFF7E64E8);
+    t.textAction = argb(0xFF1E45E0);
+    t.backOnline = argb(0xFF18A06A);
+    t.chartGrid = argb(0xFFE5DDD2);
+    t.chartTooltip = argb(0xFF14204F);
+    t.staffDisc = argb(0xFF0D9488);
+    t.retired = argb(0xFF94A3B8);
+    t.alertDot = argb(0xFFFEF08A);
+    t.kpiCompleted = argb(0xFF2E7D32);
+    t.kpiPeople = argb(0xFF1565C0);
+    t.kpiLeader = argb(0xFFFFA000);
+    t.placeholderPage = argb(0xFFF5F5F5);
+    t.placeholderInk = argb(0xFF991B1B);
+    if (dark) {
+        t.cardShade = t.shade;
+        t.chartGrid = translucent(Qt::white, 0.08);
+        t.chartTooltip = argb(0xFF231F1B);
+        t.dialogCard = argb(0xFF1E293B);
+        t.dialogTitle = argb(0xFFFFFFFF);
+        t.dialogMessage = argb(0xFF94A3B8);
+        t.dialogBorder = translucent(Qt::white, 0.10);
+        // Titles on the page: the navy of the light set vanishes on a near-black page.
+        t.sectionTitle = t.ink;
+    }
+}
+
 } // namespace
 
 QColor blendOver(QColor colour, double opacity, QColor background)
@@ -61,6 +138,87 @@ QColor blendOver(QColor colour, double opacity, QColor background)
                   channel(colour.green(), background.green()),
                   channel(colour.blue(), background.blue()));
 }
+
+const std::array<QColor VkThemeTokens::*, 78> VkThemeTokens::kColours = {
+    &VkThemeTokens::brand,
+    &VkThemeTokens::accent,
+    &VkThemeTokens::brandSoft,
+    &VkThemeTokens::brandBright,
+    &VkThemeTokens::violet,
+    &VkThemeTokens::bg,
+    &VkThemeTokens::surface,
+    &VkThemeTokens::surface2,
+    &VkThemeTokens::surface3,
+    &VkThemeTokens::border,
+    &VkThemeTokens::borderStrong,
+    &VkThemeTokens::ink,
+    &VkThemeTokens::ink2,
+    &VkThemeTokens::ink3,
+    &VkThemeTokens::muted,
+    &VkThemeTokens::faint,
+    &VkThemeTokens::success,
+    &VkThemeTokens::successSoft,
+    &VkThemeTokens::warning,
+    &VkThemeTokens::warningSoft,
+    &VkThemeTokens::danger,
+    &VkThemeTokens::dangerSoft,
+    &VkThemeTokens::info,
+    &VkThemeTokens::infoSoft,
+    &VkThemeTokens::railTop,
+    &VkThemeTokens::railMiddle,
+    &VkThemeTokens::railBottom,
+    &VkThemeTokens::railInk,
+    &VkThemeTokens::selection,
+    &VkThemeTokens::railCloseHover,
+    &VkThemeTokens::logoStart,
+    &VkThemeTokens::logoMiddle,
+    &VkThemeTokens::logoEnd,
+    &VkThemeTokens::onColour,
+    &VkThemeTokens::shade,
+    &VkThemeTokens::cardShade,
+    &VkThemeTokens::cardRim,
+    &VkThemeTokens::dialogCard,
+    &VkThemeTokens::dialogTitle,
+    &VkThemeTokens::dialogMessage,
+    &VkThemeTokens::dialogBorder,
+    &VkThemeTokens::destructive,
+    &VkThemeTokens::destructiveDeep,
+    &VkThemeTokens::errorPage,
+    &VkThemeTokens::errorMessage,
+    &VkThemeTokens::errorDetailBox,
+    &VkThemeTokens::errorDetailBorder,
+    &VkThemeTokens::errorDetail,
+    &VkThemeTokens::errorAction,
+    &VkThemeTokens::errorActionBorder,
+    &VkThemeTokens::errorActionHover,
+    &VkThemeTokens::sectionIcon,
+    &VkThemeTokens::sectionTitle,
+    &VkThemeTokens::sectionSubtitle,
+    &VkThemeTokens::emptyIcon,
+    &VkThemeTokens::chipBrand,
+    &VkThemeTokens::chipBrandInk,
+    &VkThemeTokens::chipSuccess,
+    &VkThemeTokens::chipSuccessInk,
+    &VkThemeTokens::chipWarning,
+    &VkThemeTokens::chipWarningInk,
+    &VkThemeTokens::chipError,
+    &VkThemeTokens::chipErrorInk,
+    &VkThemeTokens::chipNeutral,
+    &VkThemeTokens::chipNeutralInk,
+    &VkThemeTokens::buttonGlow,
+    &VkThemeTokens::textAction,
+    &VkThemeTokens::backOnline,
+    &VkThemeTokens::chartGrid,
+    &VkThemeTokens::chartTooltip,
+    &VkThemeTokens::staffDisc,
+    &VkThemeTokens::retired,
+    &VkThemeTokens::alertDot,
+    &VkThemeTokens::kpiCompleted,
+    &VkThemeTokens::kpiPeople,
+    &VkThemeTokens::kpiLeader,
+    &VkThemeTokens::placeholderPage,
+    &VkThemeTokens::placeholderInk,
+};
 
 VkThemeTokens VkThemeTokens::light(QColor brand)
 {
@@ -89,6 +247,7 @@ VkThemeTokens VkThemeTokens::light(QColor brand)
     t.dangerSoft = argb(0xFFFDECEC);
     t.info = t.brand;
     t.infoSoft = t.brandSoft;
+    setShellAndPages(t, false);
     return t;
 }
 
@@ -119,6 +278,7 @@ VkThemeTokens VkThemeTokens::dark(QColor brand)
     t.dangerSoft = argb(0x21EF4444);
     t.info = t.brand;
     t.infoSoft = t.brandSoft;
+    setShellAndPages(t, true);
     return t;
 }
 
@@ -149,6 +309,7 @@ VkThemeTokens VkThemeTokens::posLight()
     t.dangerSoft = argb(0xFFFEE2E2);
     t.info = argb(0xFF7E64E8);
     t.infoSoft = argb(0xFFF3EFFC);
+    setShellAndPages(t, false);
     return t;
 }
 
@@ -179,37 +340,15 @@ VkThemeTokens VkThemeTokens::posDark()
     t.dangerSoft = argb(0x21EF4444);
     t.info = argb(0xFFA28DF6);
     t.infoSoft = t.brandSoft;
+    setShellAndPages(t, true);
     return t;
 }
 
 VkThemeTokens VkThemeTokens::lerp(const VkThemeTokens& other, double t) const
 {
     VkThemeTokens out;
-    const auto mix = [t](const QColor& a, const QColor& b) { return lerpColour(a, b, t); };
-    out.brand = mix(brand, other.brand);
-    out.accent = mix(accent, other.accent);
-    out.brandSoft = mix(brandSoft, other.brandSoft);
-    out.brandBright = mix(brandBright, other.brandBright);
-    out.violet = mix(violet, other.violet);
-    out.bg = mix(bg, other.bg);
-    out.surface = mix(surface, other.surface);
-    out.surface2 = mix(surface2, other.surface2);
-    out.surface3 = mix(surface3, other.surface3);
-    out.border = mix(border, other.border);
-    out.borderStrong = mix(borderStrong, other.borderStrong);
-    out.ink = mix(ink, other.ink);
-    out.ink2 = mix(ink2, other.ink2);
-    out.ink3 = mix(ink3, other.ink3);
-    out.muted = mix(muted, other.muted);
-    out.faint = mix(faint, other.faint);
-    out.success = mix(success, other.success);
-    out.successSoft = mix(successSoft, other.successSoft);
-    out.warning = mix(warning, other.warning);
-    out.warningSoft = mix(warningSoft, other.warningSoft);
-    out.danger = mix(danger, other.danger);
-    out.dangerSoft = mix(dangerSoft, other.dangerSoft);
-    out.info = mix(info, other.info);
-    out.infoSoft = mix(infoSoft, other.infoSoft);
+    for (QColor VkThemeTokens::*colour : kColours)
+        out.*colour = lerpColour(this->*colour, other.*colour, t);
     return out;
 }
 

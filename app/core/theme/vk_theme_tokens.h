@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <array>
+
 class QWidget;
 
 namespace varnek {
@@ -36,6 +38,87 @@ struct VkThemeTokens
     QColor dangerSoft;
     QColor info;
     QColor infoSoft;
+
+    // Shell and pages: the colours of the main shell, the shared widgets and the pages that
+    // the general names above do not cover. Where a part keeps one look whatever the
+    // brightness (the navy rail, the product's logo), both sets hold the same colour.
+    // The side rail: a navy column, top to bottom.
+    QColor railTop;
+    QColor railMiddle;
+    QColor railBottom;
+    // Texts and icons on the rail, each at its own opacity.
+    QColor railInk;
+    // A selected item's bar, wash or ring (the rail, an avatar).
+    QColor selection;
+    QColor railCloseHover;
+    // The product's own logo gradient (wordmark, brand tile), not the shop's brand colour.
+    QColor logoStart;
+    QColor logoMiddle;
+    QColor logoEnd;
+    // Texts and icons on a coloured fill.
+    QColor onColour;
+    // Shadows, scrims and hairline edges, each at its own opacity.
+    QColor shade;
+    // The shadow under a card: warm in the light, plain black in the dark.
+    QColor cardShade;
+    // The light edge around a raised card.
+    QColor cardRim;
+    // The destructive confirmation.
+    QColor dialogCard;
+    QColor dialogTitle;
+    QColor dialogMessage;
+    QColor dialogBorder;
+    QColor destructive;
+    QColor destructiveDeep;
+    // The page shown in place of one that failed to build.
+    QColor errorPage;
+    QColor errorMessage;
+    QColor errorDetailBox;
+    QColor errorDetailBorder;
+    QColor errorDetail;
+    QColor errorAction;
+    QColor errorActionBorder;
+    QColor errorActionHover;
+    // Section headers and empty states.
+    QColor sectionIcon;
+    QColor sectionTitle;
+    QColor sectionSubtitle;
+    QColor emptyIcon;
+    // Chips: fill and text of each variant.
+    QColor chipBrand;
+    QColor chipBrandInk;
+    QColor chipSuccess;
+    QColor chipSuccessInk;
+    QColor chipWarning;
+    QColor chipWarningInk;
+    QColor chipError;
+    QColor chipErrorInk;
+    QColor chipNeutral;
+    QColor chipNeutralInk;
+    // The glow under a gradient button.
+    QColor buttonGlow;
+    // Text buttons and the main button of small windows (a toast's action, an update).
+    QColor textAction;
+    // An employee's disc, and what is retired (a former employee's disc, the empty trash).
+    QColor staffDisc;
+    QColor retired;
+    // The banner that says the connection is back.
+    QColor backOnline;
+    // Charts: the grid lines and the tooltip's fill.
+    QColor chartGrid;
+    QColor chartTooltip;
+    // The dot on a tally card that needs a look.
+    QColor alertDot;
+    // The tally cards of the task history: completions, people, the leader.
+    QColor kpiCompleted;
+    QColor kpiPeople;
+    QColor kpiLeader;
+    // The placeholder of a screen nobody registered.
+    QColor placeholderPage;
+    QColor placeholderInk;
+
+    // Every colour above, for what walks them all (a blend between two sets).
+    static const std::array<QColor VkThemeTokens::*, 78> kColours;
 
     static constexpr QRgb kDefaultLightBrand = 0xFF1E45E0;
     static constexpr QRgb kDefaultDarkBrand = 0xFF5B82FF;

@@ -12,7 +12,7 @@
 #include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
-#include "core/theme/shell_tokens.h"
+#include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "shared/widgets/vk_paint.h"
@@ -80,7 +80,7 @@ protected:
         card.addRoundedRect(
             QRectF(rect().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom)), kRadius,
             kRadius);
-        QColor shade = shellTokens(this).shade;
+        QColor shade = vk(this).shade;
         shade.setAlpha(46);
         paintSoftShadow(painter, card, shade, QPointF(0, 4), 12);
     }
@@ -112,7 +112,7 @@ public:
             m_action->setCursor(Qt::PointingHandCursor);
             m_action->setFont(vkFont(font(), 13, 700));
             setTokenStyleSheet(m_action, [](const QWidget* w) {
-                QColor action = shellTokens(w).toastAction;
+                QColor action = vk(w).textAction;
                 QString sheet =
                     QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                    " border-radius: 8px; padding: 0 12px; min-height: 36px; }")

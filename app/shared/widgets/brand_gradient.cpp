@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/theme/shell_tokens.h"
+#include "core/theme/vk_theme_tokens.h"
 
 namespace varnek {
 
@@ -10,7 +10,7 @@ QLinearGradient brandGradient(const QRectF& rect)
 {
     QLinearGradient g(rect.topLeft(), rect.bottomRight());
     // The product's logo looks the same in both brightnesses.
-    const VkShellTokens logo = shellTokens(nullptr);
+    const VkThemeTokens logo = vk(nullptr);
     g.setColorAt(0, logo.logoStart);
     g.setColorAt(0.55, logo.logoMiddle);
     g.setColorAt(1, logo.logoEnd);

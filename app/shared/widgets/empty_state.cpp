@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/theme/shell_tokens.h"
+#include "core/theme/token_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "shared/widgets/brand_gradient.h"
 #include "shared/widgets/gradient_button.h"
 
@@ -27,7 +28,7 @@ QPixmap badge(const QIcon& icon, const QColor& ink, qreal dpr)
     return pixmap;
 }
 
-QLabel* centredText(const QString& text, QColor VkShellTokens::*colour, int size,
+QLabel* centredText(const QString& text, QColor VkThemeTokens::*colour, int size,
                     QFont::Weight weight, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -38,8 +39,7 @@ QLabel* centredText(const QString& text, QColor VkShellTokens::*colour, int size
     f.setWeight(weight);
     label->setFont(f);
     setTokenStyleSheet(label, [colour](const QWidget* w) {
-        return QStringLiteral("color: %1; background: transparent;")
-            .arg((shellTokens(w).*colour).name());
+        return QStringLiteral("color: %1; background: transparent;").arg((vk(w).*colour).name());
     });
     return label;
 }
@@ -56,17 +56,17 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& m
     column->addStretch(1);
     auto* circle = new QLabel(this);
     circle->setFixedSize(88, 88);
-    circle->setPixmap(badge(icon, shellTokens(this).emptyIcon, devicePixelRatioF()));
+    circle->setPixmap(badge(icon, vk(this).emptyIcon, devicePixelRatioF()));
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    m_title = centredText(title, &VkShellTokens::sectionTitle, 17, QFont::Bold, this);
+    m_title = centredText(title, &VkThemeTokens::sectionTitle, 17, QFont::Bold, this);
     column->addWidget(m_title);
     if (!message.isEmpty()) {
         column->addSpacing(6);
         // Rich text carries the 1.5 line height a plain label cannot.
         m_message = centredText(
             QStringLiteral("<p style=\"line-height:150%\">%1</p>").arg(message.toHtmlEscaped()),
-            &VkShellTokens::sectionSubtitle, 13, QFont::Normal, this);
+            &VkThemeTokens::sectionSubtitle, 13, QFont::Normal, this);
         m_message->setTextFormat(Qt::RichText);
         column->addWidget(m_message);
     }

@@ -10,7 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/shell_tokens.h"
+#include "core/theme/token_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 
@@ -75,7 +76,7 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     setObjectName(QStringLiteral("friendlyErrorBox"));
     setLayoutDirection(Qt::RightToLeft);
     setAutoFillBackground(true);
-    const VkShellTokens t = shellTokens(this);
+    const VkThemeTokens t = vk(this);
     QPalette page = palette();
     page.setColor(QPalette::Window, t.errorPage);
     setPalette(page);
@@ -87,15 +88,14 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTokenStyleSheet(scroll, [](const QWidget* w) {
-        return QStringLiteral("QScrollArea { background: %1; }").arg(hex(shellTokens(w).errorPage));
+        return QStringLiteral("QScrollArea { background: %1; }").arg(hex(vk(w).errorPage));
     });
     outer->addWidget(scroll);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("friendlyErrorContent"));
     setTokenStyleSheet(content, [](const QWidget* w) {
-        return QStringLiteral("#friendlyErrorContent { background: %1; }")
-            .arg(hex(shellTokens(w).errorPage));
+        return QStringLiteral("#friendlyErrorContent { background: %1; }").arg(hex(vk(w).errorPage));
     });
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -113,8 +113,7 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     messageFont.setPixelSize(16);
     m_message->setFont(messageFont);
     setTokenStyleSheet(m_message, [](const QWidget* w) {
-        return QStringLiteral("color: %1; background: transparent;")
-            .arg(hex(shellTokens(w).errorMessage));
+        return QStringLiteral("color: %1; background: transparent;").arg(hex(vk(w).errorMessage));
     });
     column->addWidget(m_message);
     column->addSpacing(kGap);
@@ -125,7 +124,7 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     box->setMaximumWidth(kBoxMaxWidth);
     box->setLayoutDirection(Qt::LeftToRight);
     setTokenStyleSheet(box, [](const QWidget* w) {
-        const VkShellTokens s = shellTokens(w);
+        const VkThemeTokens s = vk(w);
         return QStringLiteral("#friendlyErrorDetailBox { background: %1; border: 1px solid %2; "
                               "border-radius: 8px; }")
             .arg(hex(s.errorDetailBox), hex(s.errorDetailBorder));
@@ -144,7 +143,7 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     m_detail->setFont(mono);
     setTokenStyleSheet(m_detail, [](const QWidget* w) {
         return QStringLiteral("color: %1; background: transparent; border: none;")
-            .arg(hex(shellTokens(w).errorDetail));
+            .arg(hex(vk(w).errorDetail));
     });
     boxLayout->addWidget(m_detail);
     column->addWidget(box, 0, Qt::AlignHCenter);
@@ -156,7 +155,7 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     m_button->setIconSize(QSize(kIconSize, kIconSize));
     m_button->setCursor(Qt::PointingHandCursor);
     setTokenStyleSheet(m_button, [](const QWidget* w) {
-        const VkShellTokens s = shellTokens(w);
+        const VkThemeTokens s = vk(w);
         return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                               "border-radius: 8px; padding: 12px 16px; }"
                               "QPushButton:hover { background: %4; }")

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/theme/app_theme.h"
-#include "core/theme/shell_tokens.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "shared/widgets/brand_gradient.h"
 
 namespace varnek {
@@ -18,7 +18,7 @@ namespace {
 
 QList<BoxShadow> buttonShadow(const QWidget* widget)
 {
-    QColor glow = shellTokens(widget).buttonGlow;
+    QColor glow = vk(widget).buttonGlow;
     glow.setAlphaF(0.32f);
     return {{glow, 16, {0, 6}}};
 }
@@ -26,7 +26,7 @@ QList<BoxShadow> buttonShadow(const QWidget* widget)
 // The ink on the gradient at `opacity`.
 QColor white(const QWidget* widget, double opacity)
 {
-    QColor c = shellTokens(widget).onColour;
+    QColor c = vk(widget).onColour;
     c.setAlphaF(static_cast<float>(opacity));
     return c;
 }

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "core/theme/shell_tokens.h"
+#include "core/theme/vk_theme_tokens.h"
 
 namespace varnek {
 
 ChipColours chipColours(ChipVariant variant, const QWidget* widget)
 {
-    const VkShellTokens t = shellTokens(widget);
+    const VkThemeTokens t = vk(widget);
     switch (variant) {
     case ChipVariant::brand: return {t.chipBrand, t.chipBrandInk};
     case ChipVariant::success: return {t.chipSuccess, t.chipSuccessInk};

@@ -4,13 +4,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/theme/shell_tokens.h"
+#include "core/theme/token_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "shared/widgets/brand_gradient.h"
 
 namespace varnek {
 namespace {
 
-QLabel* textLabel(const QString& text, QColor VkShellTokens::*colour, int size,
+QLabel* textLabel(const QString& text, QColor VkThemeTokens::*colour, int size,
                   QFont::Weight weight, double spacing, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -20,12 +21,11 @@ QLabel* textLabel(const QString& text, QColor VkShellTokens::*colour, int size,
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     label->setFont(f);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, shellTokens(parent).*colour);
+    pal.setColor(QPalette::WindowText, vk(parent).*colour);
     label->setPalette(pal);
     // A sheet of its own: the application's sheet would otherwise colour the text.
     setTokenStyleSheet(label, [colour](const QWidget* w) {
-        return QStringLiteral("color: %1; background: transparent;")
-            .arg((shellTokens(w).*colour).name());
+        return QStringLiteral("color: %1; background: transparent;").arg((vk(w).*colour).name());
     });
     return label;
 }
@@ -41,16 +41,16 @@ SectionHeader::SectionHeader(const QIcon& icon, const QString& title, const QStr
     row->setSpacing(0);
     auto* iconLabel = new QLabel(this);
     iconLabel->setFixedSize(18, 18);
-    iconLabel->setPixmap(tintedIcon(icon, shellTokens(this).sectionIcon, 18, devicePixelRatioF()));
+    iconLabel->setPixmap(tintedIcon(icon, vk(this).sectionIcon, 18, devicePixelRatioF()));
     row->addWidget(iconLabel, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    m_title = textLabel(title, &VkShellTokens::sectionTitle, 16, QFont::ExtraBold, -0.2, this);
+    m_title = textLabel(title, &VkThemeTokens::sectionTitle, 16, QFont::ExtraBold, -0.2, this);
     column->addWidget(m_title);
     if (!subtitle.isEmpty()) {
         column->addSpacing(2);
-        m_subtitle = textLabel(subtitle, &VkShellTokens::sectionSubtitle, 12, QFont::Medium, 0,
+        m_subtitle = textLabel(subtitle, &VkThemeTokens::sectionSubtitle, 12, QFont::Medium, 0,
                                this);
         column->addWidget(m_subtitle);
     }

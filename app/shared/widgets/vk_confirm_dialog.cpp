@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "core/theme/shell_tokens.h"
+#include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
@@ -33,7 +33,7 @@ constexpr int kStripHeight = 4;
 
 QColor accent(const QWidget* widget, double opacity)
 {
-    return withAlpha(shellTokens(widget).destructive, opacity);
+    return withAlpha(vk(widget).destructive, opacity);
 }
 
 // The barrier: black at 55 % over the whole window, closing the dialog on a tap when allowed.
@@ -89,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor shade = shellTokens(this).shade;
+        const QColor shade = vk(this).shade;
         painter.fillRect(rect(), withAlpha(shade, VkConfirmDialog::kBarrierOpacity));
         if (m_dialog) {
             QPainterPath card;
@@ -197,7 +197,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
         const bool pressed = isDown();
-        const VkShellTokens shell = shellTokens(this);
+        const VkThemeTokens shell = vk(this);
         if (m_look == ButtonLook::outlined) {
             painter.setPen(QPen(shell.dialogBorder, 1.2));
             painter.setBrush(pressed ? withAlpha(shell.dialogTitle, 0.08)
@@ -255,7 +255,7 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
     titleLabel->setWordWrap(true);
     titleLabel->setFont(vkFont(font(), 18, 900));
     setTokenStyleSheet(titleLabel, [](const QWidget* w) {
-        return QStringLiteral("color: %1;").arg(shellTokens(w).dialogTitle.name(QColor::HexArgb));
+        return QStringLiteral("color: %1;").arg(vk(w).dialogTitle.name(QColor::HexArgb));
     });
     column->addWidget(titleLabel);
 
@@ -277,7 +277,7 @@ VkConfirmDialog::VkConfirmDialog(QString title, QString message, QString confirm
     messageLabel->setWordWrap(true);
     messageLabel->setFont(vkFont(font(), 13.5, 500));
     setTokenStyleSheet(messageLabel, [](const QWidget* w) {
-        return QStringLiteral("color: %1;").arg(shellTokens(w).dialogMessage.name());
+        return QStringLiteral("color: %1;").arg(vk(w).dialogMessage.name());
     });
     column->addWidget(messageLabel);
 
@@ -304,7 +304,7 @@ VkConfirmDialog::~VkConfirmDialog()
     }
 }
 
-QColor VkConfirmDialog::accentColor() const { return shellTokens(this).destructive; }
+QColor VkConfirmDialog::accentColor() const { return vk(this).destructive; }
 
 bool VkConfirmDialog::showsHighlight() const { return !m_highlightLabel.trimmed().isEmpty(); }
 
@@ -338,7 +338,7 @@ void VkConfirmDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const VkShellTokens shell = shellTokens(this);
+    const VkThemeTokens shell = vk(this);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
     painter.fillPath(card, shell.dialogCard);

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "core/theme/app_theme.h"
-#include "core/theme/shell_tokens.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/toast.h"
 #include "shared/widgets/vk_confirm_dialog.h"
@@ -209,10 +208,10 @@ TEST_F(VkConfirmDialogTest, FollowsASwitchOfBrightnessWhileOpen)
     const auto light = looks();
     AppTheme::applyTheme(*qApp, AppTheme::darkTheme(QStringLiteral("en"), brand));
     const auto dark = looks();
-    EXPECT_EQ(light.first, VkShellTokens::light().dialogTitle.rgb());
-    EXPECT_EQ(dark.first, VkShellTokens::dark().dialogTitle.rgb());
-    EXPECT_EQ(light.second, VkShellTokens::light().dialogCard.rgb());
-    EXPECT_EQ(dark.second, VkShellTokens::dark().dialogCard.rgb());
+    EXPECT_EQ(light.first, VkThemeTokens::light().dialogTitle.rgb());
+    EXPECT_EQ(dark.first, VkThemeTokens::dark().dialogTitle.rgb());
+    EXPECT_EQ(light.second, VkThemeTokens::light().dialogCard.rgb());
+    EXPECT_EQ(dark.second, VkThemeTokens::dark().dialogCard.rgb());
     dialog->close(false);
     qApp->setStyleSheet(QString());
 }

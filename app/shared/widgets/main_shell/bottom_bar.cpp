@@ -13,7 +13,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/providers/app_providers.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/shell_tokens.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/provider_container.h"
@@ -27,7 +27,7 @@ namespace {
 // The faint shade of the bar's top edge and of its dividers.
 QColor edge(const QWidget* widget)
 {
-    QColor c = shellTokens(widget).shade;
+    QColor c = vk(widget).shade;
     c.setAlpha(20);
     return c;
 }
@@ -87,7 +87,7 @@ protected:
         paintNavIcon(p, icon, m_destination, m_selected ? m_accent : tokens.muted,
                      layoutDirection());
         paintCountBadge(p, icon, m_badge, m_selected, rtl, tokens.brand, tokens.danger,
-                        tokens.surface, shellTokens(this).onColour);
+                        tokens.surface, vk(this).onColour);
         if (!m_selected)
             return;
         p.setFont(pixelFont(font(), 13, QFont::Bold));

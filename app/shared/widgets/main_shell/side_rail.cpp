@@ -17,7 +17,8 @@
 #include "core/router/route_access.h"
 #include "core/services/window_service.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/shell_tokens.h"
+#include "core/theme/token_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
@@ -32,7 +33,7 @@ namespace {
 // The rail's ink at `opacity`: the rail is navy in both brightnesses.
 QColor railInk(const QWidget* widget, double opacity)
 {
-    QColor c = shellTokens(widget).railInk;
+    QColor c = vk(widget).railInk;
     c.setAlphaF(opacity);
     return c;
 }
@@ -155,18 +156,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const VkThemeTokens tokens = vk(this);
-        const VkShellTokens shell = shellTokens(this);
+        const VkThemeTokens shell = vk(this);
         if (m_expanded) {
             const QRectF box = QRectF(rect()).adjusted(8, 1, -8, -1);
             if (m_selected) {
                 QPainterPath clip;
                 clip.addRoundedRect(box, 8, 8);
-                p.fillPath(clip, withAlpha(shell.railSelected, 0.22));
+                p.fillPath(clip, withAlpha(shell.selection, 0.22));
                 p.save();
                 p.setClipPath(clip);
                 const QRectF bar = rtl ? QRectF(box.right() - 3, box.top(), 3, box.height())
                                        : QRectF(box.left(), box.top(), 3, box.height());
-                p.fillRect(bar, shell.railSelected);
+                p.fillRect(bar, shell.selection);
                 p.restore();
             } else if (hovered()) {
                 p.setPen(Qt::NoPen);
@@ -289,7 +290,7 @@ protected:
         const QString text = p.fontMetrics().elidedText(QStringLiteral("VARNEK"), Qt::ElideRight,
                                                         width());
         QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-        const VkShellTokens shell = shellTokens(this);
+        const VkThemeTokens shell = vk(this);
         gradient.setColorAt(0, shell.logoStart);
         gradient.setColorAt(0.55, shell.logoMiddle);
         gradient.setColorAt(1, shell.logoEnd);
@@ -540,8 +541,7 @@ QWidget* SideRail::buildWindowControls()
         },
         box));
     row->addWidget(new WindowButton(
-        u"close", localizationsForCode(m_language).shellCloseApp(),
-        shellTokens(this).railCloseHover, scale,
+        u"close", localizationsForCode(m_language).shellCloseApp(), vk(this).railCloseHover, scale,
         [] { runDetached(QStringLiteral("rail/close"), WindowService::close()); }, box));
     row->addStretch(1);
     return box;
@@ -631,7 +631,7 @@ void SideRail::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QLinearGradient gradient(QPointF(0, 0), QPointF(0, height()));
-    const VkShellTokens shell = shellTokens(this);
+    const VkThemeTokens shell = vk(this);
     gradient.setColorAt(0, shell.railTop);
     gradient.setColorAt(0.55, shell.railMiddle);
     gradient.setColorAt(1, shell.railBottom);
