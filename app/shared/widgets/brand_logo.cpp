@@ -10,8 +10,9 @@
 namespace varnek {
 namespace {
 
-// The room is kept whether or not effects are on, so the logo never moves when they switch.
-ShadowExtent glowRoom() { return shadowExtent({{Qt::black, 18, {0, 6}}}); }
+// The room is kept whether or not effects are on, so the logo never moves when they switch
+// (only the blur and the offset count; the colour is any).
+ShadowExtent glowRoom() { return shadowExtent({{Qt::transparent, 18, {0, 6}}}); }
 
 } // namespace
 
@@ -54,7 +55,7 @@ void BrandLogo::paintEvent(QPaintEvent*)
     f.setWeight(QFont::Black);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(vk(this).onColour);
     p.drawText(square, Qt::AlignCenter, QStringLiteral("V"));
 }
 

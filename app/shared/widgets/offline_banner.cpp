@@ -21,8 +21,8 @@ constexpr int kIconSize = 18;
 constexpr int kPaddingX = 16;
 constexpr int kPaddingY = 10;
 
-// A cloud with a check mark, drawn in white.
-QPixmap cloudCheckPixmap(qreal devicePixelRatio)
+// A cloud with a check mark, in the ink on the banner's fill.
+QPixmap cloudCheckPixmap(const VkThemeTokens& tokens, qreal devicePixelRatio)
 {
     QPixmap pixmap(QSize(kIconSize, kIconSize) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -34,9 +34,8 @@ QPixmap cloudCheckPixmap(qreal devicePixelRatio)
     cloud.addEllipse(QRectF(5, 3.5, 9, 9));
     cloud.addEllipse(QRectF(10, 7, 7, 7));
     cloud.addRoundedRect(QRectF(4, 9.5, 10, 5), 1, 1);
-    p.fillPath(cloud.simplified(), Qt::white);
-    QPen tick(QColor::fromRgba(OfflineBanner::kColor), 1.8, Qt::SolidLine, Qt::RoundCap,
-              Qt::RoundJoin);
+    p.fillPath(cloud.simplified(), tokens.onColour);
+    QPen tick(tokens.backOnline, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(tick);
     p.drawPolyline(QPolygonF({QPointF(6.5, 10.0), QPointF(8.5, 12.0), QPointF(12.5, 7.5)}));
     return pixmap;
@@ -58,7 +57,7 @@ OfflineBanner::OfflineBanner(ServiceTimerFactory timers, QWidget* parent)
     row->setSpacing(8);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(kIconSize, kIconSize);
-    m_icon->setPixmap(cloudCheckPixmap(devicePixelRatioF()));
+    m_icon->setPixmap(cloudCheckPixmap(vk(this), devicePixelRatioF()));
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     m_text = new QLabel(this);
     QFont font = m_text->font();
@@ -66,7 +65,7 @@ OfflineBanner::OfflineBanner(ServiceTimerFactory timers, QWidget* parent)
     font.setWeight(QFont::DemiBold);
     m_text->setFont(font);
     QPalette pal = m_text->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::WindowText, vk(this).onColour);
     m_text->setPalette(pal);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
 
@@ -157,7 +156,7 @@ QSize OfflineBanner::minimumSizeHint() const { return {0, 0}; }
 void OfflineBanner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(kColor));
+    p.fillRect(rect(), vk(this).backOnline);
 }
 
 } // namespace varnek

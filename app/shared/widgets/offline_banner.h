@@ -26,7 +26,6 @@ class OfflineBanner : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr QRgb kColor = 0xFF18A06A;
     static constexpr std::chrono::milliseconds kShowFor{3000};
     static constexpr std::chrono::milliseconds kResize{280};
 

@@ -92,11 +92,9 @@ void PremiumCard::paintEvent(QPaintEvent*)
     const QRectF box = boxRect();
     paintBoxShadows(p, box, m_radius, AppTheme::cardShadow());
 
-    const QColor fill = QColor::fromRgba(isDarkTheme(this) ? 0xFF191613 : 0xFFFDFBF8);
-    QColor rim(Qt::white);
-    rim.setAlphaF(0.8f);
-    p.setPen(QPen(rim, 1.2));
-    p.setBrush(fill);
+    const VkThemeTokens tokens = vk(this);
+    p.setPen(QPen(tokens.cardRim, 1.2));
+    p.setBrush(tokens.surface);
     p.drawRoundedRect(box.adjusted(0.6, 0.6, -0.6, -0.6), m_radius, m_radius);
 
     if (m_accent) {

@@ -12,8 +12,6 @@
 namespace varnek {
 namespace {
 
-constexpr QRgb kSelectionBlue = 0xFF2563EB;
-
 QPainterPath silhouettePath(AvatarPreset preset, double s)
 {
     const auto p = [s](double x, double y) { return QPointF(x * s, y * s); };
@@ -158,10 +156,10 @@ void VarnekAvatar::applyShadow()
     shadow->setOffset(0, 4);
     if (isSelected()) {
         shadow->setBlurRadius(18);
-        shadow->setColor(withAlpha(QColor::fromRgba(kSelectionBlue), 0.45));
+        shadow->setColor(withAlpha(vk(this).selection, 0.45));
     } else {
         shadow->setBlurRadius(12);
-        shadow->setColor(withAlpha(Qt::black, 0.30));
+        shadow->setColor(withAlpha(vk(this).shade, 0.30));
     }
     setGraphicsEffect(shadow);
 }
@@ -188,14 +186,15 @@ QPixmap VarnekAvatar::silhouette(int s, qreal ratio) const
     fill.setColorAt(1, dark);
     painter.fillPath(disc, fill);
     painter.setClipPath(disc);
+    const VkThemeTokens tokens = vk(this);
     painter.fillPath(silhouettePath(avatarPresetFromString(m_preset), s),
-                     withAlpha(Qt::white, 0.75));
+                     withAlpha(tokens.onColour, 0.75));
     QLinearGradient gloss(0, 0, s, s);
-    gloss.setColorAt(0, withAlpha(Qt::white, 0.18));
-    gloss.setColorAt(0.55, withAlpha(Qt::white, 0.0));
-    gloss.setColorAt(1, withAlpha(Qt::black, 0.08));
+    gloss.setColorAt(0, withAlpha(tokens.onColour, 0.18));
+    gloss.setColorAt(0.55, withAlpha(tokens.onColour, 0.0));
+    gloss.setColorAt(1, withAlpha(tokens.shade, 0.08));
     painter.fillPath(disc, gloss);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.22), 1.2));
+    painter.setPen(QPen(withAlpha(tokens.onColour, 0.22), 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QRectF(0.6, 0.6, s - 1.2, s - 1.2));
     painter.end();
@@ -211,7 +210,7 @@ void VarnekAvatar::paintEvent(QPaintEvent*)
     const int s = side();
     painter.drawPixmap(0, 0, silhouette(s, devicePixelRatioF()));
     if (isSelected()) {
-        painter.setPen(QPen(QColor::fromRgba(kSelectionBlue), 2.5));
+        painter.setPen(QPen(vk(this).selection, 2.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(1.25, 1.25, s - 2.5, s - 2.5));
     }

@@ -36,7 +36,7 @@ ChartGridStyle VkChartStyle::softGrid(const QWidget* widget,
 {
     ChartGridStyle grid;
     grid.horizontalInterval = horizontalInterval;
-    grid.color = isDarkTheme(widget) ? withOpacity(Qt::white, 0.08) : QColor::fromRgba(0xFFE5DDD2);
+    grid.color = vk(widget).chartGrid;
     return grid;
 }
 
@@ -50,9 +50,6 @@ ChartTextStyle VkChartStyle::axisLabelStyle(const QWidget* widget)
     return style;
 }
 
-QColor VkChartStyle::tooltipBg(const QWidget* widget)
-{
-    return QColor::fromRgba(isDarkTheme(widget) ? 0xFF231F1B : 0xFF14204F);
-}
+QColor VkChartStyle::tooltipBg(const QWidget* widget) { return vk(widget).chartTooltip; }
 
 } // namespace varnek

@@ -14,13 +14,6 @@
 namespace varnek {
 namespace {
 
-QColor white(double opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(static_cast<float>(opacity));
-    return c;
-}
-
 QColor withOpacity(QColor c, double opacity)
 {
     c.setAlphaF(static_cast<float>(opacity));
@@ -37,11 +30,11 @@ QFont sized(QFont f, double px, QFont::Weight weight, double spacing)
     return f;
 }
 
-// A padlock in white, for locked figures (the card carries no icon font).
-void paintLock(QPainter& p, const QRectF& box)
+// A padlock, for locked figures (the card carries no icon font).
+void paintLock(QPainter& p, const QRectF& box, const QColor& ink)
 {
     const double w = box.width();
-    QPen pen(Qt::white, std::max(1.4, w * 0.11));
+    QPen pen(ink, std::max(1.4, w * 0.11));
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const QRectF shackle(box.left() + w * 0.28, box.top() + w * 0.06, w * 0.44, w * 0.5);
@@ -51,7 +44,7 @@ void paintLock(QPainter& p, const QRectF& box)
     p.drawLine(QPointF(shackle.right(), shackle.center().y()),
                QPointF(shackle.right(), box.top() + w * 0.45));
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(ink);
     p.drawRoundedRect(QRectF(box.left() + w * 0.16, box.top() + w * 0.43, w * 0.68, w * 0.5),
                       w * 0.1, w * 0.1);
 }
@@ -79,7 +72,7 @@ QList<BoxShadow> cardShadows(const std::pair<QColor, QColor>& g, bool highlighte
 ShadowExtent room(bool compact)
 {
     // The room does not depend on the effect switches, so the card never jumps.
-    return shadowExtent(cardShadows({Qt::black, Qt::black}, false, compact));
+    return shadowExtent(cardShadows({Qt::transparent, Qt::transparent}, false, compact));
 }
 
 } // namespace
@@ -134,7 +127,8 @@ QList<QPointF> VkGradientKpiCard::sparklinePoints(const QList<double>& values, c
     return points;
 }
 
-void paintWhiteSparkline(QPainter& p, const QRectF& box, const QList<double>& values)
+void paintWhiteSparkline(QPainter& p, const QRectF& box, const QList<double>& values,
+                         const QColor& ink)
 {
     const QList<QPointF> local = VkGradientKpiCard::sparklinePoints(values, box.size());
     if (local.isEmpty())
@@ -145,13 +139,13 @@ void paintWhiteSparkline(QPainter& p, const QRectF& box, const QList<double>& va
     QPolygonF area;
     area << QPointF(box.left(), box.bottom()) << line << QPointF(box.right(), box.bottom());
     QLinearGradient fill(box.topLeft(), box.bottomLeft());
-    fill.setColorAt(0, white(0.26));
-    fill.setColorAt(1, white(0.02));
+    fill.setColorAt(0, withOpacity(ink, 0.26));
+    fill.setColorAt(1, withOpacity(ink, 0.02));
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPolygon(area);
-    QPen pen(white(0.72), 1.6);
+    QPen pen(withOpacity(ink, 0.72), 1.6);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -160,7 +154,7 @@ void paintWhiteSparkline(QPainter& p, const QRectF& box, const QList<double>& va
     p.restore();
 }
 
-void paintWhiteDecor(QPainter& p, const QRectF& box, bool bars)
+void paintWhiteDecor(QPainter& p, const QRectF& box, bool bars, const QColor& ink)
 {
     const double W = box.width();
     const double H = box.height();
@@ -170,7 +164,7 @@ void paintWhiteDecor(QPainter& p, const QRectF& box, bool bars)
     if (bars) {
         static constexpr double kShares[] = {0.35, 0.58, 0.42, 0.78, 0.52, 0.9, 0.65, 0.48};
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.22));
+        p.setBrush(withOpacity(ink, 0.22));
         for (int i = 0; i < 8; ++i) {
             const double h = 0.72 * H * kShares[i];
             const QRectF bar(x0 + W - 82 + 9 * i, y0 + H - h, 5, h);
@@ -191,11 +185,11 @@ void paintWhiteDecor(QPainter& p, const QRectF& box, bool bars)
         area.lineTo(x0, y0 + H);
         area.closeSubpath();
         QLinearGradient fill(box.topLeft(), box.bottomLeft());
-        fill.setColorAt(0, white(0.24));
-        fill.setColorAt(1, white(0.03));
+        fill.setColorAt(0, withOpacity(ink, 0.24));
+        fill.setColorAt(1, withOpacity(ink, 0.03));
         p.setPen(Qt::NoPen);
         p.fillPath(area, fill);
-        QPen pen(white(0.45), 1.6);
+        QPen pen(withOpacity(ink, 0.45), 1.6);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
@@ -268,6 +262,8 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
     const auto gradient = gradientFor(m_data.color, m_data.alert);
     const double R = c ? 14 : 18;
     const QRectF card = cardRect();
+    // Every text, icon and ornament on the gradient is this ink at some opacity.
+    const QColor ink = vk(this).onColour;
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -287,9 +283,9 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
     const double bandHeight = c ? 30 : 44;
     const QRectF band(card.left(), card.bottom() - bandHeight, card.width(), bandHeight);
     if (m_data.sparkline.size() >= 2)
-        paintWhiteSparkline(p, band.adjusted(0, 8, 0, 0), m_data.sparkline);
+        paintWhiteSparkline(p, band.adjusted(0, 8, 0, 0), m_data.sparkline, ink);
     else
-        paintWhiteDecor(p, band, usesBars(m_data.title, m_data.barsDecor));
+        paintWhiteDecor(p, band, usesBars(m_data.title, m_data.barsDecor), ink);
 
     const QRectF content = card.adjusted(c ? 12 : 16, c ? 10 : 14, c ? -12 : -16, c ? -10 : -14);
     // Top row: title filling, 8 px, icon tile at the end.
@@ -299,29 +295,28 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
                            content.width() - tile - 8, tile);
     const QFont titleFont = sized(font(), c ? 11.5 : 13, QFont::Bold, -0.1);
     p.setFont(titleFont);
-    p.setPen(white(0.92));
+    p.setPen(withOpacity(ink, 0.92));
     const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     p.drawText(
         titleRect, start,
         QFontMetricsF(titleFont).elidedText(m_data.title, Qt::ElideRight, titleRect.width()));
 
-    p.setPen(QPen(white(0.28), 1));
-    p.setBrush(white(0.2));
+    p.setPen(QPen(withOpacity(ink, 0.28), 1));
+    p.setBrush(withOpacity(ink, 0.2));
     const double tileRadius = c ? 8 : 10;
     p.drawRoundedRect(tileRect.adjusted(0.5, 0.5, -0.5, -0.5), tileRadius, tileRadius);
     const double iconSize = c ? 15 : 17;
     const QRectF iconRect(tileRect.center().x() - iconSize / 2,
                           tileRect.center().y() - iconSize / 2, iconSize, iconSize);
     if (m_data.locked)
-        paintLock(p, iconRect);
+        paintLock(p, iconRect, ink);
     else if (!m_data.icon.isNull())
-        p.drawPixmap(
-            iconRect.topLeft(),
-            tintedIcon(m_data.icon, Qt::white, static_cast<int>(iconSize), devicePixelRatioF()));
+        p.drawPixmap(iconRect.topLeft(),
+                     tintedIcon(m_data.icon, ink, static_cast<int>(iconSize), devicePixelRatioF()));
     if (m_data.alert) {
         const QRectF dot(tileRect.right() + 3 - 10, tileRect.top() - 3, 10, 10);
         p.setPen(QPen(gradient.second, 1.5));
-        p.setBrush(argb(0xFFFEF08A));
+        p.setBrush(vk(this).alertDot);
         p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
     }
 
@@ -336,7 +331,7 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
                               (m_data.locked ? 2 : -0.6) * scale);
         }
         p.setFont(valueFont);
-        p.setPen(Qt::white);
+        p.setPen(ink);
         p.drawText(
             vr, start,
             QFontMetricsF(valueFont).elidedText(m_data.value, Qt::ElideRight, vr.width() + 1));
@@ -355,17 +350,17 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
                                               content.width());
             const QRectF pill(rtl ? x - pillWidth : x, top, pillWidth, rowHeight);
             p.setPen(Qt::NoPen);
-            p.setBrush(white(0.22));
+            p.setBrush(withOpacity(ink, 0.22));
             p.drawRoundedRect(pill, rowHeight / 2, rowHeight / 2);
             QRectF inner = pill.adjusted(7, 2.5, -7, -2.5);
             if (!m_data.badgeIcon.isNull()) {
                 const double ix = rtl ? inner.right() - 11 : inner.left();
                 p.drawPixmap(QPointF(ix, inner.center().y() - 5.5),
-                             tintedIcon(m_data.badgeIcon, Qt::white, 11, devicePixelRatioF()));
+                             tintedIcon(m_data.badgeIcon, ink, 11, devicePixelRatioF()));
                 inner = rtl ? inner.adjusted(0, 0, -13, 0) : inner.adjusted(13, 0, 0, 0);
             }
             p.setFont(badgeFont);
-            p.setPen(Qt::white);
+            p.setPen(ink);
             p.drawText(inner, Qt::AlignCenter, *m_data.badge);
             x = rtl ? pill.left() - 7 : pill.right() + 7;
         }
@@ -374,7 +369,7 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
             const double w = rtl ? x - content.left() : content.right() - x;
             const QRectF sub(rtl ? content.left() : x, top, std::max(0.0, w), rowHeight);
             p.setFont(subFont);
-            p.setPen(white(0.86));
+            p.setPen(withOpacity(ink, 0.86));
             p.drawText(
                 sub, start,
                 QFontMetricsF(subFont).elidedText(m_data.subtitle, Qt::ElideRight, sub.width()));
@@ -382,14 +377,15 @@ void VkGradientKpiCard::paintEvent(QPaintEvent*)
     }
 
     if (m_pressed && m_data.onTap)
-        p.fillPath(shape,
-                   white(AppTheme::motionEnabled() && AppTheme::effectsEnabled() ? 0.16 : 0.08));
+        p.fillPath(shape, withOpacity(ink, AppTheme::motionEnabled() && AppTheme::effectsEnabled()
+                                               ? 0.16
+                                               : 0.08));
     p.restore();
 
     // The border sits on top of the clipped layers.
     p.setBrush(Qt::NoBrush);
     const double borderWidth = m_data.highlighted ? 2.5 : 1;
-    p.setPen(QPen(m_data.highlighted ? QColor(Qt::white) : white(0.18), borderWidth));
+    p.setPen(QPen(m_data.highlighted ? ink : withOpacity(ink, 0.18), borderWidth));
     const double inset = borderWidth / 2;
     p.drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), R - inset, R - inset);
 }

@@ -178,7 +178,7 @@ TEST_F(OfflineBannerTest, RendersEdgeToEdgeInBothDirections)
             QImage image = page.grab().toImage();
             if (keep)
                 image.save(shots + QStringLiteral("/offline_banner_%1.png").arg(tag));
-            const QColor green = QColor::fromRgba(OfflineBanner::kColor);
+            const QColor green = VkThemeTokens::light().backOnline;
             EXPECT_EQ(image.pixelColor(1, 3).rgb(), green.rgb()) << tag.toStdString();
             EXPECT_EQ(image.pixelColor(image.width() - 2, 3).rgb(), green.rgb())
                 << tag.toStdString();

@@ -221,7 +221,9 @@ DraggableKeyboard::DraggableKeyboard(std::optional<QPointF> position, QSizeF siz
         auto* shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(36);
         shadow->setOffset(0, 9);
-        shadow->setColor(QColor(0, 0, 0, 102));
+        QColor shade = vk(this).shade;
+        shade.setAlpha(102);
+        shadow->setColor(shade);
         setGraphicsEffect(shadow);
     }
 
