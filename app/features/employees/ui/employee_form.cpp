@@ -344,7 +344,7 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
                                           : currentLocalizations().employeesFormCreateUser(),
                                       this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setIcon(materialIcon(isEditing() ? u"check" : u"person_add", Qt::white));
+    m_saveButton->setIcon(materialIcon(isEditing() ? u"check" : u"person_add", vk(this).onColour));
     m_saveButton->setExpand(true);
     m_saveButton->setButtonHeight(48);
     m_saveButton->setOnPressed([this]() { _save(); });

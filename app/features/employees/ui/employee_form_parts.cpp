@@ -51,7 +51,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     // The knob sits at the reading end when on: the right, or the left in Arabic.
     const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
     const double x = atEnd ? track.right() - 2 - knob : track.left() + 2;
-    painter.setBrush(Qt::white);
+    painter.setBrush(tokens.onColour);
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
 }
 
@@ -164,7 +164,7 @@ void LoginModeSegment::paintEvent(QPaintEvent*)
         pill.addRoundedRect(box, 10, 10);
         painter.fillPath(pill, brandGradient(box));
     }
-    const QColor ink = m_selected ? QColor(Qt::white) : tokens.ink2;
+    const QColor ink = m_selected ? tokens.onColour : tokens.ink2;
     const QFont labelFont = vkFont(font(), 13, 700);
     const int textWidth = QFontMetrics(labelFont).horizontalAdvance(text());
     const int total = 18 + 8 + textWidth;
@@ -255,7 +255,7 @@ void PageChip::paintEvent(QPaintEvent*)
         painter.setPen(QPen(tokens.border, 1));
         painter.drawPath(pill);
     }
-    const QColor ink = m_selected ? QColor(Qt::white) : tokens.ink2;
+    const QColor ink = m_selected ? tokens.onColour : tokens.ink2;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF iconBox(rtl ? box.right() - 12 - 16 : box.left() + 12, box.center().y() - 8, 16,
                          16);

@@ -22,8 +22,6 @@ namespace varnek {
 namespace {
 
 const QString kAdmin = QStringLiteral("admin");
-constexpr QRgb kTeal = 0xFF0D9488;
-constexpr QRgb kGrey = 0xFF94A3B8;
 
 // Around the card: the list's side margin and half the gap between two cards.
 constexpr int kSide = 16;
@@ -220,11 +218,9 @@ void EmployeeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect disc = row.take(kDisc, kDisc);
     row.skip(kSpacing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(retired    ? QColor::fromRgba(kGrey)
-                      : adminRow ? tokens.brand
-                                 : QColor::fromRgba(kTeal));
+    painter->setBrush(retired ? tokens.retired : adminRow ? tokens.brand : tokens.staffDisc);
     painter->drawEllipse(QRectF(disc));
-    painter->setPen(Qt::white);
+    painter->setPen(tokens.onColour);
     painter->setFont(vkFont(base, 18, 800));
     painter->drawText(disc, Qt::AlignCenter, initialOf(name));
 

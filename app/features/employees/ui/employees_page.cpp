@@ -15,6 +15,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/token_roles.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/responsive.h"
 #include "features/employees/data/employee_repository.h"
@@ -32,8 +33,6 @@
 namespace varnek {
 
 namespace {
-
-constexpr QRgb kGrey = 0xFF94A3B8;
 
 void paintText(QWidget* label, const QColor& colour)
 {
@@ -85,7 +84,7 @@ EmployeeListTab::EmployeeListTab(EmployeeRowKind kind, QString emptyText, bool e
     messageLayout->addStretch(1);
     m_icon = new QLabel(message);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(materialIconPixmap(u"delete_forever", 72, QColor::fromRgba(kGrey)));
+    m_icon->setPixmap(materialIconPixmap(u"delete_forever", 72, vk(parent).retired));
     m_message = new QLabel(message);
     m_message->setObjectName(QStringLiteral("listMessage"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -165,7 +164,9 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     QAction* clearAll = menu->addAction(materialIcon(u"delete_forever", tokens.danger),
                                         deleteEmployees);
     clearAll->setObjectName(QStringLiteral("clearAllAction"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item { color: %1; }").arg(tokens.danger.name()));
+    setTokenStyleSheet(menu, [](const QWidget* w) {
+        return QStringLiteral("QMenu::item { color: %1; }").arg(vk(w).danger.name());
+    });
     connect(clearAll, &QAction::triggered, this, [this]() {
         runDetached(QStringLiteral("employees_page#_clearAllEmployees"), _clearAllEmployees());
     });
@@ -205,7 +206,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
 
     m_addButton = new GradientButton(currentLocalizations().employeesPageAddEmployee(), this);
     m_addButton->setObjectName(QStringLiteral("addEmployeeButton"));
-    m_addButton->setIcon(materialIcon(u"person_add", Qt::white));
+    m_addButton->setIcon(materialIcon(u"person_add", tokens.onColour));
     m_addButton->setOnPressed([this]() { _openForm(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_state.selectTab(index == 0 ? EmployeesTab::current : EmployeesTab::retired);

@@ -18,7 +18,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/router/app_routes.h"
-#include "core/theme/app_theme.h"
+#include "core/theme/token_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 
 namespace varnek {
 
@@ -47,7 +48,7 @@ protected:
         const double d = track.height() - 6;
         const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
         const double x = atEnd ? track.right() - 3 - d : track.left() + 3;
-        p.setBrush(Qt::white);
+        p.setBrush(vk(this).onColour);
         p.drawEllipse(QRectF(x, track.top() + 3, d, d));
     }
 };
@@ -86,8 +87,9 @@ QWidget* divider(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(AppTheme::borderOf(parent).name()));
+    setTokenStyleSheet(line, [](const QWidget* w) {
+        return QStringLiteral("background: %1; border: none;").arg(vk(w).border.name());
+    });
     return line;
 }
 

@@ -36,10 +36,6 @@ namespace varnek {
 
 namespace {
 
-constexpr QRgb kCompletedColor = 0xFF2E7D32; // green
-constexpr QRgb kEmployeesColor = 0xFF1565C0; // blue
-constexpr QRgb kTopColor = 0xFFFFA000;       // amber
-
 QStringView kindIcon(std::optional<EmployeeTaskKind> kind)
 {
     if (!kind)
@@ -51,15 +47,6 @@ QStringView kindIcon(std::optional<EmployeeTaskKind> kind)
     case EmployeeTaskKind::suggestAssociation: return u"add_shopping_cart";
     }
     return u"check";
-}
-
-QString rgba(const QColor& colour)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alpha());
 }
 
 QIcon tintedIcon(QStringView glyph, const QColor& colour, int size, const QWidget* widget)
@@ -463,28 +450,28 @@ QWidget* TaskHistoryPage::buildBody(const std::vector<EmployeeTaskCompletion>& c
     auto* cards = new QHBoxLayout;
     cards->setSpacing(8);
     const auto card = [&](THK title, const QString& value, const QString& subtitle,
-                          QStringView glyph, QRgb colour, const QString& name) {
+                          QStringView glyph, QColor VkThemeTokens::*colour, const QString& name) {
         VkGradientKpiCardData data;
         data.title = _thT(title);
         data.value = value;
         data.subtitle = subtitle;
         data.icon = materialIcon(glyph, Qt::black);
-        data.color = QColor::fromRgba(colour);
+        data.color = vk(this).*colour;
         data.compact = true;
         auto* widget = new VkGradientKpiCard(std::move(data), column);
         widget->setObjectName(name);
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         cards->addWidget(widget, 1);
     };
-    card(THK::completed, QString::number(summary.completed), {}, u"check_circle", kCompletedColor,
-         QStringLiteral("taskHistoryCompleted"));
-    card(THK::employees, QString::number(summary.employeeCount), {}, u"people", kEmployeesColor,
-         QStringLiteral("taskHistoryEmployees"));
+    card(THK::completed, QString::number(summary.completed), {}, u"check_circle",
+         &VkThemeTokens::kpiCompleted, QStringLiteral("taskHistoryCompleted"));
+    card(THK::employees, QString::number(summary.employeeCount), {}, u"people",
+         &VkThemeTokens::kpiPeople, QStringLiteral("taskHistoryEmployees"));
     card(THK::topPerformer, summary.topPerformer.value_or(QStringLiteral("—")),
          summary.topPerformer
              ? QString::number(summary.topCount) + QLatin1Char(' ') + _thT(THK::doneSuffix)
              : QString(),
-         u"emoji_events", kTopColor, QStringLiteral("taskHistoryTop"));
+         u"emoji_events", &VkThemeTokens::kpiLeader, QStringLiteral("taskHistoryTop"));
     layout->addLayout(cards);
 
     if (summary.employees.size() >= 2)
@@ -548,14 +535,15 @@ QWidget* TaskHistoryPage::buildFilter(const TaskHistorySummary& summary)
 QWidget* TaskHistoryPage::buildBreakdown(const TaskHistorySummary& summary)
 {
     const QString language = currentLanguageCode();
-    const VkThemeTokens tokens = vk(this);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("taskHistoryMix"));
-    card->setStyleSheet(
-        QStringLiteral(
-            "QFrame#taskHistoryMix { background: %1; border: 1px solid %2; border-radius: 14px; }"
-            " QLabel { color: %3; background: transparent; }")
-            .arg(rgba(tokens.surface), rgba(tokens.border), rgba(tokens.ink)));
+    setTokenStyleSheet(card, [](const QWidget* w) {
+        const VkThemeTokens tokens = vk(w);
+        return QStringLiteral("QFrame#taskHistoryMix { background: %1; border: 1px solid %2;"
+                              " border-radius: 14px; }"
+                              " QLabel { color: %3; background: transparent; }")
+            .arg(cssRgba(tokens.surface), cssRgba(tokens.border), cssRgba(tokens.ink));
+    });
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
@@ -570,7 +558,7 @@ QWidget* TaskHistoryPage::buildBreakdown(const TaskHistorySummary& summary)
         auto* swatch = new QLabel(card);
         swatch->setFixedSize(12, 12);
         swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                                  .arg(rgba(QColor::fromRgba(employeeTaskKindColor(kind)))));
+                                  .arg(cssRgba(QColor::fromRgba(employeeTaskKindColor(kind)))));
         row->addWidget(swatch);
         auto* label = new QLabel(_thT(employeeTaskKindBreakdownKey(kind)), card);
         label->setObjectName(QStringLiteral("taskHistoryMixLabel"));
@@ -629,9 +617,8 @@ QCoro::Task<> TaskHistoryPage::exportPdf()
         co_return;
     const QString message = currentLocalizations().tasksHistoryExportFailed(failure);
     // The red toast, held for 4 seconds rather than the usual 3.
-    Toast::withAction(self, QString(), materialIcon(u"error", Qt::black),
-                      QColor::fromRgba(Toast::kErrorColor), message, {},
-                      std::chrono::milliseconds(4000));
+    Toast::withAction(self, QString(), materialIcon(u"error", Qt::black), vk(self).danger, message,
+                      {}, std::chrono::milliseconds(4000));
 }
 
 } // namespace varnek

@@ -17,6 +17,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/token_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
 
@@ -27,7 +29,8 @@ namespace {
 enum class Symbol { systemUpdate, warning, cloudDownload, download };
 
 // The rounded symbols of the two windows, painted so they stay sharp at any scale.
-QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, qreal dpr)
+QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, const QColor& onColour,
+                     qreal dpr)
 {
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.setDevicePixelRatio(dpr);
@@ -62,7 +65,7 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, qreal dpr)
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawPath(cloud.simplified());
-        QPen white(Qt::white, 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen white(onColour, 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(white);
         p.drawLine(QPointF(12.5 * u, 8 * u), QPointF(12.5 * u, 15 * u));
         p.drawLine(QPointF(10 * u, 12.5 * u), QPointF(12.5 * u, 15 * u));
@@ -77,11 +80,11 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& colour, qreal dpr)
     return pixmap;
 }
 
-QLabel* symbolLabel(Symbol symbol, QRgb colour, QWidget* parent)
+QLabel* symbolLabel(Symbol symbol, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setPixmap(
-        symbolPixmap(symbol, 36, QColor::fromRgba(colour), parent->devicePixelRatioF()));
+        symbolPixmap(symbol, 36, colour, vk(parent).onColour, parent->devicePixelRatioF()));
     label->setFixedSize(36, 36);
     return label;
 }
@@ -123,8 +126,8 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(0);
 
-    auto* icon = info.isCritical ? symbolLabel(Symbol::warning, kCriticalRed, this)
-                                 : symbolLabel(Symbol::systemUpdate, kUpdateBlue, this);
+    auto* icon = info.isCritical ? symbolLabel(Symbol::warning, vk(this).danger, this)
+                                 : symbolLabel(Symbol::systemUpdate, vk(this).textAction, this);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
@@ -139,8 +142,9 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     version->setObjectName(QStringLiteral("updateVersion"));
     version->setAlignment(Qt::AlignCenter);
     version->setFont(sized(font(), 13, 600));
-    version->setStyleSheet(
-        QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(parent ? parent : this))));
+    setTokenStyleSheet(version, [](const QWidget* w) {
+        return QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(w)));
+    });
     column->addWidget(version);
     column->addSpacing(16);
 
@@ -170,10 +174,11 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
         m_later->setObjectName(QStringLiteral("updateLater"));
         m_later->setFlat(true);
         // A text button: the app's style fills every push button otherwise.
-        m_later->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                           " padding: 9px 14px; font-weight: 600; }")
-                .arg(hex(QColor::fromRgba(kUpdateBlue))));
+        setTokenStyleSheet(m_later, [](const QWidget* w) {
+            return QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                  " padding: 9px 14px; font-weight: 600; }")
+                .arg(hex(vk(w).textAction));
+        });
         connect(m_later, &QPushButton::clicked, this, [this] {
             m_choice = UpdateDialogChoice::later;
             done(QDialog::Rejected);
@@ -182,13 +187,16 @@ UpdateDialog::UpdateDialog(const UpdateInfo& info, QWidget* parent)
     }
     m_update = new QPushButton(localizationsForCode(language).updatesUpdateNow(), this);
     m_update->setObjectName(QStringLiteral("updateNow"));
-    m_update->setIcon(QIcon(symbolPixmap(Symbol::download, 18, Qt::white, devicePixelRatioF())));
+    const QColor onColour = vk(this).onColour;
+    m_update->setIcon(
+        QIcon(symbolPixmap(Symbol::download, 18, onColour, onColour, devicePixelRatioF())));
     m_update->setDefault(true);
-    m_update->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-            " padding: 9px 18px; font-weight: 600; }")
-            .arg(hex(QColor::fromRgba(kUpdateBlue))));
+    setTokenStyleSheet(m_update, [](const QWidget* w) {
+        return QStringLiteral(
+                   "QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                   " padding: 9px 18px; font-weight: 600; }")
+            .arg(hex(vk(w).textAction), hex(vk(w).onColour));
+    });
     connect(m_update, &QPushButton::clicked, this, [this] {
         m_choice = UpdateDialogChoice::updateNow;
         done(QDialog::Accepted);
@@ -229,7 +237,7 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    column->addWidget(symbolLabel(Symbol::cloudDownload, UpdateDialog::kUpdateBlue, this), 0,
+    column->addWidget(symbolLabel(Symbol::cloudDownload, vk(this).textAction, this), 0,
                       Qt::AlignHCenter);
     column->addSpacing(14);
 
@@ -248,26 +256,28 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateService* service, QWidget* pare
     m_percent = new QLabel(this);
     m_percent->setAlignment(Qt::AlignCenter);
     m_percent->setFont(sized(font(), 12, 400));
-    m_percent->setStyleSheet(
-        QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(parent ? parent : this))));
+    setTokenStyleSheet(m_percent, [](const QWidget* w) {
+        return QStringLiteral("color: %1;").arg(hex(AppTheme::ink2Of(w)));
+    });
     column->addWidget(m_percent);
     column->addSpacing(14);
 
-    QColor amber = QColor::fromRgba(kNoteAmber);
-    QColor fill = amber;
-    fill.setAlphaF(0.10);
-    QColor border = amber;
-    border.setAlphaF(0.30);
     auto* note = new QLabel(localizationsForCode(language).updatesKeepScreenOn(), this);
     note->setObjectName(QStringLiteral("updateNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     note->setFont(sized(font(), 11, 600));
-    note->setStyleSheet(
-        QStringLiteral(
-            "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-            " padding: 8px 10px; }")
-            .arg(hex(amber), hex(fill), hex(border)));
+    setTokenStyleSheet(note, [](const QWidget* w) {
+        const QColor amber = vk(w).warning;
+        QColor fill = amber;
+        fill.setAlphaF(0.10);
+        QColor border = amber;
+        border.setAlphaF(0.30);
+        return QStringLiteral(
+                   "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+                   " padding: 8px 10px; }")
+            .arg(hex(amber), hex(fill), hex(border));
+    });
     column->addWidget(note);
 
     if (service)
@@ -352,7 +362,7 @@ void WidgetUpdateUi::showFailure(QString message)
     QWidget* context = m_contextResolver ? m_contextResolver() : nullptr;
     if (!context)
         return;
-    Toast::withAction(context, QString(), QIcon(), QColor::fromRgba(Toast::kErrorColor),
+    Toast::withAction(context, QString(), QIcon(), vk(context).danger,
                       localizationsForCode(updateLanguageOf(context)).updatesDownloadFailed(),
                       nullptr, std::chrono::milliseconds(4000));
 }

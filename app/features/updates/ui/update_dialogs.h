@@ -23,9 +23,6 @@ class UpdateDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr QRgb kUpdateBlue = 0xFF1E45E0;
-    static constexpr QRgb kCriticalRed = 0xFFC2362F;
-
     UpdateDialog(const UpdateInfo& info, QWidget* parent);
 
     UpdateDialogChoice choice() const { return m_choice; }
@@ -51,8 +48,6 @@ class UpdateProgressDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr QRgb kNoteAmber = 0xFFD97706;
-
     UpdateProgressDialog(UpdateService* service, QWidget* parent);
 
     QProgressBar* bar() const { return m_bar; }
