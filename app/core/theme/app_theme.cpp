@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/theme/sign_in_roles.h"
 #include "core/theme/token_roles.h"
 
 namespace varnek {
@@ -244,7 +245,8 @@ ThemeData buildTheme(const QString& languageCode, const QColor& brand, bool dark
     theme.brand = brand;
     theme.tokens = dark ? VkThemeTokens::dark(brand) : VkThemeTokens::light(brand);
     theme.palette = paletteFor(look);
-    theme.styleSheet = styleSheetFor(look) + tokenRoleStyleSheet(theme.tokens);
+    theme.styleSheet = styleSheetFor(look) + tokenRoleStyleSheet(theme.tokens)
+                       + signInStyleSheet(theme.tokens);
     theme.font = AppTheme::uiFont(languageCode);
     return theme;
 }

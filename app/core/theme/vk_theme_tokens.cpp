@@ -220,6 +220,135 @@ const std::array<QColor VkThemeTokens::*, 78> VkThemeTokens::kColours = {
     &VkThemeTokens::placeholderInk,
 };
 
+// ---- Sign-in and lock screens ----
+
+double onBrandLevel(OnBrand use)
+{
+    switch (use) {
+    case OnBrand::text: return 1.0;
+    case OnBrand::control: return 0.85;
+    case OnBrand::body: return 0.8;
+    case OnBrand::secondary: return 0.75;
+    case OnBrand::link: return 190 / 255.0;
+    case OnBrand::icon: return 0.7;
+    case OnBrand::subtitle: return 0.6;
+    case OnBrand::faint: return 0.55;
+    case OnBrand::separator: return 0.4;
+    case OnBrand::disabledLabel: return 0.35;
+    case OnBrand::disabled: return 0.3;
+    case OnBrand::disabledKey: return 0.25;
+    case OnBrand::spark: return 0.95;
+    case OnBrand::logoDisc: return 1.0;
+    case OnBrand::outline: return 0.45;
+    case OnBrand::fieldBorder: return 0.25;
+    case OnBrand::pillBorder: return 0.18;
+    case OnBrand::hintBorder: return 30 / 255.0;
+    case OnBrand::boxBorder: return 31 / 255.0;
+    case OnBrand::nameBorder: return 40 / 255.0;
+    case OnBrand::keyBorder: return 0.10;
+    case OnBrand::disabledKeyBorder: return 0.04;
+    case OnBrand::divider: return 0.08;
+    case OnBrand::grid: return 0.035;
+    case OnBrand::pressedKey: return 0.22;
+    case OnBrand::key: return 0.12;
+    case OnBrand::lockFill: return 0.1;
+    case OnBrand::hover: return 30 / 255.0;
+    case OnBrand::nameFill: return 20 / 255.0;
+    case OnBrand::badgePillHover: return 28 / 255.0;
+    case OnBrand::badgePill: return 16 / 255.0;
+    case OnBrand::keyFill: return 0.08;
+    case OnBrand::glassFill: return 14 / 255.0;
+    case OnBrand::disabledKeyFill: return 0.03;
+    }
+    return 1.0;
+}
+
+QColor VkSignInTokens::onBrandAt(OnBrand use) const
+{
+    QColor c = onBrand;
+    c.setAlphaF(float(onBrandLevel(use)));
+    return c;
+}
+
+VkSignInTokens VkSignInTokens::light()
+{
+    VkSignInTokens t;
+    t.onBrand = Qt::white;
+    t.gradientStart = argb(0xFF0B1638);
+    t.gradientMiddle = argb(0xFF0A112B);
+    t.gradientEnd = argb(0xFF050A1C);
+    t.accent = argb(0xFF1E45E0);
+    t.accentBright = argb(0xFF5B82FF);
+    const auto accentAt = [&t](float opacity) {
+        QColor c = t.accent;
+        c.setAlphaF(opacity);
+        return c;
+    };
+    t.accentKey = accentAt(0.85f);
+    t.accentPressed = accentAt(0.25f);
+    t.accentHover = accentAt(0.10f);
+    t.refusal = argb(0xFFC2362F);
+    t.lockRefusal = argb(0xFFF87171);
+    t.lockBackdrop = Qt::black;
+    t.lockBackdrop.setAlphaF(0.85f);
+    t.lockScrim = argb(0xA6000000);
+    t.windowPlate = argb(0xC8070C1E);
+    t.closeHover = argb(0x96E53935);
+    t.emblemSky = argb(0xFF38BDF8);
+    t.emblemViolet = argb(0xFF8B5CF6);
+    t.emblemBlue = argb(0xFF3B6BFF);
+    t.emblemLilac = argb(0xFFC4B5FD);
+    t.titleFade = argb(0xFFD8CCFF);
+    t.badgePillEdge = argb(0x827DD3FC);
+    t.badgePillEdgeHover = argb(0xC87DD3FC);
+    t.badgePillMark = argb(0xFF7DD3FC);
+    t.badgeLink = argb(0xFF1E45E0);
+    t.badgeLinkHover = argb(0x181E45E0);
+    t.badgeScanMark = argb(0xFF64748B);
+    return t;
+}
+
+VkSignInTokens VkSignInTokens::dark()
+{
+    VkSignInTokens t = light();
+    t.badgeLink = argb(0xFF8FA8FF);
+    return t;
+}
+
+VkSignInTokens VkSignInTokens::lerp(const VkSignInTokens& other, double t) const
+{
+    VkSignInTokens out;
+    QColor VkSignInTokens::*const fields[] = {
+        &VkSignInTokens::onBrand,        &VkSignInTokens::gradientStart,
+        &VkSignInTokens::gradientMiddle, &VkSignInTokens::gradientEnd,
+        &VkSignInTokens::accent,         &VkSignInTokens::accentBright,
+        &VkSignInTokens::accentKey,      &VkSignInTokens::accentPressed,
+        &VkSignInTokens::accentHover,    &VkSignInTokens::refusal,
+        &VkSignInTokens::lockRefusal,    &VkSignInTokens::lockBackdrop,
+        &VkSignInTokens::lockScrim,      &VkSignInTokens::windowPlate,
+        &VkSignInTokens::closeHover,     &VkSignInTokens::emblemSky,
+        &VkSignInTokens::emblemViolet,   &VkSignInTokens::emblemBlue,
+        &VkSignInTokens::emblemLilac,    &VkSignInTokens::titleFade,
+        &VkSignInTokens::badgePillEdge,  &VkSignInTokens::badgePillEdgeHover,
+        &VkSignInTokens::badgePillMark,  &VkSignInTokens::badgeLink,
+        &VkSignInTokens::badgeLinkHover, &VkSignInTokens::badgeScanMark,
+    };
+    // In 16 bits a channel: some of these carry an opacity finer than 8 bits, which the
+    // ends must keep.
+    const auto mix = [t](const QColor& a, const QColor& b) {
+        const QRgba64 x = a.rgba64();
+        const QRgba64 y = b.rgba64();
+        const auto channel = [t](quint16 p, quint16 q) {
+            return quint16(std::clamp(std::lround(p + (q - p) * t), 0L, 65535L));
+        };
+        return QColor::fromRgba64(channel(x.red(), y.red()), channel(x.green(), y.green()),
+                                  channel(x.blue(), y.blue()), channel(x.alpha(), y.alpha()));
+    };
+    for (QColor VkSignInTokens::*field : fields)
+        out.*field = mix(this->*field, other.*field);
+    return out;
+}
+
 VkThemeTokens VkThemeTokens::light(QColor brand)
 {
     VkThemeTokens t;
@@ -248,6 +377,7 @@ VkThemeTokens VkThemeTokens::light(QColor brand)
     t.info = t.brand;
     t.infoSoft = t.brandSoft;
     setShellAndPages(t, false);
+    t.signIn = VkSignInTokens::light();
     return t;
 }
 
@@ -279,6 +409,7 @@ VkThemeTokens VkThemeTokens::dark(QColor brand)
     t.info = t.brand;
     t.infoSoft = t.brandSoft;
     setShellAndPages(t, true);
+    t.signIn = VkSignInTokens::dark();
     return t;
 }
 
@@ -310,6 +441,7 @@ VkThemeTokens VkThemeTokens::posLight()
     t.info = argb(0xFF7E64E8);
     t.infoSoft = argb(0xFFF3EFFC);
     setShellAndPages(t, false);
+    t.signIn = VkSignInTokens::light();
     return t;
 }
 
@@ -341,6 +473,7 @@ VkThemeTokens VkThemeTokens::posDark()
     t.info = argb(0xFFA28DF6);
     t.infoSoft = t.brandSoft;
     setShellAndPages(t, true);
+    t.signIn = VkSignInTokens::dark();
     return t;
 }
 
@@ -349,6 +482,7 @@ VkThemeTokens VkThemeTokens::lerp(const VkThemeTokens& other, double t) const
     VkThemeTokens out;
     for (QColor VkThemeTokens::*colour : kColours)
         out.*colour = lerpColour(this->*colour, other.*colour, t);
+    out.signIn = signIn.lerp(other.signIn, t);
     return out;
 }
 

@@ -12,6 +12,92 @@ class QWidget;
 
 namespace varnek {
 
+// ---- Sign-in and lock screens ----
+// The sign-in page and the lock screen sit on the same dark brand gradient whatever the
+// mode, so what is drawn on it keeps its values in the light and the dark sets; the dialogs
+// opened over those screens follow the mode like any other.
+
+// What the ink on the brand gradient is drawn for: each use takes that ink at its own
+// opacity (onBrandLevel).
+enum class OnBrand {
+    text,              // titles, typed text, the clock, pad digits, a hovered link
+    control,           // the frame and window buttons' icons; the lock screen's badge hint
+    body,              // taglines and hints; the lock screen's links and eye
+    secondary,         // the name under the lock title; the open-lock mark
+    link,              // the sign-in page's links
+    icon,              // the sign-in page's eye and clock marks
+    subtitle,          // subtitles, the date, the key mark
+    faint,             // the product line, the motto, the energy line, the lock's empty dots
+    separator,         // the dot between two links
+    disabledLabel,     // a disabled outlined button's label
+    disabled,          // a disabled link or lock key; the sign-in card's empty dots
+    disabledKey,       // a disabled pad key's label or mark
+    spark,             // the energy stream's bright dots
+    logoDisc,          // the disc behind the shop's logo
+    outline,           // the lock screen's outlined buttons
+    fieldBorder,       // the lock screen's password field
+    pillBorder,        // the lock screen's badge hint; a disabled outlined button
+    hintBorder,        // the sign-in page's hints
+    boxBorder,         // the sign-in page's password box
+    nameBorder,        // the shop's name under the emblem
+    keyBorder,         // a sign-in pad key
+    disabledKeyBorder, // a disabled sign-in pad key
+    divider,           // the panel divider, the edge of the window buttons' plate
+    grid,              // the background grid
+    pressedKey,        // a pressed lock key
+    key,               // a lock key
+    lockFill,          // the circle behind the lock; the lock screen's password field
+    hover,             // a hovered frame or window button
+    nameFill,          // the shop's name under the emblem
+    badgePillHover,    // the badge pill under the pointer
+    badgePill,         // the badge pill
+    keyFill,           // a sign-in pad key; a hovered lock button; the lock's badge hint
+    glassFill,         // the sign-in page's hints and password box
+    disabledKeyFill,   // a disabled sign-in pad key (the last: the sheet walks them all)
+};
+
+// The opacity the ink on the brand gradient takes for `use`.
+double onBrandLevel(OnBrand use);
+
+struct VkSignInTokens
+{
+    QColor onBrand; // the ink on the gradient, at the levels above
+    QColor gradientStart;
+    QColor gradientMiddle;
+    QColor gradientEnd;
+    QColor accent;        // the filled pad key, the entered dots' glow, the badge dialog's button
+    QColor accentBright;  // the entered dots, the pad's symbol keys
+    QColor accentKey;     // the pad's submit key once it can be pressed
+    QColor accentPressed; // over a sign-in pad key being pressed
+    QColor accentHover;   // over a sign-in pad key under the pointer or with the focus
+    QColor refusal;       // a refused sign-in
+    QColor lockRefusal;   // a refused unlock
+    QColor lockBackdrop;  // the lock screen over the app
+    QColor lockScrim;     // behind the badge dialog on the lock screen
+    QColor windowPlate;   // under the window buttons
+    QColor closeHover;    // the close button under the pointer
+    QColor emblemSky;     // the emblem's light, from sky to violet over a blue glow
+    QColor emblemViolet;
+    QColor emblemBlue;
+    QColor emblemLilac;
+    QColor titleFade;     // the far end of the product name
+    QColor badgePillEdge; // the badge pill's outline and marks, at rest and under the pointer
+    QColor badgePillEdgeHover;
+    QColor badgePillMark;
+    QColor badgeLink; // the badge dialog's text buttons
+    QColor badgeLinkHover;
+    QColor badgeScanMark; // the scanner mark in the badge field
+
+    // The ink on the gradient for `use`.
+    QColor onBrandAt(OnBrand use) const;
+
+    static VkSignInTokens light();
+    static VkSignInTokens dark();
+    VkSignInTokens lerp(const VkSignInTokens& other, double t) const;
+
+    bool operator==(const VkSignInTokens&) const = default;
+};
+
 struct VkThemeTokens
 {
     QColor brand;
@@ -38,6 +124,7 @@ struct VkThemeTokens
     QColor dangerSoft;
     QColor info;
     QColor infoSoft;
+    VkSignInTokens signIn;
 
     // Shell and pages: the colours of the main shell, the shared widgets and the pages that
     // the general names above do not cover. Where a part keeps one look whatever the

@@ -16,6 +16,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
+#include "core/theme/sign_in_roles.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "features/auth/lock_screen_state.h"
 #include "features/auth/ui/nfc_qr_login_dialog.h"
@@ -46,11 +48,14 @@ const Provider<LockBadgeDialogHook> lockBadgeDialogProvider(
 
 namespace {
 
-QColor white(double opacity)
+QColor onBrand(const QWidget* widget, OnBrand use) { return vk(widget).signIn.onBrandAt(use); }
+
+void setTextSize(QLabel* label, int pixels, QFont::Weight weight = QFont::Normal)
 {
-    QColor c(Qt::white);
-    c.setAlphaF(opacity);
-    return c;
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
 }
 
 // The lock in its faint white circle.
@@ -66,11 +71,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.1));
+        p.setBrush(onBrand(this, OnBrand::lockFill));
         p.drawEllipse(rect());
         const double icon = width() * 0.46;
         paintMaterialIcon(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon),
-                          u"lock", Qt::white);
+                          u"lock", onBrand(this, OnBrand::text));
     }
 };
 
@@ -84,9 +89,10 @@ public:
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(8);
         m_icon = new QLabel(this);
-        m_icon->setPixmap(materialIcon(u"nfc", white(0.85)).pixmap(18, 18));
+        m_icon->setPixmap(materialIcon(u"nfc", onBrand(this, OnBrand::control)).pixmap(18, 18));
         m_text = new QLabel(this);
-        m_text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 12px;"));
+        setOnBrandInk(m_text, OnBrand::control);
+        setTextSize(m_text, 12);
         row->addWidget(m_icon, 0);
         row->addWidget(m_text, 1);
     }
@@ -97,8 +103,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(white(0.18), 1));
-        p.setBrush(white(0.08));
+        p.setPen(QPen(onBrand(this, OnBrand::pillBorder), 1));
+        p.setBrush(onBrand(this, OnBrand::keyFill));
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     }
@@ -107,17 +113,6 @@ private:
     QLabel* m_icon;
     QLabel* m_text;
 };
-
-const char* kOutlinedButtonStyle =
-    "QPushButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.45);"
-    " border-radius: 12px; padding: 10px 16px; font-weight: 600; }"
-    "QPushButton:hover { background: rgba(255,255,255,0.08); }"
-    "QPushButton:disabled { color: rgba(255,255,255,0.35); border-color: rgba(255,255,255,0.18); }";
-
-const char* kTextButtonStyle = "QPushButton { color: rgba(255,255,255,0.8); background: "
-                               "transparent; border: none; padding: 8px 12px; }"
-                               "QPushButton:hover { color: white; }"
-                               "QPushButton:disabled { color: rgba(255,255,255,0.3); }";
 
 QWidget* inputPage(QWidget* parent = nullptr)
 {
@@ -177,6 +172,7 @@ void LockOverlay::buildColumn()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // See-through all the way down, the scroll bars included.
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
@@ -204,7 +200,8 @@ void LockOverlay::buildHeader()
     m_columnLayout->addWidget(m_title);
     m_username = new QLabel(m_column);
     m_username->setAlignment(Qt::AlignCenter);
-    m_username->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75); font-size: 15px;"));
+    setOnBrandInk(m_username, OnBrand::secondary);
+    setTextSize(m_username, 15);
     m_columnLayout->addWidget(m_username);
     m_hint = new HintPill(m_column);
     m_columnLayout->addWidget(m_hint, 0, Qt::AlignHCenter);
@@ -215,28 +212,26 @@ QWidget* LockOverlay::buildPasswordInput()
     QWidget* page = inputPage();
     auto* fieldRow = new QWidget(page);
     fieldRow->setObjectName(QStringLiteral("lockPasswordBox"));
-    fieldRow->setStyleSheet(QStringLiteral("#lockPasswordBox { background: rgba(255,255,255,0.1); "
-                                           "border: 1px solid rgba(255,255,255,0.25);"
-                                           " border-radius: 12px; }"));
+    setSignInRole(fieldRow, SignInRole::lockField);
     auto* fieldLayout = new QHBoxLayout(fieldRow);
     fieldLayout->setContentsMargins(12, 2, 6, 2);
     m_passwordField = new QLineEdit(fieldRow);
     m_passwordField->setObjectName(QStringLiteral("lockPasswordField"));
+    // Named before the echo mode, which takes its mask character from the role's rule.
+    setSignInRole(m_passwordField, SignInRole::field);
     m_passwordField->setEchoMode(QLineEdit::Password);
     m_passwordField->setMinimumHeight(44);
-    m_passwordField->setStyleSheet(
-        QStringLiteral("QLineEdit { color: white; background: transparent; border: none; "
-                       "font-size: 16px; lineedit-password-character: 8226; }"));
     m_eye = new QToolButton(fieldRow);
     m_eye->setAutoRaise(true);
     m_eye->setIconSize(QSize(22, 22));
     m_eye->setFocusPolicy(Qt::NoFocus);
-    m_eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_eye->setIcon(materialIcon(u"visibility", white(0.8)));
+    setSignInRole(m_eye, SignInRole::bare);
+    m_eye->setIcon(materialIcon(u"visibility", onBrand(this, OnBrand::body)));
     connect(m_eye, &QToolButton::clicked, this, [this] {
         const bool obscured = m_passwordField->echoMode() == QLineEdit::Password;
         m_passwordField->setEchoMode(obscured ? QLineEdit::Normal : QLineEdit::Password);
-        m_eye->setIcon(materialIcon(obscured ? u"visibility_off" : u"visibility", white(0.8)));
+        m_eye->setIcon(materialIcon(obscured ? u"visibility_off" : u"visibility",
+                                    onBrand(this, OnBrand::body)));
     });
     fieldLayout->addWidget(m_passwordField, 1);
     fieldLayout->addWidget(m_eye, 0);
@@ -253,9 +248,10 @@ QWidget* LockOverlay::buildPasswordInput()
 QWidget* LockOverlay::buildPinInput()
 {
     QWidget* page = inputPage();
-    m_pinEntry = new PinEntryView(
-        m_state->entry(), PinEntryLook::lockScreen,
-        {materialIcon(u"check", Qt::white), materialIcon(u"backspace", Qt::white)}, page);
+    const QColor mark = onBrand(this, OnBrand::text);
+    m_pinEntry = new PinEntryView(m_state->entry(), PinEntryLook::lockScreen,
+                                  {materialIcon(u"check", mark), materialIcon(u"backspace", mark)},
+                                  page);
     page->layout()->addWidget(m_pinEntry);
     return page;
 }
@@ -266,8 +262,8 @@ QWidget* LockOverlay::buildPlainInput()
     m_noPasswordText = new QLabel(page);
     m_noPasswordText->setAlignment(Qt::AlignCenter);
     m_noPasswordText->setWordWrap(true);
-    m_noPasswordText->setStyleSheet(
-        QStringLiteral("color: rgba(255,255,255,0.8); font-size: 14px;"));
+    setOnBrandInk(m_noPasswordText, OnBrand::body);
+    setTextSize(m_noPasswordText, 14);
     m_plainUnlock = new GradientButton(QString(), page);
     m_plainUnlock->setExpand(true);
     m_plainUnlock->setButtonHeight(48);
@@ -282,8 +278,10 @@ void LockOverlay::buildError()
     m_errorLabel = new QLabel(m_column);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(
-        QStringLiteral("color: #F87171; font-size: 13px; font-weight: 600;"));
+    QPalette refusal = m_errorLabel->palette();
+    refusal.setColor(QPalette::WindowText, vk(this).signIn.lockRefusal);
+    m_errorLabel->setPalette(refusal);
+    setTextSize(m_errorLabel, 13, QFont::DemiBold);
     m_columnLayout->addWidget(m_errorLabel);
 }
 
@@ -294,10 +292,10 @@ void LockOverlay::buildButtons()
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
     m_badgeButton = new QPushButton(m_buttonRow);
-    m_badgeButton->setIcon(materialIcon(u"nfc", Qt::white));
+    m_badgeButton->setIcon(materialIcon(u"nfc", onBrand(this, OnBrand::text)));
     m_switchButton = new QPushButton(m_buttonRow);
     for (QPushButton* b : {m_badgeButton, m_switchButton}) {
-        b->setStyleSheet(QString::fromLatin1(kOutlinedButtonStyle));
+        setSignInRole(b, SignInRole::lockOutlined);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(b, 1);
@@ -306,7 +304,7 @@ void LockOverlay::buildButtons()
     connect(m_switchButton, &QPushButton::clicked, this, [this] { switchUser(); });
     m_columnLayout->addWidget(m_buttonRow);
     m_logoutButton = new QPushButton(m_column);
-    m_logoutButton->setStyleSheet(QString::fromLatin1(kTextButtonStyle));
+    setSignInRole(m_logoutButton, SignInRole::lockLink);
     m_logoutButton->setFocusPolicy(Qt::NoFocus);
     m_logoutButton->setCursor(Qt::PointingHandCursor);
     connect(m_logoutButton, &QPushButton::clicked, this, [this] { confirmLogout(); });
@@ -375,7 +373,7 @@ void LockOverlay::retranslate()
     titleFont.setPixelSize(small ? 20 : 26);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    setOnBrandInk(m_title, OnBrand::text);
     m_title->setText(currentLocalizations().authLockTitle());
     static_cast<HintPill*>(m_hint)->setText(currentLocalizations().authLockBadgeHint());
     m_passwordField->setPlaceholderText(currentLocalizations().authLockPassword());
@@ -424,9 +422,7 @@ void LockOverlay::resizeEvent(QResizeEvent* event)
 void LockOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QColor backdrop(Qt::black);
-    backdrop.setAlphaF(0.85);
-    p.fillRect(rect(), backdrop);
+    p.fillRect(rect(), vk(this).signIn.lockBackdrop);
 }
 
 void LockOverlay::enterDigit(int digit) { m_state->enterDigit(digit); }
@@ -456,7 +452,7 @@ void LockOverlay::openBadgeDialog()
     auto* layer = new QWidget(this);
     layer->setObjectName(QStringLiteral("lockBadgeLayer"));
     layer->setAttribute(Qt::WA_StyledBackground);
-    layer->setStyleSheet(QStringLiteral("#lockBadgeLayer { background: rgba(0,0,0,166); }"));
+    setSignInRole(layer, SignInRole::lockScrim);
     layer->setGeometry(rect());
     m_badgeLayer = layer;
     QPointer<LockOverlay> self(this);

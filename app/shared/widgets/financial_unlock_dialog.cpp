@@ -44,7 +44,6 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     // The dialog speaks Arabic for any language but French and English.
     const AppLocalizations& l10n = lookupAppLocalizations(
         code == QLatin1String("fr") || code == QLatin1String("en") ? code : QStringLiteral("ar"));
-    const VkThemeTokens tokens = vk(parent ? parent : this);
     setObjectName(QStringLiteral("financialUnlockDialog"));
     setModal(true);
     setLayoutDirection(code == QLatin1String("fr") || code == QLatin1String("en")
@@ -58,10 +57,8 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     layout->setSpacing(12);
 
     auto* titleRow = new QHBoxLayout;
-    auto* lock = new QLabel(this);
-    lock->setPixmap(
-        tintedIconPixmap(materialIcon(u"lock", Qt::black), 22, tokens.brand, devicePixelRatioF()));
-    titleRow->addWidget(lock);
+    m_lock = new QLabel(this);
+    titleRow->addWidget(m_lock);
     auto* title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("financialUnlockTitle"));
     title->setFont(AppTheme::textFont(TextRole::titleLarge, code));
@@ -74,7 +71,7 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     QFont small = explanation->font();
     small.setPixelSize(13);
     explanation->setFont(small);
-    explanation->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.ink2)));
+    m_explanation = explanation;
     layout->addWidget(explanation);
 
     auto* fieldLabel = new QLabel(l10n.authFinancialUnlockFieldLabel(), this);
@@ -90,7 +87,6 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     layout->addWidget(m_field);
     m_error = new QLabel(l10n.authFinancialUnlockWrongCode(), this);
     m_error->setObjectName(QStringLiteral("financialUnlockError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.danger)));
     layout->addWidget(m_error);
 
     auto* actions = new QHBoxLayout;
@@ -98,23 +94,44 @@ FinancialUnlockDialog::FinancialUnlockDialog(Verifier verify, std::function<void
     m_cancel = new QPushButton(l10n.authFinancialUnlockCancel(), this);
     m_cancel->setObjectName(QStringLiteral("financialUnlockCancel"));
     m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(m_cancel);
+    m_reveal = new GradientButton(l10n.authFinancialUnlockReveal(), this);
+    m_reveal->setObjectName(QStringLiteral("financialUnlockReveal"));
+    m_reveal->setButtonHeight(44);
+    actions->addWidget(m_reveal);
+    layout->addLayout(actions);
+
+    retheme();
+
+    applyState();
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+// The colours come from the tokens in force where the dialog opens, written into its
+// widgets and written again when the theme changes.
+void FinancialUnlockDialog::retheme()
+{
+    const VkThemeTokens tokens = vk(this);
+    m_lock->setPixmap(tintedIconPixmap(materialIcon(u"lock", tokens.brand), 22, tokens.brand,
+                                       devicePixelRatioF()));
+    m_explanation->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.ink2)));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(tokens.danger)));
     // A text button, as the dialog's secondary action.
     m_cancel->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: none; color: %1;"
                        " padding: 8px 14px; font-weight: 600; }"
                        " QPushButton:disabled { color: %2; }")
             .arg(colourName(tokens.brand), colourName(tokens.muted)));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_cancel);
-    m_reveal = new GradientButton(l10n.authFinancialUnlockReveal(), this);
-    m_reveal->setObjectName(QStringLiteral("financialUnlockReveal"));
-    m_reveal->setButtonHeight(44);
-    m_reveal->setIcon(materialIcon(u"lock_open", Qt::black));
-    actions->addWidget(m_reveal);
-    layout->addLayout(actions);
+    // The button draws its mark in its own ink: the icon is only a shape.
+    m_reveal->setIcon(materialIcon(u"lock_open", tokens.brand));
+}
 
-    applyState();
-    m_field->setFocus(Qt::OtherFocusReason);
+void FinancialUnlockDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && m_cancel)
+        retheme();
 }
 
 void FinancialUnlockDialog::applyState()

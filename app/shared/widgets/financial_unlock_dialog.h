@@ -38,15 +38,21 @@ public:
     // Checks the field's text unless a check is running.
     void submit();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QCoro::Task<> _submit();
     void applyState();
+    void retheme();
 
     Verifier m_verify;
     std::function<void()> m_onUnlocked;
     bool m_busy = false;
     bool m_wrong = false;
     QLineEdit* m_field = nullptr;
+    QLabel* m_lock = nullptr;
+    QLabel* m_explanation = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     GradientButton* m_reveal = nullptr;

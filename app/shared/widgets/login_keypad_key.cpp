@@ -1,6 +1,7 @@
 #include "shared/widgets/login_keypad_key.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/vk_theme_tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,18 +14,6 @@ namespace varnek {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr QRgb kKeyBlue = 0xFF1E45E0;
-constexpr QRgb kIconBlue = 0xFF5B82FF;
-
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
-
-QColor blue(double opacity)
-{
-    QColor c = QColor::fromRgba(kKeyBlue);
-    c.setAlphaF(float(opacity));
-    return c;
-}
 
 } // namespace
 
@@ -92,19 +81,23 @@ double LoginKeypadKey::iconSizeFor(double height)
 QColor LoginKeypadKey::cardFill() const
 {
     if (m_accent && !m_disabled)
-        return blue(0.85);
-    return white(m_disabled ? 0.03 : 0.08);
+        return vk(this).signIn.accentKey;
+    return vk(this).signIn.onBrandAt(m_disabled ? OnBrand::disabledKeyFill : OnBrand::keyFill);
 }
 
-QColor LoginKeypadKey::cardBorder() const { return white(m_disabled ? 0.04 : 0.10); }
+QColor LoginKeypadKey::cardBorder() const
+{
+    return vk(this).signIn.onBrandAt(m_disabled ? OnBrand::disabledKeyBorder : OnBrand::keyBorder);
+}
 
 QColor LoginKeypadKey::contentColour() const
 {
+    const VkSignInTokens tokens = vk(this).signIn;
     if (m_disabled)
-        return white(0.25);
+        return tokens.onBrandAt(OnBrand::disabledKey);
     if (!text().isEmpty() || m_accent)
-        return white(1);
-    return QColor::fromRgba(kIconBlue);
+        return tokens.onBrandAt(OnBrand::text);
+    return tokens.accentBright;
 }
 
 QSize LoginKeypadKey::sizeHint() const { return m_size.toSize(); }
@@ -131,9 +124,9 @@ void LoginKeypadKey::paintEvent(QPaintEvent*)
     p.fillPath(card, m_shownFill);
     if (!m_disabled) {
         if (isDown())
-            p.fillPath(card, blue(0.25));
+            p.fillPath(card, vk(this).signIn.accentPressed);
         else if (underMouse() || hasFocus())
-            p.fillPath(card, blue(0.10));
+            p.fillPath(card, vk(this).signIn.accentHover);
     }
     p.setPen(QPen(cardBorder(), 1));
     p.drawPath(card);

@@ -30,11 +30,11 @@ namespace {
 
 constexpr int kWidth = 380;
 
-QLinearGradient dangerGradient()
+QLinearGradient dangerGradient(const VkThemeTokens& tokens)
 {
     QLinearGradient gradient(0, 0, 1, 0);
-    gradient.setColorAt(0, QColor::fromRgba(0xFFDC2626));
-    gradient.setColorAt(1, QColor::fromRgba(0xFFB91C1C));
+    gradient.setColorAt(0, tokens.destructive);
+    gradient.setColorAt(1, tokens.destructiveDeep);
     return gradient;
 }
 
@@ -48,7 +48,6 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     setModal(true);
     setWindowTitle(m_texts.title);
     setFixedWidth(kWidth);
-    const VkThemeTokens tokens = vk(parent ? parent : this);
     const bool compact = look == SecretPromptLook::danger;
 
     auto* column = new QVBoxLayout(this);
@@ -57,14 +56,12 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto* lock = new QLabel(this);
-    lock->setPixmap(materialIcon(u"lock", tokens.danger).pixmap(24, 24));
+    m_lock = new QLabel(this);
     auto* title = new QLabel(m_texts.title, this);
     title->setObjectName(QStringLiteral("secretPromptTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(
-        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
-    titleRow->addWidget(lock, 0, Qt::AlignTop);
+    m_title = title;
+    titleRow->addWidget(m_lock, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     column->addSpacing(12);
@@ -72,14 +69,13 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     auto* body = new QLabel(m_texts.body, this);
     body->setObjectName(QStringLiteral("secretPromptBody"));
     body->setWordWrap(true);
-    body->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(tokens.ink2.name()));
+    m_body = body;
     column->addWidget(body);
     column->addSpacing(14);
 
     auto* label = new QLabel(m_texts.fieldLabel, this);
     label->setObjectName(QStringLiteral("secretPromptFieldLabel"));
-    label->setStyleSheet(
-        QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
+    m_fieldLabel = label;
     column->addWidget(label);
     column->addSpacing(4);
 
@@ -90,21 +86,18 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
                                  | Qt::ImhNoPredictiveText);
     m_field->setMinimumHeight(compact ? 36 : 46);
-    m_field->addAction(materialIcon(u"key", tokens.ink3), QLineEdit::LeadingPosition);
-    m_eye = m_field->addAction(materialIcon(u"visibility", tokens.ink3),
-                               QLineEdit::TrailingPosition);
-    connect(m_eye, &QAction::triggered, this, [this, tokens] {
+    m_key = m_field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_eye = m_field->addAction(QIcon(), QLineEdit::TrailingPosition);
+    connect(m_eye, &QAction::triggered, this, [this] {
         const bool hidden = m_field->echoMode() == QLineEdit::Password;
         m_field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-        m_eye->setIcon(materialIcon(hidden ? u"visibility_off" : u"visibility", tokens.ink3));
+        showEye();
     });
     connect(m_field, &QLineEdit::returnPressed, this, &SecretPromptDialog::submit);
     column->addWidget(m_field);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("secretPromptError"));
-    m_error->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1; padding-top: 4px;").arg(tokens.danger.name()));
     m_error->setVisible(false);
     column->addWidget(m_error);
     column->addSpacing(18);
@@ -121,12 +114,45 @@ SecretPromptDialog::SecretPromptDialog(SecretPromptTexts texts, PasswordVerifier
     m_submit = new GradientButton(m_texts.submit, this);
     m_submit->setObjectName(QStringLiteral("secretPromptSubmit"));
     m_submit->setButtonHeight(compact ? 38 : 42);
-    if (look == SecretPromptLook::danger)
-        m_submit->setGradient(dangerGradient());
+    m_danger = look == SecretPromptLook::danger;
     m_submit->setOnPressed([this] { submit(); });
     actions->addWidget(m_cancel);
     actions->addWidget(m_submit);
     column->addLayout(actions);
+    retheme();
+}
+
+// The colours come from the tokens in force where the dialog opens (a point-of-sale page
+// has its own), so they are written into the dialog's widgets and written again when the
+// theme changes.
+void SecretPromptDialog::retheme()
+{
+    const VkThemeTokens tokens = vk(this);
+    m_lock->setPixmap(materialIcon(u"lock", tokens.danger).pixmap(24, 24));
+    m_title->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
+    m_body->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(tokens.ink2.name()));
+    m_fieldLabel->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
+    m_error->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1; padding-top: 4px;").arg(tokens.danger.name()));
+    m_key->setIcon(materialIcon(u"key", tokens.ink3));
+    showEye();
+    if (m_danger)
+        m_submit->setGradient(dangerGradient(tokens));
+}
+
+void SecretPromptDialog::showEye()
+{
+    const bool hidden = m_field->echoMode() == QLineEdit::Password;
+    m_eye->setIcon(materialIcon(hidden ? u"visibility" : u"visibility_off", vk(this).ink3));
+}
+
+void SecretPromptDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && m_title)
+        retheme();
 }
 
 SecretPromptDialog::~SecretPromptDialog() = default;

@@ -68,9 +68,12 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QCoro::Task<> _submit(QString secret);
+    void retheme();
+    void showEye();
     void setBusy(bool busy);
     void setError(const QString& text);
 
@@ -79,7 +82,13 @@ private:
     QString m_logSource;
     bool m_busy = false;
     QLineEdit* m_field = nullptr;
+    QAction* m_key = nullptr;
     QAction* m_eye = nullptr;
+    QLabel* m_lock = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_body = nullptr;
+    QLabel* m_fieldLabel = nullptr;
+    bool m_danger = false;
     QLabel* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     GradientButton* m_submit = nullptr;

@@ -11,9 +11,10 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "shared/widgets/financial_unlock_dialog.h"
 #include "core/l10n/current_language.h"
+#include "shared/widgets/financial_unlock_dialog.h"
 #include "shared/widgets/gradient_button.h"
+#include "support/app_theme_switch.h"
 #include "support/shot_looks.h"
 #include "support/wait.h"
 
@@ -164,6 +165,34 @@ TEST_F(FinancialUnlockDialogTest, RendersLightDarkAndRightToLeft)
         });
     if (!shot)
         GTEST_SKIP() << "VARNEK_SHOTS_DIR not set";
+}
+
+// The colours are written into the dialog's widgets: written once, a switch to dark would
+// leave light-mode ink on the dark dialog.
+TEST_F(FinancialUnlockDialogTest, TakesTheDarkInksWhenTheThemeTurnsDark)
+{
+    testing::AppThemeSwitch theme;
+    theme.to(false);
+    PendingCheck check;
+    FinancialUnlockDialog dialog(check.verifier(), {});
+    dialog.show();
+    const VkThemeTokens dark = theme.to(true).tokens;
+    const struct
+    {
+        QWidget* widget;
+        QPalette::ColorRole role;
+        QColor ink;
+    } cases[] = {
+        {dialog.findChild<QLabel*>(QStringLiteral("financialUnlockExplanation")),
+         QPalette::WindowText, dark.ink2},
+        {dialog.errorLabel(), QPalette::WindowText, dark.danger},
+        {dialog.cancelButton(), QPalette::ButtonText, dark.brand},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        c.widget->ensurePolished();
+        EXPECT_EQ(c.widget->palette().color(c.role), c.ink);
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "shared/widgets/admin_password_prompt.h"
 #include "shared/widgets/gradient_button.h"
 #include "shared/widgets/password_confirm_dialog.h"
+#include "support/app_theme_switch.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
 
@@ -281,6 +282,37 @@ TEST_F(SecretPromptDialogSession, OpensForTheAdministratorAndCountsWrongTries)
         EXPECT_FALSE(tryGate(QStringLiteral("guess"))) << attempt;
     // Blocked like a login would be: even the right password is refused for now.
     EXPECT_FALSE(tryGate(QStringLiteral("s3cret")));
+}
+
+// The colours are written into the dialog's widgets: written once, a switch to dark would
+// leave light-mode ink on the dark dialog.
+TEST_F(SecretPromptDialogTest, TextsTakeTheDarkInksWhenTheThemeTurnsDark)
+{
+    testing::AppThemeSwitch theme;
+    theme.to(false);
+    PasswordConfirmDialog dialog(QStringLiteral("Clear"), QStringLiteral("All orders go."),
+                                 QStringLiteral("Clear"), check.verifier(), &screen);
+    dialog.show();
+    type(&dialog, QString());
+    const VkThemeTokens dark = theme.to(true).tokens;
+    testing::pumpEvents(5);
+    const struct
+    {
+        const char* label;
+        QColor ink;
+    } cases[] = {
+        {"secretPromptTitle", dark.ink},
+        {"secretPromptBody", dark.ink2},
+        {"secretPromptFieldLabel", dark.ink3},
+        {"secretPromptError", dark.danger},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        label->ensurePolished();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.ink);
+    }
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
 #include "core/security/master_reset_service.h"
+#include "core/theme/sign_in_roles.h"
+#include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
@@ -67,27 +69,35 @@ QLabel* glyphLabel(QStringView glyph, const QColor& colour, int size, QWidget* p
     return label;
 }
 
-QLabel* titleLabel(const QString& text, const VkThemeTokens& tokens, QWidget* parent)
+// A label in the theme's `ink`, `pixels` high.
+QLabel* inkLabel(const QString& text, InkRole ink, int pixels, QFont::Weight weight,
+                 QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(tokens.ink.name()));
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    setInkRole(label, ink);
     return label;
 }
 
-QLabel* bodyLabel(const QString& text, const VkThemeTokens& tokens, QWidget* parent)
+QLabel* titleLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    return inkLabel(text, InkRole::ink, 18, QFont::Bold, parent);
+}
+
+QLabel* bodyLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = inkLabel(text, InkRole::ink2, 14, QFont::Normal, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(tokens.ink2.name()));
     return label;
 }
 
-QLabel* errorLabel(const VkThemeTokens& tokens, QWidget* parent)
+QLabel* errorLabel(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = inkLabel(QString(), InkRole::danger, 13, QFont::Normal, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(tokens.danger.name()));
     label->setVisible(false);
     return label;
 }
@@ -103,12 +113,12 @@ QPushButton* textButton(const QString& text, QWidget* parent)
 
 // The icon and the title at the head of a dialog or of one of its phases.
 void addTitleRow(QVBoxLayout* column, QStringView glyph, const QColor& colour, int iconSize,
-                 const QString& title, const VkThemeTokens& tokens, QWidget* parent)
+                 const QString& title, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(glyphLabel(glyph, colour, iconSize, parent));
-    row->addWidget(titleLabel(title, tokens, parent), 1);
+    row->addWidget(titleLabel(title, parent), 1);
     column->addLayout(row);
 }
 
@@ -246,9 +256,9 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     QWidget* codePage = nullptr;
     QVBoxLayout* code = addPhase(m_phases, codePage);
     addTitleRow(code, u"key", tokens.brand, 24,
-                currentLocalizations().authForgotPasswordRecoveryCode(), tokens, codePage);
+                currentLocalizations().authForgotPasswordRecoveryCode(), codePage);
     code->addWidget(
-        bodyLabel(currentLocalizations().authForgotPasswordRecoveryCodeHint(), tokens, codePage));
+        bodyLabel(currentLocalizations().authForgotPasswordRecoveryCodeHint(), codePage));
     m_code = new QLineEdit(codePage);
     m_code->setObjectName(QStringLiteral("resetCodeField"));
     m_code->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX"));
@@ -261,10 +271,10 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
                                 | Qt::ImhNoAutoUppercase);
     connect(m_code, &QLineEdit::returnPressed, this, &ResetCodeDialog::verify);
     code->addWidget(m_code);
-    m_lockLine = errorLabel(tokens, codePage);
+    m_lockLine = errorLabel(codePage);
     m_lockLine->setObjectName(QStringLiteral("resetCodeLockLine"));
     code->addWidget(m_lockLine);
-    m_codeError = errorLabel(tokens, codePage);
+    m_codeError = errorLabel(codePage);
     code->addWidget(m_codeError);
     auto* codeActions = new QHBoxLayout;
     codeActions->addStretch(1);
@@ -281,9 +291,9 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     QWidget* passwordPage = nullptr;
     QVBoxLayout* pass = addPhase(m_phases, passwordPage);
     addTitleRow(pass, u"lock_open", tokens.success, 24,
-                currentLocalizations().authForgotPasswordNewPasswordTitle(), tokens, passwordPage);
+                currentLocalizations().authForgotPasswordNewPasswordTitle(), passwordPage);
     pass->addWidget(
-        bodyLabel(currentLocalizations().authForgotPasswordCodeAccepted(), tokens, passwordPage));
+        bodyLabel(currentLocalizations().authForgotPasswordCodeAccepted(), passwordPage));
     m_password = new QLineEdit(passwordPage);
     m_password->setObjectName(QStringLiteral("resetNewPassword"));
     m_password->setPlaceholderText(currentLocalizations().authForgotPasswordNewPassword());
@@ -304,7 +314,7 @@ ResetCodeDialog::ResetCodeDialog(QString deviceId, QString installationId, Servi
     m_confirm->setMinimumHeight(44);
     connect(m_confirm, &QLineEdit::returnPressed, this, &ResetCodeDialog::save);
     pass->addWidget(m_confirm);
-    m_passwordError = errorLabel(tokens, passwordPage);
+    m_passwordError = errorLabel(passwordPage);
     pass->addWidget(m_passwordError);
     auto* passActions = new QHBoxLayout;
     passActions->addStretch(1);
@@ -491,9 +501,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
     addTitleRow(column, u"headset_mic", tokens.brand, 26,
-                currentLocalizations().authForgotPasswordTitle(), tokens, this);
-    column->addWidget(
-        bodyLabel(currentLocalizations().authForgotPasswordExplanation(), tokens, this));
+                currentLocalizations().authForgotPasswordTitle(), this);
+    column->addWidget(bodyLabel(currentLocalizations().authForgotPasswordExplanation(), this));
     if (!m_sources.supportWhatsApp.isEmpty())
         column->addWidget(
             new SupportRow(SupportChannel::whatsApp, m_sources.supportWhatsApp, QString(), this));
@@ -501,26 +510,22 @@ ForgotPasswordDialog::ForgotPasswordDialog(PasswordRecoverySources sources,
         column->addWidget(
             new SupportRow(SupportChannel::email, m_sources.supportEmail, QString(), this));
 
-    auto* caption = new QLabel(currentLocalizations().authForgotPasswordDeviceId(), this);
-    caption->setStyleSheet(
-        QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(tokens.ink3.name()));
-    column->addWidget(caption);
+    column->addWidget(inkLabel(currentLocalizations().authForgotPasswordDeviceId(), InkRole::ink3,
+                               12, QFont::DemiBold, this));
 
     auto* idBox = new QPushButton(this);
     idBox->setObjectName(QStringLiteral("deviceIdBox"));
     idBox->setAutoDefault(false);
     idBox->setCursor(Qt::PointingHandCursor);
     idBox->setMinimumHeight(44);
-    idBox->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(tokens.surface2.name(), tokens.border.name()));
+    setSignInRole(idBox, SignInRole::deviceIdBox);
     auto* idRow = new QHBoxLayout(idBox);
     idRow->setContentsMargins(12, 0, 12, 0);
     m_idText = new QLabel(idBox);
     m_idText->setObjectName(QStringLiteral("deviceIdText"));
     m_idText->setFont(monospace(13));
-    m_idText->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(tokens.ink.name()));
+    setInkRole(m_idText, InkRole::ink);
+    setSurfaceRole(m_idText, SurfaceRole::transparent);
     m_idText->setLayoutDirection(Qt::LeftToRight);
     m_idText->setVisible(false);
     m_idText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -21,6 +21,7 @@
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
 #include "core/services/window_service.h"
+#include "core/theme/sign_in_roles.h"
 #include "core/ui/material_icon.h"
 #include "features/auth/providers/login_hooks.h"
 #include "features/auth/ui/login_page_frame.h"
@@ -44,10 +45,6 @@ constexpr int kScanClearMs = 900;
 constexpr int kAutoSubmitMs = 120;
 constexpr int kShakeMs = 360;
 
-const QColor kErrorRed = QColor::fromRgba(0xFFC2362F);
-
-QColor white(double alpha) { return loginWhite(alpha); }
-
 QLabel* label(const QString& text, int px, QFont::Weight weight, const QColor& colour,
               QWidget* parent)
 {
@@ -61,10 +58,7 @@ QToolButton* textButton(const QString& text, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral(
-        "QToolButton { color: rgba(255,255,255,190); border: none; padding: 4px 8px; "
-        "font-size: 13px; font-weight: 600; background: transparent; }"
-        "QToolButton:hover { color: white; }"));
+    setSignInRole(b, SignInRole::link);
     return b;
 }
 
@@ -245,8 +239,8 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(0);
-    m_title = label(QString(), 28, QFont::Black, Qt::white, panel);
-    m_subtitle = label(QString(), 15, QFont::Medium, white(0.6), panel);
+    m_title = label(QString(), 28, QFont::Black, onBrand(panel, OnBrand::text), panel);
+    m_subtitle = label(QString(), 15, QFont::Medium, onBrand(panel, OnBrand::subtitle), panel);
     column->addStretch(1);
     column->addWidget(m_title);
     column->addSpacing(6);
@@ -269,24 +263,22 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     pill->setObjectName(QStringLiteral("loginStartHint"));
     pill->setAttribute(Qt::WA_StyledBackground);
     pill->setFixedHeight(44);
-    pill->setStyleSheet(
-        QStringLiteral("#loginStartHint { background: rgba(255,255,255,14); border: 1px solid "
-                       "rgba(255,255,255,30); border-radius: 21px; }"));
+    setSignInRole(pill, SignInRole::hintPill);
     auto* pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(18, 0, 18, 0);
     auto* touch = new QLabel(pill);
-    touch->setPixmap(materialIcon(u"touch_app", white(0.8)).pixmap(20, 20));
+    touch->setPixmap(materialIcon(u"touch_app", onBrand(panel, OnBrand::body)).pixmap(20, 20));
     pillRow->addWidget(touch);
-    pillRow->addWidget(
-        label(currentLocalizations().authLoginTapAccount(), 14, QFont::Medium, white(0.8), pill));
+    pillRow->addWidget(label(currentLocalizations().authLoginTapAccount(), 14, QFont::Medium,
+                             onBrand(panel, OnBrand::body), pill));
     hintColumn->addWidget(pill, 0, Qt::AlignHCenter | Qt::AlignTop);
     hintColumn->addStretch(1);
     m_forms->addWidget(hintPage);
 
-    // PIN mode.
-    m_pinEntry = new PinEntryView(
-        *m_entry, PinEntryLook::loginCard,
-        {materialIcon(u"check", Qt::black), materialIcon(u"backspace", Qt::black)});
+    // PIN mode. The keys draw their marks in their own colour: the icons are only shapes.
+    const QColor mark = onBrand(panel, OnBrand::text);
+    m_pinEntry = new PinEntryView(*m_entry, PinEntryLook::loginCard,
+                                  {materialIcon(u"check", mark), materialIcon(u"backspace", mark)});
     auto* pinActions = new QWidget;
     auto* pinRow = new QHBoxLayout(pinActions);
     pinRow->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +289,8 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     connect(forgotPin, &QToolButton::clicked, this,
             [this] { runDetached(QStringLiteral("login/recovery"), _showRecoveryDialog()); });
     pinRow->addWidget(pinSwitch);
-    pinRow->addWidget(label(QStringLiteral("•"), 13, QFont::Bold, white(0.4), pinActions));
+    pinRow->addWidget(label(QStringLiteral("•"), 13, QFont::Bold,
+                            onBrand(panel, OnBrand::separator), pinActions));
     pinRow->addWidget(forgotPin);
     m_pinForm = new PinForm(m_pinEntry, pinActions, nullptr);
     m_forms->addWidget(m_pinForm);
@@ -315,19 +308,19 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_passwordBox = new QWidget(passwordColumnBox);
     m_passwordBox->setObjectName(QStringLiteral("loginPasswordBox"));
     m_passwordBox->setAttribute(Qt::WA_StyledBackground);
+    setSignInRole(m_passwordBox, SignInRole::passwordBox);
     auto* fieldRow = new QHBoxLayout(m_passwordBox);
     fieldRow->setContentsMargins(14, 4, 8, 4);
     auto* keyIcon = new QLabel(m_passwordBox);
-    keyIcon->setPixmap(materialIcon(u"key", white(0.6)).pixmap(20, 20));
+    keyIcon->setPixmap(materialIcon(u"key", onBrand(panel, OnBrand::subtitle)).pixmap(20, 20));
     fieldRow->addWidget(keyIcon);
     m_password = new QLineEdit(m_passwordBox);
     m_password->setObjectName(QStringLiteral("loginPasswordField"));
+    // Named before the echo mode, which takes its mask character from the role's rule.
+    setSignInRole(m_password, SignInRole::field);
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMinimumHeight(40);
-    m_password->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: white; "
-                       "font-size: 16px; lineedit-password-character: 8226; }"));
     fieldRow->addWidget(m_password, 1);
     auto* eye = new QToolButton(m_passwordBox);
     eye->setObjectName(QStringLiteral("loginPasswordEye"));
@@ -335,7 +328,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     eye->setFocusPolicy(Qt::NoFocus);
     eye->setCursor(Qt::PointingHandCursor);
     eye->setIconSize(QSize(20, 20));
-    eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    setSignInRole(eye, SignInRole::bare);
     connect(eye, &QToolButton::clicked, this, [this] { togglePasswordVisibility(); });
     m_eye = new QAction(eye);
     eye->setDefaultAction(m_eye);
@@ -348,22 +341,22 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_noPasswordHint = new QWidget(passwordColumnBox);
     m_noPasswordHint->setObjectName(QStringLiteral("loginNoPasswordHint"));
     m_noPasswordHint->setAttribute(Qt::WA_StyledBackground);
-    m_noPasswordHint->setStyleSheet(
-        QStringLiteral("#loginNoPasswordHint { background: rgba(255,255,255,14); "
-                       "border: 1px solid rgba(255,255,255,30); border-radius: 14px; }"));
+    setSignInRole(m_noPasswordHint, SignInRole::hint);
     auto* hintRow = new QHBoxLayout(m_noPasswordHint);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* lockIcon = new QLabel(m_noPasswordHint);
-    lockIcon->setPixmap(materialIcon(u"lock_open", white(0.75)).pixmap(20, 20));
+    lockIcon->setPixmap(
+        materialIcon(u"lock_open", onBrand(panel, OnBrand::secondary)).pixmap(20, 20));
     hintRow->addWidget(lockIcon, 0, Qt::AlignTop);
     QLabel* hintText = label(currentLocalizations().authLoginNoPassword(), 13, QFont::Medium,
-                             white(0.8), m_noPasswordHint);
+                             onBrand(panel, OnBrand::body), m_noPasswordHint);
     hintText->setWordWrap(true);
     hintText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     hintRow->addWidget(hintText, 1);
     passwordColumn->addWidget(m_noPasswordHint);
 
-    m_passwordError = label(QString(), 12, QFont::Bold, kErrorRed, passwordColumnBox);
+    m_passwordError = label(QString(), 12, QFont::Bold, vk(panel).signIn.refusal,
+                            passwordColumnBox);
     m_passwordError->setObjectName(QStringLiteral("loginPasswordError"));
     m_passwordError->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_passwordError->setContentsMargins(6, 6, 6, 0);
@@ -374,7 +367,7 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     m_signIn->setObjectName(QStringLiteral("loginSignIn"));
     m_signIn->setExpand(true);
     m_signIn->setButtonHeight(50);
-    m_signIn->setIcon(materialIcon(u"arrow_forward", Qt::white));
+    m_signIn->setIcon(materialIcon(u"arrow_forward", onBrand(panel, OnBrand::text)));
     m_signIn->setOnPressed(
         [this] { runDetached(QStringLiteral("login/password"), _submitPassword()); });
     passwordColumn->addWidget(m_signIn);
@@ -388,7 +381,8 @@ QWidget* LoginPage::buildAuthPanel(QWidget* parent)
     QToolButton* passwordSwitch = textButton(currentLocalizations().authLoginSwitchUser(),
                                              passwordActions);
     connect(passwordSwitch, &QToolButton::clicked, this, [this] { _switchUser(); });
-    m_forgotSeparator = label(QStringLiteral("•"), 13, QFont::Bold, white(0.4), passwordActions);
+    m_forgotSeparator = label(QStringLiteral("•"), 13, QFont::Bold,
+                              onBrand(panel, OnBrand::separator), passwordActions);
     m_forgotPassword = textButton(currentLocalizations().authLoginForgotPassword(),
                                   passwordActions);
     connect(m_forgotPassword, &QToolButton::clicked, this,
@@ -439,7 +433,7 @@ void LoginPage::build()
         auto* divider = new QWidget(dividerBox);
         divider->setAutoFillBackground(true);
         QPalette pal = divider->palette();
-        pal.setColor(QPalette::Window, white(0.08));
+        pal.setColor(QPalette::Window, onBrand(divider, OnBrand::divider));
         divider->setPalette(pal);
         dividerColumn->addWidget(divider);
         row->addWidget(dividerBox);
@@ -518,16 +512,12 @@ void LoginPage::refresh()
         m_forgotPassword->setVisible(withField);
         m_forgotSeparator->setVisible(withField);
         m_password->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-        m_eye->setIcon(
-            materialIcon(m_passwordHidden ? u"visibility" : u"visibility_off", white(0.7)));
+        m_eye->setIcon(materialIcon(m_passwordHidden ? u"visibility" : u"visibility_off",
+                                    onBrand(this, OnBrand::icon)));
         const std::optional<QString>& refusal = error();
         const bool showError = refusal.has_value() && withField;
-        m_passwordBox->setStyleSheet(
-            QStringLiteral(
-                "#loginPasswordBox { background: rgba(255,255,255,14); border: 1.5px solid %1; "
-                "border-radius: 14px; }")
-                .arg(showError ? QStringLiteral("#C2362F")
-                               : QStringLiteral("rgba(255,255,255,31)")));
+        setSignInRole(m_passwordBox,
+                      showError ? SignInRole::passwordBoxRefused : SignInRole::passwordBox);
         m_passwordError->setText(showError ? *refusal : QString());
         m_passwordError->setVisible(showError);
         m_signIn->setLoading(isBusy());

@@ -21,6 +21,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/services/window_service.h"
+#include "core/theme/sign_in_roles.h"
+#include "core/theme/token_roles.h"
 #include "core/ui/material_icon.h"
 #include "features/auth/ui/login_style.h"
 #include "features/auth/ui/nfc_qr_quick_pill.h"
@@ -33,12 +35,6 @@
 namespace varnek::login {
 
 namespace {
-
-const QColor kSky(0x38, 0xBD, 0xF8);
-const QColor kViolet(0x8B, 0x5C, 0xF6);
-const QColor kBlue(0x3B, 0x6B, 0xFF);
-
-QColor white(double alpha) { return loginWhite(alpha); }
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
@@ -94,8 +90,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(0, 0, width(), 0);
-        g.setColorAt(0, Qt::white);
-        g.setColorAt(1, QColor(0xD8, 0xCC, 0xFF));
+        const VkSignInTokens tokens = vk(this).signIn;
+        g.setColorAt(0, tokens.onBrandAt(OnBrand::text));
+        g.setColorAt(1, tokens.titleFade);
         p.setPen(QPen(QBrush(g), 1));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, m_text);
@@ -110,7 +107,8 @@ const QString kProductLine = QStringLiteral("POINT OF SALE SYSTEM");
 
 QLabel* productLine(int pixelSize, QWidget* parent)
 {
-    QLabel* label = textLabel(kProductLine, pixelSize, QFont::DemiBold, white(0.55), parent);
+    QLabel* label = textLabel(kProductLine, pixelSize, QFont::DemiBold,
+                              onBrand(parent, OnBrand::faint), parent);
     QFont f = label->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
     label->setFont(f);
@@ -186,21 +184,21 @@ ThemeMode nextThemeMode(ThemeMode mode)
 
 // ---- Painters ----
 
-void paintLoginGradient(QPainter& painter, const QRectF& area)
+void paintLoginGradient(QPainter& painter, const QRectF& area, const VkSignInTokens& tokens)
 {
     QLinearGradient g(area.topLeft(), area.bottomRight());
-    g.setColorAt(0, QColor(0x0B, 0x16, 0x38));
-    g.setColorAt(0.55, QColor(0x0A, 0x11, 0x2B));
-    g.setColorAt(1, QColor(0x05, 0x0A, 0x1C));
+    g.setColorAt(0, tokens.gradientStart);
+    g.setColorAt(0.55, tokens.gradientMiddle);
+    g.setColorAt(1, tokens.gradientEnd);
     painter.fillRect(area, g);
 }
 
-void paintSubtleGrid(QPainter& painter, const QRectF& area)
+void paintSubtleGrid(QPainter& painter, const QRectF& area, const VkSignInTokens& tokens)
 {
     constexpr double step = 46;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(white(0.035), 1));
+    painter.setPen(QPen(tokens.onBrandAt(OnBrand::grid), 1));
     for (double x = area.left(); x <= area.right(); x += step)
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     for (double y = area.top(); y <= area.bottom(); y += step)
@@ -208,15 +206,15 @@ void paintSubtleGrid(QPainter& painter, const QRectF& area)
     painter.restore();
 }
 
-void paintEnergyStream(QPainter& painter, double cx, double t)
+void paintEnergyStream(QPainter& painter, double cx, double t, const VkSignInTokens& tokens)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // The soft bar: the 10-wide gradient body widened by its blur.
     QLinearGradient bar(0, 165, 0, 92);
-    bar.setColorAt(0, withAlpha(kBlue, 0.55));
-    bar.setColorAt(0.5, withAlpha(kSky, 0.45));
-    bar.setColorAt(1, withAlpha(kViolet, 0.35));
+    bar.setColorAt(0, withAlpha(tokens.emblemBlue, 0.55));
+    bar.setColorAt(0.5, withAlpha(tokens.emblemSky, 0.45));
+    bar.setColorAt(1, withAlpha(tokens.emblemViolet, 0.35));
     for (int i = 3; i >= 0; --i) {
         const double spread = 5 + i * 3.0;
         painter.setOpacity(i == 0 ? 0.8 : 0.18);
@@ -226,7 +224,7 @@ void paintEnergyStream(QPainter& painter, double cx, double t)
                                 spread);
     }
     painter.setOpacity(1);
-    painter.setPen(QPen(white(0.55), 2.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(tokens.onBrandAt(OnBrand::faint), 2.2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(cx, 161), QPointF(cx, 96));
     for (int i = 0; i < 5; ++i) {
         const double m = std::fmod(0.2 * i + t, 1.0);
@@ -234,9 +232,9 @@ void paintEnergyStream(QPainter& painter, double cx, double t)
         const double y = 165 - 73 * m;
         const double a = std::clamp(std::sin(M_PI * m), 0.0, 1.0);
         const double r = 2.5 + 2.5 * (1 - m);
-        const QColor tint = (i % 2) ? QColor(0xC4, 0xB5, 0xFD) : kSky;
+        const QColor tint = (i % 2) ? tokens.emblemLilac : tokens.emblemSky;
         paintBlurredDot(painter, QPointF(x, y), 1.6 * r, withAlpha(tint, 0.85 * a), 4);
-        painter.setBrush(withAlpha(Qt::white, 0.95 * a));
+        painter.setBrush(withAlpha(tokens.onBrand, onBrandLevel(OnBrand::spark) * a));
         painter.drawEllipse(QPointF(x, y), 0.7 * r, 0.7 * r);
     }
     painter.restore();
@@ -254,8 +252,9 @@ LoginBackground::LoginBackground(QWidget* parent) : QWidget(parent)
 void LoginBackground::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintLoginGradient(p, rect());
-    paintSubtleGrid(p, rect());
+    const VkSignInTokens tokens = vk(this).signIn;
+    paintLoginGradient(p, rect(), tokens);
+    paintSubtleGrid(p, rect(), tokens);
 }
 
 // ---- Buttons ----
@@ -267,10 +266,7 @@ FrameIconButton::FrameIconButton(QWidget* parent) : QToolButton(parent)
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                       "QToolButton:hover { background: rgba(255,255,255,30); }"
-                       "QToolButton::menu-indicator { image: none; width: 0; }"));
+    setSignInRole(this, SignInRole::frameButton);
 }
 
 ThemeToggleButton::ThemeToggleButton(ProviderContainer& container, QWidget* parent)
@@ -291,7 +287,7 @@ void ThemeToggleButton::show(ThemeMode mode)
     const QStringView glyph = mode == ThemeMode::light  ? u"light_mode"
                               : mode == ThemeMode::dark ? u"dark_mode"
                                                         : u"brightness_auto";
-    setIcon(materialIcon(glyph, white(0.85)));
+    setIcon(materialIcon(glyph, onBrand(this, OnBrand::control)));
     setToolTip(themeTooltipFor(mode, currentLanguageCode()));
 }
 
@@ -299,7 +295,7 @@ LanguageToggleButton::LanguageToggleButton(ProviderContainer& container, QWidget
     : FrameIconButton(parent), m_container(container)
 {
     setObjectName(QStringLiteral("loginLanguageToggle"));
-    setIcon(materialIcon(u"language", white(0.85)));
+    setIcon(materialIcon(u"language", onBrand(this, OnBrand::control)));
     setToolTip(currentLocalizations().authLoginChangeLanguage());
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
@@ -381,18 +377,18 @@ LiveClock::LiveClock(ProviderContainer& container, QWidget* parent)
     row->setContentsMargins(24, 8, 16, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(this);
-    icon->setPixmap(materialIcon(u"schedule", white(0.7)).pixmap(22, 22));
+    icon->setPixmap(materialIcon(u"schedule", onBrand(this, OnBrand::icon)).pixmap(22, 22));
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    m_time = textLabel(QString(), 18, QFont::Black, Qt::white, this);
+    m_time = textLabel(QString(), 18, QFont::Black, onBrand(this, OnBrand::text), this);
     QFont mono = m_time->font();
     mono.setFamilies({QStringLiteral("monospace")});
     mono.setStyleHint(QFont::Monospace);
     m_time->setFont(mono);
     m_time->setLayoutDirection(Qt::LeftToRight);
     m_time->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    m_date = textLabel(QString(), 12, QFont::Medium, white(0.6), this);
+    m_date = textLabel(QString(), 12, QFont::Medium, onBrand(this, OnBrand::subtitle), this);
     m_date->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(m_time);
     column->addWidget(m_date);
@@ -440,25 +436,21 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(2);
-    const auto make = [this, row](QStringView glyph, const QString& hoverFill) {
+    const auto make = [this, row](QStringView glyph, SignInRole role) {
         auto* b = new QToolButton(this);
         b->setFixedSize(34, 30);
         b->setIconSize(QSize(16, 16));
-        b->setIcon(materialIcon(glyph, white(0.85)));
+        b->setIcon(materialIcon(glyph, onBrand(this, OnBrand::control)));
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            QStringLiteral(
-                "QToolButton { border: none; border-radius: 8px; background: transparent; }"
-                "QToolButton:hover { background: %1; }")
-                .arg(hoverFill));
+        setSignInRole(b, role);
         b->installEventFilter(this);
         row->addWidget(b);
         return b;
     };
-    m_minimize = make(u"minimize", QStringLiteral("rgba(255,255,255,30)"));
-    m_fullscreen = make(u"fullscreen", QStringLiteral("rgba(255,255,255,30)"));
-    m_close = make(u"close", QStringLiteral("rgba(229,57,53,150)"));
+    m_minimize = make(u"minimize", SignInRole::windowButton);
+    m_fullscreen = make(u"fullscreen", SignInRole::windowButton);
+    m_close = make(u"close", SignInRole::closeButton);
     m_minimize->setToolTip(currentLocalizations().authLoginMinimize());
     m_close->setToolTip(currentLocalizations().authLoginCloseApp());
     showFullscreen(container.read(windowFullscreenProvider));
@@ -486,8 +478,8 @@ LoginWindowControls::LoginWindowControls(ProviderContainer& container, QWidget* 
 
 void LoginWindowControls::showFullscreen(bool fullscreen)
 {
-    m_fullscreen->setIcon(
-        materialIcon(fullscreen ? u"fullscreen_exit" : u"fullscreen", white(0.85)));
+    m_fullscreen->setIcon(materialIcon(fullscreen ? u"fullscreen_exit" : u"fullscreen",
+                                       onBrand(this, OnBrand::control)));
     m_fullscreen->setToolTip(fullscreen ? currentLocalizations().authLoginExitFullscreen()
                                         : currentLocalizations().authLoginFullscreen());
 }
@@ -514,8 +506,9 @@ void LoginWindowControls::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(white(0.08), 1));
-    p.setBrush(QColor(0x07, 0x0C, 0x1E, 200));
+    const VkSignInTokens tokens = vk(this).signIn;
+    p.setPen(QPen(tokens.onBrandAt(OnBrand::divider), 1));
+    p.setBrush(tokens.windowPlate);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
@@ -580,35 +573,38 @@ void BrandEmblem::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double cx = width() / 2.0;
-    paintEnergyStream(p, cx, m_t);
+    const VkSignInTokens tokens = vk(this).signIn;
+    paintEnergyStream(p, cx, m_t, tokens);
 
     // The app icon's pulsing glow.
     const double pulse = (1 + std::sin(2 * M_PI * m_t)) / 2;
     const QRectF iconBox(cx - 61, height() - 122 - 4, 122, 122);
-    paintBlurredDot(p, iconBox.center(), 52, withAlpha(kBlue, 0.25 + 0.25 * pulse), 14 + 8 * pulse);
+    paintBlurredDot(p, iconBox.center(), 52, withAlpha(tokens.emblemBlue, 0.25 + 0.25 * pulse),
+                    14 + 8 * pulse);
 
     const QRectF circle = circleRect();
-    const QColor ring = mix(kSky, kViolet, pulse);
+    const QColor ring = mix(tokens.emblemSky, tokens.emblemViolet, pulse);
     paintBlurredDot(p, circle.center(), 42, withAlpha(ring, 0.35 + 0.3 * pulse), 8 + 10 * pulse);
     if (!m_logo.isNull()) {
         QPainterPath clip;
         clip.addEllipse(circle);
         p.save();
         p.setClipPath(clip);
-        p.fillPath(clip, Qt::white);
+        p.fillPath(clip, tokens.onBrandAt(OnBrand::logoDisc));
         p.drawImage(circle, m_logo);
         p.restore();
     } else if (!m_user) {
         QLinearGradient g(circle.topLeft(), circle.bottomRight());
-        g.setColorAt(0, kBlue);
-        g.setColorAt(1, kViolet);
+        g.setColorAt(0, tokens.emblemBlue);
+        g.setColorAt(1, tokens.emblemViolet);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(circle);
-        paintMaterialIcon(p, circle.adjusted(22, 22, -22, -22), u"storefront", Qt::white);
+        paintMaterialIcon(p, circle.adjusted(22, 22, -22, -22), u"storefront",
+                          tokens.onBrandAt(OnBrand::text));
     } else {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x0B, 0x16, 0x38));
+        p.setBrush(tokens.gradientStart);
         p.drawEllipse(circle);
     }
     p.setBrush(Qt::NoBrush);
@@ -629,7 +625,7 @@ BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selecte
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    setSurfaceRole(scroll, SurfaceRole::transparent);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
@@ -643,21 +639,19 @@ BrandPanel::BrandPanel(ProviderContainer& container, std::optional<User> selecte
     column->addSpacing(10);
     column->addWidget(new GradientTitle(kProductName, 40, content), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_namePill = textLabel(QString(), 14, QFont::DemiBold, Qt::white, content);
+    m_namePill = textLabel(QString(), 14, QFont::DemiBold, onBrand(this, OnBrand::text), content);
     m_namePill->setObjectName(QStringLiteral("loginStoreNamePill"));
-    m_namePill->setStyleSheet(
-        QStringLiteral("QLabel { background: rgba(255,255,255,20); border: 1px solid "
-                       "rgba(255,255,255,40); border-radius: 15px; padding: 5px 16px; }"));
+    setSignInRole(m_namePill, SignInRole::storeName);
     m_namePill->hide();
     column->addWidget(m_namePill, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(productLine(12, content), 0, Qt::AlignHCenter);
     column->addSpacing(18);
     column->addWidget(textLabel(currentLocalizations().authLoginTagline(), 15, QFont::Medium,
-                                white(0.8), content));
+                                onBrand(this, OnBrand::body), content));
     column->addSpacing(4);
     column->addWidget(textLabel(currentLocalizations().authLoginMotto(), 13, QFont::Normal,
-                                white(0.55), content));
+                                onBrand(this, OnBrand::faint), content));
     column->addSpacing(24);
     column->addWidget(new NfcQrQuickPill(std::move(onBadge), content), 0, Qt::AlignHCenter);
     column->addStretch(1);

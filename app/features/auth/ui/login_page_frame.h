@@ -25,7 +25,8 @@ class QVariantAnimation;
 
 namespace varnek {
 class VarnekAvatar;
-}
+struct VkSignInTokens;
+} // namespace varnek
 
 namespace varnek::login {
 
@@ -43,10 +44,10 @@ QString themeTooltipFor(ThemeMode mode, const QString& languageCode);
 ThemeMode nextThemeMode(ThemeMode mode);
 
 // The page's dark diagonal gradient and the faint grid over it.
-void paintLoginGradient(QPainter& painter, const QRectF& area);
-void paintSubtleGrid(QPainter& painter, const QRectF& area);
+void paintLoginGradient(QPainter& painter, const QRectF& area, const VkSignInTokens& tokens);
+void paintSubtleGrid(QPainter& painter, const QRectF& area, const VkSignInTokens& tokens);
 // The rising stream of the emblem around the horizontal centre `cx` at animation value `t`.
-void paintEnergyStream(QPainter& painter, double cx, double t);
+void paintEnergyStream(QPainter& painter, double cx, double t, const VkSignInTokens& tokens);
 
 // ---- Components ----
 

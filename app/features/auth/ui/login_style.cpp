@@ -5,9 +5,11 @@
 
 namespace varnek::login {
 
+QColor onBrand(const QWidget* widget, OnBrand use) { return vk(widget).signIn.onBrandAt(use); }
+
 QColor loginWhite(double alpha)
 {
-    QColor c(Qt::white);
+    QColor c = vk(nullptr).signIn.onBrand;
     c.setAlphaF(float(alpha));
     return c;
 }

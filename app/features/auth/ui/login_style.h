@@ -1,11 +1,13 @@
 #pragma once
 
-// The login screen's own dark palette: white at an opacity for every text and line, and
-// labels made in it.
+// The login screen sits on the brand gradient in every mode: its texts and lines are the
+// theme's ink on that gradient, at the level named for each use, and labels made in it.
 
 #include <QColor>
 #include <QFont>
 #include <QString>
+
+#include "core/theme/vk_theme_tokens.h"
 
 class QLabel;
 class QScrollArea;
@@ -13,7 +15,9 @@ class QWidget;
 
 namespace varnek::login {
 
-// White at `alpha` (0 to 1).
+// The ink on the brand gradient for `use`, from the theme in force for `widget`.
+QColor onBrand(const QWidget* widget, OnBrand use);
+// The same ink at any `alpha` (0 to 1).
 QColor loginWhite(double alpha);
 // A centred label of `pixelSize` and `weight` in `colour`.
 QLabel* loginLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,

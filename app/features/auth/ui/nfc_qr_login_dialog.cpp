@@ -15,6 +15,7 @@
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/security/badge_login_service.h"
+#include "core/theme/sign_in_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "core/ui/material_icon.h"
 #include "core/ui/toast.h"
@@ -35,9 +36,10 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
 
+    const VkSignInTokens tokens = vk(parent ? parent : this).signIn;
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(materialIcon(u"nfc", QColor(0x1E, 0x45, 0xE0)).pixmap(24, 24));
+    icon->setPixmap(materialIcon(u"nfc", tokens.accent).pixmap(24, 24));
     titleRow->addWidget(icon);
     m_title = new QLabel(this);
     QFont tf = m_title->font();
@@ -59,7 +61,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     m_field = new QLineEdit(content);
     m_field->setObjectName(QStringLiteral("nfcQrCodeField"));
     m_field->setPlaceholderText(currentLocalizations().authBadgeScanNow());
-    m_field->addAction(materialIcon(u"qr_code_scanner", QColor(0x64, 0x74, 0x8B)),
+    m_field->addAction(materialIcon(u"qr_code_scanner", tokens.badgeScanMark),
                        QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(44);
     body->addWidget(m_field);
@@ -74,30 +76,22 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     // Text buttons: the accent on no fill, next to the one filled main button.
-    const QString textButtonStyle =
-        QStringLiteral(
-            "QPushButton { background: transparent; color: %1; border: none; padding: 8px 12px; "
-            "font-weight: 600; } QPushButton:hover { background: rgba(30,69,224,24); "
-            "border-radius: 10px; }")
-            .arg(isDarkTheme(this) ? QStringLiteral("#8FA8FF") : QStringLiteral("#1E45E0"));
     if (m_options.allowBinding) {
         m_bindingButton = new QPushButton(this);
-        m_bindingButton->setStyleSheet(textButtonStyle);
+        setSignInRole(m_bindingButton, SignInRole::badgeLink);
         m_bindingButton->setAutoDefault(false);
         actions->addWidget(m_bindingButton);
         connect(m_bindingButton, &QPushButton::clicked, this,
                 [this] { runDetached(QStringLiteral("nfcQrDialog/binding"), toggleBinding()); });
     }
     m_closeButton = new QPushButton(currentLocalizations().authBadgeClose(), this);
-    m_closeButton->setStyleSheet(textButtonStyle);
+    setSignInRole(m_closeButton, SignInRole::badgeLink);
     m_closeButton->setAutoDefault(false);
     actions->addWidget(m_closeButton);
     m_mainButton = new QPushButton(this);
     m_mainButton->setObjectName(QStringLiteral("nfcQrMainButton"));
     m_mainButton->setAutoDefault(false);
-    m_mainButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1E45E0; color: white; border: none; "
-                       "border-radius: 10px; padding: 8px 20px; font-weight: bold; }"));
+    setSignInRole(m_mainButton, SignInRole::badgeMain);
     actions->addWidget(m_mainButton);
     column->addLayout(actions);
 

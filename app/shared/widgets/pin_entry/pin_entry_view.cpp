@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/vk_theme_tokens.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/login_keypad_key.h"
 #include "shared/widgets/pin_entry/pin_entry_state.h"
@@ -20,16 +21,7 @@ namespace varnek {
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(0xFF5B82FF);
-const QColor kAccentGlow = QColor::fromRgba(0xFF1E45E0);
-const QColor kErrorRed = QColor::fromRgba(0xFFC2362F);
-
-QColor white(double alpha)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(alpha);
-    return c;
-}
+QColor onBrand(const QWidget* widget, OnBrand use) { return vk(widget).signIn.onBrandAt(use); }
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
@@ -55,7 +47,7 @@ protected:
         const bool on = isEnabled();
         if (on) {
             p.setPen(Qt::NoPen);
-            p.setBrush(white(isDown() ? 0.22 : 0.12));
+            p.setBrush(onBrand(this, isDown() ? OnBrand::pressedKey : OnBrand::key));
             p.drawRoundedRect(key, 14, 14);
         }
         if (text().isEmpty()) {
@@ -67,7 +59,7 @@ protected:
         f.setPixelSize(22);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(on ? QColor(Qt::white) : white(0.3));
+        p.setPen(onBrand(this, on ? OnBrand::text : OnBrand::disabled));
         p.drawText(key, Qt::AlignCenter, text());
     }
 };
@@ -123,10 +115,7 @@ void PinDots::show(int digits, bool error, bool shake)
 
 int PinDots::circleCount() const { return std::clamp(m_digits, 4, 6); }
 
-QString PinDots::_errorText() const
-{
-    return currentLocalizations().pinEntryWrongPin();
-}
+QString PinDots::_errorText() const { return currentLocalizations().pinEntryWrongPin(); }
 
 QSize PinDots::sizeHint() const
 {
@@ -145,6 +134,7 @@ void PinDots::paintEvent(QPaintEvent*)
 
 void PinDots::paintLoginCard(QPainter& p)
 {
+    const VkSignInTokens tokens = vk(this).signIn;
     const int n = circleCount();
     const double total = n * 16 + (n - 1) * 16;
     // The jolt goes right whatever the text direction.
@@ -157,7 +147,7 @@ void PinDots::paintLoginCard(QPainter& p)
         if (i < m_digits) {
             if (!m_error) {
                 for (int r = 3; r >= 1; --r) {
-                    QColor glow = kAccentGlow;
+                    QColor glow = tokens.accent;
                     glow.setAlphaF(0.45 / (r + 1));
                     p.setPen(Qt::NoPen);
                     p.setBrush(glow);
@@ -165,11 +155,11 @@ void PinDots::paintLoginCard(QPainter& p)
                 }
             }
             p.setPen(Qt::NoPen);
-            p.setBrush(m_error ? kErrorRed : kAccent);
+            p.setBrush(m_error ? tokens.refusal : tokens.accentBright);
             p.drawEllipse(circle);
         } else {
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(white(0.3), 2));
+            p.setPen(QPen(tokens.onBrandAt(OnBrand::disabled), 2));
             p.drawEllipse(circle.adjusted(1, 1, -1, -1));
         }
     }
@@ -178,7 +168,7 @@ void PinDots::paintLoginCard(QPainter& p)
         f.setPixelSize(12);
         f.setBold(true);
         p.setFont(f);
-        p.setPen(kErrorRed);
+        p.setPen(tokens.refusal);
         p.drawText(QRectF(m_offset, 26, width(), 20), Qt::AlignHCenter | Qt::AlignTop,
                    _errorText());
     }
@@ -186,6 +176,7 @@ void PinDots::paintLoginCard(QPainter& p)
 
 void PinDots::paintLockScreen(QPainter& p)
 {
+    const VkSignInTokens tokens = vk(this).signIn;
     const int count = circleCount();
     const double dot = 16;
     const double gap = 14;
@@ -198,9 +189,9 @@ void PinDots::paintLockScreen(QPainter& p)
         const QRectF r(x, (height() - dot) / 2, dot, dot);
         if (i < m_digits) {
             p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
+            p.setBrush(tokens.onBrandAt(OnBrand::text));
         } else {
-            p.setPen(QPen(white(0.55), 1.5));
+            p.setPen(QPen(tokens.onBrandAt(OnBrand::faint), 1.5));
             p.setBrush(Qt::NoBrush);
         }
         p.drawEllipse(r.adjusted(1, 1, -1, -1));

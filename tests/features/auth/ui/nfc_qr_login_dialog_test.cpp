@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "core/l10n/current_language.h"
@@ -13,6 +14,7 @@
 #include "features/auth/login_test_store.h"
 #include "features/auth/providers/login_hooks.h"
 #include "features/auth/ui/nfc_qr_login_dialog.h"
+#include "support/app_theme_switch.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -149,6 +151,30 @@ TEST_F(NfcQrLoginDialogTest, RendersInFrenchAndArabic)
     QApplication::setLayoutDirection(Qt::LeftToRight);
     AppTheme::applyTheme(*app,
                          AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
+}
+
+// The text buttons are lighter in dark; a colour picked when the dialog opens would keep the
+// light one after the switch.
+TEST_F(NfcQrLoginDialogTest, TextButtonsTakeTheModeInForce)
+{
+    testing::LoginTestStore store;
+    testing::AppThemeSwitch theme;
+    theme.to(false);
+    NfcQrLoginDialogOptions options;
+    options.allowBinding = true;
+    auto* dialog = store.own(new NfcQrLoginDialog(*store.container, options));
+    dialog->show();
+    QPushButton* close = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Close"))
+            close = button;
+    ASSERT_NE(close, nullptr);
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const VkThemeTokens tokens = theme.to(dark).tokens;
+        close->ensurePolished();
+        EXPECT_EQ(close->palette().color(QPalette::ButtonText), tokens.signIn.badgeLink);
+    }
 }
 
 } // namespace
