@@ -524,7 +524,7 @@ void setThemeDark(QWidget* scope, bool dark) { scope->setProperty(kDarkProperty,
 // ---- login strip ----
 QColor onBrandInk(double opacity)
 {
-    QColor ink(Qt::white);
+    QColor ink = vk(nullptr).signIn.onBrand;
     ink.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
     return ink;
 }

@@ -7,13 +7,6 @@ namespace varnek::login {
 
 QColor onBrand(const QWidget* widget, OnBrand use) { return vk(widget).signIn.onBrandAt(use); }
 
-QColor loginWhite(double alpha)
-{
-    QColor c = vk(nullptr).signIn.onBrand;
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 QLabel* loginLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
                    QWidget* parent)
 {

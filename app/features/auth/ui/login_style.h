@@ -17,8 +17,6 @@ namespace varnek::login {
 
 // The ink on the brand gradient for `use`, from the theme in force for `widget`.
 QColor onBrand(const QWidget* widget, OnBrand use);
-// The same ink at any `alpha` (0 to 1).
-QColor loginWhite(double alpha);
 // A centred label of `pixelSize` and `weight` in `colour`.
 QLabel* loginLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
                    QWidget* parent);
