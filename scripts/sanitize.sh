@@ -12,7 +12,7 @@ bash "$root/scripts/bootstrap.sh"
 
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVARNEK_BUILD_TESTS=ON -DVARNEK_BUILD_BENCH=OFF \
+  -DVARNEK_BUILD_TESTS=ON -DVARNEK_BUILD_BENCH=OFF -DVARNEK_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" >/dev/null
 find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
