@@ -105,12 +105,14 @@ protected:
         event->accept();
         if (m_dismissible == BarrierDismissible::yes && m_dialog
             && !m_dialog->geometry().contains(event->pos()))
-            m_dialog->close(false);
+            static_cast<VkConfirmDialog*>(m_dialog.data())->close(false);
     }
 
 private:
     BarrierDismissible m_dismissible;
-    QPointer<VkConfirmDialog> m_dialog;
+    // A plain widget pointer: the barrier hears focus changes while the dialog is being
+    // destroyed, when it is no longer a VkConfirmDialog.
+    QPointer<QWidget> m_dialog;
 };
 
 // The icon badge: the delete-outline glyph in a circle in a wider, fainter circle.

@@ -467,7 +467,8 @@ TEST_F(AuthNotifierTest, TheProvidersServeTheActiveStore)
     const auto users = [&container] { return container.read(activeUsersProvider); };
     ASSERT_TRUE(testing::waitUntil([&] { return users().hasValue(); }));
     QStringList names;
-    for (const User& u : *users().value)
+    const AsyncValue<std::vector<User>> listed = users();
+    for (const User& u : *listed.value)
         names.append(u.username);
     EXPECT_EQ(names, (QStringList{"Salma", "Youssef", "TwinA", "TwinB", "admin", "Boss"}));
 

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 
@@ -252,8 +253,10 @@ protected:
         EXPECT_NE(dialog, nullptr);
         dialog->field()->setText(secret);
         dialog->submit();
-        EXPECT_TRUE(testing::waitUntil([dialog] { return !dialog->isBusy(); }));
-        if (dialog->isVisible()) {
+        // A right secret closes the gate, which may delete it while we wait.
+        const QPointer<AdminPwdDialog> open(dialog);
+        EXPECT_TRUE(testing::waitUntil([open] { return !open || !open->isBusy(); }));
+        if (open && open->isVisible()) {
             EXPECT_EQ(dialog->errorText(), QStringLiteral("Incorrect password"));
             dialog->findChild<QPushButton*>(QStringLiteral("secretPromptCancel"))->click();
         }
