@@ -59,7 +59,7 @@ std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64
            + QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
 }
 
-LoginUserListModel::LoginUserListModel(QObject* parent) : QAbstractListModel(parent) {}
+LoginUserListModel::LoginUserListModel(QObject* parent) : KeyedRowsModel<User>(parent) {}
 
 void LoginUserListModel::watch(ProviderContainer& container)
 {
@@ -141,85 +141,12 @@ void LoginUserListModel::_apply()
         if (current == QLatin1String("all") || sectionOf(u.role) == current)
             shown.push_back(u);
     }
-    _layOver(std::move(shown));
+    layOver(std::move(shown));
     if (offered != m_offered || current != m_current) {
         m_offered = std::move(offered);
         m_current = current;
         Q_EMIT sectionsChanged();
     }
-}
-
-void LoginUserListModel::_layOver(std::vector<User> next)
-{
-    std::unordered_set<qint64> wanted;
-    for (const User& u : next)
-        wanted.insert(u.id);
-    // Leaving rows go first, from the bottom, one removal per run of neighbours.
-    for (int row = rowCount() - 1; row >= 0; --row) {
-        if (wanted.contains(m_rows[static_cast<size_t>(row)].id))
-            continue;
-        const int last = row;
-        while (row > 0 && !wanted.contains(m_rows[static_cast<size_t>(row - 1)].id))
-            --row;
-        beginRemoveRows({}, row, last);
-        m_rows.erase(m_rows.begin() + row, m_rows.begin() + last + 1);
-        endRemoveRows();
-    }
-    // The rows kept are put in the new order; the strip holds a handful, so each row out of
-    // place simply moves to where it belongs.
-    std::unordered_set<qint64> kept;
-    for (const User& u : m_rows)
-        kept.insert(u.id);
-    int place = 0;
-    for (const User& u : next) {
-        if (!kept.contains(u.id))
-            continue;
-        int from = place;
-        while (m_rows[static_cast<size_t>(from)].id != u.id)
-            ++from;
-        if (from != place) {
-            beginMoveRows({}, from, from, {}, place);
-            User moving = std::move(m_rows[static_cast<size_t>(from)]);
-            m_rows.erase(m_rows.begin() + from);
-            m_rows.insert(m_rows.begin() + place, std::move(moving));
-            endMoveRows();
-        }
-        ++place;
-    }
-    // New accounts side by side arrive in one insertion; kept ones that differ are changed.
-    size_t at = 0;
-    while (at < next.size()) {
-        const int row = static_cast<int>(at);
-        if (kept.contains(next[at].id)) {
-            if (m_rows[at] != next[at]) {
-                m_rows[at] = std::move(next[at]);
-                Q_EMIT dataChanged(index(row), index(row));
-            }
-            ++at;
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < next.size() && !kept.contains(next[end].id))
-            ++end;
-        beginInsertRows({}, row, static_cast<int>(end) - 1);
-        m_rows.insert(m_rows.begin() + row, std::make_move_iterator(next.begin() + at),
-                      std::make_move_iterator(next.begin() + end));
-        endInsertRows();
-        at = end;
-    }
-}
-
-QModelIndex LoginUserListModel::indexOfId(qint64 id) const
-{
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].id == id)
-            return index(static_cast<int>(i));
-    return {};
-}
-
-int LoginUserListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 QVariant LoginUserListModel::data(const QModelIndex& index, int role) const

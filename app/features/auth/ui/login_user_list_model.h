@@ -5,7 +5,6 @@
 // rows shown (rows leave, arrive, move or change) so the view keeps its scroll position and
 // current row; the selected account and the compact layout only change the rows' data.
 
-#include <QAbstractListModel>
 #include <QStringList>
 
 #include <optional>
@@ -14,6 +13,7 @@
 #include "core/database/tables/users_table.h"
 #include "platform/async_providers.h"
 #include "platform/provider_container.h"
+#include "shared/models/keyed_rows_model.h"
 
 namespace varnek::login {
 
@@ -30,7 +30,7 @@ std::optional<QString> formatLastLogin(std::optional<qint64> lastLoginAt, qint64
 // with its repair.
 enum class LoginUserListStatus { loading, list, empty, failed };
 
-class LoginUserListModel final : public QAbstractListModel
+class LoginUserListModel final : public KeyedRowsModel<User>
 {
     Q_OBJECT
 public:
@@ -73,10 +73,8 @@ public:
 
     LoginUserListStatus status() const { return m_status; }
     const QString& errorText() const { return m_error; }
-    const User& userAt(int row) const { return m_rows.at(static_cast<size_t>(row)); }
-    QModelIndex indexOfId(qint64 id) const;
+    const User& userAt(int row) const { return rowAt(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 Q_SIGNALS:
@@ -85,11 +83,9 @@ Q_SIGNALS:
 
 private:
     void _apply();
-    void _layOver(std::vector<User> next);
     void _setStatus(LoginUserListStatus status, QString error);
 
     std::vector<User> m_all;
-    std::vector<User> m_rows;
     QString m_section = QStringLiteral("all");
     QStringList m_offered{QStringLiteral("all")};
     QString m_current = QStringLiteral("all");

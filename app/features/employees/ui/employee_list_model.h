@@ -5,20 +5,19 @@
 // that left are removed, new ones inserted, moved ones moved and changed ones announced,
 // so a view keeps its scroll position, current row and hover across store changes.
 
-#include <QAbstractListModel>
-
 #include <vector>
 
 #include "core/database/tables/users_table.h"
 #include "features/employees/providers/employees_page_state.h"
 #include "platform/async_providers.h"
 #include "platform/provider_container.h"
+#include "shared/models/keyed_rows_model.h"
 
 namespace varnek {
 
 enum class EmployeeListStatus { loading, ready, failed };
 
-class EmployeeListModel : public QAbstractListModel
+class EmployeeListModel : public KeyedRowsModel<User>
 {
     Q_OBJECT
 public:
@@ -48,10 +47,8 @@ public:
 
     EmployeeListStatus status() const { return m_status; }
     const QString& errorText() const { return m_error; }
-    const User& userAt(int row) const { return m_rows.at(static_cast<size_t>(row)); }
-    QModelIndex indexOfId(qint64 id) const;
+    const User& userAt(int row) const { return rowAt(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 Q_SIGNALS:
@@ -59,10 +56,7 @@ Q_SIGNALS:
 
 private:
     void _setStatus(EmployeeListStatus status, QString error);
-    void _removeRowsMissingFrom(const std::vector<User>& next);
-    void _moveRowsIntoOrderOf(const std::vector<User>& next);
 
-    std::vector<User> m_rows;
     EmployeeViewer m_viewer;
     EmployeeListStatus m_status = EmployeeListStatus::loading;
     QString m_error;
