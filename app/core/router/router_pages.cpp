@@ -56,7 +56,7 @@ MissingParamPage::MissingParamPage(const QString& paramName, QWidget* parent) : 
     pal.setColor(QPalette::WindowText, shell.placeholderInk);
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
-    m_label = centredLabel(QStringLiteral("Missing parameter: ") + paramName, this);
+    m_label = centredLabel(currentLocalizations().routerMissingParameter(paramName), this);
     m_label->setFont(pixelFont(16, QFont::DemiBold));
     layout->addWidget(m_label);
 }
@@ -129,11 +129,11 @@ ProductEditRouteWrapper::ProductEditRouteWrapper(std::optional<qint64> productId
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    QLabel* title = new QLabel(QStringLiteral("تعديل المنتج"), this);
+    QLabel* title = new QLabel(currentLocalizations().routerProductEditTitle(), this);
     title->setFont(pixelFont(18, QFont::DemiBold));
     layout->addWidget(title);
     if (!productId || !body) {
-        layout->addWidget(centredLabel(QStringLiteral("معرّف المنتج غير صالح"), this), 1);
+        layout->addWidget(centredLabel(currentLocalizations().routerProductEditInvalidId(), this), 1);
         delete body;
         return;
     }

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/current_language.h"
 #include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "platform/app_router.h"
@@ -150,7 +152,7 @@ FriendlyErrorBox::FriendlyErrorBox(FailedViewDetails details, Repair repair, App
     column->addSpacing(kGap);
 
     m_button = new QPushButton(wandIcon(t.errorAction),
-                               QStringLiteral("إصلاح التخزين التالف وإعادة المحاولة"), content);
+                               currentLocalizations().friendlyErrorRepair(), content);
     m_button->setObjectName(QStringLiteral("friendlyErrorRepair"));
     m_button->setIconSize(QSize(kIconSize, kIconSize));
     m_button->setCursor(Qt::PointingHandCursor);

@@ -177,7 +177,7 @@ void SupportRow::activate()
     if (opened)
         return;
     QGuiApplication::clipboard()->setText(m_value);
-    snack(this, QStringLiteral("تم النسخ: ") + m_value, Toast::kInfoColor, kSnackShort);
+    snack(this, currentLocalizations().authForgotPasswordCopied(m_value), Toast::kInfoColor, kSnackShort);
 }
 
 void SupportRow::mouseReleaseEvent(QMouseEvent* event)

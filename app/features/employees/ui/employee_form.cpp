@@ -209,9 +209,8 @@ EmployeeForm::EmployeeForm(ProviderContainer& container, std::optional<User> use
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText
                                  | Qt::ImhNoAutoUppercase);
     m_emailError = errorLine(QStringLiteral("emailError"), body);
-    // This field speaks Arabic in every language.
-    column->addWidget(_field(m_email, QStringLiteral("البريد الإلكتروني (اختياري)"), m_emailError,
-                             QStringLiteral("يُستعمل لإرسال كشف الراتب وتذكير الوردية")));
+    column->addWidget(_field(m_email, currentLocalizations().employeesFormEmailLabel(),
+                             m_emailError, currentLocalizations().employeesFormEmailHint()));
     connect(m_username, &QLineEdit::textChanged, this, &EmployeeForm::_refreshHeader);
     connect(m_displayName, &QLineEdit::textChanged, this, &EmployeeForm::_refreshHeader);
 
@@ -455,7 +454,7 @@ bool EmployeeForm::_validate()
     static const QRegularExpression emailPattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString email = m_email->text().trimmed();
     check(m_emailError, !email.isEmpty() && !emailPattern.match(email).hasMatch()
-                            ? QStringLiteral("صيغة بريد غير صحيحة")
+                            ? currentLocalizations().employeesFormEmailInvalid()
                             : QString());
     // Only the secret field on screen is checked, as only it is part of the form.
     setError(m_pinError, QString());

@@ -66,11 +66,11 @@ QMenu* EmployeeListView::rowMenu(const QModelIndex& index, QWidget* parent) cons
             name = QStringLiteral("deleteAction");
             break;
         case EmployeeRowAction::restore:
-            label = QStringLiteral("استعادة");
+            label = currentLocalizations().employeesTrashRestore();
             name = QStringLiteral("restoreAction");
             break;
         case EmployeeRowAction::purge:
-            label = QStringLiteral("حذف نهائي");
+            label = currentLocalizations().employeesTrashPurge();
             name = QStringLiteral("purgeAction");
             break;
         case EmployeeRowAction::open: break;

@@ -355,13 +355,12 @@ bool EmployeeRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 {
     if (event->type() != QEvent::ToolTip || m_kind != EmployeeRowKind::retired)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    // Both tooltips are Arabic in every language.
     QString tip;
     if (buttonRect(option.rect, option.direction, EmployeeRowAction::restore).contains(event->pos()))
-        tip = QStringLiteral("استعادة");
+        tip = currentLocalizations().employeesTrashRestore();
     else if (buttonRect(option.rect, option.direction, EmployeeRowAction::purge)
                  .contains(event->pos()))
-        tip = QStringLiteral("حذف نهائي");
+        tip = currentLocalizations().employeesTrashPurge();
     if (tip.isEmpty()) {
         QToolTip::hideText();
         return true;

@@ -181,8 +181,8 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     m_tabs->setDrawBase(true);
     m_tabs->addTab(materialIcon(u"people", tokens.brand),
                    currentLocalizations().employeesPageTitle());
-    // Labelled in Arabic in every language.
-    m_tabs->addTab(materialIcon(u"delete_forever", tokens.muted), QStringLiteral("المحذوفون"));
+    m_tabs->addTab(materialIcon(u"delete_forever", tokens.muted),
+                   currentLocalizations().employeesTrashTab());
     layout->addWidget(m_tabs);
 
     m_pages = new QStackedWidget(this);
@@ -191,7 +191,8 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
                                       m_pages);
     m_activeTab->setObjectName(QStringLiteral("activeTab"));
     m_trashTab = new EmployeeListTab(EmployeeRowKind::retired,
-                                     QStringLiteral("لا يوجد موظفون محذوفون"), true, m_pages);
+                                     currentLocalizations().employeesTrashEmpty(), true,
+                                     m_pages);
     m_trashTab->setObjectName(QStringLiteral("trashTab"));
     m_pages->addWidget(m_activeTab);
     m_pages->addWidget(m_trashTab);
@@ -344,14 +345,10 @@ QCoro::Task<> EmployeesPage::_confirmPermanentDelete(User user)
 {
     QPointer<EmployeesPage> self(this);
     const QString former = EmployeeRepository::displayUsername(user);
-    // This dialog speaks Arabic in every language.
-    const QString message = QStringLiteral("سيتم حذف \"") + former
-                            + QStringLiteral(
-                                "\" نهائياً من قاعدة البيانات. لا يمكن التراجع، وقد تظهر السجلات "
-                                "القديمة (الفواتير، المهام) بدون اسم موظف.")
-                            + QStringLiteral("\n\nهل أنت متأكد؟");
-    auto ask = VkConfirmDialog::show(this, QStringLiteral("حذف نهائي"), message,
-                                     QStringLiteral("حذف نهائي"), QStringLiteral("إلغاء"));
+    const AppLocalizations& texts = currentLocalizations();
+    auto ask = VkConfirmDialog::show(this, texts.employeesTrashPurge(),
+                                     texts.employeesTrashPurgeMessage(former),
+                                     texts.employeesTrashPurge(), texts.employeesTrashCancel());
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !self)
         co_return;
@@ -371,7 +368,7 @@ QCoro::Task<> EmployeesPage::_restoreEmployee(User user)
     const bool restored = co_await std::move(report);
     if (restored && self)
         showEmployeeMessage(this,
-                            QStringLiteral("تم استعادة الموظف \"") + former + QStringLiteral("\""),
+                            currentLocalizations().employeesTrashRestored(former),
                             EmployeeMessageKind::success);
 }
 
