@@ -430,8 +430,11 @@ TEST_F(EmployeesUiTest, RetireRestoreAndTheirRefusals)
     ASSERT_TRUE(testing::waitUntil([&] { return VkConfirmDialog::openOver(&window) != nullptr; }));
     VkConfirmDialog::openOver(&window)->close(true);
     testing::rethrowFailure(std::move(retire));
-    ASSERT_TRUE(testing::waitUntil([&] { return deletedCard(QStringLiteral("karim")).isValid(); }));
-    EXPECT_FALSE(card(QStringLiteral("karim")).isValid());
+    // The two tabs follow their own watches of the store, so either may hear of it first.
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return deletedCard(QStringLiteral("karim")).isValid()
+               && !card(QStringLiteral("karim")).isValid();
+    }));
 
     // A new karim takes the name; the old one cannot come back under it.
     account(QStringLiteral("Karim"), QStringLiteral("cashier"), QStringLiteral("pos"));
