@@ -375,6 +375,8 @@ void AppRouter::replace(const QString& location)
     // The entry keeps its number, so it stays in the shell it was pushed into.
     QList<Entry> stack = m_stack;
     stack.last().match = std::move(target);
+    stack.last().pageName.clear();
+    stack.last().page = nullptr;
     setStack(std::move(stack));
 }
 
@@ -394,6 +396,30 @@ bool AppRouter::pushNamed(const QString& name, const QMap<QString, QString>& par
     if (!location.isEmpty())
         push(location);
     return !location.isEmpty();
+}
+
+bool AppRouter::pushPage(const QString& pageName, PageFactory factory, QVariantMap arguments)
+{
+    if (!navigationAllowed("pushPage"))
+        return false;
+    if (m_stack.isEmpty()) {
+        qWarning() << "AppRouter: page" << pageName << "needs a page to open over";
+        return false;
+    }
+    Entry entry;
+    entry.id = ++m_lastEntryId;
+    entry.pageName = pageName;
+    // Without a factory the view's placeholder names the page, as for a route with none.
+    entry.page = factory ? std::move(factory)
+                         : [](const RouteMatch&) -> QWidget* { return nullptr; };
+    const RouteMatch& beneath = currentMatch();
+    entry.match.location = beneath.location;
+    entry.match.matchedLocation = beneath.matchedLocation;
+    entry.match.arguments = std::move(arguments);
+    QList<Entry> stack = m_stack;
+    stack.append(std::move(entry));
+    setStack(std::move(stack));
+    return true;
 }
 
 bool AppRouter::pop()
@@ -431,7 +457,10 @@ QString AppRouter::currentLocation() const { return currentMatch().location; }
 const RouteMatch& AppRouter::currentMatch() const
 {
     static const RouteMatch none;
-    return m_stack.isEmpty() ? none : m_stack.last().match;
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it)
+        if (!it->routeless())
+            return it->match;
+    return none;
 }
 
 QList<RoutePage> AppRouter::pages() const
@@ -439,6 +468,17 @@ QList<RoutePage> AppRouter::pages() const
     QList<RoutePage> pages;
     QList<RoutePage::Shell> open; // the shells around the previous page
     for (const Entry& e : m_stack) {
+        if (e.routeless()) {
+            // Shown where the page beneath is, inside the same shells.
+            RoutePage page;
+            page.key = QStringLiteral("%1:page:%2").arg(e.id).arg(e.pageName);
+            page.match = e.match;
+            page.shells = open;
+            page.pageName = e.pageName;
+            page.page = e.page;
+            pages.append(page);
+            continue;
+        }
         if (e.match.isError()) {
             RoutePage page;
             page.key = QStringLiteral("%1:error:%2").arg(e.id).arg(e.match.location);

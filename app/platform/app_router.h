@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct RouteMatch
     QList<const Route*> routes;
     // For each entry of `routes`, the path matched up to and including that route.
     QStringList routeLocations;
+    // What a page pushed without a route was given (an order id, a document's bytes, a
+    // title); empty for the pages of routes, which read their arguments from the location.
+    QVariantMap arguments;
 
     RouteError error = RouteError::None;
     // Says what went wrong, for logs and the error page; empty without an error.
@@ -131,9 +135,14 @@ struct RoutePage
 
     QString key;
     // The match of this page's own level: route() is this page's route, and its location
-    // is the path this route matched followed by the location's query.
+    // is the path this route matched followed by the location's query. A page pushed
+    // without a route has no route; its location is the one beneath it.
     RouteMatch match;
     QList<Shell> shells; // outermost first
+    // Set for a page pushed without a route (AppRouter::pushPage): its name and the
+    // factory that builds it.
+    QString pageName;
+    PageFactory page;
 };
 
 // The app's path router: a route table, a redirect hook, and a stack of locations.
@@ -179,13 +188,20 @@ public:
     // A location that cannot be opened replaces the stack with the error page, as go()
     // would.
     void push(const QString& location);
-    // Puts `location` in place of the topmost pushed location.
+    // Puts `location` in place of the topmost pushed location (or page pushed without a
+    // route).
     void replace(const QString& location);
     // False when the name or a parameter is missing; nothing happens then.
     bool goNamed(const QString& name, const QMap<QString, QString>& params = {},
                  const QMap<QString, QString>& query = {});
     bool pushNamed(const QString& name, const QMap<QString, QString>& params = {},
                    const QMap<QString, QString>& query = {});
+    // Stacks a page that has no route over the current one, inside the same shells; the
+    // factory gets `arguments` in its match. The page has no location of its own: the
+    // location beneath stays current, pop() returns to the page beneath as it was left,
+    // and go() (or a refresh that moves the user) clears it like any pushed page. False,
+    // and nothing happens, before the first navigation or from inside a redirect.
+    bool pushPage(const QString& pageName, PageFactory factory, QVariantMap arguments = {});
 
     // Removes the topmost page: a pushed location reveals the page it was pushed over; on
     // a location opened with go(), a child route's page reveals its parent's. False, and
@@ -206,7 +222,8 @@ public:
         return connect(sender, signal, this, &AppRouter::refresh);
     }
 
-    // Empty before the first navigation.
+    // Empty before the first navigation. Pages pushed without a route are looked through:
+    // these are the location and match of the page beneath them.
     QString currentLocation() const;
     const RouteMatch& currentMatch() const;
     // Every page of the stack, bottom first; the last one is on screen.
@@ -222,12 +239,20 @@ Q_SIGNALS:
 private:
     struct Entry
     {
+        Entry() = default;
+        Entry(quint64 entryId, RouteMatch entryMatch) : id(entryId), match(std::move(entryMatch)) {}
+
         // 0 for the location that go() opened; pushed locations count up, so two pushes
         // of one path stay two pages.
         quint64 id = 0;
         RouteMatch match;
+        // Set for a page pushed without a route; `match` then only carries the location
+        // beneath and the page's arguments.
+        QString pageName;
+        PageFactory page;
 
         bool pushed() const { return id != 0; }
+        bool routeless() const { return bool(page); }
     };
 
     bool navigationAllowed(const char* what) const;

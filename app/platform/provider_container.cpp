@@ -1,14 +1,20 @@
 #include "platform/provider_container.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace varnek {
 
-struct ProviderElement
+struct ProviderElement : std::enable_shared_from_this<ProviderElement>
 {
     const ProviderBase* provider = nullptr;
+    // Set for a family member: the family's bookkeeping, which keeps the member alive while
+    // this element holds it.
+    std::shared_ptr<FamilyMembers> family;
     ProviderBase::ErasedCreate overrideCreate;
     ProviderBase::Erased value;
     bool building = false;
@@ -39,21 +45,84 @@ void ProviderSubscription::cancel()
     m_lifetime.reset();
 }
 
-void Ref::onDispose(std::function<void()> callback)
+void FamilyMembers::hold(const ProviderBase& member) { ++m_holders[&member]; }
+
+void FamilyMembers::letGo(const ProviderBase& member)
 {
-    m_element->disposers.push_back(std::move(callback));
+    const auto it = m_holders.find(&member);
+    if (it == m_holders.end() || --it->second > 0)
+        return;
+    m_holders.erase(it);
+    scheduleSweep();
 }
 
-void Ref::invalidateSelf() { m_container->invalidate(*m_element->provider); }
+void FamilyMembers::adopt(ProviderBase& member) { member.m_family = weak_from_this(); }
+
+void FamilyMembers::scheduleSweep()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (m_sweepScheduled || !app)
+        return;
+    m_sweepScheduled = true;
+    // Not now: whoever let the member go or asked for it may still hold a reference to it.
+    QMetaObject::invokeMethod(
+        app,
+        [family = weak_from_this()] {
+            if (const std::shared_ptr<FamilyMembers> self = family.lock()) {
+                self->m_sweepScheduled = false;
+                self->sweep();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Counts a call into the container that may run a recipe, a listener or a dispose hook.
+class ProviderContainer::Busy
+{
+public:
+    explicit Busy(ProviderContainer& container) : m_container(container) { ++m_container.m_busy; }
+    ~Busy()
+    {
+        if (--m_container.m_busy == 0 && std::exchange(m_container.m_sweepWhenIdle, false))
+            m_container.scheduleSweep();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    ProviderContainer& m_container;
+};
+
+void Ref::onDispose(std::function<void()> callback)
+{
+    if (ProviderElement* element = liveElement())
+        element->disposers.push_back(std::move(callback));
+    else
+        callback(); // the value it belongs to has already gone
+}
+
+void Ref::invalidateSelf()
+{
+    if (ProviderElement* element = liveElement())
+        m_container->invalidate(*element->provider);
+}
 
 ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides)
+    : m_sweepContext(std::make_unique<QObject>())
 {
-    for (ProviderOverride& o : overrides)
+    for (ProviderOverride& o : overrides) {
+        if (std::shared_ptr<FamilyMembers> family = o.provider->m_family.lock()) {
+            family->hold(*o.provider);
+            m_heldOverrides.emplace_back(o.provider, std::move(family));
+        }
         m_overrides[o.provider] = std::move(o.create);
+    }
 }
 
 ProviderContainer::~ProviderContainer()
 {
+    m_ending = true;
+    m_sweepContext.reset(); // a pending sweep has nothing left to do
     // Watchers were built after what they watch: dispose in reverse order of building.
     std::vector<ProviderElement*> built;
     for (auto& [provider, element] : m_elements) {
@@ -65,6 +134,11 @@ ProviderContainer::~ProviderContainer()
     });
     for (ProviderElement* element : built)
         dispose(*element);
+    for (auto& [provider, element] : m_elements)
+        if (element->family)
+            element->family->letGo(*provider);
+    for (auto& [provider, family] : m_heldOverrides)
+        family->letGo(*provider);
 }
 
 bool ProviderContainer::exists(const ProviderBase& provider) const
@@ -77,10 +151,16 @@ ProviderElement& ProviderContainer::elementFor(const ProviderBase& provider)
 {
     auto& slot = m_elements[&provider];
     if (!slot) {
-        slot = std::make_unique<ProviderElement>();
+        slot = std::make_shared<ProviderElement>();
         slot->provider = &provider;
         if (auto it = m_overrides.find(&provider); it != m_overrides.end())
             slot->overrideCreate = it->second;
+        slot->family = provider.m_family.lock();
+        if (slot->family) {
+            slot->family->hold(provider);
+            // Only read, never watched, it goes at the end of this turn.
+            noteMaybeUnwatched(*slot);
+        }
     }
     return *slot;
 }
@@ -88,6 +168,7 @@ ProviderElement& ProviderContainer::elementFor(const ProviderBase& provider)
 const ProviderBase::Erased& ProviderContainer::valueOf(const ProviderBase& provider,
                                                        ProviderElement* dependent)
 {
+    const Busy busy(*this);
     ProviderElement& element = elementFor(provider);
     if (!element.value)
         build(element);
@@ -105,7 +186,7 @@ void ProviderContainer::build(ProviderElement& element)
                                + " depends on itself while it builds");
     }
     element.building = true;
-    Ref ref(this, &element);
+    Ref ref(this, &element, element.weak_from_this());
     ProviderBase::Erased value;
     try {
         value = element.overrideCreate ? element.overrideCreate(ref)
@@ -136,8 +217,11 @@ void ProviderContainer::dispose(ProviderElement& element)
     disposers.swap(element.disposers);
     for (auto it = disposers.rbegin(); it != disposers.rend(); ++it)
         (*it)();
-    for (ProviderElement* dependency : element.dependencies)
+    for (ProviderElement* dependency : element.dependencies) {
         dependency->dependents.erase(&element);
+        if (dependency->dependents.empty())
+            noteMaybeUnwatched(*dependency);
+    }
     element.dependencies.clear();
     element.value.reset();
 }
@@ -149,6 +233,7 @@ void ProviderContainer::invalidateElement(ProviderElement& element,
         return;
     const std::set<ProviderElement*> dependents = std::move(element.dependents);
     element.dependents.clear();
+    noteMaybeUnwatched(element);
     dispose(element);
     if (!element.listeners.empty())
         toRefresh.push_back(&element);
@@ -174,9 +259,12 @@ void ProviderContainer::refresh(const std::vector<ProviderElement*>& elements)
 
 void ProviderContainer::markChanged(ProviderElement& element)
 {
+    const Busy busy(*this);
     std::vector<ProviderElement*> toRefresh{&element};
     const std::set<ProviderElement*> dependents = std::move(element.dependents);
     element.dependents.clear();
+    // Its watchers are rebuilt now or when next read; those that watch it again keep it.
+    noteMaybeUnwatched(element);
     for (ProviderElement* dependent : dependents)
         invalidateElement(*dependent, toRefresh);
     refresh(toRefresh);
@@ -187,6 +275,7 @@ void ProviderContainer::invalidate(const ProviderBase& provider)
     auto it = m_elements.find(&provider);
     if (it == m_elements.end())
         return;
+    const Busy busy(*this);
     std::vector<ProviderElement*> toRefresh;
     invalidateElement(*it->second, toRefresh);
     refresh(toRefresh);
@@ -196,6 +285,7 @@ ProviderSubscription ProviderContainer::addListener(
     const ProviderBase& provider, std::function<void(const ProviderBase::Erased&)> listener,
     bool fireImmediately)
 {
+    const Busy busy(*this);
     ProviderElement& element = elementFor(provider);
     const quint64 id = m_nextListenerId++;
     const ProviderBase::Erased& value = valueOf(provider, nullptr);
@@ -211,8 +301,77 @@ void ProviderContainer::removeListener(quint64 id)
     auto it = m_listenerOwners.find(id);
     if (it == m_listenerOwners.end())
         return;
-    it->second->listeners.erase(id);
+    ProviderElement& element = *it->second;
+    element.listeners.erase(id);
     m_listenerOwners.erase(it);
+    if (element.listeners.empty())
+        noteMaybeUnwatched(element);
+}
+
+void ProviderContainer::noteMaybeUnwatched(ProviderElement& element)
+{
+    if (!element.family || m_ending)
+        return;
+    m_maybeUnwatched.insert(element.provider);
+    scheduleSweep();
+}
+
+void ProviderContainer::scheduleSweep()
+{
+    if (m_sweepPosted || m_ending)
+        return;
+    m_sweepPosted = true;
+    // At the end of the turn, not now: a provider rebuilt in this turn may watch the member
+    // again, and a caller may still be using the value it just read.
+    QMetaObject::invokeMethod(
+        m_sweepContext.get(), [this] { sweepUnwatched(); }, Qt::QueuedConnection);
+}
+
+void ProviderContainer::sweepUnwatched()
+{
+    if (m_busy > 0) {
+        // A nested event loop inside a recipe or listener: elements are in use up the stack.
+        m_sweepPosted = false;
+        m_sweepWhenIdle = true;
+        return;
+    }
+    const Busy busy(*this);
+    const auto unwatched = [](const ProviderElement& e) {
+        return e.listeners.empty() && e.dependents.empty() && !e.building;
+    };
+    // Disposing a member may leave what it watched unwatched in turn: go on until none is.
+    while (!m_maybeUnwatched.empty()) {
+        std::vector<ProviderElement*> candidates;
+        for (const ProviderBase* provider : std::exchange(m_maybeUnwatched, {})) {
+            const auto it = m_elements.find(provider);
+            if (it != m_elements.end() && unwatched(*it->second))
+                candidates.push_back(it->second.get());
+        }
+        // Watchers before what they watch, as at the container's end.
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const ProviderElement* a, const ProviderElement* b) {
+                      return a->buildOrder > b->buildOrder;
+                  });
+        std::vector<const ProviderBase*> keys;
+        for (ProviderElement* element : candidates)
+            keys.push_back(element->provider);
+        for (const ProviderBase* provider : keys) {
+            // Looked up again: a dispose hook may have read providers and moved the table.
+            auto it = m_elements.find(provider);
+            if (it == m_elements.end() || !unwatched(*it->second))
+                continue;
+            if (it->second->value)
+                dispose(*it->second);
+            it = m_elements.find(provider);
+            if (it == m_elements.end() || !unwatched(*it->second) || it->second->value)
+                continue; // a dispose hook watched it again
+            const std::shared_ptr<FamilyMembers> family = it->second->family;
+            m_elements.erase(it);
+            m_maybeUnwatched.erase(provider);
+            family->letGo(*provider);
+        }
+    }
+    m_sweepPosted = false;
 }
 
 } // namespace varnek

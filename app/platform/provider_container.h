@@ -2,7 +2,8 @@
 
 // The app's state container. A provider is a named recipe for one piece of app-wide state
 // (a repository, a settings record, a list of carts); a ProviderContainer builds each one
-// the first time it is read and keeps it. A provider that watches another is rebuilt after
+// the first time it is read and keeps it (the members of a family only while they are
+// watched: see ProviderFamily). A provider that watches another is rebuilt after
 // that one changes or is invalidated, and everything a rebuilt provider had registered with
 // onDispose runs first. Tests build their own container with overrides.
 //
@@ -18,11 +19,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace varnek {
 
+class FamilyMembers;
 class ProviderContainer;
 class Ref;
 struct ProviderElement;
@@ -93,7 +96,12 @@ public:
     virtual NotifierBase* notifierOf(const Erased&) const { return nullptr; }
 
 private:
+    friend class FamilyMembers;
+    friend class ProviderContainer;
+
     QString m_name;
+    // Set on the members of a family, which containers free once nothing watches them.
+    std::weak_ptr<FamilyMembers> m_family;
 };
 
 // Replaces a provider's recipe inside one container (tests, previews).
@@ -174,50 +182,119 @@ private:
     Create m_create;
 };
 
-// One provider per argument, made on first use and kept: `orderDetailProvider(orderId)`.
+// What a family shares with the containers that hold its members: how many containers
+// hold each one, so that the family lets go of those none holds. Members and families are
+// used from the thread of the app's event loop, as the containers are.
+class FamilyMembers : public std::enable_shared_from_this<FamilyMembers>
+{
+public:
+    FamilyMembers() = default;
+    virtual ~FamilyMembers() = default;
+    FamilyMembers(const FamilyMembers&) = delete;
+    FamilyMembers& operator=(const FamilyMembers&) = delete;
+
+    // A container took an element for `member`, or ended it.
+    void hold(const ProviderBase& member);
+    void letGo(const ProviderBase& member);
+
+protected:
+    bool held(const ProviderBase& member) const { return m_holders.count(&member) != 0; }
+    // Marks `member` as one of this family's, so that containers report to it.
+    void adopt(ProviderBase& member);
+    // Has sweep() run once control is back in the event loop (never without an app).
+    void scheduleSweep();
+    // Frees the members that no container holds.
+    virtual void sweep() = 0;
+
+private:
+    std::unordered_map<const ProviderBase*, int> m_holders;
+    bool m_sweepScheduled = false;
+};
+
+// One provider per argument, made on first use: `orderDetailProvider(orderId)`.
 // The recipe takes the argument right after the Ref:
 //   ProviderFamily<Provider<Order>, qint64> orderProvider("orderProvider",
 //       [](Ref& ref, qint64 id) { ... });
+//
+// Members free themselves, so that families keyed by product, customer or order do not grow
+// for as long as the app runs. In a container, a member's value is disposed and its element
+// dropped at the end of the event-loop turn in which nothing watches it any more (its last
+// listener cancelled, the last provider watching it disposed or rebuilt without watching it
+// again); a member only ever read, never watched, goes at the end of the turn it was read
+// in. Watched again before then, it stays as it is. The family drops the member itself at
+// the end of the turn after no container holds it (an overridden member is held for the
+// container's life), and asking for the same argument later makes a fresh one. So a
+// reference from operator() is good for the current turn: hand it to a container at once
+// and ask again after an await rather than keep it.
 template <class P, class Arg>
 class ProviderFamily
 {
 public:
     template <class Fn>
     ProviderFamily(QString name, Fn create)
-        : m_name(std::move(name)),
-          m_make([create = std::move(create)](const QString& memberName, const Arg& arg) {
-              return std::make_unique<P>(memberName, [create, arg](Ref& ref, auto&&... rest) {
-                  return create(ref, arg, std::forward<decltype(rest)>(rest)...);
-              });
-          })
+        : m_members(std::make_shared<Members>(
+            std::move(name),
+            [create = std::move(create)](const QString& memberName, const Arg& arg) {
+                return std::make_unique<P>(memberName, [create, arg](Ref& ref, auto&&... rest) {
+                    return create(ref, arg, std::forward<decltype(rest)>(rest)...);
+                });
+            }))
     {}
 
-    const P& operator()(const Arg& arg) const
-    {
-        auto it = m_members.find(arg);
-        if (it == m_members.end())
-            it = m_members
-                     .emplace(
-                         arg,
-                         m_make(m_name + QLatin1Char('(') + describe(arg) + QLatin1Char(')'), arg))
-                     .first;
-        return *it->second;
-    }
+    const P& operator()(const Arg& arg) const { return m_members->member(arg); }
+
+    // The members alive now: held by a container, or asked for in this turn.
+    std::size_t size() const { return m_members->size(); }
 
 private:
-    static QString describe(const Arg& arg)
+    class Members final : public FamilyMembers
     {
-        if constexpr (std::is_convertible_v<Arg, QString>)
-            return QString(arg);
-        else if constexpr (std::is_arithmetic_v<Arg>)
-            return QString::number(arg);
-        else
-            return QStringLiteral("...");
-    }
+    public:
+        using Make = std::function<std::unique_ptr<P>(const QString&, const Arg&)>;
 
-    QString m_name;
-    std::function<std::unique_ptr<P>(const QString&, const Arg&)> m_make;
-    mutable std::map<Arg, std::unique_ptr<P>> m_members;
+        Members(QString name, Make make) : m_name(std::move(name)), m_make(std::move(make)) {}
+
+        const P& member(const Arg& arg)
+        {
+            auto it = m_byArg.find(arg);
+            if (it == m_byArg.end()) {
+                it = m_byArg
+                         .emplace(arg, m_make(m_name + QLatin1Char('(') + describe(arg)
+                                                  + QLatin1Char(')'),
+                                              arg))
+                         .first;
+                adopt(*it->second);
+                // Asked for and then handed to no container, it must not stay for ever.
+                scheduleSweep();
+            }
+            return *it->second;
+        }
+
+        std::size_t size() const { return m_byArg.size(); }
+
+    protected:
+        void sweep() override
+        {
+            std::erase_if(m_byArg, [this](const auto& entry) { return !held(*entry.second); });
+        }
+
+    private:
+        static QString describe(const Arg& arg)
+        {
+            if constexpr (std::is_convertible_v<Arg, QString>)
+                return QString(arg);
+            else if constexpr (std::is_arithmetic_v<Arg>)
+                return QString::number(arg);
+            else
+                return QStringLiteral("...");
+        }
+
+        QString m_name;
+        Make m_make;
+        std::map<Arg, std::unique_ptr<P>> m_byArg;
+    };
+
+    std::shared_ptr<Members> m_members;
 };
 
 // Keeps a container listener alive; dropping it stops the calls.
@@ -245,7 +322,9 @@ private:
 
 // Handed to a provider's recipe while it builds: what it watches, reads and must dispose.
 // It may be copied into callbacks that the provider's value owns (a timer that calls
-// invalidateSelf): it stays valid for as long as the container lives.
+// invalidateSelf): it stays valid for as long as the container lives. Once the container
+// has dropped the provider's element (a family member nothing watches), invalidateSelf
+// does nothing, watch only reads, and onDispose runs its callback at once.
 class Ref
 {
 public:
@@ -267,12 +346,20 @@ public:
 
 private:
     friend class ProviderContainer;
-    Ref(ProviderContainer* container, ProviderElement* element)
-        : m_container(container), m_element(element)
+    Ref(ProviderContainer* container, ProviderElement* element,
+        std::weak_ptr<ProviderElement> elementLifetime)
+        : m_container(container), m_element(element), m_elementLifetime(std::move(elementLifetime))
     {}
+
+    // The element this Ref builds, or nullptr once the container has dropped it.
+    ProviderElement* liveElement() const
+    {
+        return m_elementLifetime.expired() ? nullptr : m_element;
+    }
 
     ProviderContainer* m_container;
     ProviderElement* m_element;
+    std::weak_ptr<ProviderElement> m_elementLifetime;
 };
 
 class ProviderContainer
@@ -320,6 +407,7 @@ public:
 private:
     friend class Ref;
     friend class ProviderSubscription;
+    class Busy;
 
     const ProviderBase::Erased& valueOf(const ProviderBase& provider, ProviderElement* dependent);
     ProviderElement& elementFor(const ProviderBase& provider);
@@ -332,21 +420,40 @@ private:
                                      std::function<void(const ProviderBase::Erased&)> listener,
                                      bool fireImmediately);
     void removeListener(quint64 id);
+    // A family member's element may have lost its last watcher: look again at the end of
+    // the event-loop turn.
+    void noteMaybeUnwatched(ProviderElement& element);
+    void scheduleSweep();
+    void sweepUnwatched();
 
     std::unordered_map<const ProviderBase*, ProviderBase::ErasedCreate> m_overrides;
-    // Elements are never erased before the container ends: Refs and signal connections
-    // may point at them.
-    std::unordered_map<const ProviderBase*, std::unique_ptr<ProviderElement>> m_elements;
+    // Overridden family members stay for the container's life: the override names them.
+    std::vector<std::pair<const ProviderBase*, std::shared_ptr<FamilyMembers>>> m_heldOverrides;
+    // Only the elements of family members are erased before the container ends, once
+    // nothing watches them (Refs and signal connections to them are cut first); every
+    // other element stays, since Refs and signal connections may point at it.
+    std::unordered_map<const ProviderBase*, std::shared_ptr<ProviderElement>> m_elements;
     std::unordered_map<quint64, ProviderElement*> m_listenerOwners;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     quint64 m_nextListenerId = 1;
     quint64 m_nextBuildOrder = 1;
+
+    // Family members to look at in the next sweep.
+    std::set<const ProviderBase*> m_maybeUnwatched;
+    // The sweep is posted to this object, so that a pending one ends with the container.
+    std::unique_ptr<QObject> m_sweepContext;
+    bool m_sweepPosted = false;
+    // Calls into the container under way (a recipe or listener may run a nested event
+    // loop); a sweep that comes then waits until they are over.
+    int m_busy = 0;
+    bool m_sweepWhenIdle = false;
+    bool m_ending = false;
 };
 
 template <class P>
 typename P::ValueType Ref::watch(const P& provider)
 {
-    return P::unwrap(m_container->valueOf(provider, m_element));
+    return P::unwrap(m_container->valueOf(provider, liveElement()));
 }
 
 template <class P>

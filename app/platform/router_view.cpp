@@ -137,7 +137,9 @@ void RouterView::showPages(const QList<RoutePage>& pages)
 QWidget* RouterView::buildPage(const RoutePage& page)
 {
     QWidget* widget = nullptr;
-    if (page.match.isError()) {
+    if (page.page) {
+        widget = page.page(page.match);
+    } else if (page.match.isError()) {
         if (m_router && m_router->errorPageFactory())
             widget = m_router->errorPageFactory()(page.match);
         if (!widget)
@@ -147,8 +149,9 @@ QWidget* RouterView::buildPage(const RoutePage& page)
     }
     // A route may be in the table before its page is written.
     if (!widget)
-        widget = centredTexts(QStringLiteral("routerPlaceholderPage"),
-                              {page.match.matchedLocation});
+        widget = centredTexts(
+            QStringLiteral("routerPlaceholderPage"),
+            {page.pageName.isEmpty() ? page.match.matchedLocation : page.pageName});
     return widget;
 }
 

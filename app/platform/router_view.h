@@ -19,7 +19,8 @@ struct RoutePage;
 // and has no way to take a new one, so a new query builds a new page), and is deleted
 // once popped or gone from the stack. A shell stays while the location stays inside it;
 // only its page area changes. Pages under the top one stay alive, so going back finds
-// them as they were left. After each change, focus goes into the page on top.
+// them as they were left. A page pushed without a route shows where the page beneath it
+// does, inside the same shells. After each change, focus goes into the page on top.
 //
 // The router must outlive the view.
 class RouterView : public QWidget

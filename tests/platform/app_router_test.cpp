@@ -452,6 +452,137 @@ TEST_F(NavigationTest, PageAndShellIdentity)
 }
 
 // ---------------------------------------------------------------------------------------
+// Pages pushed without a route
+
+// The stack as the view sees it: a routed page by its location, a routeless one by name.
+QString describePages(const AppRouter& router)
+{
+    QStringList parts;
+    for (const RoutePage& page : router.pages())
+        parts.append(page.pageName.isEmpty() ? page.match.location : page.pageName);
+    return parts.join(QStringLiteral(" > "));
+}
+
+const PageFactory kNoPage = [](const RouteMatch&) -> QWidget* { return nullptr; };
+
+TEST_F(NavigationTest, PageWithoutARouteStacksOverTheLocationWithoutMovingIt)
+{
+    EXPECT_FALSE(router.pushPage(QStringLiteral("Preview"), kNoPage)) << "nothing to open over";
+    EXPECT_EQ(stackChanges.count(), 0);
+
+    router.go(QStringLiteral("/orders/42?tab=2"));
+    changes.clear();
+    stackChanges.clear();
+    const QByteArray pdf("%PDF-1.4\0\xff", 10);
+    ASSERT_TRUE(router.pushPage(QStringLiteral("Preview"), kNoPage,
+                                {{QStringLiteral("orderId"), qint64(42)},
+                                 {QStringLiteral("bytes"), pdf},
+                                 {QStringLiteral("title"), QStringLiteral("فاتورة 42")}}));
+    EXPECT_EQ(stackChanges.count(), 1);
+    EXPECT_EQ(changes.count(), 0) << "the page has no location of its own";
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/orders/42?tab=2"));
+    EXPECT_EQ(router.currentMatch().route()->name, QStringLiteral("order"));
+    EXPECT_TRUE(router.canPop());
+
+    const RoutePage top = router.pages().last();
+    EXPECT_EQ(top.pageName, QStringLiteral("Preview"));
+    EXPECT_TRUE(top.match.routes.isEmpty());
+    EXPECT_EQ(top.match.location, QStringLiteral("/orders/42?tab=2"));
+    EXPECT_EQ(top.match.arguments.value(QStringLiteral("orderId")).toLongLong(), 42);
+    EXPECT_EQ(top.match.arguments.value(QStringLiteral("bytes")).toByteArray(), pdf);
+    EXPECT_EQ(top.match.arguments.value(QStringLiteral("title")).toString(),
+              QStringLiteral("فاتورة 42"));
+    EXPECT_EQ(top.shells.size(), 1) << "inside the shell of the page beneath";
+    EXPECT_EQ(top.shells[0].key, router.pages().first().shells[0].key);
+    EXPECT_TRUE(router.pages().first().match.arguments.isEmpty());
+
+    // Two pushes of one page are two pages, popped one at a time back to the location.
+    ASSERT_TRUE(router.pushPage(QStringLiteral("Preview"), kNoPage));
+    QList<RoutePage> pages = router.pages();
+    EXPECT_EQ(describePages(router),
+              QStringLiteral("/orders?tab=2 > /orders/42?tab=2 > Preview > Preview"));
+    EXPECT_NE(pages[2].key, pages[3].key);
+    EXPECT_TRUE(pages[3].match.arguments.isEmpty());
+
+    ASSERT_TRUE(router.pop());
+    EXPECT_EQ(router.pages().last().key, pages[2].key);
+    ASSERT_TRUE(router.pop());
+    EXPECT_EQ(describePages(router), QStringLiteral("/orders?tab=2 > /orders/42?tab=2"));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(stackChanges.count(), 4);
+}
+
+struct RoutelessCase
+{
+    const char* name;
+    std::function<void(AppRouter&, FakeSession&)> then;
+    const char* pages;    // what is stacked afterwards
+    const char* location; // where the user is
+    bool canPop;
+};
+
+void PrintTo(const RoutelessCase& c, std::ostream* os) { *os << c.name; }
+
+class RoutelessPageTest : public RedirectFixture,
+                          public ::testing::WithParamInterface<RoutelessCase>
+{};
+
+// Starting from a preview pushed over "/orders/5", which was pushed over "/orders".
+TEST_P(RoutelessPageTest, FollowsTheStackBeneath)
+{
+    const RoutelessCase& c = GetParam();
+    session.signedIn = true;
+    router.go(QStringLiteral("/orders"));
+    router.push(QStringLiteral("/orders/5"));
+    ASSERT_TRUE(router.pushPage(QStringLiteral("Preview"), kNoPage));
+    c.then(router, session);
+    EXPECT_EQ(describePages(router), QString::fromUtf8(c.pages));
+    EXPECT_EQ(router.currentLocation(), QString::fromUtf8(c.location));
+    EXPECT_EQ(router.canPop(), c.canPop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoutelessPageTest,
+    ::testing::Values(
+        RoutelessCase{"popRevealsThePageBeneath", [](AppRouter& r, FakeSession&) { r.pop(); },
+                      "/orders > /orders/5", "/orders/5", true},
+        RoutelessCase{"popToTheLastPageThenRefuse",
+                      [](AppRouter& r, FakeSession&) {
+                          EXPECT_TRUE(r.pop());
+                          EXPECT_TRUE(r.pop());
+                          EXPECT_FALSE(r.pop());
+                      },
+                      "/orders", "/orders", false},
+        RoutelessCase{"goClearsIt",
+                      [](AppRouter& r, FakeSession&) { r.go(QStringLiteral("/wallet")); },
+                      "/wallet", "/wallet", false},
+        RoutelessCase{"goToTheSameLocationClearsIt",
+                      [](AppRouter& r, FakeSession&) { r.go(QStringLiteral("/orders/5")); },
+                      "/orders > /orders/5", "/orders/5", true},
+        RoutelessCase{"refreshThatLetsTheLocationStandKeepsIt",
+                      [](AppRouter& r, FakeSession&) { r.refresh(); },
+                      "/orders > /orders/5 > Preview", "/orders/5", true},
+        RoutelessCase{"refreshThatMovesTheUserClearsIt",
+                      [](AppRouter&, FakeSession& s) { s.setSignedIn(false); }, "/login", "/login",
+                      false},
+        RoutelessCase{"pushStacksOverIt",
+                      [](AppRouter& r, FakeSession&) { r.push(QStringLiteral("/wallet")); },
+                      "/orders > /orders/5 > Preview > /wallet", "/wallet", true},
+        RoutelessCase{"replaceTakesItsPlace",
+                      [](AppRouter& r, FakeSession&) { r.replace(QStringLiteral("/wallet")); },
+                      "/orders > /orders/5 > /wallet", "/wallet", true},
+        RoutelessCase{"refusedFromARedirect",
+                      [](AppRouter& r, FakeSession& s) {
+                          r.setRedirect([&r](const RouteMatch&) -> std::optional<QString> {
+                              EXPECT_FALSE(r.pushPage(QStringLiteral("Other"), kNoPage));
+                              return std::nullopt;
+                          });
+                          s.setSignedIn(true);
+                      },
+                      "/orders > /orders/5 > Preview", "/orders/5", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------------------
 // Named routes
 
 struct NamedCase

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -249,6 +250,216 @@ TEST(ProviderFamilyTest, OneProviderPerArgument)
     EXPECT_EQ(container.read(orderLabel(4)), QStringLiteral("order 4"));
     container.read(orderLabel(3));
     EXPECT_EQ(builds, 2);
+}
+
+// Ends the current turn of the event loop: the container's sweep runs, then the family's
+// that it may have asked for.
+void endTurn()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// A family of order labels with the ways a member can be watched: listened to, watched
+// by a plain provider that follows a selection, watched by a plain provider that stays,
+// and watched by a member of another family. Builds and disposals are counted per order.
+struct FamilyGraph
+{
+    std::map<qint64, int> builds;
+    std::map<qint64, int> disposals;
+    int lineDisposals = 0;
+
+    ProviderFamily<Provider<QString>, qint64> label{
+        "orderLabelProvider", [this](Ref& ref, qint64 id) {
+            const int build = ++builds[id];
+            ref.onDispose([this, id] { ++disposals[id]; });
+            return QStringLiteral("order %1 #%2").arg(id).arg(build);
+        }};
+    NotifierProvider<CounterNotifier> selection{"selectedOrderProvider", [](Ref&) {
+                                                    auto n = std::make_shared<CounterNotifier>();
+                                                    n->set(1);
+                                                    return n;
+                                                }};
+    Provider<QString> shown{"shownOrderProvider", [this](Ref& ref) {
+                                return ref.watch(label(ref.watch(selection).value));
+                            }};
+    Provider<QString> firstOrder{"firstOrderProvider",
+                                 [this](Ref& ref) { return ref.watch(label(1)); }};
+    ProviderFamily<Provider<QString>, qint64> line{
+        "orderLineProvider", [this](Ref& ref, qint64 id) {
+            ref.onDispose([this] { ++lineDisposals; });
+            return QStringLiteral("line of ") + ref.watch(label(id));
+        }};
+};
+
+struct WatchCase
+{
+    const char* name;
+    // Makes order 1 watched in one way and answers how that watcher goes.
+    std::function<std::function<void()>(FamilyGraph&, ProviderContainer&)> watchOrderOne;
+    std::size_t membersLeft = 0; // still watched once order 1 is freed
+};
+
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
+
+class FamilyMemberTest : public ::testing::TestWithParam<WatchCase>
+{};
+
+TEST_P(FamilyMemberTest, IsFreedAtTheEndOfTheTurnItLostItsLastWatcher)
+{
+    FamilyGraph g;
+    ProviderContainer container;
+    const std::function<void()> stopWatching = GetParam().watchOrderOne(g, container);
+    endTurn();
+    EXPECT_EQ(g.disposals[1], 0) << "kept while watched";
+    EXPECT_TRUE(container.exists(g.label(1)));
+
+    stopWatching();
+    EXPECT_EQ(g.disposals[1], 0) << "not before the end of the turn";
+    endTurn();
+    EXPECT_EQ(g.disposals[1], 1);
+    EXPECT_EQ(g.label.size(), GetParam().membersLeft);
+    EXPECT_FALSE(container.exists(g.label(1)));
+
+    EXPECT_EQ(container.read(g.label(1)), QStringLiteral("order 1 #2")) << "built afresh";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watchers, FamilyMemberTest,
+    ::testing::Values(WatchCase{"lastOfTwoListenersCancelled",
+                                [](FamilyGraph& g, ProviderContainer& c) -> std::function<void()> {
+                                    auto first = std::make_shared<ProviderSubscription>(
+                                        c.listen(g.label(1), [](const QString&) {}));
+                                    auto second = std::make_shared<ProviderSubscription>(
+                                        c.listen(g.label(1), [](const QString&) {}));
+                                    first->cancel(); // one listener left keeps it
+                                    return [second] { second->cancel(); };
+                                }},
+                      WatchCase{"watcherRebuiltOnAnotherOrder",
+                                [](FamilyGraph& g, ProviderContainer& c) -> std::function<void()> {
+                                    auto shown = std::make_shared<ProviderSubscription>(
+                                        c.listen(g.shown, [](const QString&) {}));
+                                    return [&g, &c, shown] { c.notifier(g.selection)->set(2); };
+                                },
+                                1},
+                      WatchCase{"watcherDisposedAndNotRebuilt",
+                                [](FamilyGraph& g, ProviderContainer& c) -> std::function<void()> {
+                                    c.read(g.firstOrder);
+                                    return [&g, &c] { c.invalidate(g.firstOrder); };
+                                }},
+                      WatchCase{"watchedByAFreedMemberOfAnotherFamily",
+                                [](FamilyGraph& g, ProviderContainer& c) -> std::function<void()> {
+                                    auto line = std::make_shared<ProviderSubscription>(
+                                        c.listen(g.line(1), [](const QString&) {}));
+                                    return [&g, line] {
+                                        line->cancel();
+                                        EXPECT_EQ(g.lineDisposals, 0);
+                                    };
+                                }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ProviderFamilyTest, ReadWithoutWatchingLastsUntilTheEndOfTheTurn)
+{
+    FamilyGraph g;
+    Graph plain;
+    ProviderContainer container;
+    EXPECT_EQ(container.read(g.label(1)), QStringLiteral("order 1 #1"));
+    EXPECT_EQ(container.read(g.label(1)), QStringLiteral("order 1 #1"));
+    container.read(plain.labelProvider);
+    endTurn();
+    EXPECT_EQ(g.disposals[1], 1);
+    EXPECT_EQ(g.label.size(), 0U);
+    EXPECT_EQ(container.read(g.label(1)), QStringLiteral("order 1 #2"));
+    EXPECT_TRUE(container.exists(plain.labelProvider)) << "providers outside a family stay";
+    EXPECT_EQ(plain.derivedDisposals, 0);
+
+    // Asked for and never handed to a container, a member goes all the same.
+    g.label(7);
+    EXPECT_EQ(g.label.size(), 2U);
+    endTurn();
+    endTurn();
+    EXPECT_EQ(g.label.size(), 0U);
+}
+
+TEST(ProviderFamilyTest, WatchedAgainWithinTheTurnStaysAsItIs)
+{
+    FamilyGraph g;
+    ProviderContainer container;
+    auto subscription = container.listen(g.label(5), [](const QString&) {});
+    subscription.cancel();
+    subscription = container.listen(g.label(5), [](const QString&) {});
+
+    // Its watcher thrown away and rebuilt at once watching it again.
+    auto shown = container.listen(g.shown, [](const QString&) {});
+    container.invalidate(g.shown);
+    endTurn();
+    EXPECT_EQ(g.builds, (std::map<qint64, int>{{1, 1}, {5, 1}}));
+    EXPECT_EQ(g.disposals[1] + g.disposals[5], 0);
+}
+
+TEST(ProviderFamilyTest, FamilySharedByContainersKeepsAMemberWhileEitherHoldsIt)
+{
+    FamilyGraph g;
+    const ProviderBase* member = &g.label(1);
+    auto first = std::make_unique<ProviderContainer>();
+    auto second = std::make_unique<ProviderContainer>();
+    auto inFirst = first->listen(g.label(1), [](const QString&) {});
+    auto inSecond = second->listen(g.label(1), [](const QString&) {});
+
+    inFirst.cancel();
+    endTurn();
+    EXPECT_EQ(g.disposals[1], 1) << "the first container's value went";
+    EXPECT_EQ(g.label.size(), 1U);
+    EXPECT_EQ(&g.label(1), member) << "the member itself stayed";
+    EXPECT_EQ(second->read(g.label(1)), QStringLiteral("order 1 #2"));
+
+    second.reset();
+    EXPECT_EQ(g.label.size(), 1U) << "not before the end of the turn";
+    endTurn();
+    EXPECT_EQ(g.label.size(), 0U);
+    inSecond.cancel(); // after its container and its member are gone
+
+    // An override names its member for the container's life.
+    ProviderContainer overriding({g.label(3).overrideWithValue(QStringLiteral("fixed"))});
+    EXPECT_EQ(overriding.read(g.label(3)), QStringLiteral("fixed"));
+    endTurn();
+    EXPECT_EQ(g.label.size(), 1U);
+    EXPECT_EQ(overriding.read(g.label(3)), QStringLiteral("fixed"));
+}
+
+// What outlives a freed member's element must not reach into it: a Ref the value kept, the
+// notifier someone still holds, a subscription.
+TEST(ProviderFamilyTest, FreedMemberLeavesNothingPointingAtIt)
+{
+    std::function<void()> expire;
+    std::function<void(std::function<void()>)> addDisposer;
+    int keptRefBuilds = 0;
+    ProviderFamily<Provider<int>, qint64> token("tokenProvider", [&](Ref& ref, qint64) {
+        expire = [ref]() mutable { ref.invalidateSelf(); };
+        addDisposer = [ref](std::function<void()> f) mutable { ref.onDispose(std::move(f)); };
+        return ++keptRefBuilds;
+    });
+    ProviderFamily<NotifierProvider<CounterNotifier>, qint64> counter(
+        "counterProvider", [](Ref&, qint64) { return std::make_shared<CounterNotifier>(); });
+
+    ProviderContainer container;
+    container.read(token(1));
+    std::shared_ptr<CounterNotifier> held = container.notifier(counter(1));
+    ProviderSubscription subscription = container.listen(counter(2), [](const Counter&) {});
+    endTurn();
+    subscription.cancel();
+    endTurn();
+    ASSERT_EQ(token.size(), 0U);
+    ASSERT_EQ(counter.size(), 0U);
+
+    expire(); // does nothing
+    bool ranAtOnce = false;
+    addDisposer([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+    held->increment(); // no container hears it
+    subscription.cancel();
+    EXPECT_EQ(keptRefBuilds, 1);
+    EXPECT_EQ(container.read(counter(1)).value, 0) << "a fresh notifier";
 }
 
 TEST(StreamProviderTest, ValuesArriveAndTheSourceStopsWithTheProvider)

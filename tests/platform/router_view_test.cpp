@@ -187,6 +187,66 @@ TEST_F(RouterViewTest, PoppedPagesAreDeletedAndPagesBeneathKept)
     EXPECT_TRUE(orders.isNull());
 }
 
+TEST_F(RouterViewTest, PageWithoutARouteOpensOverThePageAndPopsBackToIt)
+{
+    router.go(QStringLiteral("/orders"));
+    const QPointer<QWidget> orders = view.currentPage();
+    const QPointer<FakeShell> shell = shellOf(orders);
+    orders->findChild<QLineEdit*>()->setText(QStringLiteral("typed before the push"));
+
+    QList<QVariantMap> received;
+    const PageFactory preview = [&](const RouteMatch& m) -> QWidget* {
+        received.append(m.arguments);
+        auto* page = buildPage(m);
+        page->setObjectName(QStringLiteral("preview %1").arg(received.size()));
+        return page;
+    };
+    const QByteArray pdf("%PDF-1.4", 8);
+    router.pushPage(QStringLiteral("InvoicePreviewPage"), preview,
+                    {{QStringLiteral("orderId"), qint64(7)}, {QStringLiteral("bytes"), pdf}});
+    const QPointer<QWidget> first = view.currentPage();
+    EXPECT_EQ(shown(), QStringLiteral("preview 1"));
+    EXPECT_EQ(shellOf(first), shell.data()) << "inside the shell, with the rail still beside it";
+    EXPECT_EQ(shell->rail->currentItem()->text(), QStringLiteral("/orders"));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].value(QStringLiteral("orderId")).toLongLong(), 7);
+    EXPECT_EQ(received[0].value(QStringLiteral("bytes")).toByteArray(), pdf);
+
+    first->findChild<QLineEdit*>()->setText(QStringLiteral("typed in the first preview"));
+    router.pushPage(QStringLiteral("InvoicePreviewPage"), preview);
+    const QPointer<QWidget> second = view.currentPage();
+    EXPECT_EQ(shown(), QStringLiteral("preview 2"));
+    EXPECT_EQ(received.size(), 2);
+
+    // Its own back button pops it; the page beneath is the one left, not a new one.
+    const int built = pagesBuilt;
+    QTest::mouseClick(second->findChild<QPushButton*>(QStringLiteral("back")), Qt::LeftButton);
+    EXPECT_EQ(view.currentPage(), first.data());
+    EXPECT_EQ(first->findChild<QLineEdit*>()->text(), QStringLiteral("typed in the first preview"));
+    router.pop();
+    runDeferredDeletes();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(view.currentPage(), orders.data());
+    EXPECT_EQ(orders->findChild<QLineEdit*>()->text(), QStringLiteral("typed before the push"));
+    EXPECT_EQ(pagesBuilt, built);
+    EXPECT_EQ(shellsBuilt, 1);
+
+    // Going elsewhere takes a page without a route with it.
+    router.pushPage(QStringLiteral("InvoicePreviewPage"), preview);
+    const QPointer<QWidget> third = view.currentPage();
+    router.go(QStringLiteral("/pos"));
+    runDeferredDeletes();
+    EXPECT_TRUE(third.isNull());
+    EXPECT_EQ(shown(), QStringLiteral("/pos"));
+
+    // Without a factory, a placeholder names the page.
+    router.pushPage(QStringLiteral("LoyaltySettingsPage"), nullptr);
+    EXPECT_EQ(shown(), QStringLiteral("routerPlaceholderPage"));
+    EXPECT_EQ(view.currentPage()->findChild<QLabel*>()->text(),
+              QStringLiteral("LoyaltySettingsPage"));
+}
+
 TEST_F(RouterViewTest, PageCanPopItselfFromItsOwnButton)
 {
     router.go(QStringLiteral("/pos"));

@@ -260,4 +260,12 @@ const Provider<std::shared_ptr<AppRouter>> routerProvider(
         return router;
     });
 
+bool pushRegisteredPage(ProviderContainer& container, const QString& pageName,
+                        QVariantMap arguments)
+{
+    const std::shared_ptr<PageRegistry> registry = container.read(pageRegistryProvider);
+    const std::shared_ptr<AppRouter> router = container.read(routerProvider);
+    return router->pushPage(pageName, registry->factoryFor(pageName), std::move(arguments));
+}
+
 } // namespace varnek

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -76,5 +77,12 @@ extern const Provider<std::shared_ptr<PageRegistry>> pageRegistryProvider;
 // The app's one router, made once: redirect, refresh on sign-in/out and onboarding
 // changes, and the toast dismissal on every page change.
 extern const Provider<std::shared_ptr<AppRouter>> routerProvider;
+
+// Opens the screen registered as `pageName` over the current page without a route (a
+// document preview, a history list): its factory finds `arguments` in its match, and the
+// user pops back to exactly where they were. A name nobody registered shows the
+// placeholder naming it. False before the router's first navigation.
+bool pushRegisteredPage(ProviderContainer& container, const QString& pageName,
+                        QVariantMap arguments = {});
 
 } // namespace varnek

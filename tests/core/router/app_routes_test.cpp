@@ -325,6 +325,49 @@ TEST_F(AppRoutesRouterTest, APageChangeRemovesTheToast)
     EXPECT_EQ(Toast::current(), nullptr);
 }
 
+TEST_F(AppRoutesRouterTest, ARegisteredPageOpensByNameOverTheCurrentOne)
+{
+    RouterView view(*router);
+    EXPECT_FALSE(pushRegisteredPage(container, QStringLiteral("InvoicePreviewPage")))
+        << "nothing is open yet";
+
+    QVariantMap received;
+    container.read(pageRegistryProvider)
+        ->add(QStringLiteral("InvoicePreviewPage"), [&received](const RouteMatch& match) {
+            received = match.arguments;
+            return new QLabel(QStringLiteral("preview"));
+        });
+    testing::fakeAuth(container).signIn(signedIn(QStringLiteral("all")));
+    router->go(QStringLiteral("/orders"));
+    QWidget* const orders = view.currentPage();
+
+    const struct
+    {
+        const char* pageName;
+        const char* shownAs; // the label of a registered page, else the placeholder's name
+    } cases[] = {
+        {"InvoicePreviewPage", "preview"},
+        {"CashClosureHistoryPage", "CashClosureHistoryPage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageName);
+        received.clear();
+        ASSERT_TRUE(pushRegisteredPage(container, QString::fromLatin1(c.pageName),
+                                       {{QStringLiteral("orderId"), qint64(12)}}));
+        if (auto* placeholder = qobject_cast<PlaceholderPage*>(view.currentPage())) {
+            EXPECT_EQ(placeholder->pageName(), QString::fromLatin1(c.shownAs));
+        } else {
+            auto* label = qobject_cast<QLabel*>(view.currentPage());
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.shownAs));
+            EXPECT_EQ(received.value(QStringLiteral("orderId")).toLongLong(), 12);
+        }
+        EXPECT_EQ(router->currentLocation(), QStringLiteral("/orders"));
+        ASSERT_TRUE(router->pop());
+        EXPECT_EQ(view.currentPage(), orders);
+    }
+}
+
 TEST_F(AppRoutesRouterTest, TheNoAccessPageSignsOut)
 {
     RouterView view(*router);
