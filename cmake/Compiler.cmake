@@ -15,6 +15,18 @@ if(CCACHE_PROGRAM)
       ${CCACHE_PROGRAM})
 endif()
 
+# Debug builds carry line tables only: stack traces, sanitizer reports and gdb's backtrace keep
+# their files and lines, and every file compiles in two thirds of the time (the precompiled
+# headers' debug information was a third of the work). VARNEK_DEBUG_INFO=full gives gdb the
+# variables and types as well, at that cost.
+set(VARNEK_DEBUG_INFO lines CACHE STRING "Debug information of Debug builds: lines or full")
+set_property(CACHE VARNEK_DEBUG_INFO PROPERTY STRINGS lines full)
+if(VARNEK_DEBUG_INFO STREQUAL "lines")
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+elseif(NOT VARNEK_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "VARNEK_DEBUG_INFO must be lines or full, not ${VARNEK_DEBUG_INFO}")
+endif()
+
 add_library(varnek_warnings INTERFACE)
 target_compile_options(varnek_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
@@ -42,7 +54,8 @@ function(varnek_precompile_headers target)
   target_precompile_headers(${target} PRIVATE ${headers})
   string(JOIN "\n" made_of
     "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}"
-    "Qt ${Qt6_VERSION}" "GTest ${GTest_VERSION}" "${CMAKE_BUILD_TYPE}" "${headers}")
+    "Qt ${Qt6_VERSION}" "GTest ${GTest_VERSION}" "${CMAKE_BUILD_TYPE}"
+    "debug information: ${VARNEK_DEBUG_INFO}" "${headers}")
   string(SHA256 checksum "${made_of}")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum
        "${checksum}\n")
