@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/database/kill_points.h"
 #include "platform/app_folders.h"
 #include "platform/detached_task.h"
 
@@ -462,7 +463,9 @@ void AppDatabase::runTransaction(SqlConnection& connection, CommitOutcome& outco
     Transaction tx(connection, 0);
     try {
         body(tx);
+        killPoint(KillPoints::beforeCommit);
         connection.execute(QStringLiteral("COMMIT"));
+        killPoint(KillPoints::afterCommit);
     } catch (...) {
         try {
             if (connection.inTransaction())

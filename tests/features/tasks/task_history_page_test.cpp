@@ -7,20 +7,17 @@
 #include <QToolButton>
 
 #include "core/database/app_database.h"
-#include "core/database/schema_creation.h"
 #include "core/database/table_ops.h"
 #include "core/diagnostics/error_log.h"
 #include "core/l10n/current_language.h"
-#include "core/providers/app_providers.h"
 #include "core/router/app_routes.h"
 #include "core/ui/toast.h"
 #include "features/tasks/task_pages.h"
 #include "features/tasks/ui/task_history_page.h"
-#include "platform/clock.h"
 #include "shared/widgets/vk_gradient_kpi_card.h"
 #include "support/shot_looks.h"
 #include "support/task_result.h"
-#include "support/temp_folders.h"
+#include "support/test_shop.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -34,22 +31,10 @@ QDateTime local(int y, int m, int d, int h = 0, int min = 0)
 class TaskHistoryPageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setCurrentLanguageCode(QStringLiteral("en"));
-        db = std::make_shared<AppDatabase>(QStringLiteral("tasks.db"), storeSchemaHooks());
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            databaseProvider.overrideWithValue(db),
-            taskHistoryExportProvider.overrideWithValue(
-                [this](QDateTime from, QDateTime to) { return exportPeriod(from, to); }),
-        });
-    }
+    void SetUp() override { setCurrentLanguageCode(QStringLiteral("en")); }
     void TearDown() override
     {
         Toast::dismiss();
-        container.reset();
-        setCurrentErrorLog(nullptr);
-        QCoro::waitFor(db->close());
         setCurrentLanguageCode(QStringLiteral("en"));
     }
 
@@ -71,12 +56,12 @@ protected:
         row.completedAt = at.toSecsSinceEpoch();
         row.kind = kind;
         row.productName = product;
-        QCoro::waitFor(db->write([row](SqlConnection& c) { return insertRow(c, row); }));
+        QCoro::waitFor(db.write([row](SqlConnection& c) { return insertRow(c, row); }));
     }
 
     std::unique_ptr<TaskHistoryPage> openPage()
     {
-        auto page = std::make_unique<TaskHistoryPage>(*container);
+        auto page = std::make_unique<TaskHistoryPage>(container);
         page->resize(900, 700);
         EXPECT_TRUE(settled(*page));
         return page;
@@ -114,11 +99,12 @@ protected:
             QStringLiteral("taskHistoryChip%1").arg(static_cast<int>(preset)));
     }
 
-    testing::TempFolders folders;
-    FixedClock clock{local(2024, 6, 12, 15, 40)};
-    ScopedClock clockScope{clock};
-    std::shared_ptr<AppDatabase> db;
-    std::unique_ptr<ProviderContainer> container;
+    testing::TestShop shop{
+        {.now = local(2024, 6, 12, 15, 40),
+         .overrides = {taskHistoryExportProvider.overrideWithValue(
+             [this](QDateTime from, QDateTime to) { return exportPeriod(from, to); })}}};
+    AppDatabase& db = shop.db();
+    ProviderContainer& container = shop.container();
     std::vector<std::pair<QDateTime, QDateTime>> exports;
     QString exportError;
     int taskNumber = 0;
@@ -275,7 +261,6 @@ TEST_F(TaskHistoryPageTest, ExportCoversThePeriodForEveryoneAndReportsAFailure)
     EXPECT_EQ(exports[0], std::make_pair(local(2024, 6, 12), local(2024, 6, 13)));
     EXPECT_EQ(Toast::current(), nullptr);
 
-    setCurrentErrorLog(std::make_shared<ErrorLog>(*db));
     setCurrentLanguageCode(QStringLiteral("fr"));
     exportError = QStringLiteral("disk full");
     page->show();
@@ -300,7 +285,7 @@ TEST_F(TaskHistoryPageTest, ExportCoversThePeriodForEveryoneAndReportsAFailure)
 
 TEST_F(TaskHistoryPageTest, AFailedReadShowsTheErrorAndKeepsTheChips)
 {
-    QCoro::waitFor(db->execute(QStringLiteral("DROP TABLE employee_task_completions")));
+    QCoro::waitFor(db.execute(QStringLiteral("DROP TABLE employee_task_completions")));
     auto page = openPage();
     auto* error = page->findChild<QLabel*>(QStringLiteral("taskHistoryError"));
     ASSERT_NE(error, nullptr);
@@ -311,7 +296,7 @@ TEST_F(TaskHistoryPageTest, AFailedReadShowsTheErrorAndKeepsTheChips)
 TEST_F(TaskHistoryPageTest, TheRegistryBuildsThePage)
 {
     PageRegistry registry;
-    registerTaskPages(registry, *container);
+    registerTaskPages(registry, container);
     ASSERT_TRUE(registry.contains(QStringLiteral("TaskHistoryPage")));
     std::unique_ptr<QWidget> page(
         registry.factoryFor(QStringLiteral("TaskHistoryPage"))(RouteMatch{}));
@@ -340,9 +325,9 @@ TEST_F(TaskHistoryPageTest, RendersLightDarkAndRightToLeft)
                                                                                   : Qt::LeftToRight;
             for (const QString& variant :
                  {QString(), QStringLiteral("_ali"), QStringLiteral("_empty")}) {
-                clock.set(variant == QLatin1String("_empty") ? local(2024, 6, 30, 10)
-                                                             : local(2024, 6, 12, 15, 40));
-                auto page = std::make_unique<TaskHistoryPage>(*container);
+                shop.clock().set(variant == QLatin1String("_empty") ? local(2024, 6, 30, 10)
+                                                                    : local(2024, 6, 12, 15, 40));
+                auto page = std::make_unique<TaskHistoryPage>(container);
                 page->setLayoutDirection(direction);
                 page->resize(820, 900);
                 if (variant == QLatin1String("_ali"))

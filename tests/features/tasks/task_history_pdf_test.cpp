@@ -6,15 +6,13 @@
 #include <QFileInfo>
 
 #include "core/database/app_database.h"
-#include "core/database/schema_creation.h"
 #include "core/database/table_ops.h"
 #include "features/tasks/services/task_history_pdf.h"
 #include "platform/app_folders.h"
-#include "platform/clock.h"
 #include "platform/url_opener.h"
 #include "support/recording_url_opener.h"
 #include "support/task_result.h"
-#include "support/temp_folders.h"
+#include "support/test_shop.h"
 
 namespace varnek {
 namespace {
@@ -25,18 +23,10 @@ class TaskHistoryPdfTest : public ::testing::Test
 {
 protected:
     void SetUp() override { UrlOpener::setCurrent(&opener); }
-    void TearDown() override
-    {
-        UrlOpener::setCurrent(nullptr);
-        QCoro::waitFor(db->close());
-    }
+    void TearDown() override { UrlOpener::setCurrent(nullptr); }
 
-    testing::TempFolders folders;
-    FixedClock clock{QDateTime(QDate(2024, 6, 12), QTime(15, 0))};
-    ScopedClock clockScope{clock};
+    testing::TestShop shop{{.now = QDateTime(QDate(2024, 6, 12), QTime(15, 0))}};
     RecordingOpener opener;
-    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(QStringLiteral("pdf.db"),
-                                                                    storeSchemaHooks());
 };
 
 TEST_F(TaskHistoryPdfTest, ALongPeriodFillsSeveralPagesAndAnEmptyOneStillPrints)
@@ -73,14 +63,14 @@ TEST_F(TaskHistoryPdfTest, ExportSavesThePeriodAndOpensItOrFails)
     row.completedAt = QDateTime(QDate(2024, 6, 12), QTime(9, 0)).toSecsSinceEpoch();
     row.kind = QStringLiteral("prepareRestock");
     row.productName = QStringLiteral("Sucre");
-    QCoro::waitFor(db->write([row](SqlConnection& c) { return insertRow(c, row); }));
+    QCoro::waitFor(shop.db().write([row](SqlConnection& c) { return insertRow(c, row); }));
 
-    TaskHistoryPdf pdf(db);
+    TaskHistoryPdf pdf(shop.database());
     const QDateTime from(QDate(2024, 6, 12), QTime(0, 0));
     const QDateTime to(QDate(2024, 6, 13), QTime(0, 0));
     const QString path = QCoro::waitFor(pdf.exportTaskHistory(from, to));
     EXPECT_EQ(QFileInfo(path).fileName(),
-              QStringLiteral("tasks_%1.pdf").arg(clock.now().toMSecsSinceEpoch()));
+              QStringLiteral("tasks_%1.pdf").arg(shop.clock().now().toMSecsSinceEpoch()));
     EXPECT_EQ(QFileInfo(path).absolutePath(),
               QFileInfo(AppFolders::documents()).absoluteFilePath());
     QFile file(path);
@@ -90,7 +80,7 @@ TEST_F(TaskHistoryPdfTest, ExportSavesThePeriodAndOpensItOrFails)
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(path));
 
     opener.canOpen = false;
-    clock.advanceMs(1000);
+    shop.clock().advanceMs(1000);
     EXPECT_FALSE(testing::errorOf(pdf.exportTaskHistory(from, to)).isEmpty());
 }
 
