@@ -174,7 +174,8 @@ const FutureProvider<QList<CurrencyInfo>> allCurrenciesStreamProvider(
         return [](std::shared_ptr<CurrencyRepository> repo) -> QCoro::Task<QList<CurrencyInfo>> {
             if (!repo)
                 throw std::runtime_error("no store database is open");
-            co_return co_await repo->getAll();
+            auto all = repo->getAll();
+            co_return co_await std::move(all);
         }(std::move(repository));
     });
 
@@ -196,7 +197,8 @@ QCoro::Task<> applySettings(std::shared_ptr<CurrencyRepository> repository,
     const QString code = settings ? settings->currencyCode.value_or(kMad) : kMad;
     CurrencyInfo currency;
     try {
-        currency = co_await repository->getByCode(code);
+        auto read = repository->getByCode(code);
+        currency = co_await std::move(read);
     } catch (const std::exception& e) {
         if (!run->stopped && run->latest == ticket)
             emit.error(QString::fromUtf8(e.what()));
