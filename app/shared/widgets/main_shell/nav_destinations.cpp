@@ -86,7 +86,7 @@ const QList<NavDestination>& destinations()
               &CatalogueTexts::shellNavDeliveryBoard),
         entry("account_balance_wallet", "/wallet", "navWallet", &CatalogueTexts::shellNavWallet),
         entry("receipt_long", "/expenses", "navExpenses", &CatalogueTexts::shellNavExpenses),
-        entry("qr_code_2", "/barcode", "navBarcode", &CatalogueTexts::shellNavBarcode),
+        entry("qr_code_2", "/barcode", "navBarcode", &CatalogueTexts::navBarcodeStudio),
         entry("request_page", "/invoices", "navInvoices", &CatalogueTexts::shellNavInvoices),
         entry("checklist", "/planner", "navPlanner", &CatalogueTexts::shellNavPlanner, true),
         entry("room_service", "/kitchen/waiter", "navWaiterApp",
