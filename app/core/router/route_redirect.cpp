@@ -21,6 +21,23 @@ QString pageOfKey(const QString& key)
     return PermissionCatalog::routeFor(key).value_or(QLatin1Char('/') + key);
 }
 
+// Where the table sends a page it never shows itself: the page check must hold there, or
+// a landing on it would be refused one step later.
+QString forwardedPath(const QString& path)
+{
+    if (path == kCashRegister)
+        return RoutePaths::pos;
+    if (path == QLatin1String("/cash_management"))
+        return QStringLiteral("/wallet");
+    return path;
+}
+
+// A page of a landing order is chosen only when the user may open it where it ends up.
+bool mayLandOn(const AuthState& auth, const QString& path)
+{
+    return mayOpenPath(auth, path) && mayOpenPath(auth, forwardedPath(path));
+}
+
 bool onboardingDue(const AsyncValue<bool>& needsOnboarding)
 {
     return needsOnboarding.status == AsyncValue<bool>::Status::Data
@@ -118,11 +135,10 @@ bool mayOpenPath(const AuthState& auth, const QString& path)
 std::optional<QString> landingPage(const AuthState& auth, const QStringList& order)
 {
     for (const QString& key : order)
-        if (auth.canOpenPage(key))
-            return pageOfKey(key);
+        if (const QString page = pageOfKey(key); mayLandOn(auth, page))
+            return page;
     for (const PageDef& page : PermissionCatalog::pages())
-        if (!page.route.isEmpty() && !order.contains(page.key) && auth.canOpenPage(page.key)
-            && mayOpenPath(auth, page.route))
+        if (!page.route.isEmpty() && !order.contains(page.key) && mayLandOn(auth, page.route))
             return page.route;
     return std::nullopt;
 }
