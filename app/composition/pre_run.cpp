@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "core/boot/app_process.h"
+#include "core/boot/tls_trust.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
 
@@ -91,6 +92,8 @@ void runPreRunSteps()
     guarded(QStringLiteral("prefs_sanitizer"), [] { PreferencesSanitizer::sanitizeOnBoot(); });
     for (const PreRunStep& step : beforeRunSteps())
         guarded(step.name, step.run);
+    // Before any HTTP client exists: each one starts from the default configuration.
+    guarded(QStringLiteral("tlsTrust"), [] { installVarnekTrust(); });
     guarded(QStringLiteral("errorHooks"), [] {
         installErrorLogSink();
         installErrorHooks();

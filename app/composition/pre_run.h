@@ -1,8 +1,8 @@
 #pragma once
 
 // What runs before the first screen: the preferences file is checked and repaired before
-// anything reads it, the store's database is chosen, the error hooks go in and the
-// running version is read. A failure here reaches only the debug output: the error log
+// anything reads it, the store's database is chosen, the bundled root certificate is
+// trusted, the error hooks go in and the running version is read. A failure here reaches only the debug output: the error log
 // cannot take it yet.
 
 #include <QString>
