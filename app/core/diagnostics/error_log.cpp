@@ -1,6 +1,7 @@
 #include "core/diagnostics/error_log.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sql_connection.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 
