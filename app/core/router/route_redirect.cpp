@@ -38,6 +38,15 @@ bool mayLandOn(const AuthState& auth, const QString& path)
     return mayOpenPath(auth, path) && mayOpenPath(auth, forwardedPath(path));
 }
 
+// The reports and the task history are not a cashier's, whatever the pages given: the
+// redirect sends a cashier to the assistant instead, and no entry offers them.
+bool cashierKeptOff(const AuthState& auth, const QString& path)
+{
+    return auth.role == QLatin1String("cashier")
+           && (path.startsWith(QLatin1String("/reports"))
+               || path.startsWith(QLatin1String("/tasks/history")));
+}
+
 bool onboardingDue(const AsyncValue<bool>& needsOnboarding)
 {
     return needsOnboarding.status == AsyncValue<bool>::Status::Data
@@ -123,6 +132,8 @@ QStringList pageKeysFor(const QString& path)
 
 bool mayOpenPath(const AuthState& auth, const QString& path)
 {
+    if (cashierKeptOff(auth, path))
+        return false;
     const QStringList keys = pageKeysFor(path);
     if (keys.isEmpty() || isExempt(keys.first()))
         return true;
@@ -166,9 +177,7 @@ std::optional<QString> topLevelRedirect(const AuthState& auth,
         return landingPage(auth, fallbackOrder()).value_or(RoutePaths::noAccess);
     if (path == kCashRegister)
         return RoutePaths::pos;
-    if (auth.role == QLatin1String("cashier")
-        && (path.startsWith(QLatin1String("/reports"))
-            || path.startsWith(QLatin1String("/tasks/history"))))
+    if (cashierKeptOff(auth, path))
         return kCoach;
     if (path == RoutePaths::noAccess) {
         // Someone who has been given a page since is taken to it.

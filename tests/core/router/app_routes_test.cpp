@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "/reports/daily", "/coach"},
         RedirectCase{"cashier_task_history_goes_to_coach", signedIn(all, "cashier"), kNoWizard,
                      "/tasks/history", "/coach"},
+        RedirectCase{"cashier_with_only_reports_has_no_page", signedIn("reports", "cashier"),
+                     kNoWizard, "/login", "/no-access"},
         RedirectCase{"cashier_tasks_is_a_page_check", signedIn("pos,tasks", "cashier"), kNoWizard,
                      "/tasks", "/tasks"},
         RedirectCase{"manager_reports_stays", signedIn(all), kNoWizard, "/reports", "/reports"},

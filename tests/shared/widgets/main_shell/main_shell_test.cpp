@@ -73,7 +73,9 @@ TEST(MainShellNavTest, OnlyPermittedEntriesAreShownWithKitchenEntriesBehindTheMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pages) + (c.kitchen ? " kitchen" : ""));
-        const auto visible = MainShellNav::visibleDestinations(signedInWith(c.pages), c.kitchen);
+        const auto visible = MainShellNav::visibleDestinations(
+            testing::loggedInAs(QStringLiteral("manager"), QString::fromLatin1(c.pages)),
+            c.kitchen);
         EXPECT_EQ(visible.size(), c.count);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(pathsOf(visible), c.expected);
@@ -95,10 +97,14 @@ TEST(MainShellNavTest, ShownEntriesAreTheRoutesTheRedirectLetsStand)
         const char* pages;
         bool kitchen;
         std::optional<QStringList> shown; // nothing: only compared with the routes
+        const char* role = "cashier";
     };
     const Case cases[] = {
         {"all", false, std::nullopt},
         {"all", true, std::nullopt},
+        {"all", true, std::nullopt, "manager"},
+        {"reports,coach", false, QStringList{"/coach"}},
+        {"reports,coach", false, QStringList{"/reports", "/coach"}, "manager"},
         {"p86", true, QStringList{}},
         {"kitchen", true, QStringList{"/kitchen/display"}},
         {"waiter_app,ingredients", true, QStringList{"/kitchen/waiter", "/kitchen/ingredients"}},
@@ -115,8 +121,9 @@ TEST(MainShellNavTest, ShownEntriesAreTheRoutesTheRedirectLetsStand)
     };
     PageRegistry registry;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("[") + c.pages + "]" + (c.kitchen ? " kitchen" : ""));
-        const AuthState auth = signedInWith(c.pages);
+        SCOPED_TRACE(std::string(c.role) + " [" + c.pages + "]" + (c.kitchen ? " kitchen" : ""));
+        const AuthState auth = testing::loggedInAs(QString::fromLatin1(c.role),
+                                                   QString::fromLatin1(c.pages));
         AppRouter router(appRoutes(registry, {}));
         router.setRedirect([&auth](const RouteMatch& match) {
             return topLevelRedirect(auth, AsyncValue<bool>::data(false), match.matchedLocation);
@@ -184,8 +191,9 @@ TEST(MainShellNavTest, LabelsInTheThreeLanguages)
 
 TEST(MainShellNavTest, RailGroupsSkipEmptyGroupsAndSettings)
 {
-    const auto visible = MainShellNav::visibleDestinations(signedInWith("pos,reports,settings"),
-                                                           false);
+    const auto visible = MainShellNav::visibleDestinations(
+        testing::loggedInAs(QStringLiteral("manager"), QStringLiteral("pos,reports,apps,settings")),
+        false);
     const auto groups = MainShellNav::railGroups(visible);
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0].key, QStringLiteral("daily"));
