@@ -18,16 +18,21 @@ namespace varnek::host {
 namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
+bool g_makingApplication = false;
 int g_signalPipe[2] = {-1, -1};
 
 // Qt ends the process with an abort when it cannot reach a display; the program instead
-// says why and exits with 1, like any other failure to open its window.
+// says why and exits with 1, like any other failure to open its window. Any later fatal
+// message returns to Qt, which aborts: the app's own handler has logged it by then, and
+// the core dump shows where it came from.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "varnek-pos: %s\n", message.toLocal8Bit().constData());
         std::fflush(stderr);
-        std::_Exit(1);
+        if (g_makingApplication)
+            std::_Exit(1);
+        return;
     }
     if (g_previousHandler)
         g_previousHandler(type, context, message);
@@ -55,14 +60,18 @@ void installTerminationSignals()
 
 } // namespace
 
+void installMessageHandler() { g_previousHandler = qInstallMessageHandler(messageHandler); }
+
 int runHost(int argc, char** argv)
 {
-    g_previousHandler = qInstallMessageHandler(messageHandler);
+    installMessageHandler();
     installTerminationSignals();
     // Read before Qt takes its own options out of argv: the app gets the whole line.
     QStringList arguments = readCommandLineArguments(argc, argv);
 
+    g_makingApplication = true;
     QApplication app(argc, argv);
+    g_makingApplication = false;
     QApplication::setOrganizationName(QStringLiteral("com.varnek.pos"));
     QApplication::setApplicationName(QStringLiteral("Varnek pos"));
     QApplication::setApplicationVersion(QStringLiteral(VARNEK_VERSION_TEXT));

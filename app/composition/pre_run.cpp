@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "core/boot/app_process.h"
+#include "core/boot/tls_trust.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
 
@@ -21,23 +22,39 @@ QtMessageHandler g_previousHandler = nullptr;
 bool g_hooksInstalled = false;
 thread_local bool t_inHook = false;
 
-void errorHook(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (g_previousHandler)
         g_previousHandler(type, context, message);
     else
         qt_message_output(type, context, message);
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
+}
+
+void errorHook(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const bool fatal = type == QtFatalMsg;
     // Whatever logging itself reports must not come back here.
-    if (t_inHook)
+    if ((type != QtCriticalMsg && !fatal) || t_inHook) {
+        passOn(type, context, message);
         return;
+    }
     t_inHook = true;
     QString where;
     if (context.file)
         where = QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line);
-    logError(QStringLiteral("platform"), QStringLiteral("uncaught"), message,
-             where.isEmpty() ? std::optional<QString>() : std::optional<QString>(where));
+    const std::optional<QString> stack = where.isEmpty() ? std::optional<QString>()
+                                                         : std::optional<QString>(where);
+    if (fatal) {
+        // The process ends once the handlers are done: the row is written now, before the
+        // handler below may end it, and Qt's abort follows.
+        if (!logErrorNow(QStringLiteral("platform"), QStringLiteral("uncaught"), message, stack))
+            logError(QStringLiteral("platform"), QStringLiteral("uncaught"), message, stack);
+        t_inHook = false;
+        passOn(type, context, message);
+        return;
+    }
+    passOn(type, context, message);
+    logError(QStringLiteral("platform"), QStringLiteral("uncaught"), message, stack);
     t_inHook = false;
 }
 
@@ -75,6 +92,8 @@ void runPreRunSteps()
     guarded(QStringLiteral("prefs_sanitizer"), [] { PreferencesSanitizer::sanitizeOnBoot(); });
     for (const PreRunStep& step : beforeRunSteps())
         guarded(step.name, step.run);
+    // Before any HTTP client exists: each one starts from the default configuration.
+    guarded(QStringLiteral("tlsTrust"), [] { installVarnekTrust(); });
     guarded(QStringLiteral("errorHooks"), [] {
         installErrorLogSink();
         installErrorHooks();

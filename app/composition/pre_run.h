@@ -1,8 +1,8 @@
 #pragma once
 
 // What runs before the first screen: the preferences file is checked and repaired before
-// anything reads it, the store's database is chosen, the error hooks go in and the
-// running version is read. A failure here reaches only the debug output: the error log
+// anything reads it, the store's database is chosen, the bundled root certificate is
+// trusted, the error hooks go in and the running version is read. A failure here reaches only the debug output: the error log
 // cannot take it yet.
 
 #include <QString>
@@ -26,8 +26,9 @@ std::vector<PreRunStep>& beforeRunSteps();
 void runPreRunSteps();
 
 // Routes fatal and critical messages of Qt and of the app to the error log (kind
-// "platform", source "uncaught"), after handing them to the handler that was there.
-// Installing twice does nothing.
+// "platform", source "uncaught"), and hands them to the handler that was there: a
+// critical one first, a fatal one only once its row is written (the process ends after
+// it). Installing twice does nothing.
 void installErrorHooks();
 
 } // namespace varnek

@@ -942,9 +942,15 @@ struct HttpClient::Private
             QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
             if (!options.extraCaCertificates.isEmpty()) {
                 // The whole set is spelled out: adding to the default configuration alone
-                // could stop Qt from loading the system's authorities on demand.
-                configuration.setCaCertificates(QSslConfiguration::systemCaCertificates()
-                                                + options.extraCaCertificates);
+                // could stop Qt from loading the system's authorities on demand. Roots the
+                // process added to its default configuration stay.
+                QList<QSslCertificate> roots = configuration.caCertificates();
+                for (const QList<QSslCertificate>& more :
+                     {QSslConfiguration::systemCaCertificates(), options.extraCaCertificates})
+                    for (const QSslCertificate& certificate : more)
+                        if (!roots.contains(certificate))
+                            roots.append(certificate);
+                configuration.setCaCertificates(roots);
             }
             ssl = configuration;
         }

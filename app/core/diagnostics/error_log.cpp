@@ -1,6 +1,7 @@
 #include "core/diagnostics/error_log.h"
 
 #include "core/database/app_database.h"
+#include "core/database/sql_connection.h"
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 
@@ -323,6 +324,28 @@ void logError(const QString& kind, const QString& source, const QString& error,
         }
     }
     startRecord(std::move(log), std::move(entry));
+}
+
+bool logErrorNow(const QString& kind, const QString& source, const QString& error,
+                 const std::optional<QString>& stack) noexcept
+{
+    try {
+        const std::shared_ptr<ErrorLog> log = currentErrorLog();
+        AppDatabase* db = log ? log->database() : nullptr;
+        if (!db || db->isClosed())
+            return false;
+        SqlConnection connection(db->path());
+        // The handle's writer may hold the file for a moment; waiting is better than losing
+        // the last words of the process.
+        connection.execute(QStringLiteral("PRAGMA busy_timeout = 3000"));
+        ErrorLog::State state;
+        recordOn(state, connection, Clock::current().nowSeconds(), kind, source,
+                 ErrorLog::clean(error, ErrorLog::kMessageLimit),
+                 ErrorLog::clean(stack.value_or(QString()), ErrorLog::kDetailsLimit));
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void logError(const QString& kind, const QString& source, const std::exception& error,

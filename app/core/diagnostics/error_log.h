@@ -91,6 +91,13 @@ void logError(const QString& kind, const QString& source, const QString& error,
 void logError(const QString& kind, const QString& source, const std::exception& error,
               const std::optional<QString>& stack = {});
 
+// Files a failure after which the process ends (Qt's fatal messages): the row is written
+// before this returns, on the calling thread and through a connection of its own, since a
+// write handed to the application's thread would never run. False when no log is current
+// or the write failed; never throws.
+bool logErrorNow(const QString& kind, const QString& source, const QString& error,
+                 const std::optional<QString>& stack = {}) noexcept;
+
 // Points the platform's background error sink (detached tasks, cloud pushes) at logError.
 // Called by setCurrentErrorLog; boot may call it earlier so nothing goes only to the
 // debug output.

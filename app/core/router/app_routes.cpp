@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "core/router/route_access.h"
 #include "core/router/route_redirect.h"
 #include "core/router/router_pages.h"
@@ -177,6 +179,11 @@ std::vector<Route> appRoutes(const PageRegistry& registry, const AppRouteActions
         route(RoutePaths::noAccess, [logout = actions.logout](const RouteMatch&) -> QWidget* {
             return new NoAccessPage(logout);
         }));
+    // Until the HR feature brings its routes, its entry opens a page naming the screen.
+    const auto addsHr = [](const Route& r) { return r.path == QLatin1String("/hr"); };
+    if (std::none_of(registry.extraShellRoutes().begin(), registry.extraShellRoutes().end(),
+                     addsHr))
+        shellChildren.push_back(route(path("/hr"), page("HrDashboardPage")));
     for (const Route& r : registry.extraShellRoutes())
         shellChildren.push_back(r);
 

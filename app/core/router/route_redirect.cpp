@@ -21,6 +21,32 @@ QString pageOfKey(const QString& key)
     return PermissionCatalog::routeFor(key).value_or(QLatin1Char('/') + key);
 }
 
+// Where the table sends a page it never shows itself: the page check must hold there, or
+// a landing on it would be refused one step later.
+QString forwardedPath(const QString& path)
+{
+    if (path == kCashRegister)
+        return RoutePaths::pos;
+    if (path == QLatin1String("/cash_management"))
+        return QStringLiteral("/wallet");
+    return path;
+}
+
+// A page of a landing order is chosen only when the user may open it where it ends up.
+bool mayLandOn(const AuthState& auth, const QString& path)
+{
+    return mayOpenPath(auth, path) && mayOpenPath(auth, forwardedPath(path));
+}
+
+// The reports and the task history are not a cashier's, whatever the pages given: the
+// redirect sends a cashier to the assistant instead, and no entry offers them.
+bool cashierKeptOff(const AuthState& auth, const QString& path)
+{
+    return auth.role == QLatin1String("cashier")
+           && (path.startsWith(QLatin1String("/reports"))
+               || path.startsWith(QLatin1String("/tasks/history")));
+}
+
 bool onboardingDue(const AsyncValue<bool>& needsOnboarding)
 {
     return needsOnboarding.status == AsyncValue<bool>::Status::Data
@@ -106,6 +132,8 @@ QStringList pageKeysFor(const QString& path)
 
 bool mayOpenPath(const AuthState& auth, const QString& path)
 {
+    if (cashierKeptOff(auth, path))
+        return false;
     const QStringList keys = pageKeysFor(path);
     if (keys.isEmpty() || isExempt(keys.first()))
         return true;
@@ -118,11 +146,10 @@ bool mayOpenPath(const AuthState& auth, const QString& path)
 std::optional<QString> landingPage(const AuthState& auth, const QStringList& order)
 {
     for (const QString& key : order)
-        if (auth.canOpenPage(key))
-            return pageOfKey(key);
+        if (const QString page = pageOfKey(key); mayLandOn(auth, page))
+            return page;
     for (const PageDef& page : PermissionCatalog::pages())
-        if (!page.route.isEmpty() && !order.contains(page.key) && auth.canOpenPage(page.key)
-            && mayOpenPath(auth, page.route))
+        if (!page.route.isEmpty() && !order.contains(page.key) && mayLandOn(auth, page.route))
             return page.route;
     return std::nullopt;
 }
@@ -150,9 +177,7 @@ std::optional<QString> topLevelRedirect(const AuthState& auth,
         return landingPage(auth, fallbackOrder()).value_or(RoutePaths::noAccess);
     if (path == kCashRegister)
         return RoutePaths::pos;
-    if (auth.role == QLatin1String("cashier")
-        && (path.startsWith(QLatin1String("/reports"))
-            || path.startsWith(QLatin1String("/tasks/history"))))
+    if (cashierKeptOff(auth, path))
         return kCoach;
     if (path == RoutePaths::noAccess) {
         // Someone who has been given a page since is taken to it.

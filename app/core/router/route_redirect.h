@@ -31,10 +31,11 @@ const QStringList& fallbackOrder();
 // the bill, payment and split-bill screens open for anyone who takes table orders.
 QStringList pageKeysFor(const QString& path);
 // Whether the signed-in user may open the page at `path` (true for the root and for pages
-// that need no permission).
+// that need no permission). The one test of access to a page: the redirect, the landing
+// choice and the main shell's navigation entries all ask it.
 bool mayOpenPath(const AuthState& auth, const QString& path);
 
-// The first page of `order` the user may open; when none, the first other catalogue page
+// The first page of `order` the user may open (where the table finally shows it); when none, the first other catalogue page
 // they may open (the restaurant screens that the orders leave out); nothing when the user
 // may open no page at all.
 std::optional<QString> landingPage(const AuthState& auth, const QStringList& order);

@@ -4,6 +4,8 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 
+#include <utility>
+
 namespace varnek {
 
 QString netStatusName(NetStatus status)
@@ -130,19 +132,39 @@ void ConnectivityService::evaluate(std::function<void()> then)
 {
     if (m_disposed)
         return;
-    if (!m_platform.networkUp()) {
-        emitStatus(NetStatus::offline);
+    // One evaluation at a time: a probe that started before a change must not answer after
+    // the look that followed it. What comes meanwhile is folded into one more evaluation.
+    if (m_evaluating) {
+        m_evaluateAgain = true;
         if (then)
-            then();
+            m_thenAfterNext.push_back(std::move(then));
+        return;
+    }
+    m_evaluating = true;
+    if (!m_platform.networkUp()) {
+        finishEvaluation(NetStatus::offline, std::move(then));
         return;
     }
     std::weak_ptr<int> alive = m_alive;
-    probe([this, alive, then = std::move(then)](bool resolved) {
+    probe([this, alive, then = std::move(then)](bool resolved) mutable {
         if (alive.expired())
             return;
-        emitStatus(resolved ? NetStatus::online : NetStatus::limited);
-        if (then)
-            then();
+        finishEvaluation(resolved ? NetStatus::online : NetStatus::limited, std::move(then));
+    });
+}
+
+void ConnectivityService::finishEvaluation(NetStatus status, std::function<void()> then)
+{
+    emitStatus(status);
+    m_evaluating = false;
+    if (then)
+        then();
+    if (!m_evaluateAgain || m_disposed)
+        return;
+    m_evaluateAgain = false;
+    evaluate([waiting = std::exchange(m_thenAfterNext, {})] {
+        for (const std::function<void()>& next : waiting)
+            next();
     });
 }
 

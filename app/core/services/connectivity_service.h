@@ -3,7 +3,7 @@
 // Whether the device is offline (no network interface up), on a network without a working
 // internet connection (limited), or online. The platform's list of interfaces is combined
 // with a name-resolution probe, evaluated at start, 1.2 s after the last interface change
-// and every 25 s; every change of status is announced.
+// and every 25 s, one evaluation at a time; every change of status is announced.
 
 #include <QObject>
 #include <QString>
@@ -81,7 +81,10 @@ Q_SIGNALS:
     void statusChanged(varnek::NetStatus status);
 
 private:
+    // Runs `then` once this evaluation has set the status; a request while one is under
+    // way waits for it and then evaluates once more.
     void evaluate(std::function<void()> then = {});
+    void finishEvaluation(NetStatus status, std::function<void()> then);
     void probe(std::function<void(bool)> done);
     void emitStatus(NetStatus status);
     void watchInterfaces();
@@ -99,6 +102,9 @@ private:
     NetStatus m_status = NetStatus::online;
     std::unique_ptr<ServiceTimer> m_debounce;
     std::unique_ptr<ServiceTimer> m_poll;
+    bool m_evaluating = false;
+    bool m_evaluateAgain = false;
+    std::vector<std::function<void()>> m_thenAfterNext;
     bool m_started = false;
     bool m_disposed = false;
     // Keeps probe callbacks from reaching a service that is gone.

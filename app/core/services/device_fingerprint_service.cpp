@@ -33,6 +33,11 @@ const QString kLogSource = QStringLiteral("deviceFingerprint");
 // Process-wide, as the identifier is one per installation.
 std::optional<QString> g_cachedId;
 std::optional<QString> g_runTag;
+// The first look-up while it runs: callers that come meanwhile wait for the same answer, so
+// a process never hands out two identifiers (on the fallback path each look-up would draw
+// its own random part). `g_generation` tells a look-up that tests have forgotten it.
+std::optional<QFuture<QString>> g_inFlight;
+quint64 g_generation = 0;
 SecureStore* g_store = nullptr;
 DeviceInformationReader g_reader;
 
@@ -133,12 +138,49 @@ QString randomTag()
 
 } // namespace
 
+namespace {
+
+QCoro::Task<> settleLookUp(std::shared_ptr<QPromise<QString>> promise,
+                           QCoro::Task<QString> computing, quint64 generation)
+{
+    try {
+        const QString id = co_await std::move(computing);
+        promise->addResult(id);
+    } catch (...) {
+        // Every waiting caller gets the failure; the next call looks again.
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+    if (generation == g_generation)
+        g_inFlight.reset();
+}
+
+} // namespace
+
 QCoro::Task<QString> DeviceFingerprintService::getDeviceId()
 {
     // Copies: QCoro moves from an lvalue given to co_return, which would empty the cache.
     if (g_cachedId)
         co_return QString(*g_cachedId);
 
+    // Taken before the look-up starts: it may finish before this line is left.
+    QFuture<QString> pending;
+    if (g_inFlight) {
+        pending = *g_inFlight;
+    } else {
+        auto promise = std::make_shared<QPromise<QString>>();
+        promise->start();
+        pending = promise->future();
+        g_inFlight = pending;
+        auto computing = _computeDeviceId();
+        runDetached(kLogSource, settleLookUp(promise, std::move(computing), g_generation));
+    }
+    const QString id = co_await pending;
+    co_return QString(id);
+}
+
+QCoro::Task<QString> DeviceFingerprintService::_computeDeviceId()
+{
     SecureStore& store = secureStore();
     // Every task is awaited from a named local: GCC 12 destroys a temporary inside a
     // co_await expression twice.
@@ -249,6 +291,8 @@ void DeviceFingerprintService::resetForTesting()
 {
     g_cachedId.reset();
     g_runTag.reset();
+    g_inFlight.reset();
+    ++g_generation;
 }
 
 QCoro::Task<DeviceData> DeviceFingerprintService::_collectDeviceData()

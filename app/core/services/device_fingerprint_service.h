@@ -40,7 +40,7 @@ public:
     static inline const QString kFallbackFileName = QStringLiteral("device_fingerprint_fallback");
 
     // The identifier. Fails only when neither the key store nor the support folder can
-    // keep one.
+    // keep one. Calls made while the first look-up runs wait for its answer.
     static QCoro::Task<QString> getDeviceId();
     // The first group of the identifier; "LOC" only for a stored identifier of another
     // form. When no identifier can be kept at all, a random tag for this run (never "LOC"
@@ -61,6 +61,8 @@ public:
 private:
     friend struct DeviceFingerprintServiceTestPeer;
 
+    // The look-up behind getDeviceId: the key store, the fallback file, then a new one.
+    static QCoro::Task<QString> _computeDeviceId();
     static QCoro::Task<DeviceData> _collectDeviceData();
     static QString _generateFingerprint(const DeviceData& data);
     // The compact JSON text the digest is taken of, keys sorted by UTF-16 code units.

@@ -36,6 +36,37 @@ bool hasRealTransparency(const QImage& image)
 
 } // namespace
 
+QString ImageCompressionService::refusalOf(const QByteArray& bytes)
+{
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    // As Qt counts an allocation: the pixels at the depth the picture decodes to.
+    const QImage::Format format = reader.imageFormat();
+    const qint64 depth = format == QImage::Format_Invalid
+                             ? 32
+                             : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 needed = qint64(size.width()) * size.height() * depth / 8;
+    const qint64 allowed = qint64(decodeLimitMiB) * 1024 * 1024;
+    if (needed <= allowed)
+        return {};
+    return QStringLiteral("The picture is too large to open: %1 × %2 pixels need %3 MiB, more "
+                          "than the %4 MiB allowed")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((needed + 1024 * 1024 - 1) / (1024 * 1024))
+        .arg(decodeLimitMiB);
+}
+
+void ImageCompressionService::limitDecoding(QImageReader& reader)
+{
+    reader.setAllocationLimit(decodeLimitMiB);
+}
+
 ImageCompressionService& ImageCompressionService::instance()
 {
     static ImageCompressionService service;
@@ -50,6 +81,7 @@ QByteArray ImageCompressionService::compressNow(const QByteArray& bytes, int max
         input.setData(bytes);
         input.open(QIODevice::ReadOnly);
         QImageReader reader(&input); // the format is recognised from the content
+        limitDecoding(reader);
         QImage image = reader.read();
         if (image.isNull())
             return bytes;
@@ -77,13 +109,29 @@ QByteArray ImageCompressionService::compressNow(const QByteArray& bytes, int max
 
 QCoro::Task<QByteArray> ImageCompressionService::compress(QByteArray bytes)
 {
-    if (bytes.isEmpty() || bytes.size() < minBytesToCompress)
+    if (bytes.isEmpty())
         co_return bytes;
+    struct Outcome
+    {
+        QByteArray bytes;
+        QString refusal;
+    };
+    // Small files are kept as they come, but their header is read too: a few bytes of PNG
+    // may claim a picture no decoder should be asked to open later.
     // Kept in a named local: GCC 12 destroys a temporary lambda inside co_await twice.
-    const auto done = runInBackground<QByteArray>(
-        [bytes] { return compressNow(bytes, maxDimension, quality); });
-    const QByteArray result = co_await done;
-    co_return result.isEmpty() ? bytes : result;
+    const auto done = runInBackground<Outcome>([bytes] {
+        Outcome outcome;
+        outcome.refusal = refusalOf(bytes);
+        if (outcome.refusal.isEmpty())
+            outcome.bytes = bytes.size() < minBytesToCompress
+                                ? bytes
+                                : compressNow(bytes, maxDimension, quality);
+        return outcome;
+    });
+    const Outcome outcome = co_await done;
+    if (!outcome.refusal.isEmpty())
+        throw ImageTooLargeError(outcome.refusal.toStdString());
+    co_return outcome.bytes.isEmpty() ? bytes : outcome.bytes;
 }
 
 } // namespace varnek

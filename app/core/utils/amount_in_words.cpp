@@ -9,7 +9,8 @@ namespace varnek {
 
 namespace {
 
-constexpr double kLargestInWords = 999999999999.99;
+// In centimes: the number words stop below a thousand milliards.
+constexpr std::int64_t kLargestCentsInWords = 99999999999999;
 
 struct Split
 {
@@ -17,18 +18,32 @@ struct Split
     int cents = 0;          // -99 .. 99, the sign of the amount
 };
 
-// Rounded to whole centimes first (halves away from zero), so 12.999 carries into 13.
+// Rounded to whole centimes first (halves away from zero), so 12.999 carries into 13. The
+// bound is judged on the rounded amount: 999 999 999 999.995 rounds up to a thousand
+// milliards, which has no words.
 bool split(double amount, Split& out)
 {
-    if (!std::isfinite(amount) || std::fabs(amount) > kLargestInWords + 0.005)
+    // Far beyond the words anyway; keeps the rounding inside a 64-bit integer.
+    if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
         return false;
     const std::int64_t totalCents = std::llround(amount * 100.0);
+    if (totalCents > kLargestCentsInWords || totalCents < -kLargestCentsInWords)
+        return false;
     out.whole = totalCents / 100;
     out.cents = static_cast<int>(totalCents % 100);
     return true;
 }
 
-QString digitsOf(double amount) { return QString::number(amount, 'f', 2); }
+// Rounded as the words would be, so 999 999 999 999.995 reads 1000000000000.00.
+QString digitsOf(double amount)
+{
+    if (!std::isfinite(amount) || std::fabs(amount) >= 1e15)
+        return QString::number(amount, 'f', 2);
+    const std::int64_t totalCents = std::llround(amount * 100.0);
+    const std::int64_t magnitude = totalCents < 0 ? -totalCents : totalCents;
+    return QString::fromLatin1(totalCents < 0 ? "-" : "") + QString::number(magnitude / 100)
+           + QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
 
 // ---- French ----
 
@@ -164,25 +179,31 @@ QString arBelowThousand(int n)
 
 struct ArCountedNoun
 {
-    const char* one;  // ألف
-    const char* two;  // ألفان
-    const char* few;  // آلاف, after 3 to 10
-    const char* many; // ألفاً, after 11 to 99
+    const char* one;   // ألف
+    const char* two;   // ألفان
+    const char* few;   // آلاف, after 3 to 10
+    const char* many;  // ألفاً, after 11 to 99
+    const char* twoOf; // ألفا: the dual before the noun it counts
 };
+
+// Whether the number's last word is followed by the noun it counts ("ألفا درهم"): the dual
+// then drops its final letter and the accusative singular becomes the plain singular.
+enum class ArEnding { alone, beforeNoun };
 
 // A counted thousand, million or milliard. The noun agrees with the last part of the
 // count: 1 and 2 are the noun alone and its dual; 3-10 the plural; 11-99 the accusative
 // singular; a round hundred the plain singular ("مئة ألف"), with "مئتان" losing its final
 // letter before the noun ("مئتا ألف").
-QString arCounted(int count, const ArCountedNoun& noun)
+QString arCounted(int count, const ArCountedNoun& noun, ArEnding ending)
 {
+    const bool beforeNoun = ending == ArEnding::beforeNoun;
     if (count == 1)
         return QString::fromUtf8(noun.one);
     if (count == 2)
-        return QString::fromUtf8(noun.two);
+        return QString::fromUtf8(beforeNoun ? noun.twoOf : noun.two);
     const int lastTwo = count % 100;
     QString words = arBelowThousand(count);
-    const char* form = noun.many;
+    const char* form = beforeNoun ? noun.one : noun.many;
     if (count <= 10)
         form = noun.few;
     else if (lastTwo == 0) {
@@ -196,27 +217,64 @@ QString arCounted(int count, const ArCountedNoun& noun)
     return words + QLatin1Char(' ') + QString::fromUtf8(form);
 }
 
-const ArCountedNoun kArThousand{"ألف", "ألفان", "آلاف", "ألفاً"};
-const ArCountedNoun kArMillion{"مليون", "مليونان", "ملايين", "مليوناً"};
-const ArCountedNoun kArMilliard{"مليار", "ملياران", "مليارات", "ملياراً"};
+const ArCountedNoun kArThousand{"ألف", "ألفان", "آلاف", "ألفاً", "ألفا"};
+const ArCountedNoun kArMillion{"مليون", "مليونان", "ملايين", "مليوناً", "مليونا"};
+const ArCountedNoun kArMilliard{"مليار", "ملياران", "مليارات", "ملياراً", "مليارا"};
 
-QString arInteger(std::int64_t n)
+// Words of a positive number; with `ending` beforeNoun, its last word takes the form it has
+// before a singular noun. Only a round hundred or more ends that way: other endings put
+// the noun after their last two digits instead (arWithNoun).
+QString arPositive(std::int64_t n, ArEnding ending = ArEnding::alone)
 {
-    if (n == 0)
-        return QStringLiteral("صفر");
-    if (n < 0)
-        return QStringLiteral("سالب ") + arInteger(-n);
     const auto [milliards, millions, thousands, rest] = groupsOf(n);
+    const auto endingOf = [&](bool last) { return last ? ending : ArEnding::alone; };
     QStringList parts;
     if (milliards)
-        parts << arCounted(milliards, kArMilliard);
+        parts << arCounted(milliards, kArMilliard, endingOf(!millions && !thousands && !rest));
     if (millions)
-        parts << arCounted(millions, kArMillion);
+        parts << arCounted(millions, kArMillion, endingOf(!thousands && !rest));
     if (thousands)
-        parts << arCounted(thousands, kArThousand);
+        parts << arCounted(thousands, kArThousand, endingOf(!rest));
     if (rest)
-        parts << arBelowThousand(rest);
+        parts << (rest == 200 && ending == ArEnding::beforeNoun ? QStringLiteral("مئتا")
+                                                                : arBelowThousand(rest));
     return parts.join(QStringLiteral(" و"));
+}
+
+// The forms of the currency noun a count agrees with.
+struct ArCurrencyNoun
+{
+    const char* one;  // درهم
+    const char* two;  // درهمان
+    const char* few;  // دراهم, after 3 to 10
+    const char* many; // درهماً, after 11 to 99
+};
+
+const ArCurrencyNoun kArDirham{"درهم", "درهمان", "دراهم", "درهماً"};
+const ArCurrencyNoun kArCentime{"سنتيم", "سنتيمان", "سنتيمات", "سنتيماً"};
+
+// A count of dirhams or centimes with its noun: "درهم واحد", "درهمان", "ثلاثة دراهم",
+// "خمسون درهماً", "مئتا درهم"; past a hundred the noun follows the last two digits
+// ("مئة وخمسون درهماً", "مئة ودرهمان") unless they are 00.
+QString arWithNoun(std::int64_t n, const ArCurrencyNoun& noun)
+{
+    if (n < 0)
+        return QStringLiteral("سالب ") + arWithNoun(-n, noun);
+    const QString one = QString::fromUtf8(noun.one);
+    if (n == 0)
+        return QStringLiteral("صفر ") + one;
+    if (n == 1)
+        return one + QStringLiteral(" واحد");
+    if (n == 2)
+        return QString::fromUtf8(noun.two);
+    if (n <= 10)
+        return arPositive(n) + QLatin1Char(' ') + QString::fromUtf8(noun.few);
+    if (n < 100)
+        return arPositive(n) + QLatin1Char(' ') + QString::fromUtf8(noun.many);
+    const std::int64_t lastTwo = n % 100;
+    if (lastTwo == 0)
+        return arPositive(n, ArEnding::beforeNoun) + QLatin1Char(' ') + one;
+    return arPositive(n - lastTwo) + QStringLiteral(" و") + arWithNoun(lastTwo, noun);
 }
 
 } // namespace
@@ -239,9 +297,9 @@ QString AmountInWords::toArabic(double amount)
     Split parts;
     if (!split(amount, parts))
         return digitsOf(amount) + QStringLiteral(" درهم");
-    QString text = arInteger(parts.whole) + QStringLiteral(" درهم");
+    QString text = arWithNoun(parts.whole, kArDirham);
     if (parts.cents != 0)
-        text += QStringLiteral(" و") + arInteger(parts.cents) + QStringLiteral(" سنتيم");
+        text += QStringLiteral(" و") + arWithNoun(parts.cents, kArCentime);
     return text;
 }
 

@@ -11,9 +11,10 @@ namespace varnek {
 class AmountInWords
 {
 public:
-    // Words reach up to 999 999 999 999.99 either way; beyond that, or for a value that is
-    // not a number, the amount is given in digits followed by the currency word, so a
-    // document still prints.
+    // Words reach up to 999 999 999 999.99 once rounded to centimes; beyond that, or for a
+    // value that is not a number, the amount is given in digits followed by the currency
+    // word, so a document still prints. In Arabic the currency noun agrees with the count
+    // ("درهم واحد", "درهمان", "ثلاثة دراهم", "خمسون درهماً", "مئتا درهم").
     static QString toFrench(double amount);
     static QString toArabic(double amount);
 };

@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "/reports/daily", "/coach"},
         RedirectCase{"cashier_task_history_goes_to_coach", signedIn(all, "cashier"), kNoWizard,
                      "/tasks/history", "/coach"},
+        RedirectCase{"cashier_with_only_reports_has_no_page", signedIn("reports", "cashier"),
+                     kNoWizard, "/login", "/no-access"},
         RedirectCase{"cashier_tasks_is_a_page_check", signedIn("pos,tasks", "cashier"), kNoWizard,
                      "/tasks", "/tasks"},
         RedirectCase{"manager_reports_stays", signedIn(all), kNoWizard, "/reports", "/reports"},
@@ -111,8 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "/cash_management", "/wallet"},
         RedirectCase{"cash_management_without_wallet", signedIn("services,cash_management"),
                      kNoWizard, "/cash_management", "/services"},
-        RedirectCase{"cash_management_alone_loops", signedIn("cash_management"), kNoWizard,
-                     "/cash_management", ""},
+        RedirectCase{"cash_management_alone_has_no_page", signedIn("cash_management"), kNoWizard,
+                     "/cash_management", "/no-access"},
+        RedirectCase{"landing_skips_a_page_forwarded_to_a_refused_one",
+                     signedIn("cash_management,barcode"), kNoWizard, "/login", "/barcode"},
+        RedirectCase{"fallback_skips_a_page_forwarded_to_a_refused_one",
+                     signedIn("cash_management,barcode"), kNoWizard, "/orders", "/barcode"},
         RedirectCase{"waiter_lands_on_waiter_app",
                      signedIn("waiter_app,order_taking,kitchen,customers"), kNoWizard, "/login",
                      "/kitchen/waiter"},
@@ -216,6 +222,7 @@ TEST_F(AppRoutesPagesTest, UnbuiltScreensShowAPlaceholderNamingThem)
         {"/login", "LoginPage"},
         {"/onboarding", "OnboardingWizard"},
         {"/orders/u-1/edit", "OrderEditPage"},
+        {"/hr", "HrDashboardPage"},
     };
     for (const auto& c : cases) {
         auto* placeholder = qobject_cast<PlaceholderPage*>(
@@ -238,6 +245,12 @@ TEST_F(AppRoutesPagesTest, RegisteredScreensReplaceTheirPlaceholder)
     EXPECT_EQ(RouteArgs::queryInt(seen, QStringLiteral("tableId")), std::nullopt);
     EXPECT_EQ(RouteArgs::queryText(seen, QStringLiteral("tableLabel")), QStringLiteral("T 2"));
     EXPECT_EQ(seen.query(QStringLiteral("quick")), QStringLiteral("1"));
+
+    // The HR routes a feature adds take "/hr" over from the placeholder.
+    registry.addShellRoutes({route(QStringLiteral("/hr"), [](const RouteMatch&) -> QWidget* {
+        return new QLabel(QStringLiteral("hr"));
+    })});
+    EXPECT_NE(qobject_cast<QLabel*>(pageFor(QStringLiteral("/hr"))), nullptr);
 }
 
 TEST_F(AppRoutesPagesTest, TablePagesNeedAReadableTableId)

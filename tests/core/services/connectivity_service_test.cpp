@@ -179,6 +179,59 @@ TEST_F(ConnectivityServiceTest, InterfaceChangesAreDebouncedAndOnlyChangesAreSen
               (QList<NetStatus>{NetStatus::offline, NetStatus::limited, NetStatus::online}));
 }
 
+// One evaluation at a time: a request that comes while a probe is out waits for it and
+// then looks again, so an answer that started before a change never has the last word.
+TEST_F(ConnectivityServiceTest, EvaluationsRunOneAfterAnother)
+{
+    const struct
+    {
+        const char* name;
+        bool upAtChange;
+        FakeResolver::Answer laterAnswer;
+        QList<NetStatus> sent;
+        NetStatus settled;
+    } cases[] = {
+        {"cable pulled while the first probe is out",
+         false,
+         FakeResolver::Answer::resolves,
+         {NetStatus::offline},
+         NetStatus::offline},
+        {"resolution blocked while the first probe is out",
+         true,
+         FakeResolver::Answer::fails,
+         {NetStatus::limited},
+         NetStatus::limited},
+        {"nothing changed", true, FakeResolver::Answer::resolves, {}, NetStatus::online},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        networkUp = true;
+        resolver->answer = FakeResolver::Answer::resolves;
+        resolver->delay = 3s;
+        resolver->looked.clear();
+        auto service = makeService();
+        QSignalSpy sent(service.get(), &ConnectivityService::statusChanged);
+        service->start(); // the first probe answers "online" at 3 s
+
+        timers.advance(500ms);
+        networkUp = c.upAtChange;
+        resolver->answer = c.laterAnswer;
+        service->interfacesChanged();
+        service->interfacesChanged(); // several requests make one more evaluation
+        timers.advance(1200ms);
+        EXPECT_TRUE(sent.isEmpty()) << "waits for the probe that is out";
+        EXPECT_EQ(resolver->looked.size(), 1);
+
+        timers.advance(1300ms); // the first probe answers
+        timers.advance(3s);     // the evaluation that waited has answered too
+        EXPECT_EQ(sentOf(sent), c.sent);
+        EXPECT_EQ(service->status(), c.settled);
+        EXPECT_EQ(resolver->looked.size(), c.upAtChange ? 2 : 1);
+        service->dispose();
+        watches = 0;
+    }
+}
+
 TEST_F(ConnectivityServiceTest, DisposeStopsTimersProbesAndAnnouncements)
 {
     resolver->answer = FakeResolver::Answer::resolves;

@@ -264,6 +264,87 @@ TEST_F(DeviceFingerprintServiceTest, FailingKeyStoreStillGivesEachInstallationIt
     EXPECT_EQ(stored(), first);
 }
 
+// Two callers that ask before the first answer is in (the boot's writer identity and a
+// sale's number, say) share one computation: one process, one identifier, whatever state
+// the key store and the machine are in.
+TEST_F(DeviceFingerprintServiceTest, OverlappingFirstCallsShareOneIdentifier)
+{
+    const struct
+    {
+        const char* name;
+        bool storeFails;
+        const char* machineError; // empty: the machine facts are readable
+    } cases[] = {
+        {"working store", false, ""},
+        {"working store, unreadable machine facts", false, "no machine-id"},
+        {"failing store", true, ""},
+        {"failing store, unreadable machine facts", true, "no machine-id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartProcess();
+        QDir(AppFolders::support()).remove(DeviceFingerprintService::kFallbackFileName);
+        ASSERT_TRUE(QCoro::waitFor(store.inner.remove(DeviceFingerprintService::kStoreKey)));
+        store.failing = c.storeFails;
+        store.reads = 0;
+        readerError = QString::fromUtf8(c.machineError);
+
+        // Both start before either is awaited: QCoro tasks run until their first wait.
+        auto both = []() -> QCoro::Task<QStringList> {
+            auto first = DeviceFingerprintService::getDeviceId();
+            auto second = DeviceFingerprintService::getDeviceId();
+            const QString a = co_await std::move(first);
+            const QString b = co_await std::move(second);
+            co_return QStringList{a, b};
+        };
+        const QStringList ids = QCoro::waitFor(both());
+        ASSERT_EQ(ids.size(), 2);
+        EXPECT_TRUE(kIdForm.match(ids[0]).hasMatch()) << ids[0].toStdString();
+        EXPECT_EQ(ids[1], ids[0]);
+        EXPECT_EQ(store.reads, 1);
+        EXPECT_EQ(deviceId(), ids[0]); // and every later call of the run
+        restartProcess();
+        EXPECT_EQ(deviceId(), ids[0]); // what was kept is what was handed out
+    }
+}
+
+// A shared first call that fails fails for each caller, and the next call tries again.
+TEST_F(DeviceFingerprintServiceTest, OverlappingFirstCallsShareAFailureAndAreRetried)
+{
+    store.failing = true;
+    QFile blocker(folders.root() + QStringLiteral("/support"));
+    QDir(folders.root() + QStringLiteral("/support")).removeRecursively();
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto both = []() -> QCoro::Task<QStringList> {
+        auto first = testing::captureFailure(DeviceFingerprintService::getDeviceId());
+        auto second = testing::captureFailure(DeviceFingerprintService::getDeviceId());
+        QStringList errors;
+        for (auto* task : {&first, &second}) {
+            const testing::Failure failure = co_await std::move(*task);
+            try {
+                if (failure.error)
+                    std::rethrow_exception(failure.error);
+                errors << QString();
+            } catch (const std::exception& e) {
+                errors << QString::fromUtf8(e.what());
+            }
+        }
+        co_return errors;
+    };
+    const QStringList errors = QCoro::waitFor(both());
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("could not be kept"))) << errors[0].toStdString();
+    EXPECT_EQ(errors[1], errors[0]);
+    EXPECT_EQ(store.reads, 1);
+
+    ASSERT_TRUE(blocker.remove());
+    const QString id = deviceId();
+    EXPECT_TRUE(kIdForm.match(id).hasMatch()) << id.toStdString();
+    EXPECT_EQ(store.reads, 2);
+}
+
 TEST_F(DeviceFingerprintServiceTest, NowhereToKeepAnIdentifierFailsButTagsStayDistinct)
 {
     store.failing = true;

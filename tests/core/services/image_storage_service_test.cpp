@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 
 #include <qcoro/qcorotask.h>
@@ -38,6 +39,40 @@ QByteArray noisyPicture(int width, int height, const char* format, bool withAlph
 }
 
 QImage decode(const QByteArray& bytes) { return QImage::fromData(bytes); }
+
+// CRC-32 of PNG chunks (ISO 3309), so a rewritten header still reads as a valid one.
+quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((value >> (8 * (width - 1 - i))) & 0xFF);
+}
+
+// A real picture whose header claims other dimensions: what a decompression bomb, or a
+// huge photo, looks like before its pixels are decoded.
+QByteArray claimingSize(QByteArray bytes, quint32 width, quint32 height)
+{
+    if (bytes.startsWith("\x89PNG")) {
+        putBigEndian(bytes, 16, width, 4);
+        putBigEndian(bytes, 20, height, 4);
+        putBigEndian(bytes, 29, pngCrc(bytes.mid(12, 17)), 4);
+        return bytes;
+    }
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    putBigEndian(bytes, frame + 5, height, 2);
+    putBigEndian(bytes, frame + 7, width, 2);
+    return bytes;
+}
 
 class ImageStorageServiceTest : public ::testing::Test
 {
@@ -229,6 +264,47 @@ TEST(ImageCompressionServiceTest, InputsBelowTheThresholdOrUndecodableComeBackUn
     ASSERT_GE(tightJpeg.size(), ImageCompressionService::minBytesToCompress);
     const QByteArray out = QCoro::waitFor(ImageCompressionService::compress(tightJpeg));
     EXPECT_LE(out.size(), tightJpeg.size());
+}
+
+// A picture is decoded whole before it is shrunk: one whose pixels would take more than
+// the decoding limit is refused with an error that says so, however small its file, and
+// nothing of it is stored.
+TEST_F(ImageStorageServiceTest, PicturesPastTheDecodingLimitAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"JPEG claiming 60000 × 60000", claimingSize(noisyPicture(240, 240, "JPEG"), 60000, 60000),
+         true},
+        {"PNG claiming 20000 × 20000", claimingSize(noisyPicture(200, 200, "PNG"), 20000, 20000),
+         true},
+        {"small PNG claiming 30000 × 30000",
+         claimingSize(noisyPicture(20, 20, "PNG"), 30000, 30000), true},
+        {"PNG of 3000 × 1500", noisyPicture(3000, 1500, "PNG"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer header;
+        header.setData(c.bytes);
+        header.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(QImageReader(&header).size().isValid()) << "the header still reads";
+        const QString compressError = testing::errorOf(ImageCompressionService::compress(c.bytes));
+        const QString saveError = testing::errorOf(
+            store().saveBytes(c.bytes, ImageStorageService::kindProducts));
+        if (!c.refused) {
+            EXPECT_TRUE(compressError.isEmpty()) << compressError.toStdString();
+            EXPECT_TRUE(saveError.isEmpty()) << saveError.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(compressError.contains(QStringLiteral("too large")))
+            << compressError.toStdString();
+        EXPECT_EQ(saveError, compressError);
+        EXPECT_FALSE(QFileInfo::exists(*QCoro::waitFor(store().pathForHash(
+            ImageStorageService::computeHash(c.bytes), ImageStorageService::kindProducts))));
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
-#include "core/router/route_access.h"
+#include "core/router/route_redirect.h"
 
 namespace varnek {
 
@@ -19,39 +19,6 @@ NavDestination entry(const char* icon, const char* path, const char* key,
 {
     return NavDestination{QString::fromLatin1(icon), QString::fromLatin1(path),
                           QString::fromLatin1(key), label, mirror};
-}
-
-const QHash<QString, QString>& permissionKeys()
-{
-    static const QHash<QString, QString> keys = {
-        {QStringLiteral("/pos"), QStringLiteral("pos")},
-        {QStringLiteral("/products"), QStringLiteral("products")},
-        {QStringLiteral("/services"), QStringLiteral("services")},
-        {QStringLiteral("/customers"), QStringLiteral("customers")},
-        {QStringLiteral("/debts"), QStringLiteral("debts")},
-        {QStringLiteral("/reports"), QStringLiteral("reports")},
-        {QStringLiteral("/coach"), QStringLiteral("coach")},
-        {QStringLiteral("/warehouses"), QStringLiteral("warehouses")},
-        {QStringLiteral("/inventory"), QStringLiteral("inventory")},
-        {QStringLiteral("/hr"), QStringLiteral("hr")},
-        {QStringLiteral("/stock_taking"), QStringLiteral("inventory_count")},
-        {QStringLiteral("/purchases"), QStringLiteral("purchases")},
-        {QStringLiteral("/orders"), QStringLiteral("orders")},
-        {QStringLiteral("/delivery"), QStringLiteral("delivery")},
-        {QStringLiteral("/delivery-board"), QStringLiteral("delivery")},
-        {QStringLiteral("/wallet"), QStringLiteral("wallet")},
-        {QStringLiteral("/expenses"), QStringLiteral("wallet")},
-        {QStringLiteral("/barcode"), QStringLiteral("barcode")},
-        {QStringLiteral("/invoices"), QStringLiteral("invoices")},
-        {QStringLiteral("/planner"), QStringLiteral("planner")},
-        {QStringLiteral("/kitchen/waiter"), QStringLiteral("waiter_app")},
-        {QStringLiteral("/kitchen/display"), QStringLiteral("kitchen")},
-        {QStringLiteral("/kitchen/ingredients"), QStringLiteral("kitchen")},
-        {QStringLiteral("/purchase_requests"), QStringLiteral("purchase_requests")},
-        {QStringLiteral("/apps"), QStringLiteral("settings")},
-        {QStringLiteral("/settings"), QStringLiteral("settings")},
-    };
-    return keys;
 }
 
 bool isKitchenPath(const QString& path)
@@ -86,7 +53,7 @@ const QList<NavDestination>& destinations()
               &CatalogueTexts::shellNavDeliveryBoard),
         entry("account_balance_wallet", "/wallet", "navWallet", &CatalogueTexts::shellNavWallet),
         entry("receipt_long", "/expenses", "navExpenses", &CatalogueTexts::shellNavExpenses),
-        entry("qr_code_2", "/barcode", "navBarcode", &CatalogueTexts::shellNavBarcode),
+        entry("qr_code_2", "/barcode", "navBarcode", &CatalogueTexts::navBarcodeStudio),
         entry("request_page", "/invoices", "navInvoices", &CatalogueTexts::shellNavInvoices),
         entry("checklist", "/planner", "navPlanner", &CatalogueTexts::shellNavPlanner, true),
         entry("room_service", "/kitchen/waiter", "navWaiterApp",
@@ -103,20 +70,14 @@ const QList<NavDestination>& destinations()
     return list;
 }
 
-QString permissionKeyFor(const QString& path)
-{
-    if (const auto it = permissionKeys().constFind(path); it != permissionKeys().constEnd())
-        return *it;
-    return path.section(QLatin1Char('/'), 1, 1);
-}
-
 QList<NavDestination> visibleDestinations(const AuthState& auth, bool kitchenModeEnabled)
 {
     QList<NavDestination> visible;
     for (const NavDestination& d : destinations()) {
         if (!kitchenModeEnabled && isKitchenPath(d.path))
             continue;
-        if (auth.canAccess(permissionKeyFor(d.path)))
+        // The route check's own test: an entry is never shown for a page it then refuses.
+        if (mayOpenPath(auth, d.path))
             visible.append(d);
     }
     return visible;

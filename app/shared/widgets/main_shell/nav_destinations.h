@@ -37,12 +37,8 @@ inline constexpr int kDestinationCount = 26;
 // The fixed list, in its order.
 const QList<NavDestination>& destinations();
 
-// The permission key of an entry's path ("/stock_taking" → "inventory_count"); the path's
-// first segment for a path outside the list.
-QString permissionKeyFor(const QString& path);
-
-// The entries, in list order, that the user may open; without the kitchen module the four
-// restaurant entries are left out.
+// The entries, in list order, whose page the route check lets the user open; without the
+// kitchen module the four restaurant entries are left out.
 QList<NavDestination> visibleDestinations(const AuthState& auth, bool kitchenModeEnabled);
 
 // The index of the first visible entry whose path is exactly the location's; 0 otherwise.

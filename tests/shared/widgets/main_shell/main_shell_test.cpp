@@ -8,10 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include "core/database/app_database.h"
 #include "core/l10n/app_localizations.h"
 #include "core/providers/app_providers.h"
+#include "core/router/app_routes.h"
 #include "core/router/route_access.h"
+#include "core/router/route_redirect.h"
 #include "core/theme/app_theme.h"
 #include "platform/app_router.h"
 #include "platform/clock.h"
@@ -56,20 +60,22 @@ TEST(MainShellNavTest, OnlyPermittedEntriesAreShownWithKitchenEntriesBehindTheMo
         {"all", true, {}, 26},
         {"wallet", false, {QStringLiteral("/wallet"), QStringLiteral("/expenses")}, 2},
         {"delivery", false, {QStringLiteral("/delivery"), QStringLiteral("/delivery-board")}, 2},
-        {"settings", false, {QStringLiteral("/apps"), QStringLiteral("/settings")}, 2},
+        {"settings", false, {QStringLiteral("/settings")}, 1},
+        {"apps", false, {QStringLiteral("/apps")}, 1},
         {"inventory_count", false, {QStringLiteral("/stock_taking")}, 1},
         {"inventory", false, {QStringLiteral("/inventory")}, 1},
         {"kitchen,purchase_requests", false, {}, 0},
         {"kitchen,purchase_requests",
          true,
-         {QStringLiteral("/kitchen/display"), QStringLiteral("/kitchen/ingredients"),
-          QStringLiteral("/purchase_requests")},
-         3},
+         {QStringLiteral("/kitchen/display"), QStringLiteral("/purchase_requests")},
+         2},
         {"pos,orders", false, {QStringLiteral("/pos"), QStringLiteral("/orders")}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pages) + (c.kitchen ? " kitchen" : ""));
-        const auto visible = MainShellNav::visibleDestinations(signedInWith(c.pages), c.kitchen);
+        const auto visible = MainShellNav::visibleDestinations(
+            testing::loggedInAs(QStringLiteral("manager"), QString::fromLatin1(c.pages)),
+            c.kitchen);
         EXPECT_EQ(visible.size(), c.count);
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(pathsOf(visible), c.expected);
@@ -77,6 +83,68 @@ TEST(MainShellNavTest, OnlyPermittedEntriesAreShownWithKitchenEntriesBehindTheMo
     }
     EXPECT_TRUE(MainShellNav::visibleDestinations(AuthState::loggedOut(), true).isEmpty());
     EXPECT_EQ(MainShellNav::destinations().size(), MainShellNav::kDestinationCount);
+}
+
+// An entry is shown exactly when the route table opens its page for the user: the shell
+// never offers a page the redirect then refuses, nor hides one it would open. The first
+// page after signing in stands as well.
+TEST(MainShellNavTest, ShownEntriesAreTheRoutesTheRedirectLetsStand)
+{
+    const QStringList restaurantPaths = {"/kitchen/waiter", "/kitchen/display",
+                                         "/kitchen/ingredients", "/purchase_requests"};
+    struct Case
+    {
+        const char* pages;
+        bool kitchen;
+        std::optional<QStringList> shown; // nothing: only compared with the routes
+        const char* role = "cashier";
+    };
+    const Case cases[] = {
+        {"all", false, std::nullopt},
+        {"all", true, std::nullopt},
+        {"all", true, std::nullopt, "manager"},
+        {"reports,coach", false, QStringList{"/coach"}},
+        {"reports,coach", false, QStringList{"/reports", "/coach"}, "manager"},
+        {"p86", true, QStringList{}},
+        {"kitchen", true, QStringList{"/kitchen/display"}},
+        {"waiter_app,ingredients", true, QStringList{"/kitchen/waiter", "/kitchen/ingredients"}},
+        {"waiter_app,ingredients", false, QStringList{}},
+        {"settings", false, QStringList{"/settings"}},
+        {"apps", false, QStringList{"/apps"}},
+        {"hr", false, QStringList{"/hr"}},
+        {"stock_taking", false, QStringList{"/stock_taking"}},
+        {"inventory_count", false, QStringList{"/stock_taking"}},
+        {"suppliers", false, QStringList{"/purchases"}},
+        {"wallet", false, QStringList{"/wallet", "/expenses"}},
+        {"cash_management,barcode", false, QStringList{"/barcode"}},
+        {"", false, QStringList{}},
+    };
+    PageRegistry registry;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " [" + c.pages + "]" + (c.kitchen ? " kitchen" : ""));
+        const AuthState auth = testing::loggedInAs(QString::fromLatin1(c.role),
+                                                   QString::fromLatin1(c.pages));
+        AppRouter router(appRoutes(registry, {}));
+        router.setRedirect([&auth](const RouteMatch& match) {
+            return topLevelRedirect(auth, AsyncValue<bool>::data(false), match.matchedLocation);
+        });
+        const auto stands = [&router](const QString& location) {
+            const RouteMatch end = router.resolve(location);
+            return !end.isError() && end.location == location && end.route() && end.route()->page;
+        };
+        const QStringList shown = pathsOf(MainShellNav::visibleDestinations(auth, c.kitchen));
+        if (c.shown) {
+            EXPECT_EQ(shown, *c.shown);
+        }
+        for (const NavDestination& d : MainShellNav::destinations()) {
+            SCOPED_TRACE(d.path.toStdString());
+            const bool offered = c.kitchen || !restaurantPaths.contains(d.path);
+            EXPECT_EQ(shown.contains(d.path), offered && stands(d.path));
+        }
+        const RouteMatch landing = router.resolve(RoutePaths::login);
+        ASSERT_FALSE(landing.isError()) << landing.errorText.toStdString();
+        EXPECT_TRUE(stands(landing.location)) << landing.location.toStdString();
+    }
 }
 
 TEST(MainShellNavTest, SelectionIsTheExactPathOrTheFirstEntry)
@@ -104,7 +172,8 @@ TEST(MainShellNavTest, LabelsInTheThreeLanguages)
         {"en", "navDebts", QStringLiteral("Receivables")},
         {"fr", "navHr", QStringLiteral("Ressources Humaines")},
         {"ar", "navPlanner", QStringLiteral("المهام والمواعيد")},
-        {"en", "navBarcode", QStringLiteral("Rorezaz Ivivud")},
+        {"en", "navBarcode", QStringLiteral("Barcode Studio")},
+        {"ar", "navBarcode", QStringLiteral("استوديو الباركود")},
         {"fr", "navBarcode", QStringLiteral("Studio Codes-barres")},
         {"fr", "navReports", QStringLiteral("Rapports")},
         {"ar", "navSettings", QStringLiteral("الإعدادات")},
@@ -122,8 +191,9 @@ TEST(MainShellNavTest, LabelsInTheThreeLanguages)
 
 TEST(MainShellNavTest, RailGroupsSkipEmptyGroupsAndSettings)
 {
-    const auto visible = MainShellNav::visibleDestinations(signedInWith("pos,reports,settings"),
-                                                           false);
+    const auto visible = MainShellNav::visibleDestinations(
+        testing::loggedInAs(QStringLiteral("manager"), QStringLiteral("pos,reports,apps,settings")),
+        false);
     const auto groups = MainShellNav::railGroups(visible);
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0].key, QStringLiteral("daily"));
@@ -298,8 +368,7 @@ TEST_F(MainShellTest, OnlyPermittedEntriesAppearAndSigningOutLeavesTheBarePage)
     m_container->notifier(isKitchenModeEnabledProvider)->set(true);
     testing::fakeAuth(*m_container).signIn(signedInWith("kitchen"));
     settle();
-    EXPECT_EQ(pathsOf(m_shell->visibleDestinations()),
-              (QStringList{"/kitchen/display", "/kitchen/ingredients"}));
+    EXPECT_EQ(pathsOf(m_shell->visibleDestinations()), (QStringList{"/kitchen/display"}));
 
     auto* logout = m_shell->sideRail()->findChild<QWidget*>(QStringLiteral("railLogout"));
     ASSERT_TRUE(logout);
