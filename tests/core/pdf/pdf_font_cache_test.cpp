@@ -5,14 +5,13 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/constants/currency_formatter.h"
 #include "core/fonts/embedded_fonts.h"
 #include "core/pdf/pdf_font_cache.h"
 #include "core/utils/pdf_text_utils.h"
+#include "support/pdf_inspect.h"
 
 namespace varnek {
 namespace {
@@ -71,36 +70,8 @@ TEST(PdfFontCacheTest, DefaultThemeFallsBackFromLatinToArabic)
     EXPECT_EQ(theme.font(14, true).pointSizeF(), 14);
 }
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// What a reader sees: presentation forms back to letters, direction marks dropped. Blanks
-// go too: pdftotext moves them across the edges of right-to-left runs.
-QString readable(QString text)
-{
-    text.removeIf([](QChar c) { return c.isSpace(); });
-    text = text.normalized(QString::NormalizationForm_KC);
-    text.removeIf([](QChar c) {
-        const char16_t u = c.unicode();
-        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-               || (u >= 0x2066 && u <= 0x2069);
-    });
-    return text;
-}
-
 TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
-    if (pdftotext.isEmpty() || pdffonts.isEmpty())
-        GTEST_SKIP() << "poppler-utils (pdftotext, pdffonts) are not installed";
-
     ActiveCurrency::reset();
     CurrencyCacheData mad;
     mad.currency = CurrencyInfo::builtInMad();
@@ -150,39 +121,46 @@ TEST(PdfFontCacheTest, APdfKeepsArabicInReadingOrderWithEmbeddedFonts)
     }
     ActiveCurrency::reset();
 
-    const QString text = readable(run(pdftotext, {path, QStringLiteral("-")}));
+    const testing::PdfInspect pdf = testing::PdfInspect::ofFile(path);
+    const QString text = testing::PdfInspect::readable(pdf.text());
     ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read the document";
     for (const char* expected :
          {"فاتورة رقم 15 للعميل أحمد", "Arrêtée la présente facture à la somme de : 1 234,50 DH",
           "\u2212 1 234,50 د.م", "المجموع 987 654,00 د.م"}) {
-        EXPECT_TRUE(text.contains(readable(QString::fromUtf8(expected))))
+        EXPECT_TRUE(text.contains(testing::PdfInspect::readable(QString::fromUtf8(expected))))
             << expected << "\n--- got ---\n"
             << text.toStdString();
     }
 
-    const QString fonts = run(pdffonts, {path});
+    // Each direction on its own page, as it was drawn.
+    const QStringList pages = pdf.pageTexts();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pdf.pageCount(), 2);
+    EXPECT_TRUE(testing::PdfInspect::readable(pages.at(0))
+                    .contains(testing::PdfInspect::readable(
+                        QStringLiteral("Arrêtée la présente facture"))));
+    EXPECT_TRUE(testing::PdfInspect::readable(pages.at(1))
+                    .contains(testing::PdfInspect::readable(QStringLiteral("فاتورة رقم 15"))));
+
+    const QList<testing::PdfFont> fonts = pdf.fonts();
     ASSERT_FALSE(fonts.isEmpty());
-    const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     bool latin = false;
     bool arabic = false;
     bool cairo = false;
-    for (const QString& row : rows) {
-        const QStringList columns = row.simplified().split(QLatin1Char(' '));
-        SCOPED_TRACE(row.toStdString());
-        // Name, type words, encoding, then emb/sub/uni: "yes" in the embedded column.
-        ASSERT_GE(columns.size(), 6);
-        EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes"));
-        latin = latin || columns.first().contains(QLatin1String("NotoSans-"));
-        arabic = arabic || columns.first().contains(QLatin1String("NotoSansArabic"));
-        cairo = cairo || columns.first().contains(QLatin1String("Cairo"));
-        EXPECT_TRUE(columns.first().contains(QLatin1String("NotoSans"))
-                    || columns.first().contains(QLatin1String("Inter"))
-                    || columns.first().contains(QLatin1String("Cairo")))
+    for (const testing::PdfFont& font : fonts) {
+        SCOPED_TRACE(font.name.toStdString());
+        EXPECT_TRUE(font.embedded);
+        latin = latin || font.name.contains(QLatin1String("NotoSans-"));
+        arabic = arabic || font.name.contains(QLatin1String("NotoSansArabic"));
+        cairo = cairo || font.name.contains(QLatin1String("Cairo"));
+        EXPECT_TRUE(font.name.contains(QLatin1String("NotoSans"))
+                    || font.name.contains(QLatin1String("Inter"))
+                    || font.name.contains(QLatin1String("Cairo")))
             << "a font the program does not carry";
     }
-    EXPECT_TRUE(latin) << fonts.toStdString();
-    EXPECT_TRUE(arabic) << fonts.toStdString();
-    EXPECT_TRUE(cairo) << fonts.toStdString();
+    EXPECT_TRUE(latin);
+    EXPECT_TRUE(arabic);
+    EXPECT_TRUE(cairo);
 }
 
 } // namespace

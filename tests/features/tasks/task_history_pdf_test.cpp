@@ -10,6 +10,7 @@
 #include "features/tasks/services/task_history_pdf.h"
 #include "platform/app_folders.h"
 #include "platform/url_opener.h"
+#include "support/pdf_inspect.h"
 #include "support/recording_url_opener.h"
 #include "support/task_result.h"
 #include "support/test_shop.h"
@@ -45,7 +46,7 @@ TEST_F(TaskHistoryPdfTest, ALongPeriodFillsSeveralPagesAndAnEmptyOneStillPrints)
     const QDateTime to(QDate(2024, 6, 13), QTime(0, 0));
     const QByteArray full = TaskHistoryPdf::build(QStringLiteral("Épicerie Atlas"), rows, from, to);
     EXPECT_TRUE(full.startsWith("%PDF"));
-    EXPECT_GT(full.count("/Type /Page\n") + full.count("/Type /Page "), 1) << "more than one page";
+    EXPECT_GT(testing::PdfInspect(full).pageCount(), 1) << "more than one page";
     if (const QString folder = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !folder.isEmpty()) {
         QFile out(folder + QStringLiteral("/task_history_report.pdf"));
         if (out.open(QIODevice::WriteOnly))
@@ -53,6 +54,7 @@ TEST_F(TaskHistoryPdfTest, ALongPeriodFillsSeveralPagesAndAnEmptyOneStillPrints)
     }
     const QByteArray empty = TaskHistoryPdf::build(QString(), {}, from, to);
     EXPECT_TRUE(empty.startsWith("%PDF"));
+    EXPECT_EQ(testing::PdfInspect(empty).pageCount(), 1);
 }
 
 TEST_F(TaskHistoryPdfTest, ExportSavesThePeriodAndOpensItOrFails)
@@ -76,6 +78,7 @@ TEST_F(TaskHistoryPdfTest, ExportSavesThePeriodAndOpensItOrFails)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    EXPECT_TRUE(testing::PdfInspect::ofFile(path).text().contains(QStringLiteral("Sucre")));
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(path));
 
