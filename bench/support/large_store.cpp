@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/database/app_database.h"
@@ -223,8 +222,6 @@ double balanceOf(int product, int warehouse)
 
 void seedWarehouses(SqlConnection& c, const LargeStoreSizes& sizes, Draws& draw)
 {
-    // The opening pass may have made a main warehouse of its own; the store's list replaces it.
-    c.execute(QStringLiteral("DELETE FROM warehouses"));
     MultiRowInsert rows(
         c, "warehouses",
         {"id", "code", "name", "city", "is_active", "is_main", "created_at", "sync_uuid"});
@@ -246,8 +243,8 @@ void seedProducts(SqlConnection& c, const LargeStoreSizes& sizes, Draws& draw)
 {
     MultiRowInsert rows(c, "products",
                         {"id", "name", "barcode", "price", "cost_price", "stock", "created_at",
-                         "visible_in_pos", "warehouse_id", "deleted_at", "image_bytes",
-                         "sync_uuid"},
+                         "updated_at", "visible_in_pos", "warehouse_id", "deleted_at",
+                         "image_bytes", "sync_uuid"},
                         64);
     const std::string picture(2048, 'x');
     for (int i = 1; i <= sizes.products; ++i) {
@@ -257,6 +254,7 @@ void seedProducts(SqlConnection& c, const LargeStoreSizes& sizes, Draws& draw)
             .real(priceOf(i))
             .real(costOf(i))
             .real(double(i % 17))
+            .integer(kStart + i)
             .integer(kStart + i)
             .integer(i % 50 != 0);
         if (i % 29 == 0)
@@ -490,11 +488,23 @@ void seedLargeStore(SqlConnection& connection, const LargeStoreSizes& sizes)
                        "PRAGMA cache_size = -262144;"));
     Draws draw(kSeed);
     inImmediateTransaction(connection, [&] {
+        // Index entries written row by row land all over their trees; an index built once
+        // the rows are in sorts them, several times faster. The indexes come back as the
+        // schema wrote them.
+        const SqlRows indexes = connection.select(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS "
+                           "NOT NULL AND tbl_name IN ('warehouses', 'products', "
+                           "'warehouse_balances', 'stock_ledger', 'orders', 'order_items')"));
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            connection.execute(QStringLiteral("DROP INDEX \"%1\"")
+                                   .arg(indexes.value(i, QStringLiteral("name")).toString()));
         seedWarehouses(connection, sizes, draw);
         seedProducts(connection, sizes, draw);
         seedBalances(connection, sizes);
         seedLedger(connection, sizes, draw);
         seedOrders(connection, sizes, draw);
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            connection.execute(indexes.value(i, QStringLiteral("sql")).toString());
     });
     connection.executeScript(QStringLiteral("ANALYZE; PRAGMA journal_mode = DELETE;"));
 }

@@ -6,8 +6,10 @@
 // schema is the one a new file gets, with the opening's own pass, so a benchmark measures
 // the indexes the app really has.
 //
-// Seeding runs in one transaction through prepared multi-row inserts and takes about
-// 9 s for the default sizes (Debug build, one core; 5 s optimised); the file is 260 MB.
+// Seeding runs in one transaction through prepared multi-row inserts, with the seeded
+// tables' indexes built after their rows, and takes about 19 s for the default sizes (Debug
+// build, on a machine busy with other builds; 89 s when the indexes were filled row by row);
+// the file is 240 MB.
 // The same sizes always give the same rows (a fixed seed, our own draws rather than the
 // standard distributions, whose results differ between libraries), so a built store is
 // kept under the build folder and reused by later runs: its name carries the sizes, the

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include "core/database/app_database.h"
+#include "core/database/open_time/open_time_sequence.h"
+#include "core/database/schema_creation.h"
 #include "core/database/sql_connection.h"
 #include "support/large_store.h"
 
@@ -24,22 +26,36 @@ const LargeStoreSizes kSmall{200, 3, 2000, 300};
 
 qint64 count(SqlConnection& c, const QString& sql) { return c.scalar(sql).toLongLong(); }
 
-// Every row of the seeded tables, in key order.
-QByteArray contentDigest(SqlConnection& c)
+// A digest of every row of each seeded table, in key order, so that a difference names its
+// table.
+QStringList contentDigests(SqlConnection& c)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList digests;
     for (const char* table : {"warehouses", "products", "warehouse_balances", "stock_ledger",
                               "orders", "order_items"}) {
         const QString key = QLatin1String(table) == QLatin1String("warehouse_balances")
                                 ? QStringLiteral("warehouse_id, product_id")
                                 : QStringLiteral("id");
+        QCryptographicHash hash(QCryptographicHash::Sha256);
         c.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), key), {},
                 [&hash](const SqlCursor& row) {
                     for (int i = 0; i < row.columnCount(); ++i)
                         hash.addData(row.value(i).toString().toUtf8() + '\x1f');
                 });
+        digests.append(QLatin1String(table) + QLatin1Char(' ')
+                       + QString::fromLatin1(hash.result().toHex()));
     }
-    return hash.result();
+    return digests;
+}
+
+// Tables, indexes and triggers as the file holds them.
+QStringList schemaOf(SqlConnection& c)
+{
+    QStringList objects;
+    c.query(QStringLiteral("SELECT type || ' ' || name || ': ' || COALESCE(sql, '') FROM "
+                           "sqlite_master WHERE name NOT LIKE 'sqlite_stat%' ORDER BY type, name"),
+            {}, [&objects](const SqlCursor& row) { objects.append(row.text(0)); });
+    return objects;
 }
 
 class LargeStoreTest : public ::testing::Test
@@ -128,6 +144,13 @@ TEST_F(LargeStoreTest, TheSeededStoreHangsTogether)
     for (const auto& check : cases)
         EXPECT_EQ(count(c, QString::fromUtf8(check.sql)), check.expected) << check.what;
 
+    // The seeding builds some indexes after the rows: the file ends with the schema a new
+    // store gets, every index included.
+    SqlConnection fresh(dir.filePath(QStringLiteral("fresh.db")));
+    createStoreSchema(fresh);
+    open_time::runOpenTimeSequence(fresh, std::nullopt, AppDatabase::schemaVersion);
+    EXPECT_EQ(schemaOf(c), schemaOf(fresh));
+
     // Every kind of movement and both the negative and the positive balances are there, so
     // a benchmark over the store meets them all.
     for (const char* kind :
@@ -150,7 +173,7 @@ TEST_F(LargeStoreTest, TheSameSizesGiveTheSameRowsAndAMadeStoreIsFoundAgain)
     {
         SqlConnection a(first);
         SqlConnection b(second);
-        EXPECT_EQ(contentDigest(a), contentDigest(b));
+        EXPECT_EQ(contentDigests(a), contentDigests(b));
     }
 
     // Found again, not seeded again: a mark left in the file survives the second call.

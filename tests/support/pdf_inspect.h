@@ -43,8 +43,10 @@ public:
     // A document already on disk.
     static PdfInspect ofFile(const QString& path, PopplerTools tools = {});
 
-    // The text in reading order, pages separated by form feeds. pdftotext without -layout:
-    // its layout mode pads right-to-left lines into columns and breaks Arabic runs apart.
+    // The text in reading order, pages separated by form feeds. Arabic comes as presentation
+    // forms wrapped in direction marks: compare it through readable(). pdftotext runs without
+    // -layout: both modes keep Arabic lines in reading order, but the layout mode pads
+    // right-aligned lines with blanks and adds blank lines for the space between them.
     QString text() const;
     // The same text, one entry per page.
     QStringList pageTexts() const;
