@@ -41,6 +41,9 @@ SyncCall callFor(const char* operation, qint64 rowId, std::optional<QString> uui
     return callFor(operation, QString::number(rowId), std::move(uuid));
 }
 
+// The pushes that answer nothing settle like the others and drop the answer.
+QCoro::Task<> withoutAnswer(QCoro::Task<bool> settled) { co_await std::move(settled); }
+
 } // namespace
 
 QString SyncCall::describe() const
@@ -134,8 +137,7 @@ QCoro::Task<> RecordingSyncService::pushWmsMovement(StockLedgerData movement,
     call.warehouseUuid = std::move(warehouseUuid);
     call.productUuid = std::move(options.productUuid);
     call.emitMesh = options.emitMesh;
-    auto settled = settle(std::move(call));
-    co_await std::move(settled);
+    return withoutAnswer(settle(std::move(call)));
 }
 
 QCoro::Task<> RecordingSyncService::pushOrder(Order order, QList<OrderItem> items)
@@ -143,17 +145,14 @@ QCoro::Task<> RecordingSyncService::pushOrder(Order order, QList<OrderItem> item
     SyncCall call = callFor("pushOrder", order.id, order.syncUuid);
     for (const OrderItem& item : items)
         call.itemIds << item.id;
-    auto settled = settle(std::move(call));
-    co_await std::move(settled);
+    return withoutAnswer(settle(std::move(call)));
 }
 
 QCoro::Task<bool> RecordingSyncService::pushStockDebit(QString productUuid, double quantity)
 {
     SyncCall call = callFor("pushStockDebit", QString(), std::move(productUuid));
     call.quantity = quantity;
-    auto settled = settle(std::move(call));
-    const bool answer = co_await std::move(settled);
-    co_return answer;
+    return settle(std::move(call));
 }
 
 QCoro::Task<bool> RecordingSyncService::pushProduct(Product product, ProductPushOptions options)
@@ -161,110 +160,91 @@ QCoro::Task<bool> RecordingSyncService::pushProduct(Product product, ProductPush
     SyncCall call = callFor("pushProduct", product.id, product.syncUuid);
     call.emitMesh = options.emitMesh;
     call.omitStock = options.omitStock;
-    auto settled = settle(std::move(call));
-    const bool answer = co_await std::move(settled);
-    co_return answer;
+    return settle(std::move(call));
 }
 
 QCoro::Task<> RecordingSyncService::pushWalletEntry(WalletEntry entry)
 {
-    auto settled = settle(callFor("pushWalletEntry", entry.id, entry.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushWalletEntry", entry.id, entry.syncUuid)));
 }
 
 QCoro::Task<bool> RecordingSyncService::pushCustomer(Customer customer, MeshPushOptions options)
 {
     SyncCall call = callFor("pushCustomer", customer.id, customer.syncUuid);
     call.emitMesh = options.emitMesh;
-    auto settled = settle(std::move(call));
-    const bool answer = co_await std::move(settled);
-    co_return answer;
+    return settle(std::move(call));
 }
 
 QCoro::Task<bool> RecordingSyncService::pushCustomerPrice(qint64 customerId, qint64 productId)
 {
     SyncCall call = callFor("pushCustomerPrice", customerId, std::nullopt);
     call.productId = productId;
-    auto settled = settle(std::move(call));
-    const bool answer = co_await std::move(settled);
-    co_return answer;
+    return settle(std::move(call));
 }
 
 QCoro::Task<> RecordingSyncService::pushProductBatch(ProductBatch batch, MeshPushOptions options)
 {
     SyncCall call = callFor("pushProductBatch", batch.id, batch.syncUuid);
     call.emitMesh = options.emitMesh;
-    auto settled = settle(std::move(call));
-    co_await std::move(settled);
+    return withoutAnswer(settle(std::move(call)));
 }
 
 QCoro::Task<> RecordingSyncService::pushProductAddon(ProductAddon productAddon)
 {
-    auto settled = settle(callFor("pushProductAddon", productAddon.id, productAddon.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(
+        settle(callFor("pushProductAddon", productAddon.id, productAddon.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushProductVariant(ProductVariant variant)
 {
-    auto settled = settle(callFor("pushProductVariant", variant.id, variant.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushProductVariant", variant.id, variant.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushRecipeItem(RecipeItem item)
 {
-    auto settled = settle(callFor("pushRecipeItem", item.id, item.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushRecipeItem", item.id, item.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushAddon(Addon addon)
 {
-    auto settled = settle(callFor("pushAddon", addon.id, addon.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushAddon", addon.id, addon.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushIngredient(Ingredient ingredient)
 {
-    auto settled = settle(callFor("pushIngredient", ingredient.id, ingredient.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushIngredient", ingredient.id, ingredient.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushProductBarcode(ProductBarcode barcode)
 {
-    auto settled = settle(callFor("pushProductBarcode", barcode.id, barcode.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushProductBarcode", barcode.id, barcode.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushPrinterProfile(PrinterProfile profile)
 {
-    auto settled = settle(callFor("pushPrinterProfile", profile.id, profile.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushPrinterProfile", profile.id, profile.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushExpense(Expense expense)
 {
-    auto settled = settle(callFor("pushExpense", expense.id, expense.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushExpense", expense.id, expense.syncUuid)));
 }
 
 QCoro::Task<> RecordingSyncService::pushLoyaltySettings(LoyaltySetting settings)
 {
-    auto settled = settle(callFor("pushLoyaltySettings", settings.id, std::nullopt));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushLoyaltySettings", settings.id, std::nullopt)));
 }
 
 QCoro::Task<> RecordingSyncService::pushReward(LoyaltyReward reward)
 {
-    auto settled = settle(callFor("pushReward", reward.id, reward.syncUuid));
-    co_await std::move(settled);
+    return withoutAnswer(settle(callFor("pushReward", reward.id, reward.syncUuid)));
 }
 
 QCoro::Task<bool> RecordingSyncService::syncNow(SyncNowOptions options)
 {
     SyncCall call = callFor("syncNow", QString(), std::nullopt);
     call.force = options.force;
-    auto settled = settle(std::move(call));
-    const bool answer = co_await std::move(settled);
-    co_return answer;
+    return settle(std::move(call));
 }
 
 void RecordingSyncService::triggerDebouncedSync()
