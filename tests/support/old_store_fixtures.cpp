@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/database/open_time/raw_sql_tables.h"
 #include "core/database/shared_indexes.h"
 #include "core/database/sql_connection.h"
 #include "core/database/table_registry.h"
@@ -609,6 +610,35 @@ INSERT INTO hr_employees (id, full_name, phone, base_salary) VALUES (1, 'Samir A
 INSERT INTO app_settings (app_id, enabled) VALUES ('menu', 1);
 )SQL";
 
+// Rows in the forms the versions from 49 on left them, which later steps rewrite: a
+// refund recorded on its line only (made whole by 90), a lot driven below zero (91, 92).
+const char* const kVersion49Rows = R"SQL(
+UPDATE order_items SET refunded_quantity = 1 WHERE id = 5;
+INSERT INTO product_batches (id, product_id, batch_number, quantity, initial_quantity, cost_price, received_at, sync_uuid) VALUES
+  (2, 2, 'L-2', -3, 10, 8.25, 1600008000, 'b-uuid-2');
+)SQL";
+
+// From version 84 the stock lives in the ledger: the main warehouse and each product's
+// opening as that step wrote them, and the balances.
+const char* const kVersion84Rows = R"SQL(
+INSERT INTO warehouses (id, code, name, is_main, is_active, tenant_id, created_at) VALUES
+  (1, 'MAIN', 'المستودع الرئيسي', 1, 1, 'default', 1600009000);
+INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, quantity_delta, note, tenant_id, created_at, sync_uuid)
+  SELECT 1, id, 'opening', stock, 'v84 opening balance (from products.stock)', 'default', 1600009000,
+         'opening-default-' || sync_uuid FROM products WHERE deleted_at IS NULL AND stock <> 0;
+INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at)
+  SELECT warehouse_id, product_id, SUM(quantity_delta), 1600009000 FROM stock_ledger GROUP BY warehouse_id, product_id;
+)SQL";
+
+// From version 88 a product may count its stock precisely, then stored in thousandths
+// (until 89 divides it): 0.75 kg of saffron, at least 0.2 kg, 0.25 kg sold.
+const char* const kVersion88Rows = R"SQL(
+INSERT INTO products (id, name, category_id, price, cost_price, stock, min_stock, sell_by_weight, unit, stock_precise, sync_uuid, created_at) VALUES
+  (4, 'Safran', 2, 900, 600, 750, 200, 1, 'kg', 1, 'p-uuid-4', 1600010000);
+INSERT INTO stock_movements (product_id, type, quantity, stock_before, stock_after, created_at) VALUES
+  (4, 'sale', 250, 1000, 750, 1600010500);
+)SQL";
+
 void addStandardIndexes(SqlConnection& connection)
 {
     // A file that reached version 11 holds the shared indexes of the main tables (those
@@ -629,6 +659,21 @@ void completeStoreAt(SqlConnection& connection, int version)
         connection.executeScript(QString::fromUtf8(kVersion25Rows));
     if (version >= 48)
         connection.executeScript(QString::fromUtf8(kVersion48Rows));
+    if (version >= 49)
+        connection.executeScript(QString::fromUtf8(kVersion49Rows));
+    if (version >= 84)
+        connection.executeScript(QString::fromUtf8(kVersion84Rows));
+    if (version >= 88)
+        connection.executeScript(QString::fromUtf8(kVersion88Rows));
+    // The tables made by raw SQL in the steps that brought them.
+    if (version >= 87) {
+        for (const QString& sql : open_time::customerPricesSql())
+            connection.executeScript(sql);
+    }
+    if (version >= 103) {
+        for (const QString& sql : open_time::refundTablesSql())
+            connection.executeScript(sql);
+    }
     connection.executeScript(QStringLiteral("COMMIT; PRAGMA user_version = %1;").arg(version));
 }
 

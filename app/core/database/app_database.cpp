@@ -368,19 +368,6 @@ void openReader(WorkerSlot& slot, const QString& path)
     applySettings(*slot.connection);
 }
 
-void runInCreationTransaction(SqlConnection& connection,
-                              const std::function<void(SqlConnection&)>& onCreate)
-{
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        onCreate(connection);
-        connection.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        tryExecute(connection, QStringLiteral("ROLLBACK"));
-        throw;
-    }
-}
-
 } // namespace
 
 // ---- Errors ----
@@ -459,20 +446,15 @@ void Transaction::absorb(Transaction&& inner)
 void AppDatabase::runTransaction(SqlConnection& connection, CommitOutcome& outcome,
                                  const std::function<void(Transaction&)>& body)
 {
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    connection.begin();
     Transaction tx(connection, 0);
     try {
         body(tx);
         killPoint(KillPoints::beforeCommit);
-        connection.execute(QStringLiteral("COMMIT"));
+        connection.commit();
         killPoint(KillPoints::afterCommit);
     } catch (...) {
-        try {
-            if (connection.inTransaction())
-                connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // A failed rollback must not hide the error that caused it.
-        }
+        connection.rollback();
         throw;
     }
     outcome.changed = std::move(tx.m_changed);
@@ -541,16 +523,31 @@ struct AppDatabase::Private
 
         try {
             if (stored == 0) {
-                if (hooks.onCreate)
-                    runInCreationTransaction(connection, hooks.onCreate);
-            } else if (stored != schemaVersion && hooks.onUpgrade) {
-                hooks.onUpgrade(connection, stored, schemaVersion);
+                // The schema, what the open hook adds to it (its marker included) and the
+                // version land together or not at all: a file left at version 0 with a
+                // committed schema would be created over again at the next opening.
+                connection.begin();
+                try {
+                    if (hooks.onCreate)
+                        hooks.onCreate(connection);
+                    if (hooks.onOpen)
+                        hooks.onOpen(connection, std::nullopt, schemaVersion);
+                    connection.execute(
+                        QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion));
+                    connection.commit();
+                } catch (...) {
+                    connection.rollback();
+                    throw;
+                }
+            } else {
+                if (stored != schemaVersion && hooks.onUpgrade)
+                    hooks.onUpgrade(connection, stored, schemaVersion);
+                if (hooks.onOpen)
+                    hooks.onOpen(connection, std::optional<int>(stored), schemaVersion);
+                if (stored != schemaVersion)
+                    connection.execute(
+                        QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion));
             }
-            if (hooks.onOpen)
-                hooks.onOpen(connection, stored == 0 ? std::nullopt : std::optional<int>(stored),
-                             schemaVersion);
-            if (stored != schemaVersion)
-                connection.execute(QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion));
 
             readers = std::make_unique<WorkerPool>(
                 2, [path](WorkerSlot& readerSlot) { openReader(readerSlot, path); });

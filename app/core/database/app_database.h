@@ -48,8 +48,9 @@ private:
 // What the opening runs on the writer's connection. Every hook may be empty.
 struct SchemaHooks
 {
-    // A new file (stored version 0). Runs inside one transaction, so a crash half-way
-    // leaves a file that the next opening creates again from nothing.
+    // A new file (stored version 0). Runs inside one transaction with the open hook and the
+    // writing of the version, so a crash half-way leaves a file that the next opening
+    // creates again from nothing.
     std::function<void(SqlConnection&)> onCreate;
     // An older file: its stored version and the one this build writes.
     std::function<void(SqlConnection&, int from, int to)> onUpgrade;

@@ -31,6 +31,11 @@ void createStoreSchema(SqlConnection& connection)
 
     for (const char* table : kSingleRowTables) {
         const TableSchema& schema = requireDeclared(table);
+        // A file whose creation ran before (and whose version never got written) already
+        // holds its row; a second one would sit beside it unseen, every reader taking row 1.
+        if (connection.scalar(QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(schema.name()))
+                .isValid())
+            continue;
         table_ops::insert(connection, schema, {}, [&schema]() -> QString {
             return QString::fromLatin1(schema.companionName) + "()";
         });

@@ -11,7 +11,8 @@ class SqlConnection;
 // registry order, the single rows the app expects (business settings, sync state,
 // merchant thresholds, loyalty settings), the currency catalogue and the standard indexes.
 // The handle runs it inside one transaction, so a crash or a failure part-way leaves an
-// empty file that the next opening creates again.
+// empty file that the next opening creates again. Run again over a file it already laid
+// down, it adds nothing.
 void createStoreSchema(SqlConnection& connection);
 
 // The schema hooks of a store database handle: creation, upgrade, and on every opening the

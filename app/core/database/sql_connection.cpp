@@ -168,12 +168,26 @@ sqlite3_stmt* SqlConnection::prepareNew(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+                                      SQLITE_PREPARE_PERSISTENT, &statement, &tail);
     if (rc != SQLITE_OK)
         fail(sql, rc);
     if (!statement) // only white space or a comment
         throw SqlError(QStringLiteral("empty statement"), SQLITE_MISUSE, sql);
+    if (tail && *tail) {
+        // What follows may be white space or a comment; anything SQLite would prepare (or
+        // fail to) is a second statement.
+        sqlite3_stmt* next = nullptr;
+        const int nextRc = sqlite3_prepare_v2(m_db, tail, -1, &next, nullptr);
+        sqlite3_finalize(next);
+        if (nextRc != SQLITE_OK || next) {
+            sqlite3_finalize(statement);
+            throw SqlError(
+                QStringLiteral("more than one statement in one text; run it as a script"),
+                SQLITE_MISUSE, sql);
+        }
+    }
     return statement;
 }
 
@@ -181,6 +195,7 @@ SqlConnection::Statement::Statement(SqlConnection& connection, const QString& sq
                                     const SqlArgs& args)
     : m_connection(connection), m_sql(sql)
 {
+    connection.requireTransactionKept(sql);
     auto& cache = connection.m_cache;
     auto it = cache.find(sql);
     if (it != cache.end() && !it->second.lent) {
@@ -237,6 +252,7 @@ int SqlConnection::execute(const QString& sql, const SqlArgs& args)
 
 void SqlConnection::executeScript(const QString& sql)
 {
+    requireTransactionKept(sql);
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -285,5 +301,41 @@ QVariant SqlConnection::scalar(const QString& sql, const SqlArgs& args)
 }
 
 bool SqlConnection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+bool SqlConnection::transactionLost() const { return m_transactionHeld && !inTransaction(); }
+
+void SqlConnection::requireTransactionKept(const QString& sql) const
+{
+    if (transactionLost())
+        throw SqlError(QStringLiteral("the transaction was rolled back after an earlier failure; "
+                                      "nothing more of it runs"),
+                       SQLITE_ABORT_ROLLBACK, sql);
+}
+
+void SqlConnection::begin(const QString& sql)
+{
+    execute(sql);
+    m_transactionHeld = true;
+}
+
+void SqlConnection::commit()
+{
+    // A lost transaction fails here too: COMMIT never runs in autocommit.
+    execute(QStringLiteral("COMMIT"));
+    m_transactionHeld = false;
+}
+
+void SqlConnection::rollback() noexcept
+{
+    m_transactionHeld = false;
+    if (!inTransaction())
+        return;
+    try {
+        execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // A failed rollback must not hide the error that caused it; SQLite undoes what is
+        // left when the connection closes.
+    }
+}
 
 } // namespace varnek

@@ -92,7 +92,9 @@ public:
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
-    // Runs a statement that returns no rows we want; returns the number of rows changed.
+    // Runs one statement that returns no rows we want; returns the number of rows changed.
+    // A text of more than one statement is refused before anything of it runs (here and in
+    // every other call that takes one statement): SQLite would run the first alone.
     int execute(const QString& sql, const SqlArgs& args = {});
     // Runs one or more statements separated by ";" without arguments.
     void executeScript(const QString& sql);
@@ -114,6 +116,19 @@ public:
     QVariant scalar(const QString& sql, const SqlArgs& args = {});
 
     bool inTransaction() const;
+
+    // A transaction that stays whole or not at all. SQLite rolls a transaction back by
+    // itself after some failures (a full disk, an I/O error, an interrupt); a caller that
+    // caught such a failure would otherwise go on in autocommit, each later statement
+    // committed on its own. From begin() until commit() or rollback(), once the transaction
+    // is gone every statement on this connection fails instead, so nothing written after
+    // the loss reaches the file, and commit() reports the loss.
+    void begin(const QString& sql = QStringLiteral("BEGIN IMMEDIATE"));
+    void commit();
+    // Ends the transaction begun here, rolling back what is left of it; never throws.
+    void rollback() noexcept;
+    // True when SQLite ended the transaction begun here behind the caller's back.
+    bool transactionLost() const;
 
     // A prepared statement borrowed from the cache, reset and unbound when released.
     class Statement
@@ -145,11 +160,14 @@ private:
 
     [[noreturn]] void fail(const QString& sql, int code) const;
     sqlite3_stmt* prepareNew(const QString& sql);
+    void requireTransactionKept(const QString& sql) const;
 
     QString m_path;
     sqlite3* m_db = nullptr;
     // Node-based, so an entry's address stays put while a statement holds it.
     std::unordered_map<QString, CachedStatement> m_cache;
+    // Between begin() and commit() or rollback().
+    bool m_transactionHeld = false;
 };
 
 // Runs `body` in a write transaction taken at once (BEGIN IMMEDIATE), so that what it reads
@@ -161,23 +179,18 @@ decltype(auto) inImmediateTransaction(SqlConnection& connection, Body&& body)
 {
     if (connection.inTransaction())
         return body();
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    connection.begin();
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
             body();
-            connection.execute(QStringLiteral("COMMIT"));
+            connection.commit();
         } else {
             auto result = body();
-            connection.execute(QStringLiteral("COMMIT"));
+            connection.commit();
             return result;
         }
     } catch (...) {
-        try {
-            if (connection.inTransaction())
-                connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // A failed rollback must not hide the error that caused it.
-        }
+        connection.rollback();
         throw;
     }
 }

@@ -154,15 +154,38 @@ qint64 insertOrUpdate(SqlConnection& connection, const TableSchema& schema, Colu
         const QString name = columnName(schema, value.column);
         assignments.append(name + QStringLiteral(" = excluded.") + name);
     }
-    if (!values.empty() && !keys.isEmpty()) {
-        sql += QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", "))
-               + QStringLiteral(") DO ")
-               + (assignments.isEmpty()
-                      ? QStringLiteral("NOTHING")
-                      : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", ")));
+    if (values.empty() || keys.isEmpty()) {
+        connection.execute(sql, args);
+        return connection.lastInsertRowId();
     }
-    connection.execute(sql, args);
-    return connection.lastInsertRowId();
+    // An update on conflict leaves the connection's last inserted id where an earlier insert
+    // put it, possibly in another table: the row says its own id.
+    sql += QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", "))
+           + QStringLiteral(") DO ")
+           + (assignments.isEmpty()
+                  ? QStringLiteral("NOTHING")
+                  : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", ")))
+           + QStringLiteral(" RETURNING rowid");
+    const QVariant id = connection.scalar(sql, args);
+    if (id.isValid())
+        return id.toLongLong();
+    // Nothing but the key was given and the row was there: nothing changed, so nothing came
+    // back; look the row up by its key.
+    QStringList conditions;
+    SqlArgs keyArgs;
+    for (int key : schema.primaryKey) {
+        const auto given = std::find_if(values.begin(), values.end(),
+                                        [key](const ColumnValue& v) { return v.column == key; });
+        if (given == values.end())
+            return connection.lastInsertRowId();
+        conditions.append(columnName(schema, key) + QStringLiteral(" = ?"));
+        keyArgs.append(given->value);
+    }
+    return connection
+        .scalar(QStringLiteral("SELECT rowid FROM ") + quoted(schema.sqlName)
+                    + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                keyArgs)
+        .toLongLong();
 }
 
 } // namespace varnek::table_ops

@@ -198,6 +198,34 @@ void failNotNumber(const ColumnIndexes& indexes, int column)
             .arg(schema.name(), QString::fromLatin1(schema.columns[std::size_t(column)].sqlName)));
 }
 
+namespace {
+
+[[noreturn]] void failNoInteger(const ColumnIndexes& indexes, int column, double value)
+{
+    const TableSchema& schema = indexes.schema();
+    throw SqlError(QStringLiteral("Stored real %1 is not an integer value in the column %2.%3")
+                       .arg(QString::number(value, 'g', 17), schema.name(),
+                            QString::fromLatin1(schema.columns[std::size_t(column)].sqlName)));
+}
+
+} // namespace
+
+qint64 integerOfReal(double value, const ColumnIndexes& indexes, int column)
+{
+    // 2^63 is exact as a double; every double in [-2^63, 2^63) truncates into a qint64.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (std::isnan(value) || value < -kLimit || value >= kLimit)
+        failNoInteger(indexes, column, value);
+    return qint64(value);
+}
+
+bool booleanOfReal(double value, const ColumnIndexes& indexes, int column)
+{
+    if (std::isnan(value))
+        failNoInteger(indexes, column, value);
+    return value != 0.0;
+}
+
 } // namespace column_read
 
 namespace field_form {

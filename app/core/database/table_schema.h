@@ -143,11 +143,17 @@ private:
 
 // Reading a stored value by kind, with the conversions of the table conventions: a real
 // in an integer column is truncated, digits in text are parsed, any non-zero is true.
-// A NULL or missing NOT NULL column, or text that is not a number, throws SqlError.
+// A NULL or missing NOT NULL column, text that is not a number, or a real that no integer
+// holds (NaN, beyond the 64-bit range) throws SqlError naming the column.
 namespace column_read {
 
 [[noreturn]] void failNull(const ColumnIndexes& indexes, int column);
 [[noreturn]] void failNotNumber(const ColumnIndexes& indexes, int column);
+// The real truncated toward zero; throws for NaN or a value past the 64-bit range, where
+// the plain conversion is undefined.
+qint64 integerOfReal(double value, const ColumnIndexes& indexes, int column);
+// Any non-zero real is true, 0.5 as much as 1; NaN is neither and throws.
+bool booleanOfReal(double value, const ColumnIndexes& indexes, int column);
 
 template <class Source>
 bool isNull(const Source& source, const ColumnIndexes& indexes, int column)
@@ -162,7 +168,7 @@ qint64 integerAt(const Source& source, const ColumnIndexes& indexes, int column)
     const int index = indexes.at(column);
     switch (source.type(index)) {
     case SqlCursor::Type::Integer: return source.int64(index);
-    case SqlCursor::Type::Real: return qint64(source.real(index));
+    case SqlCursor::Type::Real: return integerOfReal(source.real(index), indexes, column);
     case SqlCursor::Type::Null: failNull(indexes, column);
     default: {
         bool ok = false;
@@ -222,9 +228,12 @@ T readAt(const Source& source, const ColumnIndexes& indexes, int column)
 {
     if (indexes.at(column) < 0)
         failNull(indexes, column);
-    if constexpr (std::is_same_v<T, bool>)
+    if constexpr (std::is_same_v<T, bool>) {
+        const int index = indexes.at(column);
+        if (source.type(index) == SqlCursor::Type::Real)
+            return booleanOfReal(source.real(index), indexes, column);
         return integerAt(source, indexes, column) != 0;
-    else if constexpr (std::is_same_v<T, qint64>)
+    } else if constexpr (std::is_same_v<T, qint64>)
         return integerAt(source, indexes, column);
     else if constexpr (std::is_same_v<T, double>)
         return realAt(source, indexes, column);

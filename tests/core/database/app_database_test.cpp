@@ -535,6 +535,53 @@ TEST_F(AppDatabaseTransactionTest, ANestedFailureUndoesOnlyItsOwnWork)
     EXPECT_EQ(announced, QStringList{QStringLiteral("kept_table,t")});
 }
 
+// Stands in for another thread interrupting the writer while a statement runs: SQLite then
+// rolls back the whole explicit transaction, not just the statement.
+void interruptNow(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    sqlite3_interrupt(sqlite3_context_db_handle(context));
+    sqlite3_result_value(context, arguments[0]);
+}
+
+TEST_F(AppDatabaseTransactionTest, ANestedFailureThatCostTheWholeTransactionFailsAllOfIt)
+{
+    QStringList caught;
+    const QString error = errorOf(db.transaction([&](Transaction& tx) {
+        sqlite3_create_function(tx.connection().handle(), "interrupt_now", 1, SQLITE_UTF8, nullptr,
+                                &interruptNow, nullptr, nullptr);
+        insert(tx, QStringLiteral("before"));
+        tx.markChanged({QStringLiteral("t")});
+        tx.afterCommit([this] { ran << QStringLiteral("after"); });
+        try {
+            tx.transaction([](Transaction& inner) {
+                inner.connection().execute(QStringLiteral("UPDATE t SET x = interrupt_now(x)"));
+            });
+        } catch (const SqlError& e) {
+            caught << QString::number(e.code());
+        }
+        // The body carries on as if only the nested part had failed.
+        try {
+            tx.transaction([](Transaction& inner) { insert(inner, QStringLiteral("nested")); });
+        } catch (const SqlError& e) {
+            caught << QString::number(e.code());
+        }
+        try {
+            insert(tx, QStringLiteral("after"));
+        } catch (const SqlError& e) {
+            caught << QString::number(e.code());
+        }
+    }));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(caught, (QStringList{QString::number(SQLITE_INTERRUPT),
+                                   QString::number(SQLITE_ABORT_ROLLBACK),
+                                   QString::number(SQLITE_ABORT_ROLLBACK)}));
+    EXPECT_EQ(committed(), QString());
+    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(ran.isEmpty());
+    QCoro::waitFor(db.transaction([](Transaction& tx) { insert(tx, QStringLiteral("next")); }));
+    EXPECT_EQ(committed(), QStringLiteral("next"));
+}
+
 TEST_F(AppDatabaseTransactionTest, AnOuterFailureUndoesNestedWorkThatHadSucceeded)
 {
     const QString error = errorOf(db.transaction([this](Transaction& tx) {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <map>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +208,102 @@ TEST_F(SchemaCreationTest, AFailedCreationLeavesNothingAndIsRunAgain)
     EXPECT_EQ(
         selectNow(db, QStringLiteral("SELECT COUNT(*) FROM sync_state")).rows[0].at(0).toInt(), 1);
     QCoro::waitFor(db.close());
+}
+
+// Row counts of every table, to tell what a second run added.
+std::map<QString, qint64> rowCounts(SqlConnection& c)
+{
+    std::map<QString, qint64> counts;
+    for (const QVariantList& row :
+         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                 "LIKE 'sqlite_%'"))
+             .rows) {
+        const QString table = row.at(0).toString();
+        counts[table] =
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+    }
+    return counts;
+}
+
+// The creation, what the first opening adds to it and the version are one piece: an opening
+// that stops after the creation (here the open hook fails once the pass has run) leaves no
+// schema behind to be created a second time.
+TEST_F(SchemaCreationTest, AnOpeningThatStopsAfterTheCreationLeavesNothing)
+{
+    {
+        SchemaHooks hooks = storeSchemaHooks();
+        hooks.onOpen = [inner = hooks.onOpen](SqlConnection& c, std::optional<int> from, int to) {
+            inner(c, from, to);
+            throw SqlError(QStringLiteral("the process died here"));
+        };
+        AppDatabase db(QString(), hooks);
+        EXPECT_TRUE(testing::errorOf(db.select(QStringLiteral("SELECT 1")))
+                        .contains(QStringLiteral("the process died here")));
+        QCoro::waitFor(db.close());
+    }
+    {
+        SqlConnection look(path());
+        EXPECT_EQ(look.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+        EXPECT_EQ(look.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt(), 0);
+    }
+    AppDatabase db(QString(), storeSchemaHooks());
+    for (const char* table :
+         {"business_settings", "sync_state", "merchant_thresholds", "loyalty_settings"})
+        EXPECT_EQ(
+            selectNow(db,
+                      QStringLiteral("SELECT group_concat(id) FROM %1").arg(QLatin1String(table)))
+                .rows[0]
+                .at(0)
+                .toString(),
+            QStringLiteral("1"))
+            << table;
+    QCoro::waitFor(db.close());
+}
+
+// Files that earlier builds left complete but at version 0 (they wrote the version apart,
+// and the process ended before it): the next opening creates again over them and must add
+// no second settings row, currency or seed.
+TEST_F(SchemaCreationTest, CreationRunAgainOverACompleteFileAddsNothing)
+{
+    const struct
+    {
+        const char* name;
+        const char* damage; // besides the version
+    } cases[] = {
+        {"ended before the version", ""},
+        {"ended before the pass's marker",
+         "DELETE FROM app_settings WHERE app_id = '__schema_ensured_v'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        {
+            AppDatabase db(QString(), storeSchemaHooks());
+            QCoro::waitFor(db.select(QStringLiteral("SELECT 1")));
+            QCoro::waitFor(db.close());
+        }
+        std::map<QString, qint64> before;
+        {
+            SqlConnection file(path());
+            if (*c.damage)
+                file.execute(QString::fromLatin1(c.damage));
+            file.execute(QStringLiteral("PRAGMA user_version = 0"));
+            before = rowCounts(file);
+        }
+        {
+            AppDatabase db(QString(), storeSchemaHooks());
+            const QString error = testing::errorOf(db.select(QStringLiteral("SELECT 1")));
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            QCoro::waitFor(db.close());
+        }
+        SqlConnection after(path());
+        EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 107);
+        std::map<QString, qint64> now = rowCounts(after);
+        // The marker the damaged file lacked is written again.
+        if (*c.damage)
+            --now[QStringLiteral("app_settings")];
+        EXPECT_EQ(now, before);
+    }
 }
 
 } // namespace

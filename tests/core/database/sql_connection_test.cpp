@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "support/scratch_database.h"
 
 namespace varnek {
@@ -36,6 +38,101 @@ TEST(SqlConnectionTest, TheSameStatementCanRunInsideItself)
     EXPECT_EQ(pairs, (QStringList{"11", "12", "21", "22"}));
     EXPECT_THROW(c.execute(QStringLiteral("SELECT ?"), {}),
                  SqlError); // a missing argument is refused
+}
+
+// Every call that takes one statement refuses a text of several before running any of it:
+// SQLite prepares the first alone and would leave the rest unrun, reported as done.
+TEST(SqlConnectionTest, ATextOfSeveralStatementsIsRefusedWhole)
+{
+    testing::ScratchDatabase db;
+    SqlConnection& c = db.connection();
+    c.execute(QStringLiteral("CREATE TABLE n (v INTEGER)"));
+    const struct
+    {
+        const char* what;
+        const char* sql;
+        std::function<void(SqlConnection&, const QString&)> run;
+    } refused[] = {
+        {"execute", "INSERT INTO n VALUES (1); INSERT INTO n VALUES (2)",
+         [](SqlConnection& on, const QString& sql) { on.execute(sql); }},
+        {"execute with a later statement SQLite cannot prepare",
+         "INSERT INTO n VALUES (1); INSERT INTO missing VALUES (2)",
+         [](SqlConnection& on, const QString& sql) { on.execute(sql); }},
+        {"select", "SELECT v FROM n; DELETE FROM n",
+         [](SqlConnection& on, const QString& sql) { on.select(sql); }},
+        {"scalar", "INSERT INTO n VALUES (3) RETURNING v; INSERT INTO n VALUES (4)",
+         [](SqlConnection& on, const QString& sql) { on.scalar(sql); }},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        try {
+            r.run(c, QString::fromUtf8(r.sql));
+            ADD_FAILURE() << "ran";
+        } catch (const SqlError& e) {
+            EXPECT_EQ(e.code(), SQLITE_MISUSE);
+        }
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM n")).toInt(), 0);
+    }
+    // A trailing separator, blank or comment is no second statement.
+    for (const char* sql :
+         {"INSERT INTO n VALUES (1);", "INSERT INTO n VALUES (2);  \n ",
+          "INSERT INTO n VALUES (3); -- the third", "INSERT INTO n VALUES (4) /* the fourth */ ;"})
+        EXPECT_EQ(c.execute(QString::fromUtf8(sql)), 1) << sql;
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT group_concat(v) FROM n")).toString(),
+              QStringLiteral("1,2,3,4"));
+    // A script still runs every statement.
+    c.executeScript(QStringLiteral("INSERT INTO n VALUES (5); INSERT INTO n VALUES (6);"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM n")).toInt(), 6);
+}
+
+// A write that SQLite interrupts inside an explicit transaction rolls the whole transaction
+// back. The SQL function stands in for another thread calling sqlite3_interrupt while the
+// statement runs.
+void interruptNow(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    sqlite3_interrupt(sqlite3_context_db_handle(context));
+    sqlite3_result_value(context, arguments[0]);
+}
+
+TEST(SqlConnectionTest, NothingOfATransactionLostBehindACaughtFailureReachesTheFile)
+{
+    testing::ScratchDatabase db;
+    SqlConnection& c = db.connection();
+    c.execute(QStringLiteral("CREATE TABLE n (v TEXT)"));
+    ASSERT_EQ(sqlite3_create_function(c.handle(), "interrupt_now", 1, SQLITE_UTF8, nullptr,
+                                      &interruptNow, nullptr, nullptr),
+              SQLITE_OK);
+    const QString insert = QStringLiteral("INSERT INTO n VALUES (?)");
+    QStringList failures;
+    auto attempt = [&](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const SqlError& e) {
+            failures << QString::number(e.code() & 0xff);
+        }
+    };
+    EXPECT_THROW(
+        inImmediateTransaction(
+            c,
+            [&] {
+                c.execute(insert, {QStringLiteral("before")});
+                attempt([&] { c.execute(QStringLiteral("UPDATE n SET v = interrupt_now(v)")); });
+                // Caught and carried on: each of these would be
+                // committed on its own.
+                attempt([&] { c.execute(insert, {QStringLiteral("after")}); });
+                attempt(
+                    [&] { c.executeScript(QStringLiteral("INSERT INTO n VALUES ('script')")); });
+            }),
+        SqlError);
+    EXPECT_EQ(failures,
+              (QStringList{QString::number(SQLITE_INTERRUPT), QString::number(SQLITE_ABORT),
+                           QString::number(SQLITE_ABORT)}));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM n")).toInt(), 0);
+    EXPECT_FALSE(c.inTransaction());
+    // The connection is whole again for the next transaction.
+    inImmediateTransaction(c, [&] { c.execute(insert, {QStringLiteral("next")}); });
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT group_concat(v) FROM n")).toString(),
+              QStringLiteral("next"));
 }
 
 } // namespace

@@ -22,6 +22,8 @@ struct OldFile
     // products' bookkeeping columns. A file from before those columns keeps its card stock
     // and gets its opening rows from the start-up stock seeding instead.
     bool switchesToLedger = true;
+    // What the steps above the file's version must have done to its rows and schema.
+    std::function<void(SqlConnection&)> check = {};
 };
 void PrintTo(const OldFile& f, std::ostream* os) { *os << f.name; }
 
@@ -30,8 +32,7 @@ void stamp(SqlConnection& c, int version)
     c.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-// Today's shape with a sale in it, stamped as an older version: the steps above it must
-// leave it whole.
+// Today's shape with a sale in it, stamped as the current version.
 std::function<void(SqlConnection&)> currentShapeAt(int version)
 {
     return [version](SqlConnection& c) {
@@ -49,6 +50,67 @@ std::function<void(SqlConnection&)> currentShapeAt(int version)
         stamp(c, version);
     };
 }
+
+std::function<void(SqlConnection&)> completeAt(int version)
+{
+    return [version](SqlConnection& c) { testing::completeStoreAt(c, version); };
+}
+
+QString text(SqlConnection& c, const char* sql) { return c.scalar(QLatin1String(sql)).toString(); }
+
+bool hasObject(SqlConnection& c, const char* type, const char* name)
+{
+    return c
+        .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
+                {QLatin1String(type), QLatin1String(name)})
+        .isValid();
+}
+
+// The table of step 107 with its indexes (no declaration makes them).
+void checkPlannerTasks(SqlConnection& c)
+{
+    EXPECT_TRUE(hasObject(c, "table", "planner_tasks"));
+    for (const char* index :
+         {"idx_planner_tasks_due", "idx_planner_tasks_completed", "idx_planner_tasks_order_id"})
+        EXPECT_TRUE(hasObject(c, "index", index)) << index;
+}
+
+// Above 83: the ledger starts from the card stock (84) under one identity per product
+// (85), the refund kept on its line only is summed (90), the lot below zero is emptied and
+// the card stock follows the lots (91, 92), the sales' later columns and tables arrive.
+void checkFrom83(SqlConnection& c)
+{
+    EXPECT_EQ(text(c, "SELECT group_concat(code) FROM warehouses"), QStringLiteral("MAIN"));
+    EXPECT_EQ(text(c, "SELECT group_concat(product_id || ':' || quantity_delta || ':' || "
+                      "(sync_uuid LIKE 'opening-default-p-uuid-%'), ',') FROM (SELECT * FROM "
+                      "stock_ledger ORDER BY product_id)"),
+              QStringLiteral("1:48.0:1,3:2.5:1"));
+    EXPECT_EQ(text(c, "SELECT refunded_amount FROM orders WHERE id = 3"), QStringLiteral("11.82"));
+    EXPECT_EQ(text(c, "SELECT quantity FROM product_batches WHERE id = 2"), QStringLiteral("0"));
+    EXPECT_TRUE(hasObject(c, "table", "customer_prices"));
+    EXPECT_TRUE(hasObject(c, "table", "refund_operations"));
+    EXPECT_TRUE(hasObject(c, "index", "idx_expenses_date"));
+    checkPlannerTasks(c);
+}
+
+// Above 88: the precise stock in thousandths is divided once, with its movements, and the
+// flag is cleared (89); the ledger the file already had is kept as it was.
+void checkFrom88(SqlConnection& c)
+{
+    EXPECT_EQ(text(c, "SELECT stock || '/' || min_stock || '/' || stock_precise FROM products "
+                      "WHERE id = 4"),
+              QStringLiteral("0.75/0/0"));
+    EXPECT_EQ(text(c, "SELECT quantity || '/' || stock_before || '/' || stock_after FROM "
+                      "stock_movements WHERE product_id = 4"),
+              QStringLiteral("0.25/1.0/0.75"));
+    EXPECT_EQ(text(c, "SELECT count(*) FROM stock_ledger WHERE movement_type = 'opening'"),
+              QStringLiteral("2"));
+    EXPECT_EQ(text(c, "SELECT refunded_amount FROM orders WHERE id = 3"), QStringLiteral("11.82"));
+    EXPECT_TRUE(hasObject(c, "table", "refund_operations"));
+    checkPlannerTasks(c);
+}
+
+void checkFrom106(SqlConnection& c) { checkPlannerTasks(c); }
 
 class StoreOpenTest : public ::testing::TestWithParam<OldFile>
 {
@@ -134,6 +196,8 @@ TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
                       "SELECT config FROM app_settings WHERE app_id = '__schema_ensured_v'"))
                   .toString(),
               QStringLiteral("107"));
+    if (GetParam().check)
+        GetParam().check(after);
     // The switch to the stock ledger, for files that make it in this opening: every live
     // product's card stock is what its ledger rows add up to, so no stock appeared or
     // vanished on the way.
@@ -159,8 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
                         c.executeScript(
                             declaredTable(QString::fromLatin1(table))->createTableSql());
                 }},
-        OldFile{"version83", currentShapeAt(83)}, OldFile{"version88", currentShapeAt(88), false},
-        OldFile{"version106", currentShapeAt(106), false},
+        OldFile{"version83", completeAt(83), true, checkFrom83},
+        OldFile{"version88", completeAt(88), false, checkFrom88},
+        OldFile{"version106", completeAt(106), false, checkFrom106},
         OldFile{"version107WithoutMarker", currentShapeAt(107), false},
         OldFile{"version1Complete", testing::completeStoreAtVersion1, false},
         // Files from before version 27 rebuild their sale lines, which drops every index of

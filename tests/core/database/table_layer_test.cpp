@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QUuid>
+
+#include <limits>
+
 #include "core/database/table_ops.h"
 #include "core/database/tables/app_settings_table.h"
 #include "core/database/tables/business_settings_table.h"
@@ -308,6 +312,63 @@ TEST_F(TableLayerWriteTest, SingleRowTableAndInsertOrUpdate)
     EXPECT_EQ(scales[0].baudRate, 9600);
 }
 
+// The id that an insert-or-update hands back is the written row's own, whether the row was
+// new or already there, whatever the connection inserted last elsewhere.
+TEST_F(TableLayerWriteTest, InsertOrUpdateReturnsTheRowsOwnId)
+{
+    // Moves the connection's last inserted id away from the row under test.
+    auto insertElsewhere = [this] {
+        return insertRow(db.connection(), UsersCompanion::insert(QUuid::createUuid().toString(),
+                                                                 QStringLiteral("h")));
+    };
+    ScaleSettingsCompanion scale;
+    scale.id = 7;
+    scale.port = QStringLiteral("/dev/ttyUSB0");
+    AppSettingsCompanion setting = AppSettingsCompanion::insert(QStringLiteral("kitchen"));
+    setting.rowid = 40;
+    ScaleSettingsCompanion keyOnly;
+    keyOnly.id = 7;
+    const struct
+    {
+        const char* what;
+        std::function<qint64()> write;
+        qint64 id;
+    } cases[] = {
+        {"new row", [&] { return insertOrUpdateRow(db.connection(), scale); }, 7},
+        {"existing row updated",
+         [&] {
+             insertElsewhere();
+             scale.port = QStringLiteral("/dev/ttyUSB1");
+             return insertOrUpdateRow(db.connection(), scale);
+         },
+         7},
+        {"existing row given nothing but its key",
+         [&] {
+             insertElsewhere();
+             return insertOrUpdateRow(db.connection(), keyOnly);
+         },
+         7},
+        {"new row with a text key", [&] { return insertOrUpdateRow(db.connection(), setting); },
+         40},
+        {"existing row with a text key",
+         [&] {
+             insertElsewhere();
+             AppSettingsCompanion again = AppSettingsCompanion::insert(QStringLiteral("kitchen"));
+             again.enabled = true;
+             return insertOrUpdateRow(db.connection(), again);
+         },
+         40},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.write(), c.id) << c.what;
+    EXPECT_EQ(db.connection()
+                  .scalar(QStringLiteral("SELECT port FROM scale_settings WHERE id = 7"))
+                  .toString(),
+              QStringLiteral("/dev/ttyUSB1"));
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT count(*) FROM app_settings")).toInt(),
+              1);
+}
+
 TEST_F(TableLayerWriteTest, TextKeyTableKeepsItsKeyAndRowId)
 {
     AppSettingsCompanion marker = AppSettingsCompanion::insert(
@@ -375,6 +436,67 @@ TEST_F(TableLayerWriteTest, StoredFormsAreReadByKind)
                          "created_at, login_mode, avatar_preset, avatar_color, sort_order, "
                          "assigned_table_ids FROM users")),
                  SqlError);
+}
+
+// A real where an integer or a boolean belongs (an older version or another tool wrote it):
+// a boolean is true for any non-zero value; an integer is the real truncated, and a real no
+// integer holds is an error naming the column, never an undefined conversion.
+TEST_F(TableLayerWriteTest, RealsInIntegerAndBooleanColumns)
+{
+    const qint64 id = insertRow(
+        db.connection(), UsersCompanion::insert(QStringLiteral("amina"), QStringLiteral("h")));
+    db.connection().execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    const struct
+    {
+        const char* assignment;
+        std::optional<bool> active; // when set, read must succeed with these
+        std::optional<qint64> sortOrder;
+        const char* failingColumn; // when set, read must fail naming it
+    } cases[] = {
+        {"active = 0.5", true, 0, nullptr},
+        {"active = -0.25", true, 0, nullptr},
+        {"active = 0.0", false, 0, nullptr},
+        {"active = 1e300", true, 0, nullptr},
+        {"active = 1, sort_order = -3.9", true, -3, nullptr},
+        {"sort_order = 9223372036854775808.0", std::nullopt, std::nullopt, "users.sort_order"},
+        {"sort_order = -1e19", std::nullopt, std::nullopt, "users.sort_order"},
+        {"sort_order = 0, created_at = 1e300", std::nullopt, std::nullopt, "users.created_at"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        db.connection().execute(
+            QStringLiteral("UPDATE users SET %1 WHERE id = ?").arg(QString::fromUtf8(c.assignment)),
+            {id});
+        if (!c.failingColumn) {
+            const User user = readUser(id);
+            EXPECT_EQ(user.active, *c.active);
+            EXPECT_EQ(user.sortOrder, *c.sortOrder);
+            continue;
+        }
+        try {
+            readUser(id);
+            ADD_FAILURE() << "read";
+        } catch (const SqlError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.failingColumn)))
+                << e.message().toStdString();
+        }
+    }
+
+    // SQLite stores NaN as NULL, but a result already read may carry one.
+    db.connection().execute(QStringLiteral("UPDATE users SET created_at = 0 WHERE id = ?"), {id});
+    for (const char* column : {"active", "sort_order"}) {
+        SCOPED_TRACE(column);
+        SqlRows rows = db.connection().select(QStringLiteral("SELECT * FROM users"));
+        rows.rows[0][rows.indexOf(QLatin1String(column))] = QVariant(
+            std::numeric_limits<double>::quiet_NaN());
+        try {
+            rowsOf<User>(rows);
+            ADD_FAILURE() << "read";
+        } catch (const SqlError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("users.") + QLatin1String(column)))
+                << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(TableLayerWriteTest, PrefixedReadTakesTheTablesOwnColumns)

@@ -186,22 +186,17 @@ void runUpgrade(SqlConnection& connection, int from, const std::vector<UpgradeSt
         const UpgradeStep& step = *found->second;
         if (step.foreignKeysOff)
             connection.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        connection.begin();
         try {
             step.apply(context);
             // A guarded statement that hit a full disk or an I/O error may have rolled the
-            // whole transaction back behind the guard: that is a failed step, not a done one.
-            if (!connection.inTransaction())
+            // whole transaction back behind the guard (every statement of the step after it
+            // failed too): that is a failed step, not a done one.
+            if (connection.transactionLost())
                 throw SqlError(QStringLiteral("upgrade step %1 lost its transaction").arg(version));
-            connection.execute(QStringLiteral("COMMIT"));
+            connection.commit();
         } catch (...) {
-            if (connection.inTransaction()) {
-                try {
-                    connection.execute(QStringLiteral("ROLLBACK"));
-                } catch (const std::exception&) {
-                    // The step's own error is the one the caller needs.
-                }
-            }
+            connection.rollback();
             if (step.foreignKeysOff)
                 connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
             throw;
