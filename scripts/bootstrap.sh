@@ -22,6 +22,8 @@ packages=(
   libicu-dev fonts-noto-core fonts-inter poppler-utils
   # the icon font (Material Icons, drawn by name through its ligatures), copied into resources
   fonts-material-design-icons-iconfont
+  # Qt's own texts (its dialogs' and pickers' buttons) in Arabic and French
+  qt6-translations-l10n
   "$@"
 )
 

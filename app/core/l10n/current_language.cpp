@@ -1,6 +1,7 @@
 #include "core/l10n/current_language.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/qt_translations.h"
 
 #include <QMutex>
 
@@ -21,8 +22,13 @@ QString currentLanguageCode()
 
 void setCurrentLanguageCode(const QString& code)
 {
-    QMutexLocker lock(&g_mutex);
-    g_code = code;
+    {
+        QMutexLocker lock(&g_mutex);
+        g_code = code;
+    }
+    // Qt's own dialogs and pickers speak the same language as ours.
+    if (loadedQtTranslationsCode() != code)
+        loadQtTranslations(code);
 }
 
 const AppLocalizations& currentLocalizations()

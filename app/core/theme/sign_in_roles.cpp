@@ -68,6 +68,16 @@ QString signInSheetColour(const QColor& c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
+QColor lockInputColour(const VkSignInTokens& tokens, OnBrand use)
+{
+    const QColor ink = tokens.onBrandAt(use);
+    const QColor under = tokens.lockBackdrop;
+    const double a = ink.alphaF();
+    const auto mix = [a](double over, double below) { return float(over * a + below * (1 - a)); };
+    return QColor::fromRgbF(mix(ink.redF(), under.redF()), mix(ink.greenF(), under.greenF()),
+                            mix(ink.blueF(), under.blueF()));
+}
+
 QString signInStyleSheet(const VkThemeTokens& t)
 {
     const VkSignInTokens& s = t.signIn;
@@ -114,7 +124,9 @@ QString signInStyleSheet(const VkThemeTokens& t)
                  .arg(role(SignInRole::storeName), on(OnBrand::nameFill), on(OnBrand::nameBorder));
     sheet += QStringLiteral("QWidget[signIn=\"%1\"] { background: %2; border: 1px solid %3; "
                             "border-radius: 12px; }\n")
-                 .arg(role(SignInRole::lockField), on(OnBrand::lockFill), on(OnBrand::fieldBorder));
+                 .arg(role(SignInRole::lockField),
+                      signInSheetColour(lockInputColour(s, OnBrand::lockFill)),
+                      on(OnBrand::fieldBorder));
     sheet += QStringLiteral(
                  "QPushButton[signIn=\"%1\"] { color: %2; background: transparent; "
                  "border: 1px solid %3; border-radius: 12px; padding: 10px 16px; "

@@ -4,6 +4,7 @@
 // names its component and the sheet gives it the colours of the theme in force, so a later
 // change of mode or brand reaches it like any token role.
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -11,6 +12,7 @@ class QWidget;
 namespace varnek {
 
 struct VkThemeTokens;
+struct VkSignInTokens;
 enum class OnBrand;
 
 enum class SignInRole {
@@ -39,6 +41,10 @@ void setSignInRole(QWidget* widget, SignInRole role);
 void setOnBrandInk(QWidget* widget, OnBrand use);
 // The property value the sheet matches ("passwordBox").
 QString signInRoleName(SignInRole role);
+
+// The ink at `use` laid over the lock screen's backdrop made whole: the lock screen's fields
+// and keys must not let the locked page show through them.
+QColor lockInputColour(const VkSignInTokens& tokens, OnBrand use);
 
 // The rules of every component above, for the theme's sheet.
 QString signInStyleSheet(const VkThemeTokens& tokens);

@@ -15,6 +15,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
+#include "core/l10n/isolated_text.h"
 #include "core/providers/auth_provider.h"
 #include "core/theme/sign_in_roles.h"
 #include "core/theme/vk_theme_tokens.h"
@@ -212,6 +213,8 @@ QWidget* LockOverlay::buildPasswordInput()
     QWidget* page = inputPage();
     auto* fieldRow = new QWidget(page);
     fieldRow->setObjectName(QStringLiteral("lockPasswordBox"));
+    // A plain widget draws the sheet's fill only when asked to.
+    fieldRow->setAttribute(Qt::WA_StyledBackground);
     setSignInRole(fieldRow, SignInRole::lockField);
     auto* fieldLayout = new QHBoxLayout(fieldRow);
     fieldLayout->setContentsMargins(12, 2, 6, 2);
@@ -397,7 +400,7 @@ void LockOverlay::refresh()
 {
     const LockUnlockMode shown = m_state->state().mode;
     const bool isBusy = busy();
-    m_username->setText(m_container->read(authProvider).username.value_or(QString()));
+    m_username->setText(isolatedText(m_container->read(authProvider).username.value_or(QString())));
     m_inputPages[0]->setVisible(shown == LockUnlockMode::password);
     m_inputPages[1]->setVisible(shown == LockUnlockMode::pin);
     m_inputPages[2]->setVisible(shown == LockUnlockMode::noCredential);

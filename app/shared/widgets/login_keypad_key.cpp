@@ -55,6 +55,12 @@ void LoginKeypadKey::setAccent(bool accent)
     retarget();
 }
 
+void LoginKeypadKey::setMirroredInRightToLeft(bool mirrored)
+{
+    m_mirrored = mirrored;
+    update();
+}
+
 void LoginKeypadKey::retarget()
 {
     // The card eases into its new fill.
@@ -151,6 +157,8 @@ void LoginKeypadKey::paintEvent(QPaintEvent*)
     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
     tint.fillRect(mask.rect(), contentColour());
     tint.end();
+    if (m_mirrored && layoutDirection() == Qt::RightToLeft)
+        mask = mask.transformed(QTransform::fromScale(-1, 1));
     p.drawPixmap(target, mask);
 }
 

@@ -23,6 +23,8 @@ public:
     bool isDisabledKey() const { return m_disabled; }
     void setAccent(bool accent);
     bool isAccent() const { return m_accent; }
+    // An icon that points along the line (backspace) turns round in right-to-left.
+    void setMirroredInRightToLeft(bool mirrored);
 
     // 0.5 x height, kept within 22 to 34.
     static double labelSizeFor(double height);
@@ -51,6 +53,7 @@ private:
     QSizeF m_size;
     bool m_disabled = false;
     bool m_accent = false;
+    bool m_mirrored = false;
     QColor m_shownFill;
     QVariantAnimation* m_fade;
 };

@@ -64,7 +64,9 @@ void PremiumChip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(colours.background);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    // A pill in every language: the fonts' heights differ, a fixed radius would not.
+    const QRectF box(rect());
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(labelFont());
     p.setPen(colours.text);
     p.drawText(QRectF(rect()).adjusted(10, 5, -10, -5), Qt::AlignCenter, m_label);

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include "core/auth/auto_lock_service.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/auth_provider.h"
+#include "core/theme/app_theme.h"
 #include "features/auth/lock_overlay.h"
 #include "features/auth/lock_screen_gate.h"
 #include "features/auth/ui/nfc_qr_login_dialog.h"
 #include "platform/preferences.h"
+#include "shared/widgets/pin_entry/pin_entry_view.h"
 #include "support/auto_lock_fixture.h"
 #include "support/shot_looks.h"
 #include "support/task_result.h"
@@ -52,6 +56,16 @@ TEST(LockScreenGateModes, TheRowDecidesHowToUnlock)
     }
     EXPECT_EQ(lockUnlockModeFor(std::nullopt), LockUnlockMode::password);
 }
+
+// Covers its parent in pure red, whatever the theme's sheet says.
+class RedLayer final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
 
 // The gate around a page with a filled field, shown in a window.
 class LockScreenGateTest : public testing::AutoLockFixture
@@ -239,6 +253,77 @@ TEST_F(LockScreenGateTest, PasswordFieldTakesPasswordsAndBadges)
     QTest::keyClick(overlay->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(testing::waitUntil([&] { return !locked(); }));
     EXPECT_EQ(username(), QStringLiteral("karim"));
+}
+
+TEST_F(LockScreenGateTest, PinKeysAreTallEnoughToTouchAt1280By720InEveryLanguage)
+{
+    build();
+    m_gate->resize(1280, 720);
+    for (const char* language : {"en", "fr", "ar"}) {
+        SCOPED_TRACE(language);
+        setCurrentLanguageCode(QString::fromLatin1(language));
+        m_gate->setLayoutDirection(qstrcmp(language, "ar") == 0 ? Qt::RightToLeft
+                                                                : Qt::LeftToRight);
+        signInWithPin();
+        LockOverlay* overlay = lockAndLoad();
+        ASSERT_NE(overlay, nullptr);
+        testing::pumpEvents(50);
+        PinKeypad* pad = overlay->pinEntry()->keypad();
+        QList<QAbstractButton*> keys = {pad->submitKey(), pad->backspaceKey()};
+        for (int d = 0; d <= 9; ++d)
+            keys.append(pad->digitKey(d));
+        for (QAbstractButton* key : keys) {
+            EXPECT_GE(key->height(), 48);
+            const QRect shown(key->mapTo(overlay, QPoint(0, 0)), key->size());
+            EXPECT_TRUE(overlay->rect().contains(shown)) << shown.bottom();
+        }
+        overlay->switchUser();
+        testing::pumpEvents(20);
+    }
+    setCurrentLanguageCode(QStringLiteral("en"));
+}
+
+TEST_F(LockScreenGateTest, TheLockedPageDoesNotShowThroughTheInputs)
+{
+    build();
+    // A loud page, so that any of it showing through the lock screen is seen as red.
+    // The lock screen's boxes take their fill from the theme's sheet, as in the app.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    AppTheme::applyTheme(*app,
+                         AppTheme::darkTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
+    RedLayer loud(m_gate);
+    loud.setGeometry(m_gate->rect());
+    loud.show();
+    const auto redShown = [this](QWidget* inside, QPoint at) {
+        const QImage shot = m_gate->grab().toImage();
+        const QColor c = shot.pixelColor(inside->mapTo(m_gate, at));
+        return c.red() - std::max(c.green(), c.blue());
+    };
+    struct Case
+    {
+        const char* name;
+        bool pin;
+    };
+    for (const Case& c : {Case{"PIN key", true}, Case{"password box", false}}) {
+        SCOPED_TRACE(c.name);
+        LockOverlay* overlay = nullptr;
+        if (c.pin)
+            signInWithPin();
+        else
+            signInWithPassword();
+        overlay = lockAndLoad();
+        ASSERT_NE(overlay, nullptr);
+        testing::pumpEvents(50);
+        // The backdrop itself only dims the page: there the red still shows.
+        EXPECT_GT(redShown(overlay, QPoint(4, 4)), 8);
+        QWidget* input = c.pin ? static_cast<QWidget*>(overlay->pinEntry()->keypad()->digitKey(5))
+                               : overlay->passwordField()->parentWidget();
+        ASSERT_TRUE(input->isVisible());
+        // Beside the label, inside the rounded corners.
+        EXPECT_LE(redShown(input, QPoint(9, input->height() / 2)), 1);
+        overlay->switchUser();
+        testing::pumpEvents(20);
+    }
 }
 
 TEST_F(LockScreenGateTest, SwitchUserLogsOutAndKeepsTheDailyLock)

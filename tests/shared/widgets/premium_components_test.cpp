@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -172,6 +173,39 @@ TEST(PremiumChipTest, VariantColoursInOrder)
         EXPECT_EQ(chipColours(variant).background.rgba(), background);
         EXPECT_EQ(chipColours(variant).text.rgba(), text);
     }
+}
+
+// A chip is a pill whatever the language's font: its ends are half circles of its height,
+// so a chip in Arabic (a taller font) is rounded like one in French.
+TEST(PremiumChipTest, EndsAreHalfCirclesInEveryLanguage)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const char* language : {"fr", "ar"}) {
+        SCOPED_TRACE(language);
+        const QString code = QString::fromLatin1(language);
+        AppTheme::applyTheme(*app, AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
+        PremiumChip chip(code == QLatin1String("ar") ? QStringLiteral("مدفوع")
+                                                     : QStringLiteral("Payé"),
+                         ChipVariant::brand);
+        chip.setFont(QApplication::font());
+        chip.resize(chip.sizeHint());
+        // Only what the chip paints, on a clear ground.
+        QImage drawn(chip.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        chip.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const double h = drawn.height();
+        // On the pill's top row the fill starts where the half circle reaches it.
+        const int row = 1;
+        int first = 0;
+        while (first < drawn.width() && qAlpha(drawn.pixel(first, row)) < 128)
+            ++first;
+        const double radius = h / 2;
+        const double y = row + 0.5;
+        const double expected = radius - std::sqrt(radius * radius - (radius - y) * (radius - y));
+        EXPECT_NEAR(first, expected, 1.5) << "height " << h;
+    }
+    AppTheme::applyTheme(*app,
+                         AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
+#include "core/l10n/isolated_text.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
 #include "core/services/window_service.h"
@@ -108,7 +109,8 @@ public:
     {
         entry->setParent(this);
         actions->setParent(this);
-        setMinimumHeight(50 + 44 + 16 + 12);
+        // The pad never shrinks its keys below a finger's size: the page makes room instead.
+        setMinimumHeight(int(50 + 44 + 16 + 12 + PinKeypad::kMinLoginPadHeight));
     }
 
     double gapAfterDots() const { return window()->height() < 720 ? 10 : 16; }
@@ -215,8 +217,9 @@ QString LoginPage::titleText() const
     if (!m_selected)
         return currentLocalizations().authLoginWelcomeBack();
     const QString display = m_selected->displayName.value_or(QString());
-    return currentLocalizations().authLoginGreeting(display.isEmpty() ? m_selected->username
-                                                                      : display);
+    // The name keeps its own direction inside the greeting.
+    return currentLocalizations().authLoginGreeting(
+        isolatedText(display.isEmpty() ? m_selected->username : display));
 }
 
 QString LoginPage::subtitleText() const

@@ -20,6 +20,7 @@
 #include "core/database/queries/settings_queries.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
+#include "core/l10n/isolated_text.h"
 #include "core/services/window_service.h"
 #include "core/theme/sign_in_roles.h"
 #include "core/theme/token_roles.h"
@@ -29,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/brand_logo.h"
+#include "shared/widgets/flag_icon.h"
 #include "shared/widgets/varnek_avatar.h"
 #include "shared/widgets/vk_paint.h"
 
@@ -309,13 +311,13 @@ struct LanguageEntry
 {
     const char* code;
     const char* name;
-    const char* flag;
 };
 
+// Each language in its own name; its flag is painted beside it.
 constexpr LanguageEntry kLanguages[] = {
-    {"ar", "العربية", "🇲🇦"},
-    {"fr", "Français", "🇫🇷"},
-    {"en", "English", "🇬🇧"},
+    {"ar", "العربية"},
+    {"fr", "Français"},
+    {"en", "English"},
 };
 
 QString currentCodeOf(ProviderContainer& container)
@@ -328,8 +330,7 @@ QString currentCodeOf(ProviderContainer& container)
 
 QString entryText(const LanguageEntry& entry, bool current)
 {
-    QString text = QString::fromUtf8(entry.flag) + QStringLiteral("  ")
-                   + QString::fromUtf8(entry.name);
+    QString text = QString::fromUtf8(entry.name);
     if (current)
         text += QStringLiteral("  ✓");
     return text;
@@ -358,7 +359,8 @@ void LanguageToggleButton::rebuildMenu()
     const QString current = currentCodeOf(m_container);
     for (const LanguageEntry& entry : kLanguages) {
         const bool isCurrent = current == QLatin1String(entry.code);
-        QAction* action = m->addAction(entryText(entry, isCurrent));
+        QAction* action = m->addAction(flagIcon(QString::fromLatin1(entry.code)),
+                                       entryText(entry, isCurrent));
         QFont f = action->font();
         f.setBold(isCurrent);
         action->setFont(f);
@@ -706,7 +708,7 @@ QCoro::Task<> BrandPanel::_loadStoreIdentity()
         co_return;
     m_storeName = name;
     m_logoPath = logo;
-    m_namePill->setText(name.value_or(QString()));
+    m_namePill->setText(isolatedText(name.value_or(QString())));
     m_namePill->setVisible(name.has_value());
     m_emblem->setLogoPath(logo.value_or(QString()));
     m_identityLoaded = true;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/l10n/isolated_text.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "features/auth/ui/login_user_list_model.h"
@@ -96,6 +97,23 @@ QPixmap LoginUserDelegate::_avatar(const QModelIndex& index, int side, bool sele
     return picture;
 }
 
+StripTextLines LoginUserDelegate::textLines(const QRect& item) const
+{
+    const StripSizes sizes = stripSizes(m_compact);
+    StripTextLines lines;
+    lines.namePixels = m_compact ? 12 : 15;
+    lines.lastLoginPixels = 11;
+    // Lines are as tall as their glyphs need, not as the font's own line height: the Arabic
+    // fonts ask for half as much again as Latin ones, which would push the last line out of
+    // the cell.
+    const auto lineHeight = [](int pixels) { return std::ceil(pixels * 1.4); };
+    const double nameTop = item.top() + kAvatarTop + sizes.avatar * kGrown + (m_compact ? 0 : 8);
+    lines.name = QRectF(item.left(), nameTop, item.width(), lineHeight(lines.namePixels));
+    lines.lastLogin = QRectF(item.left(), lines.name.bottom() + 1, item.width(),
+                             lineHeight(lines.lastLoginPixels));
+    return lines;
+}
+
 void LoginUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
@@ -123,28 +141,26 @@ void LoginUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawPixmap(item.left() + (item.width() - side) / 2 - margin,
                         item.top() + kAvatarTop - margin, avatar);
 
-    double y = item.top() + kAvatarTop + sizes.avatar * kGrown + (m_compact ? 6 : 12);
+    const StripTextLines lines = textLines(item);
     QFont nameFont = option.font;
-    nameFont.setPixelSize(m_compact ? 12 : 15);
+    nameFont.setPixelSize(lines.namePixels);
     nameFont.setWeight(selected ? QFont::Bold : QFont::Medium);
     painter->setFont(nameFont);
     painter->setPen(onBrandInk(selected ? 1.0 : 0.7));
     const QFontMetrics names(nameFont);
     const QString name = index.data(LoginUserListModel::NameRole).toString();
-    painter->drawText(QRectF(item.left(), y, item.width(), names.height()),
-                      Qt::AlignHCenter | Qt::AlignTop,
-                      names.elidedText(name, Qt::ElideRight, item.width() - 4));
-    y += names.height() + 2;
+    painter->drawText(lines.name, Qt::AlignCenter,
+                      isolatedText(names.elidedText(name, Qt::ElideRight, item.width() - 4)));
 
     const QVariant lastLogin = index.data(LoginUserListModel::LastLoginRole);
     if (!lastLogin.isNull()) {
         QFont small = option.font;
-        small.setPixelSize(11);
+        small.setPixelSize(lines.lastLoginPixels);
         painter->setFont(small);
         painter->setPen(onBrandInk(selected ? 0.65 : 0.4));
         const QFontMetrics smalls(small);
         painter->drawText(
-            QRectF(item.left(), y, item.width(), smalls.height()), Qt::AlignHCenter | Qt::AlignTop,
+            lines.lastLogin, Qt::AlignCenter,
             smalls.elidedText(lastLogin.toString(), Qt::ElideRight, item.width() - 4));
     }
     painter->restore();

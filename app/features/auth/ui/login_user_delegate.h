@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QRectF>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -26,6 +27,15 @@ struct StripSizes
 };
 StripSizes stripSizes(bool compact);
 
+// Where the name and the last-login line of an account are written, and their sizes.
+struct StripTextLines
+{
+    QRectF name;
+    QRectF lastLogin;
+    int namePixels = 0;
+    int lastLoginPixels = 0;
+};
+
 class LoginUserDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -44,6 +54,8 @@ public:
 
     // Where the account sits inside `cell`, the cell of row `row`.
     QRect itemRect(const QRect& cell, int row, Qt::LayoutDirection direction) const;
+    // The name's and the last-login line's boxes inside the account's `item` rectangle.
+    StripTextLines textLines(const QRect& item) const;
     // The width of the row's content: the accounts, their gaps and the padding on both sides.
     int contentWidth(int rows) const;
 

@@ -24,6 +24,11 @@
 
 namespace varnek::login {
 
+namespace {
+// The column of the field, the picker and the tip.
+constexpr int kContentWidth = 380;
+} // namespace
+
 // ---- Dialog ----
 
 NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialogOptions options,
@@ -50,7 +55,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     column->addLayout(titleRow);
 
     auto* content = new QWidget(this);
-    content->setFixedWidth(380);
+    content->setFixedWidth(kContentWidth);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(10);
@@ -66,6 +71,7 @@ NfcQrLoginDialog::NfcQrLoginDialog(ProviderContainer& container, NfcQrLoginDialo
     m_field->setMinimumHeight(44);
     body->addWidget(m_field);
     m_tip = new QLabel(content);
+    m_tip->setObjectName(QStringLiteral("nfcQrTip"));
     m_tip->setWordWrap(true);
     QFont tipFont = m_tip->font();
     tipFont.setPixelSize(12);
@@ -180,6 +186,9 @@ void NfcQrLoginDialog::refresh()
         m_bindingButton->setText(bindingButtonText());
     m_tip->setText(m_options.forUnlock ? currentLocalizations().authBadgeLockScreenTip()
                                        : currentLocalizations().authBadgeLoginScreenTip());
+    // A wrapped label does not tell the dialog how tall it gets at its width: the dialog
+    // would keep one line's height and cut the rest.
+    m_tip->setMinimumHeight(m_tip->heightForWidth(kContentWidth));
     const bool showPicker = m_bindingMode && !m_users.empty();
     m_picker->setVisible(showPicker);
     m_pickerLabel->setVisible(showPicker);

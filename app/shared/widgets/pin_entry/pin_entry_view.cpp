@@ -12,6 +12,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/sign_in_roles.h"
 #include "core/theme/vk_theme_tokens.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/login_keypad_key.h"
@@ -37,6 +38,8 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
     }
+    // An icon that points along the line (backspace) turns round in right-to-left.
+    void setMirroredInRightToLeft(bool mirrored) { m_mirrored = mirrored; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -47,11 +50,17 @@ protected:
         const bool on = isEnabled();
         if (on) {
             p.setPen(Qt::NoPen);
-            p.setBrush(onBrand(this, isDown() ? OnBrand::pressedKey : OnBrand::key));
+            p.setBrush(
+                lockInputColour(vk(this).signIn, isDown() ? OnBrand::pressedKey : OnBrand::key));
             p.drawRoundedRect(key, 14, 14);
         }
         if (text().isEmpty()) {
             const QRectF box(key.center().x() - 11, key.center().y() - 11, 22, 22);
+            if (m_mirrored && layoutDirection() == Qt::RightToLeft) {
+                // Turned round about the key's middle.
+                p.translate(key.center().x() * 2, 0);
+                p.scale(-1, 1);
+            }
             icon().paint(&p, box.toRect(), Qt::AlignCenter, on ? QIcon::Normal : QIcon::Disabled);
             return;
         }
@@ -62,6 +71,9 @@ protected:
         p.setPen(onBrand(this, on ? OnBrand::text : OnBrand::disabled));
         p.drawText(key, Qt::AlignCenter, text());
     }
+
+private:
+    bool m_mirrored = false;
 };
 
 } // namespace
@@ -230,6 +242,10 @@ PinKeypad::PinKeypad(PinEntryLook look, const PinKeyIcons& icons, std::function<
     m_submit = makeKey(QString(), icons.submit);
     onTap(m_submit, [onSubmit] { onSubmit(); });
     m_backspace = makeKey(QString(), icons.backspace);
+    if (look == PinEntryLook::lockScreen)
+        static_cast<LockPadKey*>(m_backspace)->setMirroredInRightToLeft(true);
+    else
+        static_cast<LoginKeypadKey*>(m_backspace)->setMirroredInRightToLeft(true);
     onTap(m_backspace, [onBackspace] { onBackspace(); });
 
     if (look == PinEntryLook::loginCard) {
@@ -274,7 +290,8 @@ void PinKeypad::place(QSizeF available)
     m_gap = width >= 280 ? 10 : 8;
     m_keyWidth = (width - 2 * m_gap) / 3;
     const double room = available.height() - 3 * m_gap;
-    m_keyHeight = room > 0 ? std::min(room / 4, m_keyWidth) : 0.7 * m_keyWidth;
+    m_keyHeight = std::max(kMinKeyHeight,
+                           room > 0 ? std::min(room / 4, m_keyWidth) : 0.7 * m_keyWidth);
     // Rows 1-2-3, 4-5-6, 7-8-9, then submit, 0, backspace; mirrored in right-to-left.
     const QList<QAbstractButton*> order = {m_digits[1], m_digits[2], m_digits[3], m_digits[4],
                                            m_digits[5], m_digits[6], m_digits[7], m_digits[8],

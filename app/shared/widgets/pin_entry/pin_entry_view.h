@@ -64,8 +64,13 @@ public:
               QWidget* parent = nullptr);
     void setState(bool busy, bool canSubmit);
     // The login card's pad lays its keys out in `available` (the key height is 0.7 x the
-    // width without room); the lock screen's keys have a fixed size.
+    // width without room, and never below kMinKeyHeight); the lock screen's keys have a
+    // fixed size.
     void place(QSizeF available);
+    // The shortest key a finger still hits surely.
+    static constexpr double kMinKeyHeight = 48;
+    // The least height the login card's pad takes, with its gaps.
+    static constexpr double kMinLoginPadHeight = 4 * kMinKeyHeight + 3 * 10;
     QAbstractButton* submitKey() const { return m_submit; }
     QAbstractButton* backspaceKey() const { return m_backspace; }
     QAbstractButton* digitKey(int digit) const;

@@ -12,6 +12,7 @@
 #include "features/auth/login_test_store.h"
 #include "features/auth/ui/login_page_frame.h"
 #include "platform/clock.h"
+#include "shared/widgets/flag_icon.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -78,6 +79,49 @@ TEST_F(LoginPageFrameTest, LanguageMenuMarksTheCurrentLanguage)
     entries = button->entryTexts();
     EXPECT_TRUE(entries[0].endsWith(QStringLiteral("✓")));
     EXPECT_FALSE(entries[1].endsWith(QStringLiteral("✓")));
+}
+
+// The flags are painted, so they show without a colour emoji font: each one's colours
+// where the flag has them.
+TEST(LanguageFlags, EachLanguageShowsItsFlag)
+{
+    struct Spot
+    {
+        double x;
+        double y;
+        QRgb colour;
+    };
+    struct Case
+    {
+        const char* code;
+        std::vector<Spot> spots;
+    };
+    const Case cases[] = {
+        {"ar", {{0.1, 0.2, 0xFFC1272D}, {0.9, 0.8, 0xFFC1272D}}},
+        {"fr", {{0.15, 0.5, 0xFF0055A4}, {0.5, 0.5, 0xFFFFFFFF}, {0.85, 0.5, 0xFFEF4135}}},
+        {"en", {{0.5, 0.5, 0xFFC8102E}, {0.3, 0.08, 0xFF012169}, {0.5, 0.1, 0xFFC8102E}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QImage flag = flagIcon(QString::fromLatin1(c.code)).pixmap(QSize(60, 40)).toImage();
+        ASSERT_EQ(flag.size(), QSize(60, 40));
+        for (const Spot& spot : c.spots) {
+            const QColor seen = flag.pixelColor(int(spot.x * 60), int(spot.y * 40));
+            const QColor want = QColor::fromRgba(spot.colour);
+            EXPECT_LE(std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green())
+                          + std::abs(seen.blue() - want.blue()),
+                      24)
+                << spot.x << "," << spot.y << " " << seen.name().toStdString();
+        }
+    }
+    // Morocco's star: green in the middle of the red.
+    const QImage morocco = flagIcon(QStringLiteral("ar")).pixmap(QSize(60, 40)).toImage();
+    bool green = false;
+    for (int x = 20; x < 40; ++x)
+        for (int y = 10; y < 30; ++y)
+            green = green || QColor(morocco.pixel(x, y)).green() > 80;
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(flagIcon(QStringLiteral("es")).isNull());
 }
 
 TEST_F(LoginPageFrameTest, FullScreenButtonFollowsTheStateWhoeverChangesIt)

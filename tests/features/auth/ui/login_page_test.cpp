@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextLayout>
 
 #include "core/l10n/current_language.h"
 #include "core/security/badge_login_service.h"
@@ -86,7 +87,7 @@ TEST_F(LoginPageTest, PinPadFlowSignsInWithTheRightPinAndShakesOnAWrongOne)
     EXPECT_EQ(page->mode(), LoginMode::noUser);
     page->_selectUser(userNamed(QStringLiteral("amina")));
     ASSERT_EQ(page->mode(), LoginMode::pin);
-    EXPECT_EQ(page->titleText(), QStringLiteral("Hi, amina"));
+    EXPECT_EQ(page->titleText(), QStringLiteral("Hi, \u202Aamina\u202C"));
     EXPECT_EQ(page->subtitleText(), QStringLiteral("Enter your access code"));
 
     // Three digits and Enter do nothing; the submit key stays off until four.
@@ -373,6 +374,70 @@ TEST_F(LoginPageTest, WidthHeightAndKeyboardChooseTheLayout)
     EXPECT_EQ(page->width() - controls.right() - 1, 12);
 }
 
+TEST_F(LoginPageTest, ALatinNameKeepsItsOrderInsideTheArabicGreeting)
+{
+    store.addUser({.username = QStringLiteral("amina"),
+                   .pin = QStringLiteral("1234"),
+                   .loginMode = QStringLiteral("pin"),
+                   .displayName = QStringLiteral("Amina B.")});
+    setCurrentLanguageCode(QStringLiteral("ar"));
+    openPage(QSize(1280, 800));
+    page->_selectUser(userNamed(QStringLiteral("amina")));
+    const QString title = page->titleText();
+    QTextLayout layout(title, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(4000);
+    layout.endLayout();
+    const int first = int(title.indexOf(QStringLiteral("Amina")));
+    const int stop = int(title.indexOf(QStringLiteral("B."))) + 1;
+    ASSERT_GE(first, 0);
+    // The full stop stays after the name, to its right, instead of moving before it.
+    // Measured inside the name, away from its edges with the Arabic text, whose cursor
+    // positions Qt reports on either side.
+    EXPECT_GT(line.cursorToX(stop), line.cursorToX(first + 1)) << title.toStdString();
+}
+
+TEST_F(LoginPageTest, PinKeysAreTallEnoughToTouchAt1280By720InEveryLanguage)
+{
+    store.addUser({.username = QStringLiteral("amina"),
+                   .pin = QStringLiteral("1234"),
+                   .loginMode = QStringLiteral("pin"),
+                   .displayName = QStringLiteral("Amina B.")});
+    store.addUser({.username = QStringLiteral("karim"), .password = QStringLiteral("p-2")});
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const char* language : {"en", "fr", "ar"}) {
+        const QString code = QString::fromLatin1(language);
+        SCOPED_TRACE(language);
+        setCurrentLanguageCode(code);
+        AppTheme::applyTheme(*app, AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
+        QApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft
+                                                                     : Qt::LeftToRight);
+        openPage(QSize(1280, 720));
+        ASSERT_TRUE(waitUntil([&] { return page->strip()->viewKind() == QLatin1String("list"); }));
+        page->_selectUser(userNamed(QStringLiteral("amina")));
+        testing::pumpEvents(50);
+        PinKeypad* pad = page->numpad();
+        QList<QAbstractButton*> keys = {pad->submitKey(), pad->backspaceKey()};
+        for (int d = 0; d <= 9; ++d)
+            keys.append(pad->digitKey(d));
+        for (QAbstractButton* key : keys) {
+            SCOPED_TRACE(key->text().toStdString());
+            EXPECT_GE(key->height(), 48);
+            // Whole on the page, not under its bottom edge.
+            const QRect onPage(key->mapTo(page, QPoint(0, 0)), key->size());
+            EXPECT_TRUE(page->rect().contains(onPage)) << onPage.bottom();
+        }
+        page->hide();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    AppTheme::applyTheme(*app,
+                         AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
+}
+
 TEST_F(LoginPageTest, PadLaysItselfOutFromItsSpace)
 {
     PinKeypad pad(
@@ -391,6 +456,7 @@ TEST_F(LoginPageTest, PadLaysItselfOutFromItsSpace)
          (420 - 20) / 3.0,
          (420 - 20) / 3.0}, // width capped, height capped at the width
         {{200, 0}, 8, (240 - 16) / 3.0, 0.7 * (240 - 16) / 3.0}, // no room: 0.7 x width
+        {{300, 150}, 10, (300 - 20) / 3.0, 48}, // little room: never below a finger's size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.available.width());

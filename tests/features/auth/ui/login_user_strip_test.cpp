@@ -5,12 +5,18 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimeZone>
 
 #include "core/l10n/current_language.h"
+#include "core/theme/app_theme.h"
 #include "features/auth/login_test_store.h"
+#include "features/auth/ui/login_user_delegate.h"
+#include "features/auth/ui/login_user_list_model.h"
 #include "features/auth/ui/login_user_list_view.h"
 #include "features/auth/ui/login_user_strip.h"
 #include "support/wait.h"
@@ -295,6 +301,55 @@ TEST_F(LoginUserStripTest, CompactHidesTheLastLoginLine)
     s->setCompact(true);
     EXPECT_FALSE(lastLogin().isValid());
     EXPECT_EQ(s->row()->height(), login::stripSizes(true).height);
+}
+
+// Painted into a picture taller than the cell, an account leaves nothing below its cell: the
+// view would cut it off there. Checked with each language's fonts, whose line heights differ.
+TEST(LoginUserStripPaint, NameAndLastLoginStayInsideTheCellInEveryLanguage)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    struct Case
+    {
+        const char* code;
+        const char* lastLogin;
+    };
+    const Case cases[] = {{"en", "yesterday"}, {"fr", "il y a 23h"}, {"ar", "قبل 23 س"}};
+    for (const Case& c : cases) {
+        for (const bool compact : {false, true}) {
+            const QString code = QString::fromLatin1(c.code);
+            SCOPED_TRACE((code + (compact ? QStringLiteral(" compact") : QString())).toStdString());
+            AppTheme::applyTheme(*app, AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
+            QStandardItemModel model(1, 1);
+            const QModelIndex index = model.index(0, 0);
+            model.setData(index, QStringLiteral("Amina B."), login::LoginUserListModel::NameRole);
+            model.setData(index, true, login::LoginUserListModel::SelectedRole);
+            if (!compact)
+                model.setData(index, QString::fromUtf8(c.lastLogin),
+                              login::LoginUserListModel::LastLoginRole);
+            login::LoginUserDelegate delegate;
+            delegate.setCompact(compact);
+            const login::StripSizes sizes = login::stripSizes(compact);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, sizes.itemWidth, sizes.height);
+            option.font = QApplication::font();
+            option.direction = code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+            QImage picture(sizes.itemWidth, sizes.height + 60, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            {
+                QPainter painter(&picture);
+                delegate.paint(&painter, option, index);
+            }
+            int lowestInk = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) > 24)
+                        lowestInk = y;
+            EXPECT_GT(lowestInk, sizes.avatar) << "the text is drawn";
+            EXPECT_LT(lowestInk, sizes.height);
+        }
+    }
+    AppTheme::applyTheme(*app,
+                         AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
 }
 
 class LoginUserStripErrorTest : public ::testing::Test

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,32 @@ TEST_F(NfcQrLoginDialogTest, LoginFormReturnsTheTrimmedCodeAndIgnoresBlanks)
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     ASSERT_TRUE(testing::waitUntil([&] { return dialog->result() == QDialog::Accepted; }, 5000));
     EXPECT_EQ(dialog->code(), QStringLiteral("CARD-001"));
+}
+
+TEST_F(NfcQrLoginDialogTest, TheTipIsShownWholeInEveryLanguage)
+{
+    testing::LoginTestStore store;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const char* language : {"en", "fr", "ar"}) {
+        for (const bool forUnlock : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (forUnlock ? " unlock" : " login"));
+            const QString code = QString::fromLatin1(language);
+            setCurrentLanguageCode(code);
+            AppTheme::applyTheme(*app, AppTheme::lightTheme(code, QColor::fromRgba(0xFF1E45E0)));
+            NfcQrLoginDialogOptions options;
+            options.forUnlock = forUnlock;
+            auto* dialog = store.own(new NfcQrLoginDialog(*store.container, options));
+            dialog->show();
+            testing::pumpEvents(30);
+            auto* tip = dialog->findChild<QLabel*>(QStringLiteral("nfcQrTip"));
+            ASSERT_NE(tip, nullptr);
+            EXPECT_GE(tip->height(), tip->heightForWidth(tip->width()));
+            dialog->hide();
+        }
+    }
+    setCurrentLanguageCode(QStringLiteral("en"));
+    AppTheme::applyTheme(*app,
+                         AppTheme::lightTheme(QStringLiteral("en"), QColor::fromRgba(0xFF1E45E0)));
 }
 
 TEST_F(NfcQrLoginDialogTest, UnlockFormHandsCodesOnAndNeverClosesItself)

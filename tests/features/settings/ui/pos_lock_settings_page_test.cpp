@@ -10,6 +10,8 @@
 #include "features/settings/ui/pos_lock_settings_page.h"
 #include "platform/preferences.h"
 #include "support/auto_lock_fixture.h"
+#include "support/shot_looks.h"
+#include "support/wait.h"
 
 namespace varnek {
 namespace {
@@ -121,6 +123,28 @@ TEST_F(PosLockSettingsPageTest, SwitchesSpringBackWhileThePreferencesAreNotLoade
     EXPECT_TRUE(page->showButtonSwitch()->isChecked());
     EXPECT_TRUE(page->timeRow()->isHidden());
     EXPECT_FALSE(prefs().contains(QStringLiteral("poslock_scheduled_enabled")));
+}
+
+TEST_F(PosLockSettingsPageTest, RendersInFrenchAndArabicLightAndDark)
+{
+    prefs().setBool(QStringLiteral("poslock_scheduled_enabled"), true);
+    prefs().setString(QStringLiteral("poslock_scheduled_time"), QStringLiteral("22:30"));
+    prefs().setBool(QStringLiteral("poslock_inactivity_enabled"), true);
+    const bool shot = testing::forEachShotLook(
+        {QStringLiteral("fr"), QStringLiteral("ar")},
+        [this](const QString& folder, const QString& tone, const QString& language) {
+            const auto page = open();
+            page->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft
+                                                                     : Qt::LeftToRight);
+            page->resize(900, 640);
+            page->show();
+            testing::pumpEvents(100);
+            const QString name =
+                QStringLiteral("%1/pos_lock_settings_%2_%3.png").arg(folder, tone, language);
+            EXPECT_TRUE(page->grab().save(name)) << name.toStdString();
+        });
+    if (!shot)
+        GTEST_SKIP() << "VARNEK_SHOTS_DIR not set";
 }
 
 } // namespace
