@@ -29,6 +29,7 @@
 #include "platform/preferences.h"
 #include "platform/router_view.h"
 #include "shared/widgets/main_shell/main_shell.h"
+#include "shared/widgets/store_unavailable_view.h"
 #include "shared/widgets/on_screen_keyboard/caret_to_end_on_focus_scope.h"
 #include "shared/widgets/on_screen_keyboard/draggable_keyboard.h"
 #include "shared/widgets/on_screen_keyboard/on_screen_keyboard_scope.h"
@@ -94,12 +95,42 @@ RootView::RootView(Options options, QWidget* parent)
     layout->addWidget(m_lockWrapper);
     if (router->currentLocation().isEmpty())
         router->go(QStringLiteral("/"));
+
+    // A store that cannot be opened is said so, instead of pages that would show it empty.
+    m_subscriptions.push_back(container->listen(
+        storeOpeningProvider, [this](const AsyncValue<StoreOpenFailure>&) { storeOpeningChanged(); },
+        true));
+}
+
+void RootView::storeOpeningChanged()
+{
+    const AsyncValue<StoreOpenFailure>& opening = m_container->read(storeOpeningProvider);
+    // While it opens (again) the last answer stays on screen.
+    if (opening.isLoading())
+        return;
+    const StoreOpenFailure* failure = opening.valueOrNull();
+    if (!failure || failure->ok()) {
+        if (m_storeUnavailable) {
+            delete m_storeUnavailable.data();
+            m_lockWrapper->show();
+        }
+        return;
+    }
+    delete m_storeUnavailable.data();
+    ProviderContainer* container = m_container.get();
+    m_storeUnavailable = new StoreUnavailableView(*failure, [container] {
+        // A new handle opens the file again; whatever reads the store reads it anew.
+        container->invalidate(databaseProvider);
+    });
+    m_lockWrapper->hide();
+    layout()->addWidget(m_storeUnavailable);
 }
 
 RootView::~RootView()
 {
     // The pages and the shell point into the container, and the router view needs its
     // router: both go before the container does.
+    delete m_storeUnavailable.data();
     delete m_lockWrapper.data();
     delete m_routerView.data();
     delete m_keyboardScope.data();

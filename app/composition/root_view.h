@@ -13,6 +13,7 @@
 
 #include "platform/provider_container.h"
 #include "platform/router_view.h"
+#include "shared/widgets/store_unavailable_view.h"
 
 namespace varnek {
 
@@ -40,6 +41,8 @@ public:
 
     ProviderContainer& container() { return *m_container; }
     RouterView* routerView() const { return m_routerView; }
+    // Shown instead of the pages while the store's file cannot be opened; else null.
+    StoreUnavailableView* storeUnavailableView() const { return m_storeUnavailable; }
     // True once the start-up steps have been started.
     bool startedBootSteps() const { return m_firstFrameDone; }
 
@@ -57,6 +60,7 @@ protected:
 private:
     void applyLook();
     void afterFirstFrame();
+    void storeOpeningChanged();
 
     std::unique_ptr<ProviderContainer> m_container;
     const BootSequence* m_afterFirstFrame = nullptr;
@@ -64,6 +68,7 @@ private:
     Qt::ApplicationState m_appState = Qt::ApplicationActive;
     QPointer<RouterView> m_routerView;
     QPointer<QWidget> m_lockWrapper;
+    QPointer<StoreUnavailableView> m_storeUnavailable;
     QPointer<OnScreenKeyboardScope> m_keyboardScope;
     QPointer<CaretToEndOnFocusScope> m_caretScope;
     QPointer<FirstPasswordPrompt> m_firstPassword;

@@ -170,6 +170,12 @@ public:
     // The page shown for a location that cannot be opened; empty: the view's own.
     void setErrorPageFactory(PageFactory factory) { m_errorPage = std::move(factory); }
     const PageFactory& errorPageFactory() const { return m_errorPage; }
+    // The page shown in place of one whose factory threw, given the page's name (or its
+    // location) and the error's text; empty: the view's own plain one.
+    using FailedPageFactory =
+        std::function<QWidget*(const RouteMatch&, const QString& page, const QString& error)>;
+    void setFailedPageFactory(FailedPageFactory factory) { m_failedPage = std::move(factory); }
+    const FailedPageFactory& failedPageFactory() const { return m_failedPage; }
 
     // The routes a location opens, without redirects; an error match when none does.
     RouteMatch match(const QString& location) const;
@@ -263,6 +269,7 @@ private:
     QHash<QString, QString> m_namedPatterns;
     Redirect m_redirect;
     PageFactory m_errorPage;
+    FailedPageFactory m_failedPage;
     int m_redirectLimit = defaultRedirectLimit;
 
     QList<Entry> m_stack;

@@ -136,6 +136,33 @@ void RouterView::showPages(const QList<RoutePage>& pages)
 
 QWidget* RouterView::buildPage(const RoutePage& page)
 {
+    // A page that cannot be built is replaced, never let through to the event loop: the
+    // navigation may have come from a click, and the program must go on.
+    QString error;
+    try {
+        return buildPageOrThrow(page);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    const QString name = page.pageName.isEmpty() ? page.match.matchedLocation : page.pageName;
+    qWarning().noquote() << "RouterView: the page" << name << "failed to build:" << error;
+    QWidget* widget = nullptr;
+    if (m_router && m_router->failedPageFactory()) {
+        try {
+            widget = m_router->failedPageFactory()(page.match, name, error);
+        } catch (...) {
+            widget = nullptr;
+        }
+    }
+    if (!widget)
+        widget = centredTexts(QStringLiteral("routerFailedPage"), {name, error});
+    return widget;
+}
+
+QWidget* RouterView::buildPageOrThrow(const RoutePage& page)
+{
     QWidget* widget = nullptr;
     if (page.page) {
         widget = page.page(page.match);
@@ -160,7 +187,19 @@ RouterView::Shell RouterView::buildShell(const RoutePage& page, qsizetype depth)
     Shell shell;
     shell.area = new QStackedWidget;
     shell.area->setObjectName(QStringLiteral("routerPageArea"));
-    shell.widget = page.shells[depth].route->shell(page.match, shell.area);
+    try {
+        shell.widget = page.shells[depth].route->shell(page.match, shell.area);
+    } catch (const std::exception& e) {
+        // Without its frame the page still shows.
+        qWarning().noquote() << "RouterView: the shell of" << page.match.location
+                             << "failed to build:" << e.what();
+        shell.widget = nullptr;
+        // The half-built shell may have taken the area down with it.
+        if (!shell.area) {
+            shell.area = new QStackedWidget;
+            shell.area->setObjectName(QStringLiteral("routerPageArea"));
+        }
+    }
     if (!shell.widget) {
         shell.widget = shell.area;
     } else if (shell.widget != shell.area && !shell.widget->isAncestorOf(shell.area)) {

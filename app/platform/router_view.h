@@ -43,6 +43,7 @@ private:
     void rebuild();
     void showPages(const QList<RoutePage>& pages);
     QWidget* buildPage(const RoutePage& page);
+    QWidget* buildPageOrThrow(const RoutePage& page);
     Shell buildShell(const RoutePage& page, qsizetype depth);
     QWidget* defaultErrorPage(const RouteMatch& match);
 

@@ -4,11 +4,22 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
 #include "core/auth/auto_lock_service.h"
 #include "shared/widgets/auto_lock_wrapper.h"
+#include "shared/widgets/friendly_error_view.h"
+#include "shared/widgets/store_unavailable_view.h"
+#include "core/database/app_database.h"
+#include "platform/app_folders.h"
 #include "core/boot/boot_steps.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
@@ -200,6 +211,137 @@ TEST_F(RootViewTest, TheFirstRunAdministratorReachesTheShellAndIsAskedForAPasswo
         prompt->grab().save(dir + QStringLiteral("/first_run_prompt.png"));
     }
     prompt->reject();
+}
+
+// A page that throws while it is built is replaced by the friendly error view, whose
+// button repairs the preferences and goes back where the user was.
+TEST_F(RootViewTest, APageThatThrowsShowsTheFriendlyErrorViewWithTheRepair)
+{
+    int repairs = 0;
+    RootView::Options o = options();
+    o.overrides.push_back(preferencesRepairProvider.overrideWithValue(
+        PreferencesRepair([&repairs]() -> QCoro::Task<> {
+            ++repairs;
+            co_return;
+        })));
+    RootView view(std::move(o));
+    view.container().read(pageRegistryProvider)->add(
+        QStringLiteral("BrokenPage"),
+        [](const RouteMatch&) -> QWidget* { throw std::runtime_error("no such table: widgets"); });
+    const auto router = view.container().read(routerProvider);
+    const QString before = router->currentLocation();
+    ASSERT_TRUE(pushRegisteredPage(view.container(), QStringLiteral("BrokenPage")));
+
+    auto* box = qobject_cast<FriendlyErrorBox*>(view.routerView()->currentPage());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->details().errorText, QStringLiteral("no such table: widgets"));
+    EXPECT_TRUE(box->detailLabel()->text().contains(QStringLiteral("BrokenPage")));
+    box->repairButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return repairs == 1 && !router->canPop(); }));
+    EXPECT_EQ(router->currentLocation(), before);
+}
+
+// A store file that cannot be opened is said so, with its path and what to do, instead of
+// a login page without users; the file stays exactly as it was.
+TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlone)
+{
+    using Problem = StoreOpenFailure::Problem;
+    const QString path = AppFolders::support() + QLatin1Char('/') + AppDatabase::defaultFileName;
+    QByteArray damaged;
+    {
+        // A real store whose schema page is overwritten: its header still reads.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        damaged = file.readAll();
+        file.close();
+        ASSERT_GT(damaged.size(), 4096);
+        for (int i = 100; i < 4096; ++i)
+            damaged[i] = char(0xA5);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        Problem problem;
+    };
+    const auto writeFile = [&path](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const Case cases[] = {
+        {"folder in its place", [&] { QDir().mkpath(path); }, Problem::folderInPlace},
+        {"not a database",
+         [&] { writeFile(QByteArray("name,price\nbread,2.50\n").repeated(300)); },
+         Problem::notADatabase},
+        {"damaged", [&] { writeFile(damaged); }, Problem::damaged},
+        {"from a newer version",
+         [] {
+             AppDatabase db;
+             QCoro::waitFor(db.execute(QStringLiteral("PRAGMA user_version = 500")));
+             QCoro::waitFor(db.close());
+         },
+         Problem::newerVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAppPreferencesForTesting();
+        c.make();
+        QFile original(path);
+        const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        original.close();
+        {
+            RootView view(options());
+            view.resize(1000, 700);
+            view.show();
+            ASSERT_TRUE(testing::waitUntil([&] { return view.storeUnavailableView() != nullptr; }));
+            StoreUnavailableView* shown = view.storeUnavailableView();
+            EXPECT_EQ(shown->failure().problem, c.problem);
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_FALSE(view.routerView()->isVisible());
+            EXPECT_TRUE(shown->pathLabel()->text().contains(path));
+            EXPECT_EQ(shown->reasonLabel()->text(), StoreUnavailableView::reasonText(shown->failure()));
+            if (const QString dir = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !dir.isEmpty())
+                view.grab().save(dir + QStringLiteral("/store_unavailable_%1.png")
+                                           .arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+        if (QFileInfo(path).isDir()) {
+            QDir(path).removeRecursively();
+        } else {
+            QFile after(path);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), bytes);
+            after.close();
+            QFile::remove(path);
+        }
+    }
+}
+
+// Once what was wrong is put right, trying again opens the store and shows the pages.
+TEST_F(RootViewTest, TryingAgainAfterTheProblemIsGoneOpensTheStore)
+{
+    const QString path = AppFolders::support() + QLatin1Char('/') + AppDatabase::defaultFileName;
+    ASSERT_TRUE(QDir().mkpath(path));
+    RootView view(options());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return view.storeUnavailableView() != nullptr; }));
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    view.storeUnavailableView()->retryButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return view.storeUnavailableView() == nullptr; }));
+    EXPECT_TRUE(view.routerView()->isVisible());
+    EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 #include "platform/app_router.h"
 #include "platform/router_view.h"
 
@@ -329,6 +331,81 @@ TEST_F(RouterViewTest, RendersShellAndPage)
     ASSERT_TRUE(shell);
     EXPECT_EQ(shell->rail->currentItem()->text(), QStringLiteral("/orders"));
     EXPECT_EQ(view.currentPage()->mapTo(&view, QPoint(0, 0)), QPoint(180, 0));
+}
+
+} // namespace
+} // namespace varnek
+
+namespace varnek {
+namespace {
+
+// A page that throws while it is built, reached from a click, leaves the program running
+// and shows a page in its place, the router's own when it has one; a throwing shell only
+// loses its frame.
+TEST(RouterViewFailures, AThrowingPageOrShellIsReplacedNotLetThrough)
+{
+    const PageFactory throwing = [](const RouteMatch&) -> QWidget* {
+        throw std::runtime_error("no such column: price");
+    };
+    const PageFactory start = [](const RouteMatch&) -> QWidget* {
+        return new QPushButton(QStringLiteral("Open"));
+    };
+    bool shellThrows = false;
+    AppRouter router({
+        route("/start", start),
+        route("/broken", throwing),
+        shellRoute(
+            [&shellThrows](const RouteMatch&, QWidget* pageArea) -> QWidget* {
+                auto* frame = new QWidget;
+                auto* row = new QHBoxLayout(frame);
+                row->addWidget(pageArea);
+                if (shellThrows) {
+                    delete frame; // takes the page area down with it, as a half-built one does
+                    throw std::runtime_error("shell failed");
+                }
+                return frame;
+            },
+            {route("/inside", start)}),
+    });
+    RouterView view(router);
+    router.go(QStringLiteral("/start"));
+    auto* open = qobject_cast<QPushButton*>(view.currentPage());
+    ASSERT_NE(open, nullptr);
+    QObject::connect(open, &QPushButton::clicked, &router,
+                     [&router] { router.push(QStringLiteral("/broken")); });
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_NE(view.currentPage(), nullptr);
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("routerFailedPage"));
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel* label : view.currentPage()->findChildren<QLabel*>())
+            all << label->text();
+        return all;
+    }();
+    EXPECT_TRUE(texts.contains(QStringLiteral("no such column: price"))) << texts.join('|').toStdString();
+
+    QString seenPage;
+    QString seenError;
+    router.setFailedPageFactory(
+        [&](const RouteMatch&, const QString& page, const QString& error) -> QWidget* {
+            seenPage = page;
+            seenError = error;
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("appFailedPage"));
+            return w;
+        });
+    router.pop();
+    router.pushPage(QStringLiteral("BrokenPage"), throwing);
+    EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("appFailedPage"));
+    EXPECT_EQ(seenPage, QStringLiteral("BrokenPage"));
+    EXPECT_EQ(seenError, QStringLiteral("no such column: price"));
+    router.pop();
+    EXPECT_EQ(view.currentPage(), open);
+
+    shellThrows = true;
+    router.go(QStringLiteral("/inside"));
+    ASSERT_NE(qobject_cast<QPushButton*>(view.currentPage()), nullptr);
+    EXPECT_TRUE(view.currentPage()->isVisibleTo(&view));
 }
 
 } // namespace

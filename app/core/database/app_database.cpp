@@ -507,15 +507,32 @@ struct AppDatabase::Private
             // Moving an old copy is a courtesy; the store opens without it.
         }
 
+        // A refused file leaves no companions of ours behind (reading a WAL-mode file
+        // makes them); ones that were there before may hold data and are never touched.
+        const QString wal = path + QStringLiteral("-wal");
+        const QString shm = path + QStringLiteral("-shm");
+        const bool hadWal = QFileInfo::exists(wal);
+        const bool hadShm = QFileInfo::exists(shm);
         slot.connection = std::make_unique<SqlConnection>(path);
         SqlConnection& connection = *slot.connection;
         // A file we may refuse must not change when we let go of it.
         sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         tryExecute(connection, QStringLiteral("PRAGMA busy_timeout = 8000;"));
-        const int stored = connection.scalar(QStringLiteral("PRAGMA user_version;")).toInt();
-        if (stored > schemaVersion) {
+        int stored = 0;
+        try {
+            stored = connection.scalar(QStringLiteral("PRAGMA user_version;")).toInt();
+            if (stored > schemaVersion)
+                throw SchemaDowngradeRefused(stored, schemaVersion);
+            // The version sits in the header; a damaged file may still have a readable
+            // one. Its schema must read too before anything is written to it.
+            connection.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+        } catch (...) {
             slot.connection.reset();
-            throw SchemaDowngradeRefused(stored, schemaVersion);
+            if (!hadWal && sizeOf(wal) == 0)
+                QFile::remove(wal);
+            if (!hadShm && !QFileInfo::exists(wal))
+                QFile::remove(shm);
+            throw;
         }
         sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         applySettings(connection);

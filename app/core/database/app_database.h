@@ -198,6 +198,10 @@ public:
         return startWatch(std::move(tables), std::move(runOnce));
     }
 
+    // Waits for the opening, starting it on first use. A failed opening throws its error,
+    // the same one on every call; the file is then left as it was found.
+    QCoro::Task<> opened() { return ready(); }
+
     // Waits for the work already issued, then closes the connections. Every later
     // statement fails. A handle is never opened again.
     QCoro::Task<> close();

@@ -208,6 +208,34 @@ const Provider<std::shared_ptr<AppDatabase>> databaseProvider(
         return db;
     });
 
+namespace {
+
+QCoro::Task<StoreOpenFailure> checkStoreOpens(std::shared_ptr<AppDatabase> db)
+{
+    std::exception_ptr error;
+    try {
+        auto opening = db->opened();
+        co_await std::move(opening);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return StoreOpenFailure{};
+    QString path = db->fileName();
+    try {
+        path = db->path();
+    } catch (...) {
+        // The folder itself is what failed; the name is all there is to show.
+    }
+    co_return describeStoreOpenFailure(path, error);
+}
+
+} // namespace
+
+const FutureProvider<StoreOpenFailure> storeOpeningProvider(
+    QStringLiteral("storeOpeningProvider"),
+    [](Ref& ref) { return checkStoreOpens(ref.watch(databaseProvider)); });
+
 std::shared_ptr<SecureStore> appSecureStore()
 {
     static const std::shared_ptr<SecureStore> store(SecureStore::createDefault());

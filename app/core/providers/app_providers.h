@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/database/repairs/dedupe_repairs.h"
+#include "core/database/store_open_failure.h"
 #include "platform/async_providers.h"
 #include "platform/provider_container.h"
 
@@ -93,6 +94,10 @@ std::shared_ptr<Preferences> loadedPreferencesOrNull(Ref& ref);
 
 // The active store's database; rebuilt (the old handle closed) when the store changes.
 extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
+
+// Whether the active store's file opens: waits for its opening and says what went wrong.
+// Never a failure itself; a problem of `none` means the store is open.
+extern const FutureProvider<StoreOpenFailure> storeOpeningProvider;
 
 // The secrets store of the installation (the desktop's keychain or the owner-only file),
 // one per process so that no two objects write the same file; the holder below hands it

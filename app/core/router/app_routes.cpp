@@ -10,6 +10,8 @@
 #include "core/router/route_redirect.h"
 #include "core/router/router_pages.h"
 #include "core/ui/toast.h"
+#include "core/providers/app_providers.h"
+#include "shared/widgets/friendly_error_view.h"
 
 namespace varnek {
 
@@ -249,6 +251,18 @@ const Provider<std::shared_ptr<AppRouter>> routerProvider(
             return topLevelRedirect(container->read(authProvider),
                                     container->read(needsOnboardingProvider),
                                     match.matchedLocation);
+        });
+
+        // A page that throws while it is built gives way to the friendly error view, which
+        // can repair the preferences and go back; the failure is logged like any of the UI.
+        router->setFailedPageFactory([container, routerSlot](const RouteMatch& match,
+                                                             const QString& page,
+                                                             const QString& error) -> QWidget* {
+            const QString where = page + QStringLiteral(" (") + match.location + QLatin1Char(')');
+            container->read(rootErrorLoggerProvider)(QStringLiteral("ui"),
+                                                     QStringLiteral("router/page"), error, where);
+            return new FriendlyErrorBox(FailedViewDetails{error, where},
+                                        container->read(preferencesRepairProvider), *routerSlot);
         });
 
         // Signing in or out and the onboarding state re-run the redirect where the user is.
