@@ -29,6 +29,7 @@
 #include "platform/preferences.h"
 #include "platform/router_view.h"
 #include "shared/widgets/main_shell/main_shell.h"
+#include "shared/widgets/modal_scrim.h"
 #include "shared/widgets/store_unavailable_view.h"
 #include "shared/widgets/on_screen_keyboard/caret_to_end_on_focus_scope.h"
 #include "shared/widgets/on_screen_keyboard/draggable_keyboard.h"
@@ -65,6 +66,8 @@ RootView::RootView(Options options, QWidget* parent)
     registerFeaturePages(*registry, *container);
     // An account signed in without a password is asked for one at once.
     m_firstPassword = new FirstPasswordPrompt(*container, this);
+    // Every modal dialog dims the window it stands over.
+    new ModalScrim(this);
 
     applyLook();
     const auto look = [this](const auto&) { applyLook(); };

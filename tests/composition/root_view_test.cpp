@@ -285,10 +285,13 @@ TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlon
          Problem::notADatabase},
         {"damaged", [&] { writeFile(damaged); }, Problem::damaged},
         {"from a newer version",
-         [] {
-             AppDatabase db;
-             QCoro::waitFor(db.execute(QStringLiteral("PRAGMA user_version = 500")));
-             QCoro::waitFor(db.close());
+         [&path] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version = 500;",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
          },
          Problem::newerVersion},
     };

@@ -18,6 +18,11 @@
 namespace varnek {
 namespace {
 
+// A tab's label: its size and its weights, unselected and selected.
+constexpr int kTabLabelPx = 14;
+constexpr int kTabLabelWeight = 500;
+constexpr int kSelectedTabLabelWeight = 700;
+
 std::atomic<bool> g_motionEnabled{true};
 std::atomic<bool> g_effectsEnabled{true};
 
@@ -171,8 +176,11 @@ QString styleSheetFor(const Look& l)
              "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, "
              "QSpinBox:focus, QDoubleSpinBox:focus { border: 2px solid %4; padding: 12px; }\n"
              "QComboBox::drop-down { border: none; width: 28px; }\n"
+             "QComboBox::down-arrow { image: url(:/theme/drop_down_%6.png); width: 12px; "
+             "height: 12px; }\n"
              "QLabel[fieldLabel=\"true\"] { color: %5; font-size: 13px; }\n")
-             .arg(css(l.fill), css(l.titleInk), css(l.border), brand, css(l.labelInk));
+             .arg(css(l.fill), css(l.titleInk), css(l.border), brand, css(l.labelInk),
+                  l.dark ? QStringLiteral("dark") : QStringLiteral("light"));
     if (!l.dark) {
         s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], "
                             "QComboBox[error=\"true\"] { border: 1.5px solid %1; }\n"
@@ -191,10 +199,13 @@ QString styleSheetFor(const Look& l)
     s +=
         QStringLiteral(
             "QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"
-            "QTabBar::tab { background: transparent; color: %2; font-size: 14px; font-weight: 500; "
+            "QTabBar::tab { background: transparent; color: %2; font-size: %4px; font-weight: %5; "
             "padding: 10px 16px; border: none; border-bottom: 3px solid transparent; }\n"
-            "QTabBar::tab:selected { color: %3; font-weight: 700; border-bottom: 3px solid %3; }\n")
-            .arg(css(l.border), css(l.mutedInk), brand);
+            "QTabBar::tab:selected { color: %3; font-weight: %6; border-bottom: 3px solid %3; }\n")
+            .arg(css(l.border), css(l.mutedInk), brand)
+            .arg(kTabLabelPx)
+            .arg(kTabLabelWeight)
+            .arg(kSelectedTabLabelWeight);
     // Chips: a checkable button with chip=true.
     s +=
         QStringLiteral(
@@ -202,6 +213,19 @@ QString styleSheetFor(const Look& l)
             "10px; padding: 4px 12px; font-size: 12px; font-weight: 600; letter-spacing: 0px; }\n"
             "QPushButton[chip=\"true\"]:checked { background: %3; color: %4; font-weight: 700; }\n")
             .arg(css(l.fill), css(l.bodyInk), css(l.chipSelected), brand);
+    // Scroll bars: a slim rounded handle on no track, no arrow buttons.
+    s += QStringLiteral(
+             "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
+             "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }\n"
+             "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: "
+             "32px; }\n"
+             "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: "
+             "32px; }\n"
+             "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }\n"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; "
+             "background: none; }\n"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+             .arg(css(l.borderStrong), css(l.mutedInk));
     // Dialogs and sheets.
     s += QStringLiteral(
              "QDialog { background: %1; border-radius: 26px; }\n"
@@ -579,6 +603,14 @@ void paintBoxShadows(QPainter& painter, const QRectF& box, double radius,
         boxBlur(image, static_cast<int>(std::lround(sigma)));
         painter.drawImage(area.topLeft(), image);
     }
+}
+
+QFont AppTheme::tabLabelFont(const QFont& base, bool selected)
+{
+    QFont font = base;
+    font.setPixelSize(kTabLabelPx);
+    font.setWeight(QFont::Weight(selected ? kSelectedTabLabelWeight : kTabLabelWeight));
+    return font;
 }
 
 } // namespace varnek

@@ -114,6 +114,8 @@ public:
     // The stock 2021 type scale in the UI font of the language, with the theme's tighter
     // display and headline spacing and bolder titles.
     static QFont textFont(TextRole role, const QString& languageCode);
+    // The font the style sheet gives a tab's label, in the family of `base`.
+    static QFont tabLabelFont(const QFont& base, bool selected);
 
     static QColor bgOf(const QWidget* widget);
     static QColor surfaceOf(const QWidget* widget);

@@ -201,7 +201,7 @@ void paintWhiteDecor(QPainter& p, const QRectF& box, bool bars, const QColor& in
 VkGradientKpiCard::VkGradientKpiCard(VkGradientKpiCardData data, QWidget* parent)
     : QWidget(parent), m_data(std::move(data))
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     if (m_data.valueChild)
         m_data.valueChild->setParent(this);
     if (m_data.onTap)

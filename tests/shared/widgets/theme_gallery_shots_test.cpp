@@ -21,6 +21,8 @@
 #include "shared/widgets/brand_logo.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/gradient_button.h"
+#include "shared/widgets/icon_tab_bar.h"
+#include "core/ui/material_icon.h"
 #include "shared/widgets/premium_card.h"
 #include "shared/widgets/premium_chip.h"
 #include "shared/widgets/section_header.h"
@@ -139,10 +141,17 @@ QWidget* gallery(bool arabic)
     }
     chips->addStretch(1);
     formLayout->addLayout(chips);
-    auto* tabs = new QTabBar;
-    tabs->addTab(w.tabA);
-    tabs->addTab(w.tabB);
+    auto* tabs = new IconTabBar;
+    tabs->setExpanding(true);
+    tabs->addTab(materialIcon(u"payments", QColor(0x1E45E0)), w.tabA);
+    tabs->addTab(materialIcon(u"savings", QColor(0x857C71)), w.tabB);
     formLayout->addWidget(tabs);
+    // Enough rows for a scroll bar.
+    auto* list = new QListWidget;
+    for (int i = 1; i <= 30; ++i)
+        list->addItem(QStringLiteral("%1 · %2").arg(i).arg(w.contract));
+    list->setFixedHeight(90);
+    formLayout->addWidget(list);
     auto* check = new QCheckBox(w.remember);
     check->setChecked(true);
     formLayout->addWidget(check);

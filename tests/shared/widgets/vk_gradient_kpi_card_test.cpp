@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <vector>
+
 #include <QImage>
 #include <QPainter>
 
@@ -100,6 +104,34 @@ TEST(VkGradientKpiCardTest, OneValueSparklineFallsBackToTheDecoration)
     const QPoint beside(static_cast<int>(box.right() - 82 + 18 - 2),
                         static_cast<int>(box.bottom() - 3));
     EXPECT_GT(qGreen(image.pixel(inBar)), qGreen(image.pixel(beside)) + 10);
+}
+
+// Cards side by side are as tall as the tallest of them, whatever each one shows.
+TEST(VkGradientKpiCardTest, CardsInARowShareOneHeight)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    VkGradientKpiCardData full;
+    full.title = QStringLiteral("Sales");
+    full.value = QStringLiteral("12 480,00 DH");
+    full.badge = QStringLiteral("+12%");
+    full.subtitle = QStringLiteral("Today");
+    VkGradientKpiCardData bare;
+    bare.title = QStringLiteral("Profit");
+    bare.value = QStringLiteral("4 000,00 DH");
+    VkGradientKpiCardData compact = bare;
+    compact.compact = true;
+    std::vector<VkGradientKpiCard*> cards;
+    for (const VkGradientKpiCardData& data : {full, bare, compact}) {
+        cards.push_back(new VkGradientKpiCard(data));
+        layout->addWidget(cards.back());
+    }
+    row.resize(900, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    ASSERT_LT(cards[1]->sizeHint().height(), cards[0]->sizeHint().height());
+    for (const VkGradientKpiCard* card : cards)
+        EXPECT_EQ(card->height(), cards[0]->height());
 }
 
 TEST(VkChartStyleTest, GridGradientsAndColoursByBrightness)

@@ -27,6 +27,7 @@
 #include "features/employees/ui/employee_messages.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/gradient_button.h"
+#include "shared/widgets/icon_tab_bar.h"
 #include "shared/widgets/vk_confirm_dialog.h"
 #include "shared/widgets/vk_paint.h"
 
@@ -175,7 +176,7 @@ EmployeesPage::EmployeesPage(ProviderContainer& container, QWidget* parent)
     barRow->addWidget(m_menuButton);
     layout->addWidget(bar);
 
-    m_tabs = new QTabBar(this);
+    m_tabs = new IconTabBar(this);
     m_tabs->setObjectName(QStringLiteral("employeeTabs"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(true);
