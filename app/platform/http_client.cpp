@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+
+#include <cstring>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -66,6 +68,51 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
            && a.port(defaultPort) == b.port(otherDefault);
 }
+
+// POST and PATCH may change something on the server each time they arrive.
+bool safeToRepeat(HttpMethod method)
+{
+    return method != HttpMethod::Post && method != HttpMethod::Patch;
+}
+
+// A request body the transport can read once only. Qt sends a request again by itself when
+// the server drops the connection before answering; for a request that is not safe to
+// repeat the server may already have acted on it, so the second reading fails and the
+// caller hears of the dropped connection instead (retrying, if at all, with a key the
+// server can recognise).
+class OneShotBody final : public QIODevice
+{
+public:
+    OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_position + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override
+    {
+        return m_position >= m_bytes.size() && QIODevice::bytesAvailable() == 0;
+    }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_bytes.size()) - m_position);
+        std::memcpy(data, m_bytes.constData() + m_position, size_t(count));
+        m_position += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+};
 
 QByteArray verbOf(HttpMethod method)
 {
@@ -282,7 +329,14 @@ private:
             // Sent as a custom verb so that an empty POST goes out with "Content-Length: 0"
             // and without Qt inventing a form content type for it.
             request.setHeader(QNetworkRequest::ContentLengthHeader, m_plan.body.size());
-            reply = m_nam->sendCustomRequest(request, verbOf(m_plan.method), m_plan.body);
+            if (safeToRepeat(m_plan.method)) {
+                reply = m_nam->sendCustomRequest(request, verbOf(m_plan.method), m_plan.body);
+            } else {
+                request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+                auto* body = new OneShotBody(m_plan.body, this);
+                reply = m_nam->sendCustomRequest(request, verbOf(m_plan.method), body);
+                body->setParent(reply);
+            }
             break;
         }
         m_reply = reply;
@@ -427,6 +481,12 @@ private:
         case QNetworkReply::RemoteHostClosedError:
             kind = K::Connection;
             what = QStringLiteral("the server closed the connection before the answer was whole");
+            break;
+        case QNetworkReply::ContentReSendError:
+            // Only a request that is not safe to repeat refuses to be sent again.
+            kind = K::Connection;
+            what = QStringLiteral("the server closed the connection before answering; the "
+                                  "request was not sent again");
             break;
         case QNetworkReply::HostNotFoundError:
             kind = K::Connection;

@@ -612,6 +612,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  5000ms, 0ms, Kind::Connection}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A server that takes a request and drops the connection without answering may have acted
+// on it: a request that is not safe to repeat goes out once and ends in a connection error;
+// one that is safe to repeat may be tried again by the transport.
+struct DroppedCase
+{
+    const char* name;
+    HttpMethod method;
+    bool sentOnce;
+};
+
+void PrintTo(const DroppedCase& c, std::ostream* os) { *os << c.name; }
+
+class DroppedConnectionTest : public HttpClientTest,
+                              public ::testing::WithParamInterface<DroppedCase>
+{};
+
+TEST_P(DroppedConnectionTest, ARequestNotSafeToRepeatIsSentOnce)
+{
+    const DroppedCase& c = GetParam();
+    server.onAny([](const ReceivedRequest&) {
+        CannedReply reply;
+        reply.closeWithoutAnswer = true;
+        return reply;
+    });
+    HttpRequest request = HttpRequest::post(QStringLiteral("/orders"),
+                                            HttpBody::jsonText(QByteArrayLiteral("{\"n\":1}")));
+    request.method = c.method;
+    const HttpResult result = run(client().send(request));
+    EXPECT_TRUE(result.isError(Kind::Connection)) << describe(result);
+    server.waitForConnectionsClosed();
+    if (c.sentOnce)
+        EXPECT_EQ(server.requests().size(), 1);
+    else
+        EXPECT_GE(server.requests().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedConnectionTest,
+                         ::testing::Values(DroppedCase{"post", HttpMethod::Post, true},
+                                           DroppedCase{"patch", HttpMethod::Patch, true},
+                                           DroppedCase{"put", HttpMethod::Put, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST(HttpClientConnectionTest, RefusedConnectionIsAConnectionError)
 {
     HttpClientOptions options;

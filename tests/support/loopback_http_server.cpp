@@ -247,6 +247,10 @@ private:
         m_reply = m_serve(m_request);
         if (m_reply.neverAnswer)
             return;
+        if (m_reply.closeWithoutAnswer) {
+            m_socket->disconnectFromHost();
+            return;
+        }
         if (m_reply.delayMs > 0)
             QTimer::singleShot(m_reply.delayMs, this, [this] { writeHead(); });
         else

@@ -42,6 +42,7 @@ struct CannedReply
     Framing framing = Framing::ContentLength;
     int delayMs = 0;                  // wait before the status line
     bool neverAnswer = false;         // read the request, then stay silent
+    bool closeWithoutAnswer = false;  // read the request, then close the connection
     std::optional<qint64> stallAfter; // send this many body bytes, then stay silent
     std::optional<qint64> closeAfter; // send this many body bytes, then close
     qint64 pieceBytes = 0;            // write the body in pieces (one chunk each when chunked)
