@@ -13,6 +13,8 @@
 #include "core/boot/tls_trust.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
+#include "platform/app_folders.h"
+#include "platform/atomic_file.h"
 
 namespace varnek {
 
@@ -89,6 +91,9 @@ void installErrorHooks()
 void runPreRunSteps()
 {
     startBootStopwatch();
+    // Before anything writes there: what a write cut short by a crash left behind.
+    guarded(QStringLiteral("interruptedWrites"),
+            [] { removeInterruptedWrites(AppFolders::support()); });
     guarded(QStringLiteral("prefs_sanitizer"), [] { PreferencesSanitizer::sanitizeOnBoot(); });
     for (const PreRunStep& step : beforeRunSteps())
         guarded(step.name, step.run);

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "composition/app_engine.h"
-#include "shared/widgets/auto_lock_wrapper.h"
+#include "composition/core_boot_steps.h"
+#include "composition/feature_pages.h"
 #include "core/boot/app_process.h"
 #include "core/boot/boot_steps.h"
-#include "composition/core_boot_steps.h"
 #include "core/database/app_database.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
@@ -23,17 +23,17 @@
 #include "core/ui/ui_preferences.h"
 #include "features/auth/first_password_prompt.h"
 #include "features/auth/lock_screen_gate.h"
-#include "composition/feature_pages.h"
 #include "platform/app_router.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/router_view.h"
+#include "shared/widgets/auto_lock_wrapper.h"
 #include "shared/widgets/main_shell/main_shell.h"
 #include "shared/widgets/modal_scrim.h"
-#include "shared/widgets/store_unavailable_view.h"
 #include "shared/widgets/on_screen_keyboard/caret_to_end_on_focus_scope.h"
 #include "shared/widgets/on_screen_keyboard/draggable_keyboard.h"
 #include "shared/widgets/on_screen_keyboard/on_screen_keyboard_scope.h"
+#include "shared/widgets/store_unavailable_view.h"
 
 namespace varnek {
 
@@ -101,8 +101,8 @@ RootView::RootView(Options options, QWidget* parent)
 
     // A store that cannot be opened is said so, instead of pages that would show it empty.
     m_subscriptions.push_back(container->listen(
-        storeOpeningProvider, [this](const AsyncValue<StoreOpenFailure>&) { storeOpeningChanged(); },
-        true));
+        storeOpeningProvider,
+        [this](const AsyncValue<StoreOpenFailure>&) { storeOpeningChanged(); }, true));
 }
 
 void RootView::storeOpeningChanged()

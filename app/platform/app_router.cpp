@@ -349,12 +349,16 @@ bool AppRouter::navigationAllowed(const char* what) const
 
 void AppRouter::go(const QString& location)
 {
+    if (queuedWhileAnnouncing([this, location] { go(location); }))
+        return;
     if (navigationAllowed("go"))
         setStack({Entry{0, resolve(location)}});
 }
 
 void AppRouter::push(const QString& location)
 {
+    if (queuedWhileAnnouncing([this, location] { push(location); }))
+        return;
     if (!navigationAllowed("push"))
         return;
     RouteMatch target = resolve(location);
@@ -367,6 +371,8 @@ void AppRouter::push(const QString& location)
 
 void AppRouter::replace(const QString& location)
 {
+    if (queuedWhileAnnouncing([this, location] { replace(location); }))
+        return;
     if (!navigationAllowed("replace"))
         return;
     RouteMatch target = resolve(location);
@@ -400,6 +406,10 @@ bool AppRouter::pushNamed(const QString& name, const QMap<QString, QString>& par
 
 bool AppRouter::pushPage(const QString& pageName, PageFactory factory, QVariantMap arguments)
 {
+    if (!m_stack.isEmpty() && queuedWhileAnnouncing([this, pageName, factory, arguments] {
+            pushPage(pageName, factory, arguments);
+        }))
+        return true;
     if (!navigationAllowed("pushPage"))
         return false;
     if (m_stack.isEmpty()) {
@@ -424,6 +434,8 @@ bool AppRouter::pushPage(const QString& pageName, PageFactory factory, QVariantM
 
 bool AppRouter::pop()
 {
+    if (canPop() && queuedWhileAnnouncing([this] { pop(); }))
+        return true;
     if (!canPop() || !navigationAllowed("pop"))
         return false;
     QList<Entry> stack = m_stack;
@@ -443,6 +455,8 @@ bool AppRouter::canPop() const
 
 void AppRouter::refresh()
 {
+    if (queuedWhileAnnouncing([this] { refresh(); }))
+        return;
     if (m_stack.isEmpty() || !navigationAllowed("refresh"))
         return;
     const RouteMatch& current = currentMatch();
@@ -537,9 +551,45 @@ void AppRouter::setStack(QList<Entry> stack)
         return;
     const QString before = currentLocation();
     m_stack = std::move(stack);
-    Q_EMIT stackChanged();
-    if (currentLocation() != before)
-        Q_EMIT locationChanged(currentLocation());
+    {
+        const QScopedValueRollback<bool> announcing(m_announcing, true);
+        Q_EMIT stackChanged();
+        if (currentLocation() != before)
+            Q_EMIT locationChanged(currentLocation());
+    }
+    if (!m_runningQueued)
+        runQueued();
+}
+
+bool AppRouter::queuedWhileAnnouncing(std::function<void()> step)
+{
+    if (!m_announcing)
+        return false;
+    m_queued.append(std::move(step));
+    return true;
+}
+
+void AppRouter::runQueued()
+{
+    const QScopedValueRollback<bool> running(m_runningQueued, true);
+    QStringList trail;
+    int ran = 0;
+    while (!m_queued.isEmpty()) {
+        if (++ran > queuedNavigationLimit) {
+            // Each page or listener keeps sending the user on: stop on the error page,
+            // which navigates nowhere by itself.
+            m_queued.clear();
+            trail = trail.mid(std::max<qsizetype>(0, trail.size() - 5));
+            setStack({Entry{0, errorMatch(currentLocation(), RouteError::NavigationLoop,
+                                          QStringLiteral("Navigation loop: ")
+                                              + trail.join(QStringLiteral(" => ")))}});
+            m_queued.clear();
+            return;
+        }
+        const std::function<void()> step = m_queued.takeFirst();
+        step();
+        trail.append(currentLocation());
+    }
 }
 
 } // namespace varnek

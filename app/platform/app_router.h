@@ -24,6 +24,7 @@ enum class RouteError {
     NotFound,         // no route matches the path
     RedirectLoop,     // the redirects came back to a location they had already left
     TooManyRedirects, // the redirects kept moving past the router's limit
+    NavigationLoop,   // each navigation set off another, past the router's limit
 };
 
 // What a location resolved to: the chain of routes it opened and its arguments.
@@ -158,6 +159,9 @@ class AppRouter : public QObject
     Q_OBJECT
 public:
     static constexpr int defaultRedirectLimit = 10;
+    // Navigations asked for while others were announced, in a row, before the router
+    // gives up and shows its error page.
+    static constexpr int queuedNavigationLimit = 50;
 
     // The table is fixed for the router's life: matches point into it.
     explicit AppRouter(std::vector<Route> routes, QObject* parent = nullptr);
@@ -188,6 +192,10 @@ public:
     QString namedLocation(const QString& name, const QMap<QString, QString>& params = {},
                           const QMap<QString, QString>& query = {}) const;
 
+    // Navigation asked for while a change is being announced (from a listener, or from a
+    // page that its view builds) waits until every listener has heard of it, then runs in
+    // the order it was asked for; what it returns is then said in advance.
+    //
     // Replaces the whole stack with the pages of `location`.
     void go(const QString& location);
     // Stacks the page of `location` (its innermost route's only) over the current ones.
@@ -262,6 +270,9 @@ private:
     };
 
     bool navigationAllowed(const char* what) const;
+    // While a change is being announced, keeps `step` for afterwards and says true.
+    bool queuedWhileAnnouncing(std::function<void()> step);
+    void runQueued();
     std::optional<QString> redirectFor(const RouteMatch& current) const;
     void setStack(QList<Entry> stack);
 
@@ -275,6 +286,11 @@ private:
     QList<Entry> m_stack;
     quint64 m_lastEntryId = 0;
     mutable bool m_redirecting = false;
+    // Navigation asked for while listeners hear of a change runs once they all have, in
+    // the order it was asked for.
+    bool m_announcing = false;
+    bool m_runningQueued = false;
+    QList<std::function<void()>> m_queued;
 };
 
 } // namespace varnek

@@ -1,5 +1,11 @@
 #include "platform/atomic_file.h"
 
+#include <QDir>
+
+#include <QRegularExpression>
+
+#include <QDirIterator>
+
 #include "platform/clock.h"
 
 #include <QFile>
@@ -88,6 +94,31 @@ FileContents readWholeFile(const QString& path)
     }
     contents.state = FileContents::State::Read;
     return contents;
+}
+
+namespace {
+
+// The suffix writeFileAtomically gives its temporary files: ".tmp-" and a random number in
+// base 36 (at most 13 digits for 64 bits).
+const QRegularExpression& temporarySuffix()
+{
+    static const QRegularExpression suffix(QStringLiteral("\\.tmp-[0-9a-z]{1,13}$"));
+    return suffix;
+}
+
+} // namespace
+
+int removeInterruptedWrites(const QString& folder)
+{
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (temporarySuffix().match(it.fileName()).hasMatch() && QFile::remove(path))
+            ++removed;
+    }
+    return removed;
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access,

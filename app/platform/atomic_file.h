@@ -28,6 +28,11 @@ FileContents readWholeFile(const QString& path);
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access,
                          QString* error = nullptr);
 
+// Removes what interrupted writes left in `folder` and the folders below it: temporary
+// files of writeFileAtomically that a crash or a power cut kept from becoming the file.
+// Call it before anything of this program writes there. Returns how many went.
+int removeInterruptedWrites(const QString& folder);
+
 // Keeps `bytes` (a damaged file's contents) beside it as "<path>.damaged-<local time>",
 // adding "-2", "-3", ... rather than replacing an earlier copy. Returns the copy's path,
 // or an empty text when it could not be written.

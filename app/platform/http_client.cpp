@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 
-#include <cstring>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include <QSaveFile>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <cstring>
 
 #include <coroutine>
 

@@ -1,9 +1,11 @@
 #include "platform/method_channel.h"
 
 #include <QPointer>
-#include <QTimer>
 
-#include <qcoro/qcorotimer.h>
+#include <QPromise>
+#include <QThread>
+
+#include <qcoro/qcorofuture.h>
 
 #include <exception>
 
@@ -36,6 +38,20 @@ bool ChannelMessenger::hasHandler(const QString& channel) const
 
 MethodResult ChannelMessenger::send(const QString& channel, const MethodCall& call) const
 {
+    if (QThread::currentThread() != thread()) {
+        // Handlers belong to the messenger's thread; this caller waits for the answer.
+        MethodResult result;
+        QMetaObject::invokeMethod(
+            const_cast<ChannelMessenger*>(this),
+            [this, &result, &channel, &call] { result = sendHere(channel, call); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
+    return sendHere(channel, call);
+}
+
+MethodResult ChannelMessenger::sendHere(const QString& channel, const MethodCall& call) const
+{
     MethodCallHandler handler;
     {
         QMutexLocker lock(&m_mutex);
@@ -64,15 +80,28 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
 QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, QVariant arguments) const
 {
     QPointer<ChannelMessenger> messenger = m_messenger;
-    const QString channel = m_name;
-    // One turn of the event loop first: the answer never arrives inside the caller's frame.
-    QTimer hop;
-    hop.setSingleShot(true);
-    hop.start(0);
-    co_await hop;
-    if (!messenger)
+    // Always through the messenger's event loop, even from its own thread: the answer never
+    // arrives inside the caller's frame, and the handler runs where the messenger lives.
+    auto promise = std::make_shared<QPromise<MethodResult>>();
+    QFuture<MethodResult> answer = promise->future();
+    promise->start();
+    const bool posted = messenger
+                        && QMetaObject::invokeMethod(
+                            messenger.data(),
+                            [messenger, promise, channel = m_name,
+                             call = MethodCall{std::move(method), std::move(arguments)}] {
+                                promise->addResult(messenger ? messenger->sendHere(channel, call)
+                                                             : MethodResult::notImplemented());
+                                promise->finish();
+                            },
+                            Qt::QueuedConnection);
+    if (!posted)
         co_return MethodResult::notImplemented();
-    co_return messenger->send(channel, MethodCall{std::move(method), std::move(arguments)});
+    co_await qCoro(answer).waitForFinished();
+    // A messenger gone before the call ran drops it: nobody is there to answer.
+    if (answer.isCanceled() || answer.resultCount() == 0)
+        co_return MethodResult::notImplemented();
+    co_return answer.result();
 }
 
 MethodResult MethodChannel::invokeMethodNow(const QString& method, const QVariant& arguments) const

@@ -64,11 +64,17 @@ public:
     void setHandler(const QString& channel, MethodCallHandler handler);
     bool hasHandler(const QString& channel) const;
 
-    // Runs the call now, on the calling thread. A channel without a handler answers
-    // "not implemented"; a handler that throws answers the error "handler-failed".
+    // Runs the call now: at once on the messenger's thread; from another thread, on the
+    // messenger's thread while the caller waits (that thread's event loop must be running).
+    // A channel without a handler answers "not implemented"; a handler that throws
+    // answers the error "handler-failed".
     MethodResult send(const QString& channel, const MethodCall& call) const;
 
 private:
+    friend class MethodChannel;
+    // On the messenger's thread.
+    MethodResult sendHere(const QString& channel, const MethodCall& call) const;
+
     mutable QMutex m_mutex;
     QHash<QString, MethodCallHandler> m_handlers;
 };
@@ -84,10 +90,11 @@ public:
     void setMethodCallHandler(MethodCallHandler handler);
 
     // Delivered on the messenger's thread from its event loop, never inside the caller's
-    // stack, so a handler that closes a window cannot pull the caller's frame away.
+    // stack, so a handler that closes a window cannot pull the caller's frame away; the
+    // answer comes back on the caller's thread.
     QCoro::Task<MethodResult> invokeMethod(QString method, QVariant arguments = {}) const;
 
-    // For callers that are already on the messenger's thread and need the answer now.
+    // For callers that need the answer now (see ChannelMessenger::send).
     MethodResult invokeMethodNow(const QString& method, const QVariant& arguments = {}) const;
 
 private:

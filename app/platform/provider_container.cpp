@@ -1,6 +1,7 @@
 #include "platform/provider_container.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 #include <algorithm>
 #include <set>
@@ -18,13 +19,51 @@ struct ProviderElement : std::enable_shared_from_this<ProviderElement>
     ProviderBase::ErasedCreate overrideCreate;
     ProviderBase::Erased value;
     bool building = false;
+    // Something it watches changed while it was being built: the value is stale.
+    bool staleWhileBuilding = false;
+    // Its last build threw. It keeps no value but still watches what that build read, so
+    // that a change there builds it again.
+    bool failed = false;
     quint64 buildOrder = 0;
     std::set<ProviderElement*> dependencies;
     std::set<ProviderElement*> dependents;
     std::vector<std::function<void()>> disposers;
     QMetaObject::Connection notifierConnection;
-    std::map<quint64, std::function<void(const ProviderBase::Erased&)>> listeners;
+    struct Listener
+    {
+        std::function<void(const ProviderBase::Erased&)> onValue;
+        std::function<void(const QString&)> onError;
+    };
+    std::map<quint64, Listener> listeners;
 };
+
+namespace {
+
+// A recipe built again this many times in a row because what it watches kept changing
+// under it keeps its last value: something is changing on every build.
+constexpr int kMaxStaleRebuilds = 8;
+
+void runDisposers(ProviderElement& element)
+{
+    QObject::disconnect(element.notifierConnection);
+    std::vector<std::function<void()>> disposers;
+    disposers.swap(element.disposers);
+    for (auto it = disposers.rbegin(); it != disposers.rend(); ++it)
+        (*it)();
+}
+
+QString textOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
 
 ProviderSubscription& ProviderSubscription::operator=(ProviderSubscription&& other) noexcept
 {
@@ -170,12 +209,14 @@ const ProviderBase::Erased& ProviderContainer::valueOf(const ProviderBase& provi
 {
     const Busy busy(*this);
     ProviderElement& element = elementFor(provider);
-    if (!element.value)
-        build(element);
+    // Linked before the build: when it throws, the watcher fails too and hears of the
+    // change that lets both build again.
     if (dependent && dependent != &element) {
         dependent->dependencies.insert(&element);
         element.dependents.insert(dependent);
     }
+    if (!element.value)
+        build(element);
     return element.value;
 }
 
@@ -185,19 +226,35 @@ void ProviderContainer::build(ProviderElement& element)
         throw std::logic_error("provider " + element.provider->name().toStdString()
                                + " depends on itself while it builds");
     }
-    element.building = true;
-    Ref ref(this, &element, element.weak_from_this());
     ProviderBase::Erased value;
-    try {
-        value = element.overrideCreate ? element.overrideCreate(ref)
-                                       : element.provider->create(ref);
-    } catch (...) {
+    for (int attempt = 0;; ++attempt) {
+        element.building = true;
+        element.staleWhileBuilding = false;
+        Ref ref(this, &element, element.weak_from_this());
+        try {
+            value = element.overrideCreate ? element.overrideCreate(ref)
+                                           : element.provider->create(ref);
+        } catch (...) {
+            element.building = false;
+            // Undo what the failed build registered, so a later read starts clean, but go
+            // on watching what it read.
+            runDisposers(element);
+            element.failed = true;
+            throw;
+        }
         element.building = false;
-        // Undo what the failed build registered, so a later read starts clean.
+        element.failed = false;
+        if (!element.staleWhileBuilding)
+            break;
+        if (attempt + 1 >= kMaxStaleRebuilds) {
+            qWarning().noquote() << "provider" << element.provider->name()
+                                 << "keeps seeing what it watches change while it builds";
+            break;
+        }
+        // What it read first has changed since: build it again from the new state.
         dispose(element);
-        throw;
+        value.reset();
     }
-    element.building = false;
     if (!value)
         throw std::logic_error("provider " + element.provider->name().toStdString()
                                + " built no value");
@@ -212,11 +269,8 @@ void ProviderContainer::build(ProviderElement& element)
 
 void ProviderContainer::dispose(ProviderElement& element)
 {
-    QObject::disconnect(element.notifierConnection);
-    std::vector<std::function<void()>> disposers;
-    disposers.swap(element.disposers);
-    for (auto it = disposers.rbegin(); it != disposers.rend(); ++it)
-        (*it)();
+    runDisposers(element);
+    element.failed = false;
     for (ProviderElement* dependency : element.dependencies) {
         dependency->dependents.erase(&element);
         if (dependency->dependents.empty())
@@ -229,7 +283,11 @@ void ProviderContainer::dispose(ProviderElement& element)
 void ProviderContainer::invalidateElement(ProviderElement& element,
                                           std::vector<ProviderElement*>& toRefresh)
 {
-    if (!element.value)
+    if (element.building) {
+        element.staleWhileBuilding = true;
+        return;
+    }
+    if (!element.value && !element.failed)
         return;
     const std::set<ProviderElement*> dependents = std::move(element.dependents);
     element.dependents.clear();
@@ -246,14 +304,36 @@ void ProviderContainer::refresh(const std::vector<ProviderElement*>& elements)
     for (ProviderElement* element : elements) {
         if (element->listeners.empty())
             continue;
-        if (!element->value)
-            build(*element);
+        std::exception_ptr failure;
+        if (!element->value) {
+            try {
+                build(*element);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         // A listener may cancel itself or others while it runs.
         const auto listeners = element->listeners;
         for (const auto& [id, listener] : listeners) {
-            if (element->listeners.count(id) && element->value)
-                listener(element->value);
+            if (!element->listeners.count(id))
+                continue;
+            // Whoever changed the state is up the stack (a click, a timer): nothing a
+            // recipe or a listener throws may reach it.
+            try {
+                if (failure) {
+                    if (listener.onError)
+                        listener.onError(textOf(failure));
+                } else if (element->value) {
+                    listener.onValue(element->value);
+                }
+            } catch (...) {
+                qCritical().noquote() << "a listener of provider" << element->provider->name()
+                                      << "failed:" << textOf(std::current_exception());
+            }
         }
+        if (failure)
+            qCritical().noquote() << "provider" << element->provider->name()
+                                  << "failed to build:" << textOf(failure);
     }
 }
 
@@ -283,13 +363,13 @@ void ProviderContainer::invalidate(const ProviderBase& provider)
 
 ProviderSubscription ProviderContainer::addListener(
     const ProviderBase& provider, std::function<void(const ProviderBase::Erased&)> listener,
-    bool fireImmediately)
+    bool fireImmediately, std::function<void(const QString&)> onError)
 {
     const Busy busy(*this);
     ProviderElement& element = elementFor(provider);
     const quint64 id = m_nextListenerId++;
     const ProviderBase::Erased& value = valueOf(provider, nullptr);
-    element.listeners.emplace(id, listener);
+    element.listeners.emplace(id, ProviderElement::Listener{listener, std::move(onError)});
     m_listenerOwners.emplace(id, &element);
     if (fireImmediately)
         listener(value);
@@ -360,7 +440,7 @@ void ProviderContainer::sweepUnwatched()
             auto it = m_elements.find(provider);
             if (it == m_elements.end() || !unwatched(*it->second))
                 continue;
-            if (it->second->value)
+            if (it->second->value || it->second->failed)
                 dispose(*it->second);
             it = m_elements.find(provider);
             if (it == m_elements.end() || !unwatched(*it->second) || it->second->value)

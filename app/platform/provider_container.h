@@ -387,15 +387,19 @@ public:
     // current value is delivered at once. Without it, a value that arrived while the
     // provider was being built (a fast first result) is part of the current state, not a
     // change: listeners that need it ask for `fireImmediately`.
+    // A rebuild that throws (its own recipe or one it watches) is not let through to
+    // whoever changed the state: `onError` hears the error's text, the provider keeps no
+    // value (a read builds it again, and throws), and the next change tries again.
     template <class P>
     [[nodiscard]] ProviderSubscription listen(
         const P& provider, std::function<void(const typename P::ValueType&)> onChange,
-        bool fireImmediately = false)
+        bool fireImmediately = false, std::function<void(const QString&)> onError = {})
     {
         auto erasedListener = [onChange = std::move(onChange)](const ProviderBase::Erased& value) {
             onChange(P::unwrap(value));
         };
-        return addListener(provider, std::move(erasedListener), fireImmediately);
+        return addListener(provider, std::move(erasedListener), fireImmediately,
+                           std::move(onError));
     }
 
     // Throws the provider's value away (its dispose hooks run) and the values of everything
@@ -418,7 +422,8 @@ private:
     void refresh(const std::vector<ProviderElement*>& elements);
     ProviderSubscription addListener(const ProviderBase& provider,
                                      std::function<void(const ProviderBase::Erased&)> listener,
-                                     bool fireImmediately);
+                                     bool fireImmediately,
+                                     std::function<void(const QString&)> onError);
     void removeListener(quint64 id);
     // A family member's element may have lost its last watcher: look again at the end of
     // the event-loop turn.

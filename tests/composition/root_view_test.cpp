@@ -1,37 +1,37 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPixmap>
-#include <QPixmapCache>
-#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 
+#include "composition/root_view.h"
 #include "core/auth/auto_lock_service.h"
-#include "shared/widgets/auto_lock_wrapper.h"
-#include "shared/widgets/friendly_error_view.h"
-#include "shared/widgets/store_unavailable_view.h"
-#include "core/database/app_database.h"
-#include "platform/app_folders.h"
 #include "core/boot/boot_steps.h"
+#include "core/database/app_database.h"
 #include "core/l10n/current_language.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
-#include "composition/root_view.h"
 #include "core/router/app_routes.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/lock_screen_gate.h"
+#include "platform/app_folders.h"
 #include "platform/app_router.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "shared/widgets/auto_lock_wrapper.h"
+#include "shared/widgets/friendly_error_view.h"
 #include "shared/widgets/secret_prompt_dialog.h"
+#include "shared/widgets/store_unavailable_view.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
 #include "support/wait.h"
@@ -225,9 +225,11 @@ TEST_F(RootViewTest, APageThatThrowsShowsTheFriendlyErrorViewWithTheRepair)
             co_return;
         })));
     RootView view(std::move(o));
-    view.container().read(pageRegistryProvider)->add(
-        QStringLiteral("BrokenPage"),
-        [](const RouteMatch&) -> QWidget* { throw std::runtime_error("no such table: widgets"); });
+    view.container()
+        .read(pageRegistryProvider)
+        ->add(QStringLiteral("BrokenPage"), [](const RouteMatch&) -> QWidget* {
+            throw std::runtime_error("no such table: widgets");
+        });
     const auto router = view.container().read(routerProvider);
     const QString before = router->currentLocation();
     ASSERT_TRUE(pushRegisteredPage(view.container(), QStringLiteral("BrokenPage")));
@@ -252,8 +254,8 @@ TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlon
         // A real store whose schema page is overwritten: its header still reads.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr,
-                               nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr,
+                               nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
         QFile file(path);
@@ -280,16 +282,15 @@ TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlon
     };
     const Case cases[] = {
         {"folder in its place", [&] { QDir().mkpath(path); }, Problem::folderInPlace},
-        {"not a database",
-         [&] { writeFile(QByteArray("name,price\nbread,2.50\n").repeated(300)); },
+        {"not a database", [&] { writeFile(QByteArray("name,price\nbread,2.50\n").repeated(300)); },
          Problem::notADatabase},
         {"damaged", [&] { writeFile(damaged); }, Problem::damaged},
         {"from a newer version",
          [&path] {
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version = 500;",
-                                    nullptr, nullptr, nullptr),
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version = 500;", nullptr,
+                                    nullptr, nullptr),
                        SQLITE_OK);
              sqlite3_close(db);
          },
@@ -300,7 +301,8 @@ TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlon
         resetAppPreferencesForTesting();
         c.make();
         QFile original(path);
-        const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll()
+                                                                    : QByteArray();
         original.close();
         {
             RootView view(options());
@@ -312,10 +314,12 @@ TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlon
             EXPECT_TRUE(shown->isVisible());
             EXPECT_FALSE(view.routerView()->isVisible());
             EXPECT_TRUE(shown->pathLabel()->text().contains(path));
-            EXPECT_EQ(shown->reasonLabel()->text(), StoreUnavailableView::reasonText(shown->failure()));
+            EXPECT_EQ(shown->reasonLabel()->text(),
+                      StoreUnavailableView::reasonText(shown->failure()));
             if (const QString dir = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !dir.isEmpty())
-                view.grab().save(dir + QStringLiteral("/store_unavailable_%1.png")
-                                           .arg(QString::fromLatin1(c.name).replace(' ', '_')));
+                view.grab().save(dir
+                                 + QStringLiteral("/store_unavailable_%1.png")
+                                       .arg(QString::fromLatin1(c.name).replace(' ', '_')));
         }
         EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
@@ -329,6 +333,27 @@ TEST_F(RootViewTest, AStoreThatCannotBeOpenedSaysWhatIsWrongAndLeavesTheFileAlon
             QFile::remove(path);
         }
     }
+}
+
+// A support folder that cannot be made (a file stands where one of its parents should be)
+// is named on screen with what to do, instead of a login page without users.
+TEST_F(RootViewTest, ASupportFolderThatCannotBeMadeIsNamedOnScreen)
+{
+    const QString blocker = m_folders.root() + QStringLiteral("/blocked");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    AppFolders::overrideRoot(blocker + QStringLiteral("/varnek"));
+    RootView view(options());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return view.storeUnavailableView() != nullptr; }));
+    const StoreUnavailableView* shown = view.storeUnavailableView();
+    EXPECT_EQ(shown->failure().problem, StoreOpenFailure::Problem::folderUnusable);
+    EXPECT_TRUE(shown->pathLabel()->text().contains(blocker + QStringLiteral("/varnek")));
+    EXPECT_EQ(shown->actionLabel()->text(), StoreUnavailableView::actionText(shown->failure()));
+    AppFolders::overrideRoot(m_folders.root());
 }
 
 // Once what was wrong is put right, trying again opens the store and shows the pages.

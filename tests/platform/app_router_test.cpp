@@ -338,6 +338,43 @@ TEST_F(NavigationTest, GoSignalsOncePerChange)
     EXPECT_FALSE(router.canPop());
 }
 
+// A listener (or a page being built) that navigates while a change is being announced
+// waits for the announcement to finish: every listener sees the locations in order, once.
+TEST_F(NavigationTest, NavigationDuringAnAnnouncementIsQueued)
+{
+    QObject context;
+    QObject::connect(&router, &AppRouter::locationChanged, &context, [this](const QString& to) {
+        if (to == QLatin1String("/pos"))
+            router.push(QStringLiteral("/orders/7"));
+        if (to == QLatin1String("/orders/7"))
+            router.replace(QStringLiteral("/orders/8"));
+    });
+    QStringList seenByLaterListener;
+    QObject::connect(&router, &AppRouter::locationChanged, &context,
+                     [&](const QString& to) { seenByLaterListener.append(to); });
+    router.go(QStringLiteral("/pos"));
+    const QStringList expected{QStringLiteral("/pos"), QStringLiteral("/orders/7"),
+                               QStringLiteral("/orders/8")};
+    EXPECT_EQ(changedTo(), expected);
+    EXPECT_EQ(seenByLaterListener, expected);
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/orders/8"));
+    EXPECT_TRUE(router.canPop());
+}
+
+// Navigation that sets off navigation without end stops at the router's error page.
+TEST_F(NavigationTest, NavigationThatNeverSettlesEndsInTheErrorPage)
+{
+    QObject context;
+    QObject::connect(&router, &AppRouter::stackChanged, &context, [this] {
+        if (!router.currentMatch().isError())
+            router.push(QStringLiteral("/orders/1"));
+    });
+    router.go(QStringLiteral("/pos"));
+    EXPECT_TRUE(router.currentMatch().isError());
+    EXPECT_EQ(router.currentMatch().error, RouteError::NavigationLoop);
+    EXPECT_FALSE(router.canPop());
+}
+
 TEST_F(NavigationTest, PushThenPopReturns)
 {
     router.go(QStringLiteral("/pos"));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "platform/method_channel.h"
 
 namespace varnek {
@@ -64,6 +67,42 @@ TEST(MethodChannelTest, AwaitedCallIsNeverAnsweredInsideTheCallersFrame)
     EXPECT_FALSE(handled);
     QCoro::waitFor(std::move(pending));
     EXPECT_TRUE(handled);
+}
+
+// A caller on another thread (a worker that prints, say) reaches the handler on the
+// messenger's own thread, awaited or at once, and gets the answer back on its own.
+TEST(MethodChannelTest, HandlersRunOnTheMessengersThreadWhoeverCalls)
+{
+    ChannelMessenger messenger;
+    MethodChannel(messenger, QStringLiteral("c")).setMethodCallHandler([](const MethodCall& call) {
+        return MethodResult::success(
+            QVariantMap{{"thread", QVariant::fromValue<void*>(QThread::currentThread())},
+                        {"echo", call.arguments}});
+    });
+    QThread* const home = QThread::currentThread();
+
+    QVariant awaitedOn, nowOn, answerArrivedOn, echoed;
+    QThread worker;
+    QObject* inWorker = new QObject;
+    inWorker->moveToThread(&worker);
+    QObject::connect(&worker, &QThread::finished, inWorker, &QObject::deleteLater);
+    worker.start();
+    QMetaObject::invokeMethod(inWorker, [&] {
+        MethodChannel app(messenger, QStringLiteral("c"));
+        const MethodResult awaited = QCoro::waitFor(app.invokeMethod(QStringLiteral("where"), 7));
+        awaitedOn = awaited.value().toMap().value("thread");
+        echoed = awaited.value().toMap().value("echo");
+        answerArrivedOn = QVariant::fromValue<void*>(QThread::currentThread());
+        nowOn = app.invokeMethodNow(QStringLiteral("where")).value().toMap().value("thread");
+        worker.quit();
+    });
+    // The handler needs this thread's event loop while the worker waits.
+    while (!worker.wait(10))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(awaitedOn.value<void*>(), static_cast<void*>(home));
+    EXPECT_EQ(nowOn.value<void*>(), static_cast<void*>(home));
+    EXPECT_EQ(answerArrivedOn.value<void*>(), static_cast<void*>(&worker));
+    EXPECT_EQ(echoed.toInt(), 7);
 }
 
 } // namespace

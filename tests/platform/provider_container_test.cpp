@@ -209,6 +209,74 @@ TEST(ProviderContainerTest, FailedBuildLeavesNothingBehindAndIsRetried)
     EXPECT_EQ(container.read(flaky), 7);
 }
 
+// A provider whose rebuild throws, after a change heard from a click or a timer, does not
+// take the program down: its listeners hear the error, a read throws it, and the next change
+// that lets it build brings the listeners a value again. What watches it fails alike.
+TEST(ProviderContainerTest, ARebuildThatThrowsReachesTheListenersAsAnError)
+{
+    Graph g;
+    Provider<int> picky("pickyProvider", [&](Ref& ref) {
+        const int value = ref.watch(g.counterProvider).value;
+        if (value == 1)
+            throw std::runtime_error("one is not allowed");
+        return value;
+    });
+    Provider<int> above("aboveProvider", [&](Ref& ref) { return ref.watch(picky) + 100; });
+    ProviderContainer container;
+    std::vector<QString> heard;
+    const auto sub = container.listen(
+        picky, [&](const int& v) { heard.push_back(QString::number(v)); }, false,
+        [&](const QString& error) { heard.push_back(QStringLiteral("error: ") + error); });
+    std::vector<QString> heardAbove;
+    const auto subAbove = container.listen(
+        above, [&](const int& v) { heardAbove.push_back(QString::number(v)); }, false,
+        [&](const QString& error) { heardAbove.push_back(QStringLiteral("error: ") + error); });
+
+    // Emitted from a queued call, as a click's handler would.
+    QTimer::singleShot(0, [&] { container.notifier(g.counterProvider)->increment(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (std::vector<QString>{"error: one is not allowed"}));
+    EXPECT_EQ(heardAbove, (std::vector<QString>{"error: one is not allowed"}));
+    EXPECT_THROW(container.read(picky), std::runtime_error);
+
+    container.notifier(g.counterProvider)->increment();
+    EXPECT_EQ(heard, (std::vector<QString>{"error: one is not allowed", "2"}));
+    EXPECT_EQ(heardAbove, (std::vector<QString>{"error: one is not allowed", "102"}));
+    EXPECT_EQ(container.read(above), 102);
+}
+
+// When something a provider watches changes while that provider is still being built (a
+// provider it reads later in its recipe changes a setting it read earlier), the value it
+// was building is stale: it is built again, and its listeners hear the fresh one.
+TEST(ProviderContainerTest, AChangeDuringTheBuildBuildsAgainWithTheNewValue)
+{
+    Graph g;
+    int sideEffectRuns = 0;
+    Provider<int> sideEffect("sideEffectProvider", [&](Ref& ref) {
+        ++sideEffectRuns;
+        ref.read(g.counterProvider);
+        ref.container().notifier(g.counterProvider)->set(5);
+        return 0;
+    });
+    Provider<int> reader("readerProvider", [&](Ref& ref) {
+        const int seen = ref.watch(g.counterProvider).value;
+        ref.watch(sideEffect);
+        return seen;
+    });
+    ProviderContainer container;
+    EXPECT_EQ(container.read(reader), 5);
+    EXPECT_EQ(sideEffectRuns, 1);
+
+    // The same through a listener: it hears the value that holds once the build is over.
+    std::vector<int> heard;
+    const auto sub = container.listen(
+        reader, [&](const int& v) { heard.push_back(v); }, true);
+    container.notifier(g.counterProvider)->set(7);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), container.read(reader));
+    EXPECT_EQ(container.read(reader), container.read(g.counterProvider).value);
+}
+
 TEST(ProviderContainerTest, CycleIsRefusedInsteadOfRecursingForever)
 {
     const Provider<int>* second = nullptr;

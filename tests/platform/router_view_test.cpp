@@ -382,7 +382,8 @@ TEST(RouterViewFailures, AThrowingPageOrShellIsReplacedNotLetThrough)
             all << label->text();
         return all;
     }();
-    EXPECT_TRUE(texts.contains(QStringLiteral("no such column: price"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("no such column: price")))
+        << texts.join('|').toStdString();
 
     QString seenPage;
     QString seenError;

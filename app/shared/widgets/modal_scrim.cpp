@@ -41,10 +41,7 @@ protected:
 
 } // namespace
 
-ModalScrim::ModalScrim(QObject* parent) : QObject(parent)
-{
-    qApp->installEventFilter(this);
-}
+ModalScrim::ModalScrim(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 ModalScrim::~ModalScrim()
 {

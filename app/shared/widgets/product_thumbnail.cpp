@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/queries/product_queries.h"
 #include "core/services/background_work.h"
+#include "core/services/image_compression_service.h"
 #include "core/services/image_storage_service.h"
 #include "core/services/offline_image_service.h"
 #include "core/services/product_thumbnail_cache.h"
@@ -33,6 +34,8 @@ ProductThumbnailCache& caches() { return ProductThumbnailCache::instance(); }
 // bounds the memory of what is kept for drawing whatever the stored picture's size.
 QImage decodeWith(QImageReader& reader, int size)
 {
+    // A picture whose header claims a huge size is refused before it is decoded.
+    reader.setAllocationLimit(ImageCompressionService::decodeLimitMiB);
     const QSize original = reader.size();
     if (original.isValid() && std::min(original.width(), original.height()) > size) {
         reader.setScaledSize(original.scaled(size, size, Qt::KeepAspectRatioByExpanding));

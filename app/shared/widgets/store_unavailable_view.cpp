@@ -1,7 +1,7 @@
 #include "shared/widgets/store_unavailable_view.h"
 
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -125,7 +125,8 @@ StoreUnavailableView::StoreUnavailableView(StoreOpenFailure failure, std::functi
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
     };
-    m_path = code(QStringLiteral("storeUnavailablePath"), l.storeOpenFile(isolatedText(m_failure.path)));
+    m_path = code(QStringLiteral("storeUnavailablePath"),
+                  l.storeOpenFile(isolatedText(m_failure.path)));
     column->addWidget(m_path);
     if (!m_failure.detail.isEmpty())
         column->addWidget(code(QStringLiteral("storeUnavailableDetail"),

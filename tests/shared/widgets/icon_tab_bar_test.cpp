@@ -62,8 +62,9 @@ TEST(IconTabBarTest, TheIconSitsBesideTheLabelInEitherDirection)
             ASSERT_GE(e.iconLast, 0);
             ASSERT_GE(e.textLast, 0);
             const int gap = direction == Qt::LeftToRight ? e.textFirst - e.iconLast
-                                                          : e.iconFirst - e.textLast;
-            EXPECT_GE(gap, 4) << "tab " << i << " icon " << e.iconFirst << ".." << e.iconLast << " text " << e.textFirst << ".." << e.textLast;
+                                                         : e.iconFirst - e.textLast;
+            EXPECT_GE(gap, 4) << "tab " << i << " icon " << e.iconFirst << ".." << e.iconLast
+                              << " text " << e.textFirst << ".." << e.textLast;
             EXPECT_LE(gap, 16) << "tab " << i;
             // Centred together: as much room before the pair as after it.
             const int before = std::min(e.iconFirst, e.textFirst) - tab.left();

@@ -34,7 +34,8 @@ TEST(ModalScrimTest, AModalDialogDimsItsWindowWhileItIsOpen)
     settle();
     EXPECT_EQ(layer->geometry(), window.rect());
     const QImage shot = window.grab().toImage();
-    EXPECT_LT(shot.pixelColor(10, 10).lightness(), window.palette().color(QPalette::Window).lightness());
+    EXPECT_LT(shot.pixelColor(10, 10).lightness(),
+              window.palette().color(QPalette::Window).lightness());
 
     modal->reject();
     settle();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/current_language.h"
 #include "core/l10n/isolated_text.h"
+#include "core/services/image_compression_service.h"
 #include "core/services/window_service.h"
 #include "core/theme/sign_in_roles.h"
 #include "core/theme/token_roles.h"
@@ -531,7 +533,12 @@ BrandEmblem::BrandEmblem(QWidget* parent) : QWidget(parent), m_avatar(new Varnek
 void BrandEmblem::setLogoPath(const QString& path)
 {
     m_logoPath = path;
-    m_logo = path.isEmpty() ? QImage() : QImage(path);
+    m_logo = QImage();
+    if (!path.isEmpty()) {
+        QImageReader reader(path);
+        reader.setAllocationLimit(ImageCompressionService::decodeLimitMiB);
+        m_logo = reader.read();
+    }
     setUser(m_user);
 }
 
