@@ -90,6 +90,16 @@ void EngineWindow::leaveFullscreen()
     showMaximized();
 }
 
+void EngineWindow::bringForward()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    qCInfo(lcHost) << "brought forward for a second start";
+}
+
 void EngineWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);

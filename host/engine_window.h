@@ -34,6 +34,10 @@ public:
     // When set, closing the window ends the program's event loop with code 0.
     void setQuitWhenDestroyed(bool quit) { m_quitWhenDestroyed = quit; }
 
+    // For a second start of the program: shows the window again if it was minimised (in
+    // the mode it had), raises it and asks for the keyboard focus.
+    void bringForward();
+
     AppEngine* engine() const { return m_engine.get(); }
     bool isFullscreenFlag() const { return m_fullscreen; }
 

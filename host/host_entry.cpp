@@ -1,6 +1,7 @@
 #include "host_entry.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QSocketNotifier>
 
@@ -12,6 +13,8 @@
 
 #include "command_line.h"
 #include "engine_window.h"
+#include "platform/app_folders.h"
+#include "platform/single_instance.h"
 #include "varnek_version.h"
 
 namespace varnek::host {
@@ -79,12 +82,31 @@ int runHost(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("varnek-pos"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/host/varnek-pos.png")));
 
+    // Two copies over one support folder would each write back their own view of its
+    // files and lose the other's changes: a second start brings the first one forward.
+    const QString supportFolder = AppFolders::support();
+    SingleInstance instance(supportFolder);
+    switch (instance.claim()) {
+    case SingleInstance::Claim::primary: break;
+    case SingleInstance::Claim::handedOver:
+        qCInfo(lcHost) << "already running over" << supportFolder << "- brought it forward";
+        return 0;
+    case SingleInstance::Claim::heldElsewhere:
+        std::fprintf(stderr,
+                     "varnek-pos: another copy is running over %s but does not answer; close "
+                     "it before starting again\n",
+                     QFile::encodeName(supportFolder).constData());
+        return 1;
+    }
+
     auto window = std::make_unique<EngineWindow>(EngineProject{std::move(arguments)});
     if (!window->create(QStringLiteral("Varnek POS"), QPoint(10, 10), QSize(1280, 720))) {
         window.reset();
         return 1;
     }
     window->setQuitWhenDestroyed(true);
+    QObject::connect(&instance, &SingleInstance::handoverRequested, window.get(),
+                     [&window] { window->bringForward(); });
 
     std::unique_ptr<QSocketNotifier> signals;
     if (g_signalPipe[1] >= 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/app_folders.h"
 #include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,7 +173,6 @@ void Preferences::load()
     switch (file.state) {
     case FileContents::State::Missing: return;
     case FileContents::State::Unreadable:
-        m_fileUnreadable = true;
         qCWarning(lcPreferences) << "cannot read" << m_path << ":" << file.error
                                  << "- it will not be written over";
         return;
@@ -180,11 +180,9 @@ void Preferences::load()
     }
     Parsed parsed = parseFile(file.bytes);
     m_entries = std::move(parsed.entries);
-    if (parsed.damaged) {
-        m_damagedBytes = file.bytes;
+    if (parsed.damaged)
         qCWarning(lcPreferences) << m_path << "is damaged; kept" << m_entries.size()
                                  << "readable entries";
-    }
 }
 
 std::optional<QJsonValue> Preferences::valueOf(const QString& key, const QString& type) const
@@ -273,72 +271,103 @@ QStringList Preferences::keys() const
     return m_entries.keys();
 }
 
-bool Preferences::remove(const QString& key) { return store(key, std::nullopt); }
+bool Preferences::remove(const QString& key)
+{
+    return update(key, [&key](Entries& entries) { entries.remove(key); });
+}
 
 bool Preferences::clear()
 {
-    QStringList removed;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_entries.isEmpty())
-            return true;
-        if (!persist({}))
-            return false;
-        removed = m_entries.keys();
-        m_entries.clear();
-    }
-    for (const QString& key : std::as_const(removed))
-        Q_EMIT changed(key);
-    return true;
+    return update(QStringLiteral("every key"), [](Entries& entries) { entries.clear(); });
 }
 
 bool Preferences::store(const QString& key, std::optional<QJsonObject> entry)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        // Saving what is already stored costs a disk write and wakes every listener for
-        // nothing (carts are saved after each change, often unchanged).
-        if (entry) {
-            const auto current = m_entries.constFind(key);
-            if (current != m_entries.cend() && *current == *entry)
-                return true;
-        }
-        Entries next = m_entries;
+    return update(key, [&key, &entry](Entries& entries) {
         if (entry)
-            next.insert(key, *entry);
-        else if (next.remove(key) == 0)
-            return true;
-        if (!persist(next)) {
-            qCWarning(lcPreferences) << "not stored:" << key;
-            return false;
-        }
-        m_entries = std::move(next);
-    }
-    Q_EMIT changed(key);
-    return true;
+            entries.insert(key, *entry);
+        else
+            entries.remove(key);
+    });
 }
 
-bool Preferences::persist(const Entries& entries)
+namespace {
+
+// Keys whose entry is not the same in both.
+QStringList differingKeys(const QMap<QString, QJsonObject>& before,
+                          const QMap<QString, QJsonObject>& after)
 {
-    if (m_fileUnreadable) {
-        qCWarning(lcPreferences) << "not writing" << m_path << "because it could not be read";
-        return false;
+    QStringList keys;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const auto other = after.constFind(it.key());
+        if (other == after.cend() || *other != it.value())
+            keys.append(it.key());
     }
-    if (m_damagedBytes) {
-        const QString copy = keepDamagedCopy(m_path, *m_damagedBytes, FileAccess::Shared);
-        if (copy.isEmpty()) {
-            qCWarning(lcPreferences)
-                << "cannot keep a copy of the damaged" << m_path << "so it is not written over";
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (!before.contains(it.key()))
+            keys.append(it.key());
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+} // namespace
+
+bool Preferences::update(const QString& what, const std::function<void(Entries&)>& change)
+{
+    QStringList changedKeys;
+    {
+        QMutexLocker lock(&m_mutex);
+        // Another process or another object over this file may have written since we last
+        // looked: the change goes into what the file holds now, never into an old copy.
+        const FileWriteLock fileLock(m_path);
+        if (!fileLock.acquired()) {
+            qCWarning(lcPreferences).noquote() << "not stored:" << what << "-" << fileLock.error();
             return false;
         }
-        qCWarning(lcPreferences) << "damaged" << m_path << "kept as" << copy;
-        m_damagedBytes.reset();
+        const FileContents file = readWholeFile(m_path);
+        Entries current;
+        std::optional<QByteArray> damagedBytes;
+        switch (file.state) {
+        case FileContents::State::Missing: break;
+        case FileContents::State::Unreadable:
+            qCWarning(lcPreferences)
+                << "not writing" << m_path << "because it cannot be read:" << file.error;
+            return false;
+        case FileContents::State::Read: {
+            Parsed parsed = parseFile(file.bytes);
+            current = std::move(parsed.entries);
+            if (parsed.damaged)
+                damagedBytes = file.bytes;
+            break;
+        }
+        }
+
+        Entries next = current;
+        change(next);
+        // Saving what is already stored costs a disk write and wakes every listener for
+        // nothing (carts are saved after each change, often unchanged).
+        if (next != current) {
+            if (damagedBytes) {
+                const QString copy = keepDamagedCopy(m_path, *damagedBytes, FileAccess::Shared);
+                if (copy.isEmpty()) {
+                    qCWarning(lcPreferences) << "cannot keep a copy of the damaged" << m_path
+                                             << "so it is not written over";
+                    return false;
+                }
+                qCWarning(lcPreferences) << "damaged" << m_path << "kept as" << copy;
+            }
+            QString error;
+            if (!writeFileAtomically(m_path, fileText(next), FileAccess::Shared, &error)) {
+                qCWarning(lcPreferences).noquote() << "not stored:" << what << "-" << error;
+                return false;
+            }
+        }
+        changedKeys = differingKeys(m_entries, next);
+        m_entries = std::move(next);
     }
-    QString error;
-    if (!writeFileAtomically(m_path, fileText(entries), FileAccess::Shared, &error)) {
-        qCWarning(lcPreferences).noquote() << error;
-        return false;
-    }
+    for (const QString& key : std::as_const(changedKeys))
+        Q_EMIT changed(key);
     return true;
 }
 

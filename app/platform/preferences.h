@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace varnek {
@@ -18,14 +19,19 @@ namespace varnek {
 // stays a list; doubles are written with every digit they need to read back exactly.
 // A value is only readable as the type it was stored as: any other getter gives nullopt.
 //
-// Writes: every set, remove and clear rewrites the file at once, atomically. When the file
-// cannot be written the call returns false and nothing changes: memory keeps the old
-// value, the file stays whole, and `changed` is not emitted. So what is in memory is always
-// what the file holds. setDouble refuses NaN and infinities (JSON has no text for them).
+// Writes: every set, remove and clear re-reads the file, applies its one change to what the
+// file holds at that moment and rewrites it atomically, all under "preferences.json.lock".
+// So a key written by anyone else (another process, another object over the same file)
+// is never dropped, and the in-memory view is refreshed from the file at each write;
+// `changed` is emitted for every key whose value differs from the view before. Setting
+// what the file already holds writes nothing. When the file cannot be written (or its lock
+// cannot be had within a few seconds) the call returns false and nothing changes: memory
+// keeps its old view, the file stays whole, and `changed` is not emitted. setDouble
+// refuses NaN and infinities (JSON has no text for them).
 //
 // Loading: a missing file is an empty store. A damaged file (not JSON, cut short, entries
 // of the wrong shape) keeps every entry that still reads; the broken ones are dropped.
-// Before the first write replaces such a file, its bytes are kept beside it as
+// Before a write replaces such a file, its bytes are kept beside it as
 // "preferences.json.damaged-<local time>"; if that copy cannot be written, the write fails.
 // A file that exists but cannot be read at all is never written over: every write fails.
 // Entries with a type from another version are kept and written back unchanged.
@@ -81,14 +87,13 @@ private:
     void load();
     std::optional<QJsonValue> valueOf(const QString& key, const QString& type) const;
     bool store(const QString& key, std::optional<QJsonObject> entry);
-    bool persist(const Entries& entries);
+    // Re-reads the file under its lock, applies `change` to what it holds and writes the
+    // result when it differs; then takes the result as the in-memory view.
+    bool update(const QString& what, const std::function<void(Entries&)>& change);
 
     const QString m_path;
     mutable QMutex m_mutex;
     Entries m_entries;
-    // The damaged file's bytes, until a copy of them is kept.
-    std::optional<QByteArray> m_damagedBytes;
-    bool m_fileUnreadable = false;
 };
 
 } // namespace varnek

@@ -2,6 +2,7 @@
 
 #include "platform/app_folders.h"
 #include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,6 +21,8 @@
 #include <qt6keychain/keychain.h>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcSecureStore, "varnek.secure_store", QtInfoMsg)
 
@@ -154,28 +157,45 @@ std::optional<QString> readSecret(const QString& path, const QString& key)
     return it == secrets.values.constEnd() ? std::nullopt : std::optional(*it);
 }
 
-bool writeSecret(const QString& path, const QString& key, const QString& value)
+// Re-reads the file under its lock and writes back what it holds now with the one change,
+// so a secret written meanwhile by another process or another store object is kept.
+bool changeSecrets(const QString& path, const QString& what,
+                   const std::function<bool(QHash<QString, QString>&)>& change)
 {
+    securePlaceFor(path);
+    const FileWriteLock lock(path);
+    if (!lock.acquired()) {
+        qCWarning(lcSecureStore).noquote() << "not stored:" << what << "-" << lock.error();
+        return false;
+    }
     const SecretsFile secrets = loadSecrets(path);
+    if (secrets.state == SecretsFile::State::Unreadable) {
+        qCWarning(lcSecureStore) << "not writing" << path << "because it could not be read";
+        return false;
+    }
     QHash<QString, QString> values = secrets.values;
-    values.insert(key, value);
+    if (!change(values))
+        return true;
     if (saveSecrets(path, secrets, values))
         return true;
-    qCWarning(lcSecureStore) << "not stored:" << key;
+    qCWarning(lcSecureStore) << "not stored:" << what;
     return false;
+}
+
+bool writeSecret(const QString& path, const QString& key, const QString& value)
+{
+    return changeSecrets(path, key, [&](QHash<QString, QString>& values) {
+        values.insert(key, value);
+        return true;
+    });
 }
 
 bool removeSecret(const QString& path, const QString& key)
 {
-    const SecretsFile secrets = loadSecrets(path);
-    if (!secrets.values.contains(key))
-        return secrets.state != SecretsFile::State::Unreadable;
-    QHash<QString, QString> values = secrets.values;
-    values.remove(key);
-    if (saveSecrets(path, secrets, values))
-        return true;
-    qCWarning(lcSecureStore) << "not removed:" << key;
-    return false;
+    return changeSecrets(path, key, [&](QHash<QString, QString>& values) {
+        // A key that is not there needs no write.
+        return values.remove(key) > 0;
+    });
 }
 
 template <typename T, typename Work>

@@ -44,7 +44,10 @@ private:
 
 // A JSON object of key -> value in a file only its owner can read or write (0600, folder
 // 0700). If the file was loosened by someone, its permissions are tightened again on the
-// next access. Every write replaces the file atomically. A damaged file reads as empty;
+// next access. Every write re-reads the file and changes only its own key in what the file
+// holds at that moment, under "<file>.lock", then replaces the file atomically: a secret
+// written meanwhile by another process or another store object is kept. A write whose lock
+// cannot be had within a few seconds fails. A damaged file reads as empty;
 // before a write replaces it, its bytes are kept beside it as "<file>.damaged-<local time>",
 // and when that copy cannot be kept the write fails. Disk work runs on a worker thread,
 // one operation at a time in the order they were asked for.

@@ -108,6 +108,22 @@ TEST_F(EngineWindowTest, MinimisingKeepsTheFullscreenFlag)
     }
 }
 
+// A second start of the program brings a minimised window back the way it was left.
+TEST_F(EngineWindowTest, BringingForwardRestoresAMinimisedWindowInItsMode)
+{
+    for (const bool fullscreen : {true, false}) {
+        call(QStringLiteral("setFullscreen"), fullscreen);
+        call(QStringLiteral("minimize"));
+        ASSERT_TRUE(window->isMinimized());
+        window->bringForward();
+        EXPECT_FALSE(window->isMinimized()) << fullscreen;
+        EXPECT_TRUE(window->isVisible()) << fullscreen;
+        EXPECT_EQ(window->isFullScreen(), fullscreen);
+        EXPECT_EQ(window->isMaximized(), !fullscreen);
+        EXPECT_EQ(reportedFullscreen(), fullscreen);
+    }
+}
+
 TEST_F(EngineWindowTest, FlagFollowsFullscreenChangesMadeOutsideTheChannel)
 {
     window->setWindowState(Qt::WindowFullScreen); // as a window-manager shortcut would

@@ -50,6 +50,48 @@ TEST(ProgramTest, ShowsItsWindowAndEndsWithZeroWhenClosed)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// Two copies over one support folder would lose each other's writes: the second start
+// brings the first forward and ends.
+TEST(ProgramTest, SecondStartOverTheSameFolderBringsTheFirstForwardAndEnds)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = environment(QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(VARNEK_HOST_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QByteArray firstLog;
+    const auto firstLogHas = [&](const QByteArray& text) {
+        return varnek::testing::waitUntil(
+                   [&] {
+                       first.waitForReadyRead(20);
+                       firstLog += first.readAll();
+                       return firstLog.contains(text) || first.state() == QProcess::NotRunning;
+                   },
+                   30000)
+               && firstLog.contains(text);
+    };
+    ASSERT_TRUE(firstLogHas("first frame shown")) << firstLog.constData();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(VARNEK_HOST_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    const QByteArray secondLog = second.readAll();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << secondLog.constData();
+    EXPECT_FALSE(secondLog.contains("first frame shown")) << "the second start opened a window";
+    EXPECT_TRUE(firstLogHas("brought forward for a second start")) << firstLog.constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST(ProgramTest, WithoutADisplayEndsWithOneAndSaysWhy)
 {
     QProcess program;
