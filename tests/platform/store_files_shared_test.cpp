@@ -108,7 +108,15 @@ TEST_P(SharedStoreFilesTest, TwoProcessesWritingAtOnceKeepEveryKey)
         ASSERT_TRUE(writer->waitForEnd(120000)) << writer->output().constData();
         EXPECT_EQ(writer->exitCode(), 0) << writer->output().constData();
     }
-    EXPECT_EQ(GetParam().keysHoldingTheirName(file()), expectedKeys());
+    const QStringList kept = GetParam().keysHoldingTheirName(file());
+    QStringList lost;
+    for (const QString& key : expectedKeys())
+        if (!kept.contains(key))
+            lost.append(key);
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << expectedKeys().size()
+                                << " keys lost, among them: "
+                                << lost.mid(0, 10).join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(kept.size(), expectedKeys().size());
     EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".lock"))) << "the lock was left behind";
 }
 
