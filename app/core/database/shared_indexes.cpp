@@ -108,4 +108,30 @@ void createWalletOrderUuidIndex(SqlConnection& connection)
         QStringLiteral("🔴 [v100] فهرسُ related_order_uuid أخفق: "));
 }
 
+void createLookupIndexes(SqlConnection& connection)
+{
+    static const IndexSpec lookups[] = {
+        // The balance heal and the till list ask for one product in one warehouse; the
+        // product alone (the card-stock heal) is served by the same index.
+        {"idx_ledger_product_warehouse", "stock_ledger", "product_id, warehouse_id"},
+        {"idx_customers_phone", "customers", "phone"},
+        {"idx_product_barcodes_product", "product_barcodes", "product_id"},
+        {"idx_stamp_rewards_code", "stamp_rewards", "code"},
+        {"idx_task_completions_completed_at", "employee_task_completions", "completed_at"},
+    };
+    for (const IndexSpec& index : lookups) {
+        // Tables made on first use may not be there yet; the next opening makes their index.
+        bool present = false;
+        try {
+            present = connection
+                          .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = "
+                                                 "'table' AND name = ?"),
+                                  {QString::fromLatin1(index.table)})
+                          .isValid();
+        } catch (const std::exception&) {}
+        if (present)
+            stmtSafe(connection, indexSql(index));
+    }
+}
+
 } // namespace varnek::shared_indexes

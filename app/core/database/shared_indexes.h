@@ -23,5 +23,11 @@ void createIndexesGuarded(SqlConnection& connection);
 void createBatchLedgerIndex(SqlConnection& connection);
 void createWalletOrderUuidIndex(SqlConnection& connection);
 
+// The indexes the shared lookups and heals rely on (a product's ledger in one warehouse, a
+// customer's phone, a product's extra barcodes, a stamp code, a day's task completions).
+// Made at every opening, so a file whose once-per-version pass already ran gets them too;
+// a table the file does not have is passed over, and a failure is printed and swallowed.
+void createLookupIndexes(SqlConnection& connection);
+
 } // namespace shared_indexes
 } // namespace varnek

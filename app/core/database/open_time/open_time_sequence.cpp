@@ -599,6 +599,7 @@ void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVer
         throw SchemaDowngradeRefused(*storedVersion, currentVersion);
 
     applyPerOpenSettings(connection);
+    shared_indexes::createLookupIndexes(connection);
 
     if (storedVersion && *storedVersion == currentVersion
         && markerHolds(connection, currentVersion))

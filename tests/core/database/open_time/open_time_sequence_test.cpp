@@ -246,6 +246,38 @@ TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
     EXPECT_EQ(runs, 5);
 }
 
+// A file whose pass already ran at this version still gets the lookup indexes the
+// heals and scans rely on, at its next opening.
+TEST_F(OpenTimeSequenceTest, EveryOpeningMakesTheLookupIndexes)
+{
+    const QString name = QStringLiteral("indexes.db");
+    openThroughTheWholePath(name);
+    const QStringList lookups = {
+        QStringLiteral("idx_ledger_product_warehouse"), QStringLiteral("idx_customers_phone"),
+        QStringLiteral("idx_product_barcodes_product"), QStringLiteral("idx_stamp_rewards_code"),
+        QStringLiteral("idx_task_completions_completed_at")};
+    SqlConnection connection(supportPath(name));
+    auto present = [&connection](const QString& index) {
+        return connection
+            .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                    {index})
+            .isValid();
+    };
+    for (const QString& index : lookups) {
+        EXPECT_TRUE(present(index)) << index.toStdString();
+        connection.execute(QStringLiteral("DROP INDEX %1").arg(index));
+    }
+    // A table the file does not have yet holds the opening up for nothing.
+    connection.execute(QStringLiteral("DROP TABLE employee_task_completions"));
+
+    open_time::runOpenTimeSequence(connection, 107, 107);
+    EXPECT_EQ(markerOf(connection), QStringLiteral("107"));
+    for (const QString& index : lookups) {
+        const bool onMissingTable = index == QLatin1String("idx_task_completions_completed_at");
+        EXPECT_EQ(present(index), !onMissingTable) << index.toStdString();
+    }
+}
+
 class OpenTimeSequenceOldFileTest : public OpenTimeSequenceTest
 {
 protected:
