@@ -11,10 +11,13 @@ namespace {
 
 const QString kLiveProductByBarcode = QStringLiteral(
     "SELECT * FROM products WHERE barcode = ? AND deleted_at IS NULL ORDER BY id LIMIT 1");
-const QString kLiveExtraBarcode = QStringLiteral(
-    "SELECT * FROM product_barcodes WHERE barcode = ? AND deleted_at IS NULL ORDER BY id LIMIT 1");
-const QString kLiveProductById = QStringLiteral(
-    "SELECT * FROM products WHERE id = ? AND deleted_at IS NULL LIMIT 1");
+// An extra barcode counts only while its product is live: a deleted product's old rows
+// must neither answer a scan nor hide the same code on a live product. The unary "+" keeps
+// the planner on the barcode index: without statistics it may take the deleted_at index
+// instead, which holds the whole live catalogue under one key.
+const QString kLiveProductsByExtraBarcode = QStringLiteral(
+    "SELECT p.* FROM product_barcodes b JOIN products p ON p.id = b.product_id "
+    "WHERE b.barcode = ? AND +b.deleted_at IS NULL AND +p.deleted_at IS NULL ORDER BY b.id");
 
 bool allAsciiDigits(const QString& text)
 {
@@ -35,13 +38,11 @@ QChar ean13CheckDigit(const QString& twelveDigits)
     return QChar('0' + (10 - sum % 10) % 10);
 }
 
-// The product an extra barcode points at, when both are live.
+// The live product of the oldest live extra barcode with this code.
 std::optional<Product> productByExtraBarcode(SqlConnection& connection, const QString& code)
 {
-    const auto extra = selectFirst<ProductBarcode>(connection, kLiveExtraBarcode, {code});
-    if (!extra)
-        return std::nullopt;
-    return selectFirst<Product>(connection, kLiveProductById, {extra->productId});
+    return selectFirst<Product>(connection,
+                                kLiveProductsByExtraBarcode + QStringLiteral(" LIMIT 1"), {code});
 }
 
 std::optional<Product> productByCode(SqlConnection& connection, const QString& code)
@@ -181,10 +182,12 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
             marks.append(QStringLiteral("?"));
             args.append(variant);
         }
+        // "+deleted_at": three keys of the barcode index, never the whole live catalogue
+        // under the deleted_at index, which the planner prefers for an IN list.
         const auto byPadded = selectRows<Product>(
             connection,
             QStringLiteral(
-                "SELECT * FROM products WHERE barcode IN (%1) AND deleted_at IS NULL ORDER BY id")
+                "SELECT * FROM products WHERE barcode IN (%1) AND +deleted_at IS NULL ORDER BY id")
                 .arg(marks.join(QStringLiteral(", "))),
             args);
         say(QStringLiteral("query products.barcode in {%1} -> %2 row(s)")
@@ -196,20 +199,13 @@ std::optional<Product> ProductLookupQueries::getProductByScaleCode(SqlConnection
         }
     }
 
-    const auto extras = selectRows<ProductBarcode>(
-        connection,
-        QStringLiteral(
-            "SELECT * FROM product_barcodes WHERE barcode = ? AND deleted_at IS NULL ORDER BY id"),
-        {code});
+    const auto byExtra = selectRows<Product>(connection, kLiveProductsByExtraBarcode, {code});
     say(QStringLiteral("query productBarcodes.barcode == %1 -> %2 row(s)")
             .arg(quoted(code))
-            .arg(extras.size()));
-    if (!extras.empty()) {
-        if (auto product = selectFirst<Product>(connection, kLiveProductById,
-                                                {extras.front().productId})) {
-            say(matchLine("extra barcode", *product));
-            return product;
-        }
+            .arg(byExtra.size()));
+    if (!byExtra.empty()) {
+        say(matchLine("extra barcode", byExtra.front()));
+        return byExtra.front();
     }
 
     // The code on a label is the product's barcode, never its row id: row ids differ from

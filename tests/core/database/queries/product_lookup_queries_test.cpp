@@ -108,13 +108,13 @@ TEST(ProductLookupQueriesTest, BarcodeScansFindTheRightProduct)
         {"0777", "Pain"},
         {"extra-1", "<none>"},
         {"SAME", "Principal"},
-        // Deleted rows never match; an extra barcode of a deleted product goes on to the
-        // variants (not to the other rows with the same code).
+        // Deleted rows never match, and an extra barcode counts only on a live product: an
+        // older row of a deleted product neither answers nor hides the live product's.
         {"DEL-1", "<none>"},
         {"RET-1", "<none>"},
         {"EXTRA-DEL", "<none>"},
         {"EXTRA-GONE", "<none>"},
-        {"0555", "Cinq"},
+        {"0555", "Autre"},
         // Two live products with one barcode: the lower id.
         {"DUP-1", "Double A"},
     };
@@ -166,6 +166,8 @@ TEST(ProductLookupQueriesTest, ScaleCodesFindByBarcodePaddedOrExtraButNeverById)
     cat.extra(cheese, QStringLiteral("881"));
     cat.extra(gone, QStringLiteral("882"));
     cat.extra(cheese, QStringLiteral("883"), /*deleted=*/true);
+    cat.extra(gone, QStringLiteral("884"));
+    cat.extra(cheese, QStringLiteral("884"));
 
     struct Case
     {
@@ -182,6 +184,7 @@ TEST(ProductLookupQueriesTest, ScaleCodesFindByBarcodePaddedOrExtraButNeverById)
         {"881", "Fromage"},
         {"882", "<none>"},
         {"883", "<none>"},
+        {"884", "Fromage"},
         {"123", "<none>"},
         {"", "<none>"},
         {"  ", "<none>"},
@@ -204,6 +207,9 @@ TEST(ProductLookupQueriesTest, ScaleLookupTellsEachStep)
     cat.product(QStringLiteral("Pommes"), QStringLiteral("PM"), false, 43);
     cat.product(QStringLiteral("Dattes"), QStringLiteral("000042"), false, 7);
     const qint64 cheese = cat.product(QStringLiteral("Fromage"), std::nullopt, false, 9);
+    // The same extra barcode on a deleted product, older: not a row the label can use.
+    const qint64 gone = cat.product(QStringLiteral("Retire"), std::nullopt, true, 11);
+    cat.extra(gone, QStringLiteral("PX-9"));
     cat.extra(cheese, QStringLiteral("PX-9"));
 
     struct Case
