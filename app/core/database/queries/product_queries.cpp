@@ -122,25 +122,36 @@ QCoro::Task<ProductList> ProductQueries::getProductsByIds(QList<qint64> ids)
         [ids = std::move(ids)](SqlConnection& c) { return getProductsByIds(c, ids); });
 }
 
-ProductList ProductQueries::getProductsByIds(SqlConnection& connection, const QList<qint64>& ids)
-{
-    return selectByIds(connection, QStringLiteral("SELECT * FROM products WHERE id IN ("), ids);
-}
-
 namespace {
-QList<qint64> positiveDistinct(const QList<qint64>& ids)
+QList<qint64> distinctIds(const QList<qint64>& ids)
 {
     QList<qint64> kept;
     QSet<qint64> seen;
     for (const qint64 id : ids) {
-        if (id > 0 && !seen.contains(id)) {
+        if (!seen.contains(id)) {
             seen.insert(id);
             kept.append(id);
         }
     }
     return kept;
 }
+QList<qint64> positiveDistinct(const QList<qint64>& ids)
+{
+    QList<qint64> positive;
+    for (const qint64 id : ids) {
+        if (id > 0)
+            positive.append(id);
+    }
+    return distinctIds(positive);
+}
 } // namespace
+
+ProductList ProductQueries::getProductsByIds(SqlConnection& connection, const QList<qint64>& ids)
+{
+    // One IN list answers a repeated id once, but two slices would each answer it.
+    return selectByIds(connection, QStringLiteral("SELECT * FROM products WHERE id IN ("),
+                       distinctIds(ids));
+}
 
 QCoro::Task<ProductList> ProductQueries::getProductsLiteByIds(QList<qint64> ids)
 {

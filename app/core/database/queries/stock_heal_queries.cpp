@@ -133,13 +133,14 @@ void StockHealQueries::healWarehouseBalances(SqlConnection& connection)
             "                      WHERE p.id = warehouse_balances.product_id)) > ?"),
         {now, kTolerance});
 
-    // The main warehouse, a live one first when several are marked; warehouse 1 without any.
+    // The live main warehouse; warehouse 1 without any. A deleted warehouse is no home
+    // for stock, even when it is still marked main.
     const QVariant marked = connection.scalar(QStringLiteral(
-        "SELECT id FROM warehouses WHERE is_main = 1 ORDER BY deleted_at IS NOT NULL, id LIMIT 1"));
+        "SELECT id FROM warehouses WHERE is_main = 1 AND deleted_at IS NULL ORDER BY id LIMIT 1"));
     const qint64 mainId = marked.isValid() ? marked.toLongLong() : 1;
 
-    // Seeded balances must belong to a warehouse that exists; without one the card stock
-    // stays where it is until a main warehouse does.
+    // Seeded balances must belong to a live warehouse; without one the card stock stays
+    // where it is until a main warehouse exists.
     connection.execute(
         QStringLiteral(
             "INSERT OR IGNORE INTO warehouse_balances (warehouse_id, product_id, quantity, "
@@ -147,7 +148,7 @@ void StockHealQueries::healWarehouseBalances(SqlConnection& connection)
             "SELECT ?, p.id, p.stock, ? FROM products p "
             "WHERE p.deleted_at IS NULL AND p.stock > 0 "
             "  AND NOT EXISTS (SELECT 1 FROM warehouse_balances b WHERE b.product_id = p.id) "
-            "  AND EXISTS (SELECT 1 FROM warehouses w WHERE w.id = ?)"),
+            "  AND EXISTS (SELECT 1 FROM warehouses w WHERE w.id = ? AND w.deleted_at IS NULL)"),
         {mainId, now, mainId});
 }
 

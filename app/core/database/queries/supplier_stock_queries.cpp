@@ -100,6 +100,10 @@ WarehouseQuantityMap SupplierStockQueries::warehouseQuantities(SqlConnection& co
     return map;
 }
 
+// Quotes, proformas and purchase orders are drafts: their lines sold nothing. A line that
+// an after-sale edit removed keeps its row (soft-deleted, quantity 0) but is no longer sold.
+#define VARNEK_DRAFT_DOCUMENT_TYPES "('devis', 'quotation', 'proforma', 'bonDeCommande')"
+
 std::vector<TodaySoldItem> SupplierStockQueries::soldItems(SqlConnection& connection,
                                                            const LocalDayWindow& day)
 {
@@ -111,7 +115,9 @@ std::vector<TodaySoldItem> SupplierStockQueries::soldItems(SqlConnection& connec
             "SELECT order_items.*, orders.created_at AS order_created_at FROM order_items "
             "INNER JOIN orders ON orders.id = order_items.order_id "
             "WHERE orders.created_at >= ? AND orders.created_at < ? AND orders.deleted_at IS NULL "
-            "AND order_items.sold = 1 ORDER BY orders.created_at DESC"),
+            "AND order_items.sold = 1 AND order_items.deleted_at IS NULL "
+            "AND COALESCE(orders.document_type, '') NOT IN " VARNEK_DRAFT_DOCUMENT_TYPES " "
+            "ORDER BY orders.created_at DESC"),
         {day.start, day.end}, [&](const SqlCursor& cursor) {
             if (!indexes) {
                 indexes.emplace(OrderItem::schema(), cursor);

@@ -280,6 +280,8 @@ TEST_F(ProductQueriesTest, ManyIdsAreReadInSlices)
         },
         {QStringLiteral("products")}));
     EXPECT_EQ(QCoro::waitFor(queries.getProductsByIds(ids)).size(), 1203u);
+    // A repeat that lands in another slice is still one product.
+    EXPECT_EQ(QCoro::waitFor(queries.getProductsByIds(ids + ids)).size(), 1203u);
     EXPECT_EQ(QCoro::waitFor(queries.getProductsLiteByIds(ids + ids)).size(), 1203u);
 }
 

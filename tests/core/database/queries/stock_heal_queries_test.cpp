@@ -280,6 +280,24 @@ TEST_F(StockHealQueriesTest, WithoutAMainWarehouseSeedingGoesToWarehouseOneWhenI
     EXPECT_DOUBLE_EQ(quantity(1, four).toDouble(), 4);
 }
 
+// A deleted warehouse still marked main is no home for stock: the live main one takes the
+// seed, and with none the stock stays on the card, even when the deleted one is number 1.
+TEST_F(StockHealQueriesTest, SeedingNeverGoesToADeletedWarehouse)
+{
+    const qint64 deletedMain = warehouse(QStringLiteral("OLD"), true, true);
+    ASSERT_EQ(deletedMain, 1);
+    const qint64 four = product(4);
+    testing::rethrowFailure(queries.healWarehouseBalances());
+    EXPECT_EQ(count(QStringLiteral("warehouse_balances")), 0);
+
+    const qint64 liveMain = warehouse(QStringLiteral("M"), true);
+    testing::rethrowFailure(queries.healWarehouseBalances());
+    EXPECT_DOUBLE_EQ(quantity(liveMain, four).toDouble(), 4);
+    EXPECT_EQ(count(QStringLiteral("warehouse_balances"),
+                    QStringLiteral("warehouse_id = %1").arg(deletedMain)),
+              0);
+}
+
 TEST_F(StockHealQueriesTest, ASecondHealChangesNothing)
 {
     const qint64 main = warehouse(QStringLiteral("M"), true);

@@ -300,6 +300,44 @@ TEST(SupplierStockQueriesReadTest, TodaysLinesAreTheLiveSoldOnesOfTheLocalDay)
     }
 }
 
+// Only what left the shop today: a draft's lines and a line an after-sale edit removed
+// never count as sold.
+TEST(SupplierStockQueriesReadTest, TodaysLinesLeaveOutDraftsAndLinesAnEditRemoved)
+{
+    struct Case
+    {
+        const char* label;
+        const char* documentType;
+        bool lineRemoved;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {"an invoice", "invoice", false, true},
+        {"a sale without a type", "", false, true},
+        {"a delivery note", "bonDeLivraison", false, true},
+        {"a quote", "devis", false, false},
+        {"a quote under its other name", "quotation", false, false},
+        {"a proforma", "proforma", false, false},
+        {"a purchase order", "bonDeCommande", false, false},
+        {"an invoice line removed by an edit", "invoice", true, false},
+    };
+    const QDate date(2026, 6, 10);
+    const qint64 noon = QDateTime(date, QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch();
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.label);
+        Sales sales;
+        const qint64 line = sales.order(noon);
+        sales.c.execute(QStringLiteral("UPDATE orders SET document_type = ?"),
+                        {QString::fromLatin1(tc.documentType)});
+        if (tc.lineRemoved)
+            sales.c.execute(
+                QStringLiteral("UPDATE order_items SET quantity = 0, deleted_at = ? WHERE id = ?"),
+                {noon + 60, line});
+        const auto items = Q::soldItems(sales.c, LocalDayWindow::of(date));
+        EXPECT_EQ(items.size(), tc.listed ? 1u : 0u);
+    }
+}
+
 TEST_F(SupplierStockQueriesTest, TheTodayStreamKeepsTheDayItStartedOn)
 {
     // Late on the 25-hour day: an hour past what 86,400 seconds from midnight would reach.
