@@ -100,6 +100,9 @@ QString phoneKey() { return QStringLiteral("substr(%1, -9)").arg(kCleanPhone); }
 
 const QString kNameKey = QStringLiteral("lower(trim(COALESCE(name, '')))");
 
+#define STAMP_COLUMNS                                                                              \
+    "COALESCE(stamp_count, 0) AS stamp_count, COALESCE(stamp_earned, 0) AS stamp_earned"
+
 const QString kAnonymousConsidered = QStringLiteral(
     "deleted_at IS NULL AND trim(COALESCE(name, '')) <> '' AND trim(COALESCE(phone, '')) = '' "
     "AND trim(COALESCE(email, '')) = '' AND trim(COALESCE(national_id, '')) = ''");
@@ -112,6 +115,8 @@ DedupeCustomer customerAt(const SqlRows& rows, std::size_t i)
     c.totalPurchases = rows.value(i, QStringLiteral("total_purchases")).toDouble();
     c.totalPaid = rows.value(i, QStringLiteral("total_paid")).toDouble();
     c.loyaltyWallet = rows.value(i, QStringLiteral("loyalty_wallet")).toDouble();
+    c.stampCount = rows.value(i, QStringLiteral("stamp_count")).toLongLong();
+    c.stampEarned = rows.value(i, QStringLiteral("stamp_earned")).toLongLong();
     c.nameKey = rows.value(i, QStringLiteral("name_key")).toString();
     c.key = rows.value(i, QStringLiteral("k")).toString();
     if (rows.indexOf(QStringLiteral("name")) >= 0)
@@ -140,36 +145,75 @@ std::vector<std::vector<Row>> groupsByKey(std::vector<Row> rows,
     return groups;
 }
 
-// Folds rows[1..] of `rows` into rows[0]: the duplicates' totals are added to the kept
-// row, each duplicate is merged, and the merge is recorded. Returns the rows merged away.
+// The stamp goal of the shop's card, 0 when there is none (or no loyalty settings yet).
+qint64 stampGoal(SqlConnection& connection)
+{
+    try {
+        return connection
+            .scalar(QStringLiteral("SELECT stamp_goal FROM loyalty_settings WHERE id = 1"))
+            .toLongLong();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// What folding the duplicates rows[1..] into rows[0] moves onto the kept row.
+MovedTotals movedTotals(SqlConnection& connection, const CustomerGroup& rows)
+{
+    MovedTotals moved;
+    qint64 stamps = 0;
+    qint64 earned = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        moved.purchases += rows[i].totalPurchases;
+        moved.paid += rows[i].totalPaid;
+        moved.wallet += rows[i].loyaltyWallet;
+        stamps += rows[i].stampCount;
+        earned += rows[i].stampEarned;
+    }
+    if (stamps == 0 && earned == 0)
+        return moved;
+    // Two half-filled cards of one person make one card and more: the full cards among the
+    // summed stamps are earned rewards, as a sale that reached the goal would have made them.
+    const DedupeCustomer& kept = rows.front();
+    qint64 count = kept.stampCount + stamps;
+    qint64 full = kept.stampEarned + earned;
+    if (const qint64 goal = stampGoal(connection); goal > 0 && count >= goal) {
+        full += count / goal;
+        count %= goal;
+    }
+    moved.stamps = count - kept.stampCount;
+    moved.earned = full - kept.stampEarned;
+    return moved;
+}
+
+// Folds rows[1..] of `rows` into rows[0]: the duplicates' totals and stamps are added to the
+// kept row, each duplicate is merged, and the merge is recorded. Returns the rows merged away.
 int foldCustomers(SqlConnection& connection, const RecordAutoWrite& record,
                   const CustomerGroup& rows, const QString& writer, const QString& label)
 {
     if (rows.size() < 2)
         return 0;
-    double purchases = 0;
-    double paid = 0;
-    double wallet = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        purchases += rows[i].totalPurchases;
-        paid += rows[i].totalPaid;
-        wallet += rows[i].loyaltyWallet;
-    }
+    const MovedTotals moved = movedTotals(connection, rows);
     const qint64 keptId = rows.front().id;
     atomically(connection, [&] {
-        if (purchases != 0 || paid != 0 || wallet != 0) {
+        if (moved.movesMoney()) {
             connection.execute(
                 QStringLiteral(
                     "UPDATE customers SET total_purchases = COALESCE(total_purchases,0) + ?, "
                     "total_paid = COALESCE(total_paid,0) + ?, "
                     "loyalty_wallet = COALESCE(loyalty_wallet,0) + ? WHERE id = ?"),
-                {purchases, paid, wallet, keptId});
+                {moved.purchases, moved.paid, moved.wallet, keptId});
+        }
+        if (moved.movesStamps()) {
+            connection.execute(
+                QStringLiteral("UPDATE customers SET stamp_count = COALESCE(stamp_count,0) + ?, "
+                               "stamp_earned = COALESCE(stamp_earned,0) + ? WHERE id = ?"),
+                {moved.stamps, moved.earned, keptId});
         }
         for (std::size_t i = 1; i < rows.size(); ++i)
             open_time::repointAndTombstone(connection, kCustomers, keptId, rows[i].id, record);
     });
-    DedupeRepairs::recordCustomerMerge(record, writer, rows, 0, rows.size(), label, purchases, paid,
-                                       wallet);
+    DedupeRepairs::recordCustomerMerge(record, writer, rows, 0, rows.size(), label, moved);
     return int(rows.size()) - 1;
 }
 
@@ -288,7 +332,8 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
         ++mergedGroups;
     }
     if (conflicts > 0)
-        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم يُدمج، ينتظر "
+        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم يُدمج، "
+                             "ينتظر "
                              "الجرد")
                   .arg(conflicts));
     if (mergedRows > 0)
@@ -310,7 +355,7 @@ std::vector<CustomerGroup> DedupeRepairs::phoneGroups(SqlConnection& connection)
         QStringLiteral("SELECT id, sync_uuid, name, %1 AS name_key, phone, "
                        "COALESCE(total_purchases, 0) AS total_purchases, "
                        "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS "
-                       "loyalty_wallet, %2 AS k "
+                       "loyalty_wallet, " STAMP_COLUMNS ", %2 AS k "
                        "FROM customers WHERE %3 AND %2 IN (%4) ORDER BY k, %5")
             .arg(kNameKey, phoneKey(), phoneConsidered(), shared, kKeptOrder));
     CustomerGroup all;
@@ -386,8 +431,8 @@ int DedupeRepairs::dedupeAnonymousCustomers(SqlConnection& connection,
     const SqlRows rows = connection.select(
         QStringLiteral(
             "SELECT id, sync_uuid, COALESCE(total_purchases, 0) AS total_purchases, "
-            "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS loyalty_wallet, "
-            "%1 AS name_key, %1 AS k, "
+            "COALESCE(total_paid, 0) AS total_paid, COALESCE(loyalty_wallet, 0) AS "
+            "loyalty_wallet, " STAMP_COLUMNS ", %1 AS name_key, %1 AS k, "
             "EXISTS (SELECT 1 FROM orders o WHERE o.customer_id = customers.id AND o.deleted_at IS "
             "NULL) "
             "AS has_orders "
@@ -405,8 +450,10 @@ int DedupeRepairs::dedupeAnonymousCustomers(SqlConnection& connection,
     all.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Candidate c{customerAt(rows, i), false};
+        // Stamps are a loyalty card of someone: two cards under one name stay two cards.
         c.carriesAccount = c.row.totalPurchases != 0 || c.row.totalPaid != 0
-                           || c.row.loyaltyWallet != 0
+                           || c.row.loyaltyWallet != 0 || c.row.stampCount != 0
+                           || c.row.stampEarned != 0
                            || rows.value(i, QStringLiteral("has_orders")).toLongLong() != 0;
         all.push_back(std::move(c));
     }
@@ -471,13 +518,16 @@ QList<PhoneMergeQuestion> DedupeRepairs::phoneMergeQuestions(SqlConnection& conn
 void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QString& writer,
                                         const CustomerGroup& rows, std::size_t first,
                                         std::size_t end, const QString& label,
-                                        double movedPurchases, double movedPaid, double movedWallet)
+                                        const MovedTotals& moved)
 {
     if (!record || first >= end || end > rows.size())
         return;
     const DedupeCustomer& kept = rows[first];
     const std::size_t duplicates = end - first - 1;
-    if (movedPurchases != 0 || movedPaid != 0 || movedWallet != 0) {
+    const double movedPurchases = moved.purchases;
+    const double movedPaid = moved.paid;
+    const double movedWallet = moved.wallet;
+    if (moved.movesMoney()) {
         AutoWrite totals;
         totals.writer = writer;
         totals.kind = QStringLiteral("money");
@@ -494,6 +544,20 @@ void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QSt
         totals.amount = movedPurchases;
         totals.reason = label + QStringLiteral(" ⇒ جُمعت مجاميعُ %1 نسخةً في الباقي").arg(duplicates);
         record(totals);
+    }
+    if (moved.movesStamps()) {
+        AutoWrite stamps;
+        stamps.writer = writer;
+        stamps.kind = QStringLiteral("other");
+        stamps.tableName = kCustomers;
+        stamps.rowRef = QStringLiteral("#%1").arg(kept.id);
+        stamps.field = QStringLiteral("stamp_count|stamp_earned");
+        stamps.before = QStringLiteral("%1|%2").arg(kept.stampCount).arg(kept.stampEarned);
+        stamps.after = QStringLiteral("%1|%2")
+                           .arg(kept.stampCount + moved.stamps)
+                           .arg(kept.stampEarned + moved.earned);
+        stamps.reason = label + QStringLiteral(" ⇒ جُمعت طوابعُ %1 نسخةً في الباقي").arg(duplicates);
+        record(stamps);
     }
     for (std::size_t i = first + 1; i < end; ++i) {
         AutoWrite write;

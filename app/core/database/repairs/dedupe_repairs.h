@@ -59,7 +59,22 @@ struct DedupeCustomer
     double totalPurchases = 0;
     double totalPaid = 0;
     double loyaltyWallet = 0;
-    QString key; // the twin key of the repair that read the row
+    qint64 stampCount = 0;  // stamps on the current card
+    qint64 stampEarned = 0; // full cards not yet redeemed
+    QString key;            // the twin key of the repair that read the row
+};
+
+// What a merge moves onto the kept row: the duplicates' money, and their stamps as the kept
+// card ends up holding them (full cards among the summed stamps counted as earned).
+struct MovedTotals
+{
+    double purchases = 0;
+    double paid = 0;
+    double wallet = 0;
+    qint64 stamps = 0;
+    qint64 earned = 0;
+    bool movesMoney() const { return purchases != 0 || paid != 0 || wallet != 0; }
+    bool movesStamps() const { return stamps != 0 || earned != 0; }
 };
 
 using CustomerGroup = std::vector<DedupeCustomer>;
@@ -103,8 +118,7 @@ public:
     // `end` (excluded) the duplicates folded into it.
     static void recordCustomerMerge(const open_time::RecordAutoWrite& record, const QString& writer,
                                     const CustomerGroup& rows, std::size_t first, std::size_t end,
-                                    const QString& label, double movedPurchases, double movedPaid,
-                                    double movedWallet);
+                                    const QString& label, const MovedTotals& moved);
 
 private:
     AppDatabase* m_db;

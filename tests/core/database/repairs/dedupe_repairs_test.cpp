@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <numeric>
 
 #include "core/database/repairs/dedupe_repairs.h"
 #include "core/database/repairs/store_repair_hooks.h"
@@ -447,6 +448,7 @@ struct AccountCase
     std::vector<bool> hasOrder; // a live order names the row
     std::vector<bool> live;     // expected afterwards
     int merged;
+    std::vector<int> stamps = {}; // stamps on each row's card; none when empty
 };
 
 TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
@@ -465,6 +467,8 @@ TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
          {false, false, false, false},
          {true, true, true, false},
          1},
+        {"two stamp cards stay apart", {0, 0}, {false, false}, {true, true}, 0, {3, 2}},
+        {"a copy folds into the one stamp card", {0, 0}, {false, false}, {false, true}, 1, {0, 4}},
     };
     for (const AccountCase& tc : cases) {
         SCOPED_TRACE(tc.label);
@@ -477,6 +481,9 @@ TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
             ids.push_back(customer(QStringLiteral("Ahmed"), {}, tc.debts[i], 0));
             c().execute(QStringLiteral("UPDATE customers SET sync_uuid = ? WHERE id = ?"),
                         {QStringLiteral("u%1").arg(i), ids.back()});
+            if (!tc.stamps.empty())
+                c().execute(QStringLiteral("UPDATE customers SET stamp_count = ? WHERE id = ?"),
+                            {tc.stamps[i], ids.back()});
             if (tc.hasOrder[i])
                 insert(QStringLiteral("INSERT INTO orders (invoice_number, subtotal, total, "
                                       "paid_amount, customer_id) "
@@ -503,6 +510,58 @@ TEST_F(DedupeRepairsTest, ContactlessNamesNeverJoinTwoAccounts)
                 .toLongLong(),
             0);
         expectMoneyKept(before);
+        EXPECT_EQ(number(QStringLiteral(
+                      "SELECT TOTAL(stamp_count) FROM customers WHERE deleted_at IS NULL")),
+                  std::accumulate(tc.stamps.begin(), tc.stamps.end(), 0));
+    }
+}
+
+// A merged customer keeps every stamp and every earned reward of its twins; full cards
+// among the summed stamps become earned rewards, as a sale reaching the goal makes them.
+TEST_F(DedupeRepairsTest, PhoneMergeSumsStampsAndEarnedRewards)
+{
+    struct StampCase
+    {
+        const char* label;
+        int goal;
+        int keptStamps, keptEarned;
+        int twinStamps, twinEarned;
+        int stamps, earned; // on the kept row afterwards
+    };
+    const std::vector<StampCase> cases = {
+        {"without a goal the stamps add up", 0, 3, 0, 4, 1, 7, 1},
+        {"below the goal", 10, 3, 1, 4, 0, 7, 1},
+        {"two half cards fill one", 10, 6, 0, 7, 1, 3, 2},
+        {"exactly one full card", 5, 2, 0, 3, 0, 0, 1},
+        {"only the twin's earned rewards", 10, 0, 0, 0, 2, 0, 2},
+    };
+    for (const StampCase& tc : cases) {
+        SCOPED_TRACE(tc.label);
+        c().execute(QStringLiteral("DELETE FROM customers"));
+        c().execute(QStringLiteral("UPDATE loyalty_settings SET stamp_goal = ? WHERE id = 1"),
+                    {tc.goal});
+        records.clear();
+        const qint64 kept = customer(QStringLiteral("Ali"), QStringLiteral("0612345678"));
+        const qint64 twin = customer(QStringLiteral("Ali"), QStringLiteral("612 345 678"));
+        c().execute(QStringLiteral("UPDATE customers SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE "
+                                   "'b' END, stamp_count = CASE id WHEN ? THEN ? ELSE ? END, "
+                                   "stamp_earned = CASE id WHEN ? THEN ? ELSE ? END"),
+                    {kept, kept, tc.keptStamps, tc.twinStamps, kept, tc.keptEarned, tc.twinEarned});
+
+        EXPECT_EQ(DedupeRepairs::dedupeCustomersByPhone(c(), record, {}), 1);
+
+        EXPECT_FALSE(isLive(QStringLiteral("customers"), twin));
+        EXPECT_EQ(number(QStringLiteral("SELECT stamp_count FROM customers WHERE id = ?"), {kept}),
+                  tc.stamps);
+        EXPECT_EQ(number(QStringLiteral("SELECT stamp_earned FROM customers WHERE id = ?"), {kept}),
+                  tc.earned);
+        ASSERT_EQ(records.size(), 2u);
+        const AutoWrite& stamps = records[0];
+        EXPECT_EQ(stamps.rowRef, QStringLiteral("#%1").arg(kept));
+        EXPECT_EQ(stamps.field, QStringLiteral("stamp_count|stamp_earned"));
+        EXPECT_EQ(stamps.before, QStringLiteral("%1|%2").arg(tc.keptStamps).arg(tc.keptEarned));
+        EXPECT_EQ(stamps.after, QStringLiteral("%1|%2").arg(tc.stamps).arg(tc.earned));
+        EXPECT_EQ(records[1].field, QStringLiteral("deleted_at"));
     }
 }
 
@@ -581,9 +640,11 @@ TEST_F(DedupeRepairsTest, BarcodeTwinsMergeOnlyWhenTheirStocksAgree)
             EXPECT_DOUBLE_EQ(after.productStock, before.productStock);
             EXPECT_DOUBLE_EQ(after.balances, before.balances);
             EXPECT_TRUE(records.empty());
-            EXPECT_EQ(printed.startingWith(QStringLiteral("🛑 [Dedupe/barcode] ")),
-                      QStringList{QStringLiteral("🛑 [Dedupe/barcode] 1 باركوداً بمخزونين مختلفين "
-                                                 "— لم يُدمج، ينتظر الجرد")});
+            EXPECT_EQ(
+                printed.startingWith(QStringLiteral("🛑 [Dedupe/barcode] ")),
+                QStringList{QStringLiteral(
+                    "🛑 [Dedupe/barcode] 1 باركوداً بمخزونين مختلفين "
+                    "— لم يُدمج، ينتظر الجرد")});
             EXPECT_TRUE(printed.startingWith(QStringLiteral("🩹")).isEmpty());
         }
     }
