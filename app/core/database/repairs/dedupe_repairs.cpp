@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <set>
 #include <utility>
 
 #include "core/database/app_database.h"
 #include "core/database/open_time/sync_uuids.h"
+#include "core/database/queries/stock_heal_queries.h"
 #include "core/database/sql_connection.h"
+#include "platform/clock.h"
 
 namespace varnek {
 
@@ -83,6 +86,143 @@ struct ProductTwin
     double stock = 0;
     QString barcode;
 };
+
+// Quantities this close count as equal: float sums of the ledger drift in the last digits.
+constexpr double kStockTolerance = 0.0001;
+
+// A product's ledger summed per warehouse.
+using WarehouseQuantities = std::map<qint64, double>;
+
+WarehouseQuantities ledgerByWarehouse(SqlConnection& connection, qint64 productId)
+{
+    WarehouseQuantities sums;
+    connection.query(QStringLiteral("SELECT warehouse_id, TOTAL(quantity_delta) FROM stock_ledger "
+                                    "WHERE product_id = ? GROUP BY warehouse_id"),
+                     {productId},
+                     [&sums](const SqlCursor& row) { sums[row.int64(0)] = row.real(1); });
+    return sums;
+}
+
+bool cardDerived(SqlConnection& connection, qint64 productId)
+{
+    return connection
+               .scalar(QStringLiteral("SELECT ") + StockHealQueries::cardDerivedSql
+                           + QStringLiteral(" FROM products WHERE id = ?"),
+                       {productId})
+               .toLongLong()
+           != 0;
+}
+
+double total(const WarehouseQuantities& quantities)
+{
+    double sum = 0;
+    for (const auto& [warehouse, quantity] : quantities)
+        sum += quantity;
+    return sum;
+}
+
+// How one twin saw the stock before the merge.
+struct TwinStock
+{
+    bool cardDerived = false;
+    WarehouseQuantities ledger;
+};
+
+TwinStock twinStock(SqlConnection& connection, qint64 productId)
+{
+    return {cardDerived(connection, productId), ledgerByWarehouse(connection, productId)};
+}
+
+QString uuidOrLocalRef(SqlConnection& connection, const QString& table, qint64 id)
+{
+    const QString uuid =
+        connection.scalar(QStringLiteral("SELECT sync_uuid FROM %1 WHERE id = ?").arg(table), {id})
+            .toString();
+    return uuid.isEmpty() ? QStringLiteral("l%1").arg(id) : uuid;
+}
+
+// Twins merge only when they hold the same stock seen twice (or the duplicate none), so the
+// merged product holds one stock, never the sum. The merge moves the duplicate's ledger
+// onto the kept product, and a card-derived product's card stock is its ledger's sum: left
+// there, the duplicate's rows would count the stock a second time at the next heal. So the
+// merged stock is decided once, from the twin whose ledger explains its stock (the kept one
+// when it does), and adjusting ledger rows make every warehouse's ledger, its balance and
+// the card agree with it. The adjusting row's UUID is the same on every device that makes
+// the merge, so the devices of one shop adjust once between them.
+void settleMergedStock(SqlConnection& connection, const RecordAutoWrite& record,
+                       const ProductTwin& kept, const TwinStock& keptBefore,
+                       const TwinStock& duplicateBefore, const ProductTwin& duplicate,
+                       const QString& duplicateRef)
+{
+    if (!cardDerived(connection, kept.id))
+        return; // the card stock stays authoritative and the ledger holds only debits
+
+    WarehouseQuantities target = keptBefore.cardDerived ? keptBefore.ledger
+                                                        : duplicateBefore.ledger;
+    // A kept card that its own ledger does not explain stays the decided stock: what the
+    // duplicate's ledger says beyond it goes to the warehouse that holds most of it.
+    if (!keptBefore.cardDerived && !target.empty()) {
+        const double missing = kept.stock - total(target);
+        if (std::fabs(missing) > kStockTolerance) {
+            auto largest = std::max_element(
+                target.begin(), target.end(),
+                [](const auto& a, const auto& b) { return a.second < b.second; });
+            largest->second += missing;
+        }
+    }
+    const WarehouseQuantities merged = ledgerByWarehouse(connection, kept.id);
+    for (const auto& [warehouse, quantity] : merged)
+        target.try_emplace(warehouse, 0.0);
+
+    const qint64 now = Clock::current().nowSeconds();
+    for (const auto& [warehouse, quantity] : target) {
+        const auto found = merged.find(warehouse);
+        const double delta = quantity - (found == merged.end() ? 0.0 : found->second);
+        if (std::fabs(delta) > kStockTolerance) {
+            const QString uuid = QStringLiteral("merge-%1-%2")
+                                     .arg(duplicateRef,
+                                          uuidOrLocalRef(connection, QStringLiteral("warehouses"),
+                                                         warehouse));
+            connection.execute(
+                QStringLiteral("INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, "
+                               "quantity_delta, ref_type, ref_id, note, created_at, sync_uuid) "
+                               "VALUES (?, ?, 'count_adjust', ?, 'merge', ?, ?, ?, ?)"),
+                {warehouse, kept.id, delta, QStringLiteral("product:") + duplicateRef,
+                 QStringLiteral("دمج توأم #%1 (باركود %2)").arg(duplicate.id).arg(kept.barcode),
+                 now, uuid});
+            if (record) {
+                AutoWrite write;
+                write.writer = QStringLiteral("barcodeProductMerge");
+                write.kind = QStringLiteral("stock");
+                write.tableName = QStringLiteral("stock_ledger");
+                write.rowRef = QStringLiteral("#%1 (باركود %2) @%3")
+                                   .arg(kept.id)
+                                   .arg(kept.barcode)
+                                   .arg(warehouse);
+                write.field = QStringLiteral("quantity_delta");
+                write.after = stockText(delta);
+                write.amount = delta;
+                write.reason = QStringLiteral(
+                    "المخزونُ نفسُه رُئي مرّتين ⇒ سطرُ تسويةٍ يُبقي مخزوناً واحداً");
+                record(write);
+            }
+        }
+        connection.execute(
+            QStringLiteral("UPDATE warehouse_balances SET quantity = ?1, updated_at = ?2 "
+                           "WHERE warehouse_id = ?3 AND product_id = ?4 AND ABS(quantity - ?1) > "
+                           "?5"),
+            {quantity, now, warehouse, kept.id, kStockTolerance});
+        if (std::fabs(quantity) > kStockTolerance)
+            connection.execute(QStringLiteral("INSERT OR IGNORE INTO warehouse_balances "
+                                              "(warehouse_id, product_id, quantity, updated_at) "
+                                              "VALUES (?, ?, ?, ?)"),
+                               {warehouse, kept.id, quantity, now});
+    }
+    connection.execute(
+        QStringLiteral("UPDATE products SET stock = ?1, updated_at = ?2 WHERE id = ?3 "
+                       "AND ABS(stock - ?1) > ?4"),
+        {total(target), now, kept.id, kStockTolerance});
+}
 
 // ---- customers ---------------------------------------------------------------------
 
@@ -308,8 +448,13 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
         for (std::size_t i = 1; i < group.size(); ++i) {
             const ProductTwin& duplicate = group[i];
             atomically(connection, [&] {
+                const TwinStock keptBefore = twinStock(connection, kept.id);
+                const TwinStock duplicateBefore = twinStock(connection, duplicate.id);
+                const QString duplicateRef = uuidOrLocalRef(connection, kProducts, duplicate.id);
                 open_time::repointAndTombstone(connection, kProducts, kept.id, duplicate.id,
                                                record);
+                settleMergedStock(connection, record, kept, keptBefore, duplicateBefore, duplicate,
+                                  duplicateRef);
             });
             if (record) {
                 AutoWrite write;
@@ -332,7 +477,8 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
         ++mergedGroups;
     }
     if (conflicts > 0)
-        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم يُدمج، "
+        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم "
+                             "يُدمج، "
                              "ينتظر "
                              "الجرد")
                   .arg(conflicts));

@@ -4,9 +4,11 @@
 
 #include <QSignalSpy>
 
+#include <map>
 #include <memory>
 #include <numeric>
 
+#include "core/database/queries/stock_heal_queries.h"
 #include "core/database/repairs/dedupe_repairs.h"
 #include "core/database/repairs/store_repair_hooks.h"
 #include "core/database/schema_creation.h"
@@ -648,6 +650,162 @@ TEST_F(DedupeRepairsTest, BarcodeTwinsMergeOnlyWhenTheirStocksAgree)
             EXPECT_TRUE(printed.startingWith(QStringLiteral("🩹")).isEmpty());
         }
     }
+}
+
+struct LedgerRow
+{
+    qint64 warehouse;
+    const char* type;
+    double delta;
+};
+
+struct TwinStockCase
+{
+    const char* label;
+    double keptStock;
+    std::vector<LedgerRow> keptLedger;
+    double twinStock;
+    std::vector<LedgerRow> twinLedger;
+    std::map<qint64, double> ledger; // the kept product's ledger per warehouse afterwards
+};
+
+// Twins that hold the same stock seen twice merge into one stock: the card, every
+// warehouse's balance and the ledger agree on it right after the merge, and the next heals
+// (which run after any edit, purchase or refund) leave it as it is.
+TEST_F(DedupeRepairsTest, MergedTwinsHoldOneStockInCardBalancesAndLedger)
+{
+    const std::vector<TwinStockCase> cases = {
+        {"both opened the same stock in one warehouse",
+         5,
+         {{1, "opening", 5}},
+         5,
+         {{1, "opening", 5}},
+         {{1, 5}}},
+        {"the twin opened it in another warehouse",
+         5,
+         {{1, "opening", 5}},
+         5,
+         {{2, "opening", 5}},
+         {{1, 5}, {2, 0}}},
+        {"only the twin's ledger explains the stock", 5, {}, 5, {{1, "purchase", 5}}, {{1, 5}}},
+        {"the twin sold what it had",
+         5,
+         {{1, "opening", 5}},
+         0,
+         {{1, "opening", 2}, {1, "sale", -2}},
+         {{1, 5}}},
+        {"a kept card its own ledger does not explain",
+         5,
+         {{1, "sale", -1}},
+         0,
+         {{1, "opening", 3}, {1, "sale", -3}},
+         {{1, 5}}},
+        {"neither has a ledger", 5, {}, 5, {}, {}},
+    };
+    for (const TwinStockCase& tc : cases) {
+        SCOPED_TRACE(tc.label);
+        for (const char* table : {"stock_ledger", "warehouse_balances", "products"})
+            c().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        records.clear();
+        // Each twin's balances as its own ledger (or, without one, its card) left them.
+        auto twin = [&](double stock, const std::vector<LedgerRow>& rows) {
+            const qint64 id = product(QStringLiteral("6111234567890"), stock);
+            if (rows.empty())
+                return id;
+            c().execute(QStringLiteral("DELETE FROM warehouse_balances WHERE product_id = ?"),
+                        {id});
+            for (const LedgerRow& row : rows) {
+                c().execute(QStringLiteral("INSERT INTO stock_ledger (warehouse_id, product_id, "
+                                           "movement_type, quantity_delta) VALUES (?, ?, ?, ?)"),
+                            {row.warehouse, id, QString::fromLatin1(row.type), row.delta});
+                c().execute(
+                    QStringLiteral(
+                        "INSERT INTO warehouse_balances (warehouse_id, product_id, "
+                        "quantity, updated_at) VALUES (?, ?, ?, 1000) "
+                        "ON CONFLICT DO UPDATE SET quantity = quantity + excluded.quantity"),
+                    {row.warehouse, id, row.delta});
+            }
+            return id;
+        };
+        const qint64 kept = twin(tc.keptStock, tc.keptLedger);
+        const qint64 dup = twin(tc.twinStock, tc.twinLedger);
+        c().execute(
+            QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE 'b' END"),
+            {kept});
+
+        ASSERT_EQ(DedupeRepairs::dedupeProductsByBarcode(c(), record), 1);
+        EXPECT_FALSE(isLive(QStringLiteral("products"), dup));
+
+        auto expectOneStock = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_DOUBLE_EQ(
+                number(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {kept}),
+                tc.keptStock);
+            EXPECT_DOUBLE_EQ(totals().balances, tc.keptStock);
+            std::map<qint64, double> ledger;
+            c().query(QStringLiteral("SELECT warehouse_id, TOTAL(quantity_delta) FROM "
+                                     "stock_ledger WHERE product_id = ? GROUP BY warehouse_id"),
+                      {kept},
+                      [&ledger](const SqlCursor& row) { ledger[row.int64(0)] = row.real(1); });
+            EXPECT_EQ(ledger, tc.ledger);
+            for (const auto& [warehouse, quantity] : tc.ledger) {
+                const QVariant balance = c().scalar(
+                    QStringLiteral("SELECT quantity FROM warehouse_balances WHERE "
+                                   "warehouse_id = ? AND product_id = ?"),
+                    {warehouse, kept});
+                EXPECT_DOUBLE_EQ(balance.toDouble(), quantity) << "warehouse " << warehouse;
+            }
+            EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM stock_ledger WHERE product_id = "
+                                            "?"),
+                             {dup}),
+                      0);
+        };
+        expectOneStock("right after the merge");
+        StockHealQueries::healCardStockFromLedgerFor(c(), {kept});
+        StockHealQueries::healWarehouseBalances(c());
+        expectOneStock("after the next heals");
+    }
+}
+
+// The adjusting row is named after the twin and the warehouse, so every device that makes
+// the same merge writes the same row, and it is in the audit.
+TEST_F(DedupeRepairsTest, TheAdjustingRowIsTheSameOnEveryDeviceAndAudited)
+{
+    const qint64 kept = product(QStringLiteral("6111234567890"), 5);
+    const qint64 dup = product(QStringLiteral("6111234567890"), 5);
+    c().execute(QStringLiteral("UPDATE products SET sync_uuid = CASE id WHEN ? THEN 'a' ELSE "
+                               "'dup-uuid' END"),
+                {kept});
+    const qint64 shop = insert(QStringLiteral(
+        "INSERT INTO warehouses (code, name, is_main, sync_uuid) VALUES ('SHOP', 'Shop', 1, "
+        "'wh-main-default')"));
+    for (const qint64 id : {kept, dup}) {
+        c().execute(QStringLiteral("UPDATE warehouse_balances SET warehouse_id = ? WHERE "
+                                   "product_id = ?"),
+                    {shop, id});
+        c().execute(QStringLiteral("INSERT INTO stock_ledger (warehouse_id, product_id, "
+                                   "movement_type, quantity_delta) VALUES (?, ?, 'opening', 5)"),
+                    {shop, id});
+    }
+
+    ASSERT_EQ(DedupeRepairs::dedupeProductsByBarcode(c(), record), 1);
+
+    const SqlRows adjusting = c().select(
+        QStringLiteral("SELECT movement_type, quantity_delta, sync_uuid, ref_type, ref_id FROM "
+                       "stock_ledger WHERE ref_type = 'merge'"));
+    ASSERT_EQ(adjusting.size(), 1u);
+    EXPECT_EQ(adjusting.value(0, QStringLiteral("movement_type")).toString(),
+              QStringLiteral("count_adjust"));
+    EXPECT_DOUBLE_EQ(adjusting.value(0, QStringLiteral("quantity_delta")).toDouble(), -5);
+    EXPECT_EQ(adjusting.value(0, QStringLiteral("sync_uuid")).toString(),
+              QStringLiteral("merge-dup-uuid-wh-main-default"));
+    EXPECT_EQ(adjusting.value(0, QStringLiteral("ref_id")).toString(),
+              QStringLiteral("product:dup-uuid"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].tableName, QStringLiteral("stock_ledger"));
+    EXPECT_EQ(records[0].kind, QStringLiteral("stock"));
+    EXPECT_EQ(records[0].amount, -5.0);
+    EXPECT_EQ(records[1].field, QStringLiteral("deleted_at"));
 }
 
 TEST_F(DedupeRepairsTest, AnEmptyTwinsNewerBalanceNeverWipesTheKeptStock)
