@@ -1,12 +1,14 @@
 // The till's product list for the device's warehouse: the synchronous statement on one
 // SqlConnection (what a reader worker runs) over the large store (20,000 products in 3
 // warehouses with 1,000,000 stock ledger rows), with negative-stock sales refused and
-// allowed. The goal is under 100 ms per list.
+// allowed. The goal is under 50 ms per list. The balance heal, which holds the writer while
+// it runs, is measured on the same store.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "core/database/queries/product_queries.h"
+#include "core/database/queries/stock_heal_queries.h"
 #include "core/database/sql_connection.h"
 #include "support/large_store.h"
 
@@ -54,5 +56,20 @@ void BM_PosListWithoutWarehouse(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PosListWithoutWarehouse)->Unit(benchmark::kMillisecond);
+
+// The whole balance heal over the 1,000,000 ledger rows, rolled back so the kept store
+// stays as it was made.
+void BM_HealWarehouseBalances(benchmark::State& state)
+{
+    SqlConnection writer(bench::largeStorePath());
+    for (auto _ : state) {
+        writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        StockHealQueries::healWarehouseBalances(writer);
+        state.PauseTiming();
+        writer.execute(QStringLiteral("ROLLBACK"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HealWarehouseBalances)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,7 @@
 // worker runs), over 100,000 products with 50,000 extra barcodes, for 10,000 mixed scans:
 // main barcodes, extra barcodes, 12-digit scans of stored EAN-13 codes, and misses (the
 // slowest path: every variant tried). Reports p50 and p99 per lookup; the goal is a p99
-// under 1 ms. The store schema is the one a new file gets, so it measures the indexes the
+// under 200 us. The scale-label lookup is measured the same way over 2,000 weighed goods. The store schema is the one a new file gets, so it measures the indexes the
 // app really has.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,9 @@ namespace {
 constexpr int kProducts = 100000;
 constexpr int kExtras = 50000;
 constexpr int kScans = 10000;
+// Weighed goods whose barcode is the scale's product code with the zeros the shop typed
+// before it ("0042"), and labels that print it without them ("42").
+constexpr int kScaleProducts = 2000;
 
 QString ean13(qint64 base)
 {
@@ -58,6 +61,13 @@ struct Fixture
         for (int i = 1; i <= kExtras; ++i)
             insertRow(*connection,
                       ProductBarcodesCompanion::insert(i * 2, ean13(622000000000 + i)));
+        for (int i = 1; i <= kScaleProducts; ++i) {
+            ProductsCompanion p = ProductsCompanion::insert(QStringLiteral("Pesé %1").arg(i), 30.0);
+            p.barcode = std::optional<QString>(
+                QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+            p.sellByWeight = true;
+            insertRow(*connection, p);
+        }
         connection->executeScript(QStringLiteral("COMMIT"));
 
         std::mt19937 random(140);
@@ -73,22 +83,42 @@ struct Fixture
             default: scans.append(ean13(633000000000 + product(random))); break;
             }
         }
+        std::uniform_int_distribution<int> weighed(1, kScaleProducts);
+        for (int i = 0; i < kScans; ++i) {
+            const int code = weighed(random);
+            switch (i % 3) {
+            case 0: scaleCodes.append(QString::number(code)); break; // printed without zeros
+            case 1:
+                scaleCodes.append(QStringLiteral("%1").arg(code, 4, 10, QLatin1Char('0')));
+                break;
+            default: scaleCodes.append(QString::number(kScaleProducts + code)); break; // unknown
+            }
+        }
     }
+
+    QStringList scaleCodes;
 };
 
-void BM_BarcodeLookupMixedScans(benchmark::State& state)
+Fixture& fixture()
 {
     static Fixture f;
+    return f;
+}
+
+// p50 and p99 of one lookup over every code, in microseconds.
+template <class Lookup>
+void measureLookups(benchmark::State& state, const QStringList& codes, Lookup lookup)
+{
     std::vector<double> micros;
-    micros.reserve(kScans);
+    micros.reserve(std::size_t(codes.size()));
     int found = 0;
     for (auto _ : state) {
         micros.clear();
         found = 0;
-        for (const QString& scan : f.scans) {
+        for (const QString& code : codes) {
             QElapsedTimer timer;
             timer.start();
-            const auto product = ProductLookupQueries::getProductByBarcode(*f.connection, scan);
+            const auto product = lookup(code);
             micros.push_back(double(timer.nsecsElapsed()) / 1000.0);
             found += product ? 1 : 0;
             benchmark::DoNotOptimize(product);
@@ -98,8 +128,33 @@ void BM_BarcodeLookupMixedScans(benchmark::State& state)
     state.counters["p50_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[micros.size() * 99 / 100];
     state.counters["found"] = found;
-    state.counters["scans"] = kScans;
+    state.counters["scans"] = double(codes.size());
+}
+
+// The scale lookup writes a line per step to the debug output; the till's console is not
+// what is measured.
+void dropDebugOutput(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void BM_BarcodeLookupMixedScans(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    measureLookups(state, f.scans, [&f](const QString& scan) {
+        return ProductLookupQueries::getProductByBarcode(*f.connection, scan);
+    });
 }
 BENCHMARK(BM_BarcodeLookupMixedScans)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Scale labels: a third print the code without its zeros (the padded lookup), a third with
+// them, a third name no product (every step runs).
+void BM_ScaleCodeLookup(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QtMessageHandler previous = qInstallMessageHandler(dropDebugOutput);
+    measureLookups(state, f.scaleCodes, [&f](const QString& code) {
+        return ProductLookupQueries::getProductByScaleCode(*f.connection, code);
+    });
+    qInstallMessageHandler(previous);
+}
+BENCHMARK(BM_ScaleCodeLookup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
