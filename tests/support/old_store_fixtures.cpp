@@ -630,13 +630,25 @@ INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at)
   SELECT warehouse_id, product_id, SUM(quantity_delta), 1600009000 FROM stock_ledger GROUP BY warehouse_id, product_id;
 )SQL";
 
+// Until the lots rule the card stock again (91, 92), a lot could be received beside the
+// card: two more bottles of water in a lot of their own, the card and the ledger still at 48.
+const char* const kVersion84To91Rows = R"SQL(
+INSERT INTO product_batches (id, product_id, batch_number, quantity, initial_quantity, cost_price, received_at, sync_uuid) VALUES
+  (3, 1, 'L-3', 2, 2, 4.0, 1600009500, 'b-uuid-3');
+)SQL";
+
 // From version 88 a product may count its stock precisely, then stored in thousandths
-// (until 89 divides it): 0.75 kg of saffron, at least 0.2 kg, 0.25 kg sold.
+// (until 89 divides it), in its card, its movements, its ledger and its balance alike:
+// 0.75 kg of saffron, at least 0.2 kg, 1 kg received and 0.25 kg sold.
 const char* const kVersion88Rows = R"SQL(
 INSERT INTO products (id, name, category_id, price, cost_price, stock, min_stock, sell_by_weight, unit, stock_precise, sync_uuid, created_at) VALUES
   (4, 'Safran', 2, 900, 600, 750, 200, 1, 'kg', 1, 'p-uuid-4', 1600010000);
 INSERT INTO stock_movements (product_id, type, quantity, stock_before, stock_after, created_at) VALUES
   (4, 'sale', 250, 1000, 750, 1600010500);
+INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, quantity_delta, tenant_id, created_at, sync_uuid) VALUES
+  (1, 4, 'purchase', 1000, 'default', 1600010000, 'sl-safran-in'),
+  (1, 4, 'sale', -250, 'default', 1600010500, 'sl-safran-out');
+INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, updated_at) VALUES (1, 4, 750, 1600010500);
 )SQL";
 
 void addStandardIndexes(SqlConnection& connection)
@@ -663,6 +675,8 @@ void completeStoreAt(SqlConnection& connection, int version)
         connection.executeScript(QString::fromUtf8(kVersion49Rows));
     if (version >= 84)
         connection.executeScript(QString::fromUtf8(kVersion84Rows));
+    if (version >= 84 && version < 92)
+        connection.executeScript(QString::fromUtf8(kVersion84To91Rows));
     if (version >= 88)
         connection.executeScript(QString::fromUtf8(kVersion88Rows));
     // The tables made by raw SQL in the steps that brought them.

@@ -2,6 +2,9 @@
 
 #include <QDebug>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <map>
 
 #include "core/database/shared_indexes.h"
@@ -170,6 +173,59 @@ std::vector<UpgradeStep> allUpgradeSteps()
     return steps;
 }
 
+void UpgradeContext::finishInterruptedOrderItemsRebuild()
+{
+    if (!tableExists(QStringLiteral("order_items_new")))
+        return;
+    if (!tableExists(QStringLiteral("order_items"))) {
+        run(QStringLiteral("ALTER TABLE order_items_new RENAME TO order_items"));
+        return;
+    }
+    if (!m_connection.scalar(QStringLiteral("SELECT 1 FROM order_items_new LIMIT 1")).isValid())
+        run(QStringLiteral("DROP TABLE order_items_new"));
+}
+
+namespace {
+
+// Lookups the steps' set-based repairs make once per row of another table: without them a
+// repair over a large shop reads the whole inner table for every outer row (the refunded
+// amount reads the lines of every order). A rebuild of the sale lines by an older version
+// dropped their indexes, and the opening makes them again only after the upgrade. Each is
+// made when its table and columns are there, under its own guard.
+struct StepIndex
+{
+    const char* name;
+    const char* table;
+    std::initializer_list<const char*> columns;
+};
+
+const StepIndex kStepIndexes[] = {
+    {"idx_order_items_order_id", "order_items", {"order_id"}},
+    {"idx_ledger_product", "stock_ledger", {"product_id"}},
+    {"idx_batches_product", "product_batches", {"product_id", "deleted_at"}},
+};
+
+void createStepIndexes(UpgradeContext& ctx)
+{
+    for (const StepIndex& index : kStepIndexes) {
+        ctx.guarded(
+            QStringLiteral("upgrade index %1 skipped: ").arg(QLatin1String(index.name)), [&] {
+                const QSet<QString> present = ctx.existingColumns(QLatin1String(index.table));
+                QStringList columns;
+                for (const char* column : index.columns) {
+                    if (!present.contains(QLatin1String(column)))
+                        return;
+                    columns.append(QLatin1String(column));
+                }
+                ctx.run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                            .arg(QLatin1String(index.name), QLatin1String(index.table),
+                                 columns.join(QStringLiteral(", "))));
+            });
+    }
+}
+
+} // namespace
+
 void runUpgrade(SqlConnection& connection, int from, const std::vector<UpgradeStep>& steps)
 {
     std::map<int, const UpgradeStep*> byVersion;
@@ -177,6 +233,17 @@ void runUpgrade(SqlConnection& connection, int from, const std::vector<UpgradeSt
         byVersion[step.version] = &step;
 
     UpgradeContext context(connection);
+    // A sale-line rebuild an older version left between its DROP and its RENAME leaves no
+    // order_items: every step that touches the lines (from the very first) would fail on it,
+    // some unguarded, and the file would never open. It is finished before any step runs.
+    // Nothing at all is done to a file no step is due for (one from a newer version).
+    const bool anyDue = std::any_of(upgradeOrder().begin(), upgradeOrder().end(),
+                                    [from](int version) { return version > from; });
+    if (anyDue) {
+        context.guarded(QStringLiteral("upgrade order_items rebuild finish failed: "),
+                        [&] { context.finishInterruptedOrderItemsRebuild(); });
+        createStepIndexes(context);
+    }
     for (int version : upgradeOrder()) {
         if (from >= version)
             continue;
@@ -204,6 +271,10 @@ void runUpgrade(SqlConnection& connection, int from, const std::vector<UpgradeSt
         if (step.foreignKeysOff)
             connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
+    // Tables the steps created, or rebuilt without their indexes, get them too: a second
+    // run of the upgrade (after a failure further on) then finds the file as the first left it.
+    if (anyDue)
+        createStepIndexes(context);
 }
 
 } // namespace varnek

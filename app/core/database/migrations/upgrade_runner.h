@@ -50,6 +50,12 @@ public:
     // column + " failed: " + the error ("v44 add ", "v45 add ").
     void addTextColumnIfMissing(const QString& table, const QString& column,
                                 const QString& failurePrefix);
+    // Finishes a rebuild of order_items that an older version of the app left half done (it
+    // ran without a transaction): when the old table is gone, the new one holds every line
+    // and only lacks its name; an empty leftover beside the old table is dropped. A leftover
+    // that holds lines beside a live order_items is left alone for a person to look at.
+    // Not guarded.
+    void finishInterruptedOrderItemsRebuild();
     // Adds a declared column when the table lacks it; not guarded.
     void addIfMissing(const TableSchema& table, const char* column);
     // The names of `wanted` that `present` holds, each in double quotes, joined by ", ".
@@ -76,6 +82,10 @@ std::vector<UpgradeStep> upgradeSteps26To47();
 std::vector<UpgradeStep> upgradeStep48();
 std::vector<UpgradeStep> upgradeSteps49To107();
 std::vector<UpgradeStep> allUpgradeSteps();
+
+// The refunded-amount repair of step 90. It reads sale-line columns that step 33 adds, which
+// runs after it: the opening's pass runs it again for files that came from below 90.
+QString refundedAmountRepairSql();
 
 // The fixed order in which due steps run: 107 down to 49 (there is no 93), 2 up to 25,
 // 32 to 34, 48 down to 35, 31 down to 26.

@@ -40,23 +40,6 @@ void createWhenMissing(UpgradeContext& ctx, const char* table)
         ctx.createTable(declared(table));
 }
 
-// A rebuild of order_items that an older version of the app left half done (it ran without
-// a transaction): when the old table is gone, the new one holds every line and only lacks
-// its name; an empty leftover beside the old table is dropped. A leftover that holds lines
-// beside a live order_items is left alone for a person to look at: the rebuild then fails
-// under its guard and nothing is lost.
-void finishInterruptedRebuild(UpgradeContext& ctx)
-{
-    if (!ctx.tableExists(QStringLiteral("order_items_new")))
-        return;
-    if (!ctx.tableExists(QStringLiteral("order_items"))) {
-        ctx.run(QStringLiteral("ALTER TABLE order_items_new RENAME TO order_items"));
-        return;
-    }
-    if (!ctx.connection().scalar(QStringLiteral("SELECT 1 FROM order_items_new LIMIT 1")).isValid())
-        ctx.run(QStringLiteral("DROP TABLE order_items_new"));
-}
-
 // Makes order_items.product_id nullable, keeping every line and every value. The whole
 // rebuild sits in a savepoint: a failure anywhere (the step's guard goes on after it)
 // puts the old table back as it was and leaves no order_items_new behind. The step runs
@@ -165,7 +148,7 @@ void step33(UpgradeContext& ctx)
 {
     ctx.guarded(QStringLiteral("v33 migration soft-failed: "), [&] {
         // This is the first step of the range to touch the sale lines.
-        finishInterruptedRebuild(ctx);
+        ctx.finishInterruptedOrderItemsRebuild();
         addMissing(ctx, ctx.existingColumns(QStringLiteral("products")),
                    {{"sell_by_weight",
                      "ALTER TABLE products ADD COLUMN sell_by_weight INTEGER NOT NULL DEFAULT 0"},
@@ -387,7 +370,7 @@ void step35(UpgradeContext& ctx)
 void step31(UpgradeContext& ctx)
 {
     ctx.guarded(QStringLiteral("v31 migration soft-failed: "), [&] {
-        finishInterruptedRebuild(ctx);
+        ctx.finishInterruptedOrderItemsRebuild();
         if (!ctx.productIdIsNullable())
             rebuildOrderItems(ctx);
     });
@@ -428,7 +411,7 @@ void step28(UpgradeContext& ctx)
 void step27(UpgradeContext& ctx)
 {
     ctx.guarded(QStringLiteral("v27 migration soft-failed: "), [&] {
-        finishInterruptedRebuild(ctx);
+        ctx.finishInterruptedOrderItemsRebuild();
         addMissing(
             ctx, ctx.existingColumns(QStringLiteral("order_items")),
             {{"is_manual",

@@ -242,16 +242,8 @@ void step18(UpgradeContext& ctx)
                                "riyal_symbol_fr", "riyal_symbol_ar"})
         addWhenMissing(ctx, settings, "business_settings", column);
 
-    // The free-text labels gave way to the currency catalogue. A SQLite too old to drop a
-    // column keeps them, which harms nothing.
-    for (const char* column : {"custom_currency_label_en", "custom_currency_label_ar"}) {
-        if (!settings.contains(QLatin1String(column)))
-            continue;
-        ctx.silently([&] {
-            ctx.run(QStringLiteral("ALTER TABLE business_settings DROP COLUMN ")
-                    + QLatin1String(column));
-        });
-    }
+    // The free-text currency labels the owner typed ("Dhs", "درهم") stay where they are: the
+    // currency catalogue took over their role, but dropping them would lose the owner's text.
 
     insertSeedCurrencies(ctx.connection());
 }

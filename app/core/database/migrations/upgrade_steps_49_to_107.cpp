@@ -1,5 +1,6 @@
 #include "core/database/migrations/upgrade_runner.h"
 
+#include <QDebug>
 #include <QStringList>
 
 #include "core/database/open_time/raw_sql_tables.h"
@@ -99,16 +100,119 @@ UpgradeStep hrSyncStep(int version, QStringList tables)
             }};
 }
 
-void batchStockRepair(UpgradeContext& ctx)
+// Since the stock ledger exists (version 84) a product's card stock, the sum of its ledger
+// rows and its warehouse balances tell one story: a repair that rewrites the card must move
+// the other two with it, or the next heal of the card from the ledger undoes the repair (or
+// the shop sells from a stock a thousand times too high). The ledger is append-only and
+// travels between devices, so the change is a row of its own, whose identity is made from
+// the product and the warehouse: two tills upgrading the same shop write the same change.
+bool ledgerExists(UpgradeContext& ctx)
+{
+    return ctx.tableExists(QStringLiteral("stock_ledger"))
+           && ctx.tableExists(QStringLiteral("warehouse_balances"))
+           && ctx.tableExists(QStringLiteral("warehouses"));
+}
+
+// The warehouse that takes a change not tied to one: the main warehouse of the ledger's
+// start, else the one marked main, else the first.
+const QString kLedgerMainWarehouse = QStringLiteral(
+    "COALESCE((SELECT mw.id FROM warehouses mw WHERE mw.code = 'MAIN' ORDER BY mw.id LIMIT 1), "
+    "(SELECT mw.id FROM warehouses mw WHERE mw.is_main = 1 ORDER BY mw.id LIMIT 1), "
+    "(SELECT mw.id FROM warehouses mw ORDER BY mw.id LIMIT 1))");
+
+// The key of a product or warehouse in a change's identity: its own sync identity where it
+// has one, else "l"/"w" and its local id (the form the stock engine's openings use).
+QString syncKey(UpgradeContext& ctx, const QString& table, const QString& alias,
+                const QString& localPrefix)
+{
+    if (!ctx.existingColumns(table).contains(QStringLiteral("sync_uuid")))
+        return QStringLiteral("'%1' || %2.id").arg(localPrefix, alias);
+    return QStringLiteral("COALESCE(NULLIF(%1.sync_uuid, ''), '%2' || %1.id)")
+        .arg(alias, localPrefix);
+}
+
+// Appends one adjusting ledger row per (warehouse, product) of `changes` and moves the
+// balance of that pair by the same amount. `changes` selects warehouse_id, product_id,
+// delta and change_uuid (the change's identity); deltas of 0.0001 or less are no change.
+// The changes are taken once, before the ledger moves: they may be read from it.
+void appendLedgerAdjustments(UpgradeContext& ctx, const QString& changes, const QString& note)
+{
+    ctx.run(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_stock_changes"));
+    ctx.run(QStringLiteral("CREATE TEMP TABLE upgrade_stock_changes AS SELECT * FROM (%1) "
+                           "WHERE abs(delta) > 0.0001")
+                .arg(changes));
+    ctx.run(QStringLiteral("INSERT INTO stock_ledger (warehouse_id, product_id, movement_type, "
+                           "quantity_delta, note, tenant_id, created_at, sync_uuid) "
+                           "SELECT warehouse_id, product_id, 'count_adjust', delta, ?, 'default', "
+                           "%1, change_uuid FROM temp.upgrade_stock_changes")
+                .arg(kNowSeconds),
+            {note});
+    ctx.run(
+        QStringLiteral("INSERT INTO warehouse_balances (warehouse_id, product_id, quantity, "
+                       "updated_at) "
+                       "SELECT warehouse_id, product_id, delta, %1 FROM "
+                       "temp.upgrade_stock_changes WHERE true "
+                       "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET "
+                       "quantity = quantity + excluded.quantity, updated_at = excluded.updated_at")
+            .arg(kNowSeconds));
+    ctx.run(QStringLiteral("DROP TABLE temp.upgrade_stock_changes"));
+}
+
+// All of `block` or nothing of it: a card rewritten without its ledger is worse than a
+// repair not made.
+void atomically(UpgradeContext& ctx, const QString& name, const std::function<void()>& block)
+{
+    ctx.run(QStringLiteral("SAVEPOINT ") + name);
+    try {
+        block();
+        ctx.run(QStringLiteral("RELEASE ") + name);
+    } catch (...) {
+        try {
+            ctx.run(QStringLiteral("ROLLBACK TO ") + name);
+            ctx.run(QStringLiteral("RELEASE ") + name);
+        } catch (const std::exception&) {
+            // The block's own error is the one its guard prints.
+        }
+        throw;
+    }
+}
+
+void batchStockRepair(UpgradeContext& ctx, int version)
 {
     ctx.stmtSafe(QStringLiteral("UPDATE product_batches SET quantity = 0, updated_at = ")
                  + kNowSeconds + QStringLiteral(" WHERE deleted_at IS NULL AND quantity < 0"));
-    ctx.stmtSafe(QStringLiteral(
-        "UPDATE products SET stock = COALESCE((SELECT SUM(b.quantity) FROM product_batches b "
-        "WHERE b.product_id = products.id AND b.deleted_at IS NULL), 0) "
-        "WHERE deleted_at IS NULL AND sell_by_weight = 0 AND EXISTS (SELECT 1 FROM product_batches "
-        "b "
-        "WHERE b.product_id = products.id AND b.deleted_at IS NULL)"));
+    const QString lotSum = QStringLiteral(
+        "COALESCE((SELECT SUM(b.quantity) FROM product_batches b "
+        "WHERE b.product_id = p.id AND b.deleted_at IS NULL), 0)");
+    const QString followsLots = QStringLiteral(
+        "p.deleted_at IS NULL AND p.sell_by_weight = 0 AND EXISTS (SELECT 1 FROM "
+        "product_batches b WHERE b.product_id = p.id AND b.deleted_at IS NULL)");
+    try {
+        atomically(ctx, QStringLiteral("lot_stock_repair"), [&] {
+            // The card moves by what its lots say; the ledger moves by as much, in the main
+            // warehouse. A file older than the ledger gets its opening from the repaired card.
+            if (ledgerExists(ctx)) {
+                appendLedgerAdjustments(
+                    ctx,
+                    QStringLiteral("SELECT w.id AS warehouse_id, p.id AS product_id, "
+                                   "%1 - p.stock AS delta, "
+                                   "'v%2-lotstock-' || %3 || '-' || %4 AS change_uuid "
+                                   "FROM products p JOIN warehouses w ON w.id = %5 WHERE %6")
+                        .arg(lotSum, QString::number(version),
+                             syncKey(ctx, QStringLiteral("products"), QStringLiteral("p"),
+                                     QStringLiteral("l")),
+                             syncKey(ctx, QStringLiteral("warehouses"), QStringLiteral("w"),
+                                     QStringLiteral("w")),
+                             kLedgerMainWarehouse, followsLots),
+                    QStringLiteral("v%1 card stock from its lots").arg(version));
+            }
+            ctx.run(QStringLiteral("UPDATE products AS p SET stock = %1 WHERE %2")
+                        .arg(lotSum, followsLots));
+        });
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("migration stmtSafe skipped: ")
+                                  + QString::fromUtf8(e.what());
+    }
 }
 
 // The amount refunded on orders whose refunds were recorded line by line but never summed.
@@ -176,6 +280,8 @@ void warehousesAndLedgerStart(UpgradeContext& ctx)
 }
 
 } // namespace
+
+QString refundedAmountRepairSql() { return kRefundedAmountRepair; }
 
 std::vector<UpgradeStep> upgradeSteps49To107()
 {
@@ -256,16 +362,50 @@ std::vector<UpgradeStep> upgradeSteps49To107()
              ctx.stmtSafe(QStringLiteral(
                  "CREATE INDEX IF NOT EXISTS idx_expenses_category ON expenses(category)"));
          }});
-    steps.push_back({92, batchStockRepair});
-    steps.push_back({91, batchStockRepair});
+    steps.push_back({92, [](UpgradeContext& ctx) { batchStockRepair(ctx, 92); }});
+    steps.push_back({91, [](UpgradeContext& ctx) { batchStockRepair(ctx, 91); }});
     steps.push_back({90, [](UpgradeContext& ctx) { ctx.stmtSafe(kRefundedAmountRepair); }});
     steps.push_back(
         {89, [](UpgradeContext& ctx) {
              // Precise products were once stored in thousandths; the flag is
-             // cleared last, so a second run finds nothing flagged.
-             ctx.stmtSafe(QStringLiteral(
-                 "UPDATE products SET stock = stock / 1000.0, "
-                 "min_stock = CAST(min_stock / 1000.0 AS INTEGER) WHERE stock_precise = 1"));
+             // cleared last, so a second run finds nothing flagged. The ledger and the
+             // balances held the same thousandths: each warehouse's part of the product
+             // shrinks by the same factor, through an adjusting row, with the card.
+             try {
+                 atomically(ctx, QStringLiteral("precise_stock_repair"), [&] {
+                     if (ledgerExists(ctx)) {
+                         appendLedgerAdjustments(
+                             ctx,
+                             QStringLiteral(
+                                 "SELECT l.warehouse_id, l.product_id, "
+                                 "SUM(l.quantity_delta) / 1000.0 - SUM(l.quantity_delta) AS delta, "
+                                 "'v89-precise-' || %1 || '-' || "
+                                 "COALESCE((SELECT %2 FROM warehouses w WHERE w.id = "
+                                 "l.warehouse_id), 'w' || l.warehouse_id) AS change_uuid "
+                                 "FROM stock_ledger l JOIN products p ON p.id = l.product_id "
+                                 "WHERE p.stock_precise = 1 GROUP BY l.warehouse_id, l.product_id")
+                                 .arg(syncKey(ctx, QStringLiteral("products"), QStringLiteral("p"),
+                                              QStringLiteral("l")),
+                                      syncKey(ctx, QStringLiteral("warehouses"),
+                                              QStringLiteral("w"), QStringLiteral("w"))),
+                             QStringLiteral("v89 precise stock out of thousandths"));
+                         // A balance without ledger rows shrinks as the card does.
+                         ctx.run(QStringLiteral(
+                             "UPDATE warehouse_balances SET quantity = quantity / 1000.0 "
+                             "WHERE product_id IN (SELECT id FROM products WHERE stock_precise = "
+                             "1) "
+                             "AND NOT EXISTS (SELECT 1 FROM stock_ledger l WHERE l.product_id = "
+                             "warehouse_balances.product_id AND l.warehouse_id = "
+                             "warehouse_balances.warehouse_id)"));
+                     }
+                     ctx.run(QStringLiteral("UPDATE products SET stock = stock / 1000.0, "
+                                            "min_stock = CAST(min_stock / 1000.0 AS INTEGER) WHERE "
+                                            "stock_precise = 1"));
+                 });
+             } catch (const std::exception& e) {
+                 qDebug().noquote() << QStringLiteral("migration stmtSafe skipped: ")
+                                           + QString::fromUtf8(e.what());
+             }
              ctx.stmtSafe(QStringLiteral(
                  "UPDATE inventory_count_lines SET expected_stock = expected_stock / 1000.0, "
                  "counted_stock = counted_stock / 1000.0 "

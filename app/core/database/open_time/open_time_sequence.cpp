@@ -25,32 +25,76 @@ using detail::printFailure;
 
 qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
-// The pass's guards. A printed failure marks the pass as failed, so its marker is not
-// written and the next opening tries again; a swallowed one is a failure the pass expects
+// The pass's guards. A printed failure marks its step as failed: the step is tried again on
+// the next openings, alone, until it succeeds; a swallowed one is a failure the pass expects
 // (a column that is already there) and counts for nothing.
+//
+// A pass runs whole (`only` empty) or as a retry of the steps a former pass left failed, named
+// by their printed message: then every other step is skipped, and so is what the pass does
+// outside a printed step.
 class Pass
 {
 public:
-    explicit Pass(SqlConnection& connection) : c(connection) {}
+    explicit Pass(SqlConnection& connection, std::optional<QSet<QString>> only = std::nullopt)
+        : c(connection), m_only(std::move(only))
+    {}
+
+    // Whether a top-level step under one of `keys` runs in this pass.
+    bool due(std::initializer_list<QString> keys) const
+    {
+        if (!m_only || m_depth > 0)
+            return true;
+        for (const QString& key : keys) {
+            if (m_only->contains(key))
+                return true;
+        }
+        return false;
+    }
 
     void printed(const QString& message, const std::function<void()>& block)
     {
+        if (!due({message}))
+            return;
+        Nested nested(m_depth);
         try {
             block();
         } catch (const std::exception& e) {
             printFailure(message, e);
-            m_failed = true;
+            if (!m_failures.contains(message))
+                m_failures.append(message);
         }
     }
 
     void swallowed(const std::function<void()>& block)
     {
+        if (!due({}))
+            return;
         try {
             block();
         } catch (const std::exception&) {}
     }
 
-    bool failed() const { return m_failed; }
+    // Steps that guard themselves (each statement prints its own line) run in a whole pass
+    // only.
+    void unkeyed(const std::function<void()>& block)
+    {
+        if (due({}))
+            block();
+    }
+
+    // Several printed steps that belong together run when any of them is due.
+    void group(std::initializer_list<QString> keys, const std::function<void()>& block)
+    {
+        if (!due(keys))
+            return;
+        Nested nested(m_depth);
+        block();
+    }
+
+    bool failed() const { return !m_failures.isEmpty(); }
+    // A retry of the steps a former pass left failed.
+    bool retrying() const { return m_only.has_value(); }
+    const QStringList& failures() const { return m_failures; }
 
     // Column names of the table; none for a missing table.
     QSet<QString> columns(const QString& table)
@@ -99,7 +143,16 @@ public:
     SqlConnection& c;
 
 private:
-    bool m_failed = false;
+    struct Nested
+    {
+        explicit Nested(int& depth) : m_depth(depth) { ++m_depth; }
+        ~Nested() { --m_depth; }
+        int& m_depth;
+    };
+
+    std::optional<QSet<QString>> m_only;
+    int m_depth = 0;
+    QStringList m_failures;
 };
 
 struct DateColumns
@@ -212,7 +265,86 @@ void ensureDeclaredSchema(Pass& pass)
     }
     // The standard indexes too: a table rebuilt by an older step (the sale lines) loses every
     // index it had, and nothing else makes them again.
-    shared_indexes::createIndexesGuarded(pass.c);
+    pass.unkeyed([&] { shared_indexes::createIndexesGuarded(pass.c); });
+}
+
+// Sync identities for the rows upgrade steps inserted without one (see the pass).
+void identifyUpgradeRows(Pass& pass)
+{
+    SqlConnection& c = pass.c;
+    const QString unset = QStringLiteral("(%1.sync_uuid IS NULL OR %1.sync_uuid = '')");
+    auto identifiable = [&pass](const char* table) {
+        return pass.tableExists(QLatin1String(table))
+               && pass.columns(QLatin1String(table)).contains(QStringLiteral("sync_uuid"));
+    };
+    // Of the unidentified rows `x` that `which` groups with a row, the first takes `identity`
+    // (an expression over the row), unless a row holds it already.
+    auto naturalIdentity = [&](const char* table, const QString& which, const QString& identity) {
+        c.execute(QStringLiteral("UPDATE %1 SET sync_uuid = %2 WHERE id = (SELECT MIN(x.id) FROM "
+                                 "%1 x WHERE %3 AND %4) AND %2 IS NOT NULL "
+                                 "AND NOT EXISTS (SELECT 1 FROM %1 o WHERE o.sync_uuid = %2)")
+                      .arg(QLatin1String(table), identity, which, unset.arg(QStringLiteral("x"))));
+    };
+    auto freshIdentity = [&](const char* table) {
+        c.execute(
+            QStringLiteral("UPDATE %1 SET sync_uuid = %2 WHERE %3")
+                .arg(QLatin1String(table), sqlUuidExpression(), unset.arg(QLatin1String(table))));
+    };
+
+    // Not "wh-main-default": that identity marks the placeholder a device makes while it
+    // has no warehouse, which gives way to the real one.
+    if (identifiable("warehouses")) {
+        naturalIdentity("warehouses", QStringLiteral("x.code = 'MAIN'"),
+                        QStringLiteral("'wh-v84-main-' || COALESCE(NULLIF(warehouses.tenant_id, "
+                                       "''), 'default')"));
+        freshIdentity("warehouses");
+    }
+    if (identifiable("product_batches")) {
+        // One opening lot per product: identified by the product's own identity.
+        if (pass.columns(QStringLiteral("products")).contains(QStringLiteral("sync_uuid")))
+            naturalIdentity(
+                "product_batches",
+                QStringLiteral("x.batch_number = 'INITIAL' AND "
+                               "x.product_id = product_batches.product_id"),
+                QStringLiteral("'lot-initial-' || (SELECT NULLIF(p.sync_uuid, '') FROM products p "
+                               "WHERE p.id = product_batches.product_id)"));
+        freshIdentity("product_batches");
+    }
+    if (identifiable("branches")) {
+        naturalIdentity("branches", QStringLiteral("x.name = 'Main'"),
+                        QStringLiteral("'branch-main-' || COALESCE(NULLIF(branches.tenant_id, ''), "
+                                       "'default')"));
+        freshIdentity("branches");
+    }
+}
+
+// " AND NOT EXISTS (...)" for every foreign key that points at users: the users no row of
+// any table names.
+QString unreferencedUsersCondition(SqlConnection& c)
+{
+    QString condition;
+    for (const QVariantList& table :
+         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                 "NOT LIKE 'sqlite_%'"))
+             .rows) {
+        const QString name = table.value(0).toString();
+        const SqlRows keys = c.select(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(name));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys.value(i, QStringLiteral("table"))
+                    .toString()
+                    .compare(QLatin1String("users"), Qt::CaseInsensitive)
+                != 0)
+                continue;
+            const QString from = keys.value(i, QStringLiteral("from")).toString();
+            QString to = keys.value(i, QStringLiteral("to")).toString();
+            if (to.isEmpty())
+                to = QStringLiteral("id");
+            condition += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM \"%1\" r WHERE "
+                                        "r.\"%2\" = users.\"%3\")")
+                             .arg(name, from, to);
+        }
+    }
+    return condition;
 }
 
 void applyPerOpenSettings(SqlConnection& c)
@@ -254,14 +386,20 @@ bool markerHolds(SqlConnection& c, int version)
 
 } // namespace
 
-bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
-                          const OpenTimeOptions& options)
+namespace {
+
+// The steps of the pass, whole or as a retry (see Pass). `storedVersion` is the version the
+// file had before this opening's upgrade.
+void runPassSteps(Pass& pass, const OpenTimeOptions& options, std::optional<int> storedVersion)
 {
-    Pass pass(connection);
-    SqlConnection& c = connection;
+    SqlConnection& c = pass.c;
     const RecordAutoWrite record = options.recordAutoWrite
                                        ? options.recordAutoWrite
                                        : RecordAutoWrite([](const AutoWrite&) {});
+
+    const auto stmtSafe = [&pass, &c](const QString& sql) {
+        pass.unkeyed([&] { shared_indexes::stmtSafe(c, sql); });
+    };
 
     // 1-3. Journal limits and a checkpoint.
     pass.swallowed([&] { c.execute(QStringLiteral("PRAGMA journal_size_limit = 16777216")); });
@@ -270,6 +408,15 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
 
     // Every declared table and column first, so that the steps below find what they repair.
     ensureDeclaredSchema(pass);
+
+    // The refunded amounts of step 90, on a file that came from before it: on a file older
+    // than 33 the step met no weighed-line columns and changed nothing; they exist now. Only
+    // orders still without their amount are touched, so a second run changes nothing.
+    {
+        const QString key = QStringLiteral("beforeOpen refunded-amount repair failed: ");
+        if (pass.retrying() || (storedVersion && *storedVersion < 90))
+            pass.printed(key, [&] { c.execute(refundedAmountRepairSql()); });
+    }
 
     // 4. Stock-ledger lot columns.
     pass.printed(QStringLiteral("beforeOpen: stock_ledger batch cols heal failed: "), [&] {
@@ -312,11 +459,13 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
     });
 
     // 9-13. Tables made by raw SQL; each step carries its own guard.
-    ensureRefundTables(c);
-    ensureCustomerPrices(c);
-    ensureShipments(c);
-    ensureDeliveryCallLogs(c);
-    ensureMeshAndPrintTables(c);
+    pass.unkeyed([&] {
+        ensureRefundTables(c);
+        ensureCustomerPrices(c);
+        ensureShipments(c);
+        ensureDeliveryCallLogs(c);
+        ensureMeshAndPrintTables(c);
+    });
 
     // The HR tables' sync identity, which an upgrade from before version 48 never gave them.
     ensureHrSyncUuids(pass);
@@ -325,10 +474,17 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
     pass.printed(QStringLiteral("beforeOpen dedupe/unique-index failed: "),
                  [&] { dedupeAndIndexSyncUuids(c, record); });
 
+    // Rows the upgrade itself inserted carry no identity: the main warehouse of the ledger's
+    // start, the opening lots, the first branch. Two tills upgrading one shop must not each
+    // push a copy of their own: where the row has a natural key its identity is made from it
+    // (the same on every device), the rest get a fresh one.
+    pass.printed(QStringLiteral("beforeOpen upgrade-rows identity failed: "),
+                 [&] { identifyUpgradeRows(pass); });
+
     // 15. Tombstone queue and sync bookkeeping tables.
     pass.swallowed([&] { ensureTombstoneQueue(c, options.ensureAutoWritesTable); });
 
-    // 16. Indexes.
+    // 16. Indexes. Each statement prints its own failure; none is retried alone.
     for (const char* sql : {
              "CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)",
              // Made by the old step that created the extra barcodes, but never on a new file,
@@ -346,7 +502,7 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
              "visible_in_pos, created_at DESC)",
              "CREATE INDEX IF NOT EXISTS idx_batches_sync_uuid ON product_batches(sync_uuid)",
          })
-        shared_indexes::stmtSafe(c, QString::fromLatin1(sql));
+        stmtSafe(QString::fromLatin1(sql));
 
     // 17. Order-edit and wallet columns; an ALTER of a column that exists is expected to fail.
     for (const char* sql : {
@@ -360,13 +516,11 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
              "ALTER TABLE order_items ADD COLUMN edit_uuid TEXT",
              "ALTER TABLE wallet_entries ADD COLUMN related_order_uuid TEXT",
          })
-        shared_indexes::stmtSafe(c, QString::fromLatin1(sql));
-    shared_indexes::createWalletOrderUuidIndex(c);
-    shared_indexes::stmtSafe(c,
-                             QStringLiteral("DROP INDEX IF EXISTS idx_wallet_entries_sync_uuid"));
-    shared_indexes::stmtSafe(
-        c, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_wallet_entries_sync_uuid_u "
-                          "ON wallet_entries(sync_uuid) WHERE sync_uuid IS NOT NULL"));
+        stmtSafe(QString::fromLatin1(sql));
+    pass.unkeyed([&] { shared_indexes::createWalletOrderUuidIndex(c); });
+    stmtSafe(QStringLiteral("DROP INDEX IF EXISTS idx_wallet_entries_sync_uuid"));
+    stmtSafe(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_wallet_entries_sync_uuid_u "
+                            "ON wallet_entries(sync_uuid) WHERE sync_uuid IS NOT NULL"));
 
     // 18-20. Merges of customer and product duplicates.
     pass.printed(QStringLiteral("beforeOpen barcode-dedupe failed: "), [&] {
@@ -392,31 +546,39 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
             const TableSchema* schema = declaredTable(QStringLiteral("sync_state"));
             if (!schema)
                 throw SqlError(QStringLiteral("the table sync_state is not declared"));
-            table_ops::insert(c, *schema, {},
-                              [] { return QStringLiteral("SyncStateCompanion()"); });
+            // The key is given: every reader looks for row 1, and SQLite would otherwise take
+            // the next free number after a stray row under another id.
+            table_ops::insert(c, *schema, {{schema->indexOf(QStringLiteral("id")), qint64(1)}},
+                              [] { return QStringLiteral("SyncStateCompanion(id: 1)"); });
         }
     });
 
-    // 23. Retired users, purged once they pile up past fifty.
+    // 23. Retired users, purged once they pile up past fifty. A retired user that a row
+    // still names (an employee's account, say) stays: deleting it would fail on the key at
+    // every opening, or, where the key cascades, take that row with it.
     {
-        qint64 count = 0;
-        bool counted = false;
-        pass.printed(QStringLiteral("beforeOpen tombstone count failed: "), [&] {
-            count =
-                c
-                    .scalar(QStringLiteral(
-                        "SELECT COUNT(*) FROM users WHERE substr(username, 1, 10) = '__deleted_'"))
-                    .toLongLong();
-            counted = true;
-        });
-        if (counted && count > 50) {
-            pass.printed(QStringLiteral("beforeOpen tombstone purge soft-fail: "), [&] {
-                c.execute(QStringLiteral(
-                    "DELETE FROM users WHERE substr(username, 1, 10) = '__deleted_'"));
-                qDebug().noquote()
-                    << QStringLiteral("beforeOpen: purged %1 tombstoned users").arg(count);
+        const QString countKey = QStringLiteral("beforeOpen tombstone count failed: ");
+        const QString purgeKey = QStringLiteral("beforeOpen tombstone purge soft-fail: ");
+        pass.group({countKey, purgeKey}, [&] {
+            qint64 count = 0;
+            bool counted = false;
+            pass.printed(countKey, [&] {
+                count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE "
+                                                "substr(username, 1, 10) = '__deleted_'"))
+                            .toLongLong();
+                counted = true;
             });
-        }
+            if (!counted || count <= 50)
+                return;
+            pass.printed(purgeKey, [&] {
+                const int purged = c.execute(
+                    QStringLiteral("DELETE FROM users WHERE substr(username, 1, 10) = "
+                                   "'__deleted_'")
+                    + unreferencedUsersCondition(c));
+                qDebug().noquote()
+                    << QStringLiteral("beforeOpen: purged %1 tombstoned users").arg(purged);
+            });
+        });
     }
 
     // 24. Kitchen tickets' paid time.
@@ -527,9 +689,11 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
     });
 
     // 35-37. Tables made by their fallback statements.
-    ensureRestaurantCatalogueTables(c);
-    ensurePurchaseRequestTables(c);
-    ensurePurchaseRequestEvents(c);
+    pass.unkeyed([&] {
+        ensureRestaurantCatalogueTables(c);
+        ensurePurchaseRequestTables(c);
+        ensurePurchaseRequestEvents(c);
+    });
 
     // 38. Restaurant and module tables.
     pass.printed(QStringLiteral("beforeOpen v35-kitchen-ensure failed: "), [&] {
@@ -576,19 +740,77 @@ bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
                        QString::fromUtf8(note.en), QString::fromUtf8(note.category), order++});
         }
     });
+}
 
-    // 41. The marker, only after a pass without a printed failure: a step that failed is
-    // tried again on the next opening instead of being forgotten until the next version.
-    if (pass.failed())
-        return false;
+// The steps a pass left failed, kept for the next openings at the same version.
+const QString kRetryRow = QStringLiteral("__schema_heal_retry");
+
+QSet<QString> pendingRetries(SqlConnection& c, int version)
+{
+    try {
+        const QStringList lines = c.scalar(QStringLiteral("SELECT config FROM app_settings "
+                                                          "WHERE app_id = ? LIMIT 1"),
+                                           {kRetryRow})
+                                      .toString()
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.isEmpty() || lines.first() != QString::number(version))
+            return {};
+        return QSet<QString>(lines.begin() + 1, lines.end());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void recordRetries(Pass& pass, int version)
+{
+    try {
+        if (!pass.failed()) {
+            pass.c.execute(QStringLiteral("DELETE FROM app_settings WHERE app_id = ?"),
+                           {kRetryRow});
+            return;
+        }
+        pass.c.execute(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO app_settings (app_id, enabled, config, updated_at) "
+                "VALUES (?, 1, ?, CAST(strftime('%s', 'now') AS INTEGER))"),
+            {kRetryRow, QString::number(version) + QLatin1Char('\n')
+                            + pass.failures().join(QLatin1Char('\n'))});
+    } catch (const std::exception&) {
+        // Without its app-settings table the file keeps no list: the steps wait for the
+        // next whole pass.
+    }
+}
+
+} // namespace
+
+bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
+                          const OpenTimeOptions& options, std::optional<int> storedVersion)
+{
+    Pass pass(connection);
+    runPassSteps(pass, options, storedVersion);
+    // 41. The marker, even when steps failed: those are tried again alone at the next
+    // openings (a lasting failure must not make every start run the whole pass again).
     pass.swallowed([&] {
-        c.execute(
+        connection.execute(
             QStringLiteral(
                 "INSERT OR REPLACE INTO app_settings (app_id, enabled, config, updated_at) "
                 "VALUES ('__schema_ensured_v', 1, ?, CAST(strftime('%s', 'now') AS INTEGER))"),
             {QString::number(currentVersion)});
     });
-    return true;
+    recordRetries(pass, currentVersion);
+    return !pass.failed();
+}
+
+bool retryFailedPassSteps(SqlConnection& connection, int currentVersion,
+                          const OpenTimeOptions& options)
+{
+    const QSet<QString> pending = pendingRetries(connection, currentVersion);
+    if (pending.isEmpty())
+        return true;
+    Pass pass(connection, pending);
+    runPassSteps(pass, options, currentVersion);
+    recordRetries(pass, currentVersion);
+    return !pass.failed();
 }
 
 void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVersion,
@@ -602,10 +824,12 @@ void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVer
     shared_indexes::createLookupIndexes(connection);
 
     if (storedVersion && *storedVersion == currentVersion
-        && markerHolds(connection, currentVersion))
+        && markerHolds(connection, currentVersion)) {
+        retryFailedPassSteps(connection, currentVersion, options);
         return;
+    }
 
-    runEnsureAndHealPass(connection, currentVersion, options);
+    runEnsureAndHealPass(connection, currentVersion, options, storedVersion);
 }
 
 } // namespace varnek::open_time

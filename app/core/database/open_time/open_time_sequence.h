@@ -47,10 +47,18 @@ struct OpenTimeOptions
 void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVersion,
                          int currentVersion, const OpenTimeOptions& options = {});
 
-// The ensure-and-heal pass alone (no per-open settings, no skip test). Returns true when no
-// step of it failed; only then does it write the marker, so that a pass that failed runs
-// again on the next opening.
+// The ensure-and-heal pass alone (no per-open settings, no skip test). `storedVersion` is
+// the version the file had before this opening (empty for a new file): repairs an upgrade
+// from an older version could not make run here once the file holds what they need. Writes
+// the marker, and keeps the steps that failed for the next openings. Returns true when no
+// step failed.
 bool runEnsureAndHealPass(SqlConnection& connection, int currentVersion,
+                          const OpenTimeOptions& options = {},
+                          std::optional<int> storedVersion = std::nullopt);
+
+// Runs again, alone, the steps a former pass at this version left failed, and keeps those
+// that fail again. Returns true when none is left.
+bool retryFailedPassSteps(SqlConnection& connection, int currentVersion,
                           const OpenTimeOptions& options = {});
 
 } // namespace open_time

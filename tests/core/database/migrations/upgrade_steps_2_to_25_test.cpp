@@ -344,7 +344,7 @@ TEST_F(UpgradeSteps2To25Test, SyncStateGetsItsRowOneOnlyWhenItHasNone)
     }
 }
 
-TEST_F(UpgradeSteps2To25Test, CurrencySeedAddsOnlyMissingCodesAndDropsTheOldLabels)
+TEST_F(UpgradeSteps2To25Test, CurrencySeedAddsOnlyMissingCodesAndKeepsTheOldLabels)
 {
     bringTo(17);
     sql().executeScript(
@@ -358,7 +358,9 @@ TEST_F(UpgradeSteps2To25Test, CurrencySeedAddsOnlyMissingCodesAndDropsTheOldLabe
                        "INSERT INTO currencies (code, name_en, name_ar, symbol) VALUES ('XOF', "
                        "'CFA Franc', 'فرنك', 'CFA'); "
                        "ALTER TABLE business_settings ADD COLUMN custom_currency_label_en TEXT; "
-                       "ALTER TABLE business_settings ADD COLUMN custom_currency_label_ar TEXT"));
+                       "ALTER TABLE business_settings ADD COLUMN custom_currency_label_ar TEXT; "
+                       "UPDATE business_settings SET custom_currency_label_en = 'Dhs', "
+                       "custom_currency_label_ar = 'درهم'"));
     PrintedLines printed;
     runUpgrade(sql(), 17, upgradeSteps2To25());
 
@@ -372,8 +374,10 @@ TEST_F(UpgradeSteps2To25Test, CurrencySeedAddsOnlyMissingCodesAndDropsTheOldLabe
     EXPECT_EQ(scalar(QStringLiteral("SELECT name_en FROM currencies WHERE code = 'XOF'")),
               QVariant(QStringLiteral("CFA Franc")));
     const QSet<QString> settings = columns(QStringLiteral("business_settings"));
-    EXPECT_FALSE(settings.contains(QStringLiteral("custom_currency_label_en")));
-    EXPECT_FALSE(settings.contains(QStringLiteral("custom_currency_label_ar")));
+    // What the owner typed stays.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT custom_currency_label_en || '|' || "
+                                    "custom_currency_label_ar FROM business_settings")),
+              QVariant(QStringLiteral("Dhs|درهم")));
     EXPECT_TRUE(settings.contains(QStringLiteral("riyal_ratio")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM business_settings")), 1);
     EXPECT_EQ(printed.lines(), QStringList());

@@ -493,13 +493,20 @@ TEST_F(UpgradeSteps49To107Test, ExistingMainWarehouseAndOpeningRowsAreNotAddedAg
     for (const QString& opening : openings)
         EXPECT_TRUE(opening.startsWith(QStringLiteral("opening-default-")) && opening.size() > 30)
             << opening.toStdString();
-    // Balances are the ledger sums; a pair without ledger rows keeps its balance.
+    // Balances are the ledger sums; a pair without ledger rows keeps its balance. The lot
+    // repair (91, 92) took Tea's card from 7 to its lots' 5: its ledger in the main warehouse
+    // follows by an adjusting row, and so does the balance.
     EXPECT_EQ(
         one(QStringLiteral(
                 "SELECT group_concat(warehouse_id || '/' || product_id || ':' || quantity) FROM "
                 "(SELECT * FROM warehouse_balances ORDER BY warehouse_id, product_id)"))
             .toString(),
-        QStringLiteral("5/1:7.0,6/3:3.5,6/9:4.0"));
+        QStringLiteral("5/1:5.0,6/3:3.5,6/9:4.0"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(warehouse_id || '/' || quantity_delta || "
+                                 "'/' || sync_uuid) FROM stock_ledger WHERE movement_type = "
+                                 "'count_adjust'"))
+                  .toString(),
+              QStringLiteral("5/-2.0/v92-lotstock-l1-w5"));
 }
 
 TEST_F(UpgradeSteps49To107Test, BatchStockRepairSumsLiveBatchesOfUnweighedProducts)

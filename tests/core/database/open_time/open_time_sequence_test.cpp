@@ -9,6 +9,7 @@
 #include "core/database/schema_creation.h"
 #include "core/database/table_registry.h"
 #include "support/file_bytes.h"
+#include "support/qt_printers.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
 
@@ -194,8 +195,8 @@ TEST_F(OpenTimeSequenceTest, AFileOfANewerVersionIsRefusedAndLeftByteForByteUnch
 }
 
 // The marker decides between the whole pass and the per-open settings alone; the text
-// date planted in products shows whether the pass ran.
-TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
+// date planted in products shows whether the whole pass ran.
+TEST_F(OpenTimeSequenceTest, AFailedStepIsRetriedAloneUntilItSucceeds)
 {
     const QString name = QStringLiteral("marker.db");
     openThroughTheWholePath(name);
@@ -205,6 +206,10 @@ TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
         "'2024-05-01T10:20:30Z')");
     const QString probe = QStringLiteral(
         "SELECT typeof(created_at) FROM products WHERE name = 'Probe'");
+    const QString replant = QStringLiteral(
+        "UPDATE products SET created_at = '2024-05-01T10:20:30Z' WHERE name = 'Probe'");
+    const QString retryRow = QStringLiteral(
+        "SELECT config FROM app_settings WHERE app_id = '__schema_heal_retry'");
 
     // With the marker of this version, only the settings run.
     connection.execute(plant);
@@ -212,38 +217,48 @@ TEST_F(OpenTimeSequenceTest, TheMarkerIsWrittenOnlyAfterASuccessfulPass)
     EXPECT_EQ(connection.scalar(probe).toString(), QStringLiteral("text"));
     EXPECT_EQ(connection.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -20000);
 
-    // A failing repair: the pass runs, but leaves no marker, so the next open runs it again.
+    // A repair that keeps failing: the pass runs whole once and writes its marker; the
+    // later openings run that repair alone, and nothing else of the pass.
     connection.execute(
         QStringLiteral("DELETE FROM app_settings WHERE app_id = '__schema_ensured_v'"));
     int runs = 0;
+    int others = 0;
     open_time::OpenTimeOptions failing;
     failing.dedupeProductsByBarcode = [&runs](SqlConnection&) {
         ++runs;
         throw std::runtime_error("locked");
     };
+    failing.dedupeCustomersByPhone = [&others](SqlConnection&) { ++others; };
     open_time::runOpenTimeSequence(connection, 107, 107, failing);
     EXPECT_EQ(connection.scalar(probe).toString(), QStringLiteral("integer"));
-    EXPECT_EQ(markerOf(connection), QString());
+    EXPECT_EQ(markerOf(connection), QStringLiteral("107"));
+    EXPECT_EQ(connection.scalar(retryRow).toString(),
+              QStringLiteral("107\nbeforeOpen barcode-dedupe failed: "));
+    connection.execute(replant);
     open_time::runOpenTimeSequence(connection, 107, 107, failing);
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(markerOf(connection), QString());
+    open_time::runOpenTimeSequence(connection, 107, 107, failing);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(connection.scalar(probe).toString(), QStringLiteral("text"));
 
-    // Once it succeeds the marker is there and later opens skip the pass.
+    // Once it succeeds nothing is left to retry and later opens run the settings only.
     open_time::OpenTimeOptions working;
     working.dedupeProductsByBarcode = [&runs](SqlConnection&) { ++runs; };
     open_time::runOpenTimeSequence(connection, 107, 107, working);
-    EXPECT_EQ(runs, 3);
-    EXPECT_EQ(markerOf(connection), QStringLiteral("107"));
+    EXPECT_EQ(runs, 4);
+    EXPECT_FALSE(connection.scalar(retryRow).isValid());
     open_time::runOpenTimeSequence(connection, 107, 107, working);
-    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(connection.scalar(probe).toString(), QStringLiteral("text"));
 
     // A marker of another version, or an upgraded file, runs the pass again.
     connection.execute(QStringLiteral(
         "UPDATE app_settings SET config = '106' WHERE app_id = '__schema_ensured_v'"));
     open_time::runOpenTimeSequence(connection, 107, 107, working);
-    EXPECT_EQ(runs, 4);
-    open_time::runOpenTimeSequence(connection, 106, 107, working);
     EXPECT_EQ(runs, 5);
+    open_time::runOpenTimeSequence(connection, 106, 107, working);
+    EXPECT_EQ(runs, 6);
+    EXPECT_EQ(connection.scalar(probe).toString(), QStringLiteral("integer"));
 }
 
 // A file whose pass already ran at this version still gets the lookup indexes the
