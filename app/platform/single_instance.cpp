@@ -71,7 +71,12 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
             listen();
             return Claim::primary;
         }
-        if (m_lock->error() != QLockFile::LockFailedError) {
+        // A lock file that is there belongs to a copy that holds the folder, even when it
+        // could not be read (its holder may be writing it right now): only a lock that
+        // cannot be made at all lets this copy run without the guard.
+        const bool lockFileThere =
+            QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
+        if (m_lock->error() != QLockFile::LockFailedError && !lockFileThere) {
             m_lockProblem = QStringLiteral("cannot create %1 (%2)")
                                 .arg(QDir(m_folder).filePath(QStringLiteral("instance.lock")),
                                      m_lock->error() == QLockFile::PermissionError
