@@ -697,4 +697,19 @@ void completeStoreAtVersion25(SqlConnection& connection) { completeStoreAt(conne
 
 void completeStoreAtVersion48(SqlConnection& connection) { completeStoreAt(connection, 48); }
 
+std::map<QString, qint64> rowCounts(SqlConnection& connection)
+{
+    std::map<QString, qint64> counts;
+    for (const QVariantList& row :
+         connection
+             .select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                    "name NOT LIKE 'sqlite_%'"))
+             .rows) {
+        const QString table = row.at(0).toString();
+        counts[table] = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))
+                            .toLongLong();
+    }
+    return counts;
+}
+
 } // namespace varnek::testing

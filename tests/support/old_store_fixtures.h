@@ -3,6 +3,10 @@
 // SQL scripts of store files as older versions of the app left them, written from the
 // shapes those versions had. Each script makes the tables (and, where named, the rows).
 
+#include <QString>
+
+#include <map>
+
 namespace varnek {
 class SqlConnection;
 }
@@ -34,5 +38,8 @@ void completeStoreAt(SqlConnection& connection, int version);
 void completeStoreAtVersion1(SqlConnection& connection);
 void completeStoreAtVersion25(SqlConnection& connection);
 void completeStoreAtVersion48(SqlConnection& connection);
+
+// Row counts of every table of the file, to tell what an opening added or lost.
+std::map<QString, qint64> rowCounts(SqlConnection& connection);
 
 } // namespace varnek::testing

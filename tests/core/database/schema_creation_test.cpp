@@ -9,6 +9,7 @@
 
 #include "core/database/schema_creation.h"
 #include "core/database/table_registry.h"
+#include "support/old_store_fixtures.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
 
@@ -210,21 +211,6 @@ TEST_F(SchemaCreationTest, AFailedCreationLeavesNothingAndIsRunAgain)
     QCoro::waitFor(db.close());
 }
 
-// Row counts of every table, to tell what a second run added.
-std::map<QString, qint64> rowCounts(SqlConnection& c)
-{
-    std::map<QString, qint64> counts;
-    for (const QVariantList& row :
-         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite_%'"))
-             .rows) {
-        const QString table = row.at(0).toString();
-        counts[table] =
-            c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
-    }
-    return counts;
-}
-
 // The creation, what the first opening adds to it and the version are one piece: an opening
 // that stops after the creation (here the open hook fails once the pass has run) leaves no
 // schema behind to be created a second time.
@@ -288,7 +274,7 @@ TEST_F(SchemaCreationTest, CreationRunAgainOverACompleteFileAddsNothing)
             if (*c.damage)
                 file.execute(QString::fromLatin1(c.damage));
             file.execute(QStringLiteral("PRAGMA user_version = 0"));
-            before = rowCounts(file);
+            before = testing::rowCounts(file);
         }
         {
             AppDatabase db(QString(), storeSchemaHooks());
@@ -298,7 +284,7 @@ TEST_F(SchemaCreationTest, CreationRunAgainOverACompleteFileAddsNothing)
         }
         SqlConnection after(path());
         EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 107);
-        std::map<QString, qint64> now = rowCounts(after);
+        std::map<QString, qint64> now = testing::rowCounts(after);
         // The marker the damaged file lacked is written again.
         if (*c.damage)
             --now[QStringLiteral("app_settings")];

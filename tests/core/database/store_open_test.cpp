@@ -183,28 +183,13 @@ protected:
     testing::TempFolders folders;
 };
 
-// Row counts of every table the old file had, to compare after the opening.
-std::map<QString, qint64> rowCounts(SqlConnection& c)
-{
-    std::map<QString, qint64> counts;
-    for (const QVariantList& row :
-         c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite_%'"))
-             .rows) {
-        const QString table = row.at(0).toString();
-        counts[table] =
-            c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
-    }
-    return counts;
-}
-
 TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
 {
     std::map<QString, qint64> before;
     {
         SqlConnection old(path());
         GetParam().make(old);
-        before = rowCounts(old);
+        before = testing::rowCounts(old);
     }
 
     AppDatabase db(QString(), storeSchemaHooks());
@@ -247,7 +232,7 @@ TEST_P(StoreOpenTest, EndsCurrentAndCompleteWithEveryRow)
             << trigger;
     }
     // Nothing the shop had is gone.
-    const std::map<QString, qint64> now = rowCounts(after);
+    const std::map<QString, qint64> now = testing::rowCounts(after);
     for (const auto& [table, count] : before) {
         const auto found = now.find(table);
         if (found == now.end())

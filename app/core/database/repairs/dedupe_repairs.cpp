@@ -477,7 +477,8 @@ int DedupeRepairs::dedupeProductsByBarcode(SqlConnection& connection, const Reco
         ++mergedGroups;
     }
     if (conflicts > 0)
-        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — لم "
+        print(QStringLiteral("🛑 [Dedupe/barcode] %1 باركوداً بمخزونين مختلفين — "
+                             "لم "
                              "يُدمج، "
                              "ينتظر "
                              "الجرد")
@@ -673,13 +674,20 @@ void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QSt
     const double movedPurchases = moved.purchases;
     const double movedPaid = moved.paid;
     const double movedWallet = moved.wallet;
+    // Every record of the merge names a customers row and the writer.
+    const auto customerWrite = [&](const QString& kind, qint64 rowId, const QString& field) {
+        AutoWrite write;
+        write.writer = writer;
+        write.kind = kind;
+        write.tableName = kCustomers;
+        write.rowRef = QStringLiteral("#%1").arg(rowId);
+        write.field = field;
+        return write;
+    };
     if (moved.movesMoney()) {
-        AutoWrite totals;
-        totals.writer = writer;
-        totals.kind = QStringLiteral("money");
-        totals.tableName = kCustomers;
-        totals.rowRef = QStringLiteral("#%1").arg(kept.id);
-        totals.field = QStringLiteral("total_purchases|total_paid|loyalty_wallet");
+        AutoWrite totals = customerWrite(
+            QStringLiteral("money"), kept.id,
+            QStringLiteral("total_purchases|total_paid|loyalty_wallet"));
         totals.before = QStringList{moneyText(kept.totalPurchases), moneyText(kept.totalPaid),
                                     moneyText(kept.loyaltyWallet)}
                             .join(QLatin1Char('|'));
@@ -692,12 +700,8 @@ void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QSt
         record(totals);
     }
     if (moved.movesStamps()) {
-        AutoWrite stamps;
-        stamps.writer = writer;
-        stamps.kind = QStringLiteral("other");
-        stamps.tableName = kCustomers;
-        stamps.rowRef = QStringLiteral("#%1").arg(kept.id);
-        stamps.field = QStringLiteral("stamp_count|stamp_earned");
+        AutoWrite stamps = customerWrite(QStringLiteral("other"), kept.id,
+                                         QStringLiteral("stamp_count|stamp_earned"));
         stamps.before = QStringLiteral("%1|%2").arg(kept.stampCount).arg(kept.stampEarned);
         stamps.after = QStringLiteral("%1|%2")
                            .arg(kept.stampCount + moved.stamps)
@@ -706,12 +710,8 @@ void DedupeRepairs::recordCustomerMerge(const RecordAutoWrite& record, const QSt
         record(stamps);
     }
     for (std::size_t i = first + 1; i < end; ++i) {
-        AutoWrite write;
-        write.writer = writer;
-        write.kind = QStringLiteral("money");
-        write.tableName = kCustomers;
-        write.rowRef = QStringLiteral("#%1").arg(rows[i].id);
-        write.field = QStringLiteral("deleted_at");
+        AutoWrite write = customerWrite(QStringLiteral("money"), rows[i].id,
+                                        QStringLiteral("deleted_at"));
         write.after = QStringLiteral("قبر · دُمج في #%1").arg(kept.id);
         write.reason = label + QStringLiteral(" ⇒ فواتيرُه نُقلت إلى #%1").arg(kept.id);
         record(write);
