@@ -198,6 +198,15 @@ std::string ean13(qint64 base)
 
 std::string number(qint64 value) { return std::to_string(value); }
 
+// A label and a number. Appended rather than written as the sum of the two: GCC 12 at -O3
+// reports a false overlap for a string inserted at the front.
+std::string labelled(const char* label, qint64 value)
+{
+    std::string text(label);
+    text += number(value);
+    return text;
+}
+
 double roundMoney2(double value) { return std::round(value * 100.0) / 100.0; }
 
 // What the store's products look like, by id: a quarter of the catalogue is never tracked
@@ -227,8 +236,8 @@ void seedWarehouses(SqlConnection& c, const LargeStoreSizes& sizes, Draws& draw)
         {"id", "code", "name", "city", "is_active", "is_main", "created_at", "sync_uuid"});
     for (int w = 1; w <= sizes.warehouses; ++w) {
         rows.integer(w)
-            .text("W" + number(w))
-            .text(w == 1 ? "Magasin" : "Dépôt " + number(w))
+            .text(labelled("W", w))
+            .text(w == 1 ? "Magasin" : labelled("Dépôt ", w))
             .text(w % 2 ? "Casablanca" : "Rabat")
             .integer(1)
             .integer(w == 1)
@@ -249,7 +258,7 @@ void seedProducts(SqlConnection& c, const LargeStoreSizes& sizes, Draws& draw)
     const std::string picture(2048, 'x');
     for (int i = 1; i <= sizes.products; ++i) {
         rows.integer(i)
-            .text("Produit " + number(i))
+            .text(labelled("Produit ", i))
             .text(ean13(611000000000 + i))
             .real(priceOf(i))
             .real(costOf(i))
@@ -435,7 +444,7 @@ void seedOrders(SqlConnection& c, const LargeStoreSizes& sizes, Draws& draw)
     for (const Line& line : lines) {
         rows.integer(line.order)
             .integer(line.product)
-            .text("Produit " + number(line.product))
+            .text(labelled("Produit ", line.product))
             .real(priceOf(line.product))
             .real(costOf(line.product))
             .integer(line.quantity)

@@ -41,10 +41,7 @@ void PinEntryState::appendDigit(int digit)
     if (m_stopped || m_state.busy || m_state.digits.size() >= m_options.maxLength || digit < 0
         || digit > 9)
         return;
-    PinEntry next = m_state;
-    next.digits.append(QChar(u'0' + digit));
-    next.error.reset();
-    update(std::move(next));
+    update(withDigits(m_state.digits + QChar(u'0' + digit)));
     if (m_state.digits.size() != m_options.maxLength)
         return;
     if (m_options.autoSubmitDelay.count() == 0) {
@@ -62,18 +59,17 @@ void PinEntryState::backspace()
 {
     if (m_stopped || m_state.busy || m_state.digits.isEmpty())
         return;
-    PinEntry next = m_state;
-    next.digits.chop(1);
-    next.error.reset();
-    update(std::move(next));
+    update(withDigits(m_state.digits.chopped(1)));
 }
 
-void PinEntryState::clear()
+void PinEntryState::clear() { update(withDigits(QString())); }
+
+// The entry with other digits and no error. Built field by field: GCC 12 at -O3 takes a
+// copy whose optional is reset afterwards for one read uninitialised.
+PinEntry PinEntryState::withDigits(QString digits) const
 {
-    PinEntry next = m_state;
-    next.digits.clear();
-    next.error.reset();
-    update(std::move(next));
+    return PinEntry{std::move(digits), std::nullopt, m_state.busy, m_state.shaking,
+                    m_state.attempts};
 }
 
 void PinEntryState::clearDigits()

@@ -101,6 +101,7 @@ Q_SIGNALS:
 
 private:
     void update(PinEntry next);
+    PinEntry withDigits(QString digits) const;
     void jolt();
 
     PinEntryOptions m_options;
