@@ -159,6 +159,24 @@ SqlConnection::~SqlConnection()
     sqlite3_close_v2(m_db);
 }
 
+bool SqlConnection::makeRoomInCache()
+{
+    if (int(m_cache.size()) < kStatementCacheLimit)
+        return true;
+    // The least recently used statement that no running query holds.
+    for (auto recent = m_recent.end(); recent != m_recent.begin();) {
+        --recent;
+        const auto entry = m_cache.find(*recent);
+        if (entry->second.lent)
+            continue;
+        sqlite3_finalize(entry->second.statement);
+        m_cache.erase(entry);
+        m_recent.erase(recent);
+        return true;
+    }
+    return false;
+}
+
 void SqlConnection::fail(const QString& sql, int code) const
 {
     throw SqlError(QString::fromUtf8(sqlite3_errmsg(m_db)), code, sql);
@@ -200,12 +218,18 @@ SqlConnection::Statement::Statement(SqlConnection& connection, const QString& sq
     auto it = cache.find(sql);
     if (it != cache.end() && !it->second.lent) {
         m_statement = it->second.statement;
+        connection.m_recent.splice(connection.m_recent.begin(), connection.m_recent,
+                                   it->second.recent);
     } else {
         m_statement = connection.prepareNew(sql);
-        if (it == cache.end() && int(cache.size()) < kStatementCacheLimit)
-            it = cache.emplace(sql, CachedStatement{m_statement, false}).first;
-        else
+        if (it == cache.end() && connection.makeRoomInCache()) {
+            connection.m_recent.push_front(sql);
+            it = cache
+                     .emplace(sql, CachedStatement{m_statement, false, connection.m_recent.begin()})
+                     .first;
+        } else {
             it = cache.end();
+        }
     }
     if (it != cache.end()) {
         it->second.lent = true;

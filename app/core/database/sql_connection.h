@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -156,16 +157,24 @@ private:
     {
         sqlite3_stmt* statement = nullptr;
         bool lent = false; // in use by a running query (a nested query prepares its own)
+        // Its place in m_recent, so a use moves it to the front without a search.
+        std::list<QString>::iterator recent;
     };
 
     [[noreturn]] void fail(const QString& sql, int code) const;
     sqlite3_stmt* prepareNew(const QString& sql);
+    // Frees a place in the statement cache when it is full; false when every entry is in use.
+    bool makeRoomInCache();
     void requireTransactionKept(const QString& sql) const;
 
     QString m_path;
     sqlite3* m_db = nullptr;
     // Node-based, so an entry's address stays put while a statement holds it.
     std::unordered_map<QString, CachedStatement> m_cache;
+    // The cached texts, most recently used first: a full cache lets go of the one unused
+    // longest, so a connection that once ran many statements (an upgrade, a schema
+    // creation) still caches the ones it runs now.
+    std::list<QString> m_recent;
     // Between begin() and commit() or rollback().
     bool m_transactionHeld = false;
 };

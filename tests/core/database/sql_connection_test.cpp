@@ -40,6 +40,45 @@ TEST(SqlConnectionTest, TheSameStatementCanRunInsideItself)
                  SqlError); // a missing argument is refused
 }
 
+// The statements a connection keeps prepared, by their text.
+QStringList preparedTexts(SqlConnection& c)
+{
+    QStringList texts;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c.handle(), nullptr); s;
+         s = sqlite3_next_stmt(c.handle(), s))
+        texts.append(QString::fromUtf8(sqlite3_sql(s)));
+    return texts;
+}
+
+// A connection that once ran many different statements (an upgrade, a schema creation)
+// keeps caching what it runs afterwards: the cache lets go of the statement unused longest,
+// never of one a running query still steps through.
+TEST(SqlConnectionTest, AFullStatementCacheMakesRoomForWhatRunsNow)
+{
+    testing::ScratchDatabase db;
+    SqlConnection& c = db.connection();
+    c.executeScript(QStringLiteral("CREATE TABLE n (v INTEGER); INSERT INTO n VALUES (1), (2);"));
+    for (int i = 0; i < 400; ++i)
+        c.scalar(QStringLiteral("SELECT %1").arg(i));
+    const QString lookup = QStringLiteral("SELECT v FROM n WHERE v = ?");
+    EXPECT_EQ(c.scalar(lookup, {2}).toLongLong(), 2);
+    const QStringList kept = preparedTexts(c);
+    EXPECT_TRUE(kept.contains(lookup));
+    EXPECT_LE(kept.size(), 256);
+    EXPECT_FALSE(kept.contains(QStringLiteral("SELECT 0")));
+
+    // An outer query filling the cache with new statements on each row still reads on.
+    const QString outer = QStringLiteral("SELECT v FROM n ORDER BY v");
+    QList<qint64> seen;
+    c.query(outer, {}, [&](const SqlCursor& row) {
+        seen.append(row.int64(0));
+        for (int i = 0; i < 300; ++i)
+            c.scalar(QStringLiteral("SELECT %1 + %2").arg(row.int64(0)).arg(i));
+    });
+    EXPECT_EQ(seen, (QList<qint64>{1, 2}));
+    EXPECT_EQ(c.scalar(lookup, {1}).toLongLong(), 1);
+}
+
 // Every call that takes one statement refuses a text of several before running any of it:
 // SQLite prepares the first alone and would leave the rest unrun, reported as done.
 TEST(SqlConnectionTest, ATextOfSeveralStatementsIsRefusedWhole)
