@@ -7,7 +7,6 @@
 #include "core/database/queries/user_queries.h"
 #include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
-#include "core/security/login_throttle.h"
 #include "core/security/password_hasher.h"
 #include "platform/preferences.h"
 #include "support/task_result.h"
@@ -18,7 +17,6 @@ namespace varnek::testing {
 AutoLockFixture::AutoLockFixture()
 {
     resetAppPreferencesForTesting();
-    LoginThrottle::resetForTesting();
     m_prefs = std::make_shared<Preferences>(m_dir.filePath(QStringLiteral("preferences.json")));
 }
 
@@ -29,7 +27,6 @@ AutoLockFixture::~AutoLockFixture()
             QCoro::waitFor(db->close());
     }
     m_container.reset();
-    LoginThrottle::resetForTesting();
     resetAppPreferencesForTesting();
 }
 
@@ -113,8 +110,11 @@ User AutoLockFixture::signInWithPin()
 
 User AutoLockFixture::signInWithoutSecret()
 {
+    // Only the first-run administrator, made by the session holder of an empty store, has
+    // neither PIN nor password and still signs in.
+    QCoro::waitFor(container().notifier(authProvider)->ready());
     return signIn(
-        addUser(QStringLiteral("nadia"), std::nullopt, std::nullopt, QStringLiteral("password")),
+        addUser(QStringLiteral("admin"), std::nullopt, std::nullopt, QStringLiteral("password")),
         QString());
 }
 

@@ -74,11 +74,11 @@ QCoro::Task<bool> verifyAdminCode(std::shared_ptr<AppDatabase> db, QString code)
     }
     // A supervisor code is a secret like a login's: wrong guesses count toward the
     // throttle, and a blocked key refuses without checking.
-    auto attempt = LoginThrottle::guard(LoginThrottle::kFinancialUnlockKey, [admins, trimmed] {
+    auto attempt = LoginThrottle::guard(db, LoginThrottle::kFinancialUnlockKey, [admins, trimmed] {
         return anyAdminAccepts(admins, trimmed);
     });
-    const bool accepted = co_await std::move(attempt);
-    co_return accepted;
+    const ThrottleAnswer answer = co_await std::move(attempt);
+    co_return answer.accepted();
 }
 
 } // namespace varnek

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <exception>
 
 #include "core/auth/permission_catalog.h"
 #include "core/database/app_database.h"
@@ -164,6 +165,18 @@ bool isShortDigits(const QString& code)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+
+// Only the account the first opening made may sign in without a password (and is then
+// asked for one): the store's first row, the administrator named "admin". Any other row
+// without a password hash (one that came in by sync, say) is refused.
+QCoro::Task<bool> isFirstRunAdministrator(std::shared_ptr<AppDatabase> db, User row)
+{
+    if (row.username != RoleCodes::admin || row.role != RoleCodes::admin)
+        co_return false;
+    QCoro::Task<SqlRows> reading = db->select(QStringLiteral("SELECT MIN(id) FROM users"));
+    const SqlRows first = co_await std::move(reading);
+    co_return !first.isEmpty() && first.rows.front().value(0).toLongLong() == row.id;
 }
 
 // A failure here does not change the answer of the login.
@@ -359,18 +372,22 @@ QCoro::Task<bool> AuthNotifier::login(QString username, QString password)
         // is asked for a password straight away.
         if (!password.isEmpty())
             co_return false;
+        QCoro::Task<bool> probing = isFirstRunAdministrator(db, *row);
+        if (!co_await std::move(probing))
+            co_return false;
         mustSetPassword = true;
     } else {
-        const QString key = LoginThrottle::passwordKey(row->username);
-        if (LoginThrottle::isBlocked(key))
+        // Keyed on the row, not on the typed name: "Admin" and "admin" are two accounts.
+        const QString stored = row->passwordHash;
+        const std::optional<QString> salt = row->passwordSalt;
+        std::function<QCoro::Task<bool>()> check = [password, stored, salt] {
+            return PasswordHasher::verifyAsync(password, stored, salt);
+        };
+        QCoro::Task<ThrottleAnswer> checking = LoginThrottle::guard(
+            db, LoginThrottle::passwordKey(row->id), std::move(check));
+        const ThrottleAnswer answer = co_await std::move(checking);
+        if (!answer.accepted())
             co_return false;
-        QCoro::Task<bool> checking = PasswordHasher::verifyAsync(password, row->passwordHash,
-                                                                 row->passwordSalt);
-        if (!co_await std::move(checking)) {
-            LoginThrottle::recordFailure(key);
-            co_return false;
-        }
-        LoginThrottle::recordSuccess(key);
         if (PasswordHasher::needsUpgrade(row->passwordHash)) {
             try {
                 QCoro::Task<> storing = _storeNewSecret(db, shared->services.pushUser, row->id,
@@ -400,15 +417,15 @@ QCoro::Task<bool> AuthNotifier::loginWithPin(qint64 userId, QString pin)
     const std::optional<User> row = co_await std::move(lookup);
     if (!row || !row->active || !row->pinHash)
         co_return false;
-    const QString key = LoginThrottle::pinKey(userId);
-    if (LoginThrottle::isBlocked(key))
+    const QString stored = *row->pinHash;
+    std::function<QCoro::Task<bool>()> check = [pin, stored] {
+        return PasswordHasher::verifyPinAsync(pin, stored);
+    };
+    QCoro::Task<ThrottleAnswer> checking = LoginThrottle::guard(db, LoginThrottle::pinKey(userId),
+                                                                std::move(check));
+    const ThrottleAnswer answer = co_await std::move(checking);
+    if (!answer.accepted())
         co_return false;
-    QCoro::Task<bool> checking = PasswordHasher::verifyPinAsync(pin, *row->pinHash);
-    if (!co_await std::move(checking)) {
-        LoginThrottle::recordFailure(key);
-        co_return false;
-    }
-    LoginThrottle::recordSuccess(key);
     if (PasswordHasher::pinNeedsUpgrade(*row->pinHash)) {
         // The old PIN form is four digits away from anyone holding a copy of the row.
         try {
@@ -425,18 +442,52 @@ QCoro::Task<bool> AuthNotifier::loginWithPin(qint64 userId, QString pin)
     co_return co_await std::move(completing);
 }
 
-QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
+QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code, BadgeTry how)
 {
-    const std::shared_ptr<Shared> shared = m_shared;
-    QPointer<AuthNotifier> self(this);
-    const std::shared_ptr<AppDatabase> db = shared->services.db;
+    const std::shared_ptr<AppDatabase> db = m_shared->services.db;
     const QString trimmed = code.trimmed();
     if (!db || trimmed.isEmpty())
         co_return false;
     // A bound code is itself the secret, and a bare PIN is tried against every user: both
-    // count under one key of this device.
-    if (LoginThrottle::isBlocked(kBadgeThrottleKey))
-        co_return false;
+    // count under one key of this device. A good login of one user never clears it, or a
+    // cashier could guess a colleague's PIN between sign-ins of their own.
+    const QString key = LoginThrottle::kBadgeKey;
+    LoginThrottle::Try held;
+    if (how == BadgeTry::counted) {
+        QCoro::Task<LoginThrottle::Try> taking = LoginThrottle::begin(db, key);
+        held = co_await std::move(taking);
+        if (held.blocked())
+            co_return false;
+    } else if (how == BadgeTry::unlessBlocked) {
+        QCoro::Task<bool> probing = LoginThrottle::isBlocked(db, key);
+        if (co_await std::move(probing))
+            co_return false;
+    }
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> trying = _loginWithBadgeForms(trimmed);
+        ok = co_await std::move(trying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QCoro::Task<> giving = LoginThrottle::withdraw(db, held);
+        co_await std::move(giving);
+        std::rethrow_exception(failure);
+    }
+    if (ok) {
+        QCoro::Task<> giving = LoginThrottle::succeeded(db, key, held, SuccessClears::ownTryOnly);
+        co_await std::move(giving);
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> AuthNotifier::_loginWithBadgeForms(QString trimmed)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    QPointer<AuthNotifier> self(this);
+    const std::shared_ptr<AppDatabase> db = shared->services.db;
     UserQueries users(*db);
 
     if (shared->services.badges) {
@@ -446,7 +497,6 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
             QCoro::Task<std::optional<User>> lookup = users.getUserById(*id);
             const std::optional<User> row = co_await std::move(lookup);
             if (row && row->active && self) {
-                LoginThrottle::recordSuccess(kBadgeThrottleKey);
                 QCoro::Task<bool> completing = self->_completeLogin(*row, false);
                 co_return co_await std::move(completing);
             }
@@ -491,22 +541,22 @@ QCoro::Task<bool> AuthNotifier::loginWithBadge(QString code)
             std::move(match));
         const std::vector<qint64> ids = co_await matching;
         if (ids.size() == 1 && self) {
-            LoginThrottle::recordSuccess(kBadgeThrottleKey);
             QCoro::Task<bool> byPin = self->loginWithPin(ids.front(), trimmed);
             co_return co_await std::move(byPin);
         }
     }
-    LoginThrottle::recordFailure(kBadgeThrottleKey);
     co_return false;
 }
 
-QCoro::Task<bool> AuthNotifier::_checkUserSecret(User user, QString secret)
+QCoro::Task<bool> AuthNotifier::_checkUserSecret(std::shared_ptr<AppDatabase> db, User user,
+                                                 QString secret)
 {
     const bool byPin = user.loginMode == QLatin1String("pin") && user.pinHash;
-    QCoro::Task<bool> checking = byPin ? checkUserPin(std::move(user), std::move(secret))
-                                       : checkUserPassword(std::move(user), std::move(secret));
-    const bool ok = co_await std::move(checking);
-    co_return ok;
+    QCoro::Task<ThrottleAnswer> checking =
+        byPin ? checkUserPin(std::move(db), std::move(user), std::move(secret))
+              : checkUserPassword(std::move(db), std::move(user), std::move(secret));
+    const ThrottleAnswer answer = co_await std::move(checking);
+    co_return answer.accepted();
 }
 
 QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString newPassword)
@@ -528,9 +578,10 @@ QCoro::Task<bool> AuthNotifier::changePassword(QString currentPassword, QString 
         std::function<QCoro::Task<bool>()> check = [currentPassword, stored, salt] {
             return PasswordHasher::verifyAsync(currentPassword, stored, salt);
         };
-        QCoro::Task<bool> checking = LoginThrottle::guard(LoginThrottle::passwordKey(row->username),
-                                                          std::move(check));
-        if (!co_await std::move(checking))
+        QCoro::Task<ThrottleAnswer> checking = LoginThrottle::guard(
+            db, LoginThrottle::passwordKey(row->id), std::move(check));
+        const ThrottleAnswer answer = co_await std::move(checking);
+        if (!answer.accepted())
             co_return false;
     } else if (newPassword.size() < 4) {
         co_return false;
@@ -558,7 +609,7 @@ QCoro::Task<bool> AuthNotifier::verifyCurrentPassword(QString secret)
     const std::optional<User> row = co_await std::move(lookup);
     if (!row || !row->active)
         co_return false;
-    QCoro::Task<bool> checking = _checkUserSecret(*row, secret);
+    QCoro::Task<bool> checking = _checkUserSecret(db, *row, secret);
     co_return co_await std::move(checking);
 }
 
@@ -573,7 +624,7 @@ QCoro::Task<bool> AuthNotifier::verifyAdminPassword(QString secret)
     // The account's rights decide, not its name.
     if (!row || !row->active || row->role != RoleCodes::admin || isBlank(row->passwordHash))
         co_return false;
-    QCoro::Task<bool> checking = _checkUserSecret(*row, secret);
+    QCoro::Task<bool> checking = _checkUserSecret(db, *row, secret);
     co_return co_await std::move(checking);
 }
 

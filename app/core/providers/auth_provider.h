@@ -79,6 +79,17 @@ struct AuthState
 using UserPushHook = std::function<void(const User&)>;
 extern const Provider<UserPushHook> syncUserPushProvider;
 
+// How a badge try is counted on the device's badge counter.
+enum class BadgeTry {
+    // One failure when no form signs anybody in; refused while the counter is blocked.
+    counted,
+    // The caller counted the try elsewhere: refused while the counter is blocked, nothing
+    // recorded on it.
+    unlessBlocked,
+    // The caller holds a slot of the counter for this try already.
+    heldByCaller,
+};
+
 class AuthNotifier : public Notifier<AuthState>
 {
 public:
@@ -101,7 +112,7 @@ public:
 
     QCoro::Task<bool> login(QString username, QString password);
     QCoro::Task<bool> loginWithPin(qint64 userId, QString pin);
-    QCoro::Task<bool> loginWithBadge(QString code);
+    QCoro::Task<bool> loginWithBadge(QString code, BadgeTry how = BadgeTry::counted);
     void logout();
     // The logged-in user's own password. On an account without password the current one is
     // ignored and the new one needs 4 characters.
@@ -128,9 +139,6 @@ public:
     static QCoro::Task<> _pushUserAfterMutation(std::shared_ptr<AppDatabase> db, UserPushHook push,
                                                 qint64 userId);
 
-    // The throttle key of the badge forms that carry no user name (a bound code, a bare PIN).
-    static inline const QString kBadgeThrottleKey = QStringLiteral("badge:device");
-
 private:
     struct Shared;
     static AuthState _initialAuthState();
@@ -143,7 +151,10 @@ private:
     static QCoro::Task<> _storeNewSecret(std::shared_ptr<AppDatabase> db, UserPushHook push,
                                          qint64 userId, QString secret, SecretKind kind);
     // The row's PIN (PIN mode with a PIN) or password, under that user's throttle key.
-    static QCoro::Task<bool> _checkUserSecret(User user, QString secret);
+    static QCoro::Task<bool> _checkUserSecret(std::shared_ptr<AppDatabase> db, User user,
+                                              QString secret);
+    // The forms of a badge text in their order; the device counter is the caller's.
+    QCoro::Task<bool> _loginWithBadgeForms(QString trimmed);
 
     std::shared_ptr<Shared> m_shared;
 };

@@ -62,14 +62,19 @@ LockScreenServices LockScreenServices::of(ProviderContainer& container)
     ProviderContainer* c = &container;
     LockScreenServices s;
     s.loadUser = [c] { return reloadLockedUser(c); };
-    s.checkPassword = [](User user, QString secret) {
-        return checkUserPassword(std::move(user), std::move(secret));
+    s.checkPassword = [c](User user, QString secret, SecretTry how) {
+        return checkUserPassword(c->read(databaseProvider), std::move(user), std::move(secret),
+                                 how);
     };
-    s.checkPin = [](User user, QString secret) {
-        return checkUserPin(std::move(user), std::move(secret));
+    s.checkPin = [c](User user, QString secret, SecretTry how) {
+        return checkUserPin(c->read(databaseProvider), std::move(user), std::move(secret), how);
     };
-    s.loginWithBadge = [c](QString code) {
-        return c->notifier(authProvider)->loginWithBadge(std::move(code));
+    s.loginWithBadge = [c](QString code, BadgeTry how) {
+        return c->notifier(authProvider)->loginWithBadge(std::move(code), how);
+    };
+    s.scanTry = [c](std::function<QCoro::Task<bool>()> attempt) {
+        return LoginThrottle::guard(c->read(databaseProvider), LoginThrottle::kBadgeKey,
+                                    std::move(attempt), SuccessClears::ownTryOnly);
     };
     s.unlock = [c] { c->read(autoLockServiceProvider)->unlock(); };
     s.endSession = [c] {
@@ -93,19 +98,8 @@ LockScreenState::LockScreenState(LockScreenServices services, QObject* parent)
     PinEntryOptions entry;
     entry.joltDuration = std::chrono::milliseconds(kShakeMs);
     entry.timers = m_services.timers;
-    entry.checkPin = [this](QString pin) -> QCoro::Task<PinVerdict> {
-        // A wrong PIN is never tried as a badge.
-        return pinVerdictOf(
-            matchesLockedUser(std::move(pin), LockedSecret::pin),
-            PinRefusal{currentLocalizations().authLockWrongPin(),
-                       PinJolt::yes, PinDigitsAfterRefusal::clear});
-    };
-    entry.checkBadge = [this](QString code) -> QCoro::Task<PinVerdict> {
-        return pinVerdictOf(
-            badgeOrOwnSecret(std::move(code)),
-            PinRefusal{currentLocalizations().authLockUnknownBadge(),
-                       PinJolt::yes, PinDigitsAfterRefusal::clear});
-    };
+    entry.checkPin = [this](QString pin) { return pinVerdict(std::move(pin)); };
+    entry.checkBadge = [this](QString code) { return scanVerdict(std::move(code)); };
     m_entry = new PinEntryState(std::move(entry), this);
     connect(m_entry, &PinEntryState::accepted, this, [this] { unlockNow(); });
 }
@@ -142,62 +136,119 @@ QCoro::Task<> LockScreenState::load()
     update(std::move(next));
 }
 
-QCoro::Task<bool> LockScreenState::matchesLockedUser(QString secret, LockedSecret kind)
+namespace {
+
+PinRefusal blockedRefusal(const ThrottleAnswer& answer, PinJolt jolt, PinDigitsAfterRefusal digits)
+{
+    return PinRefusal{currentLocalizations().authLockBlocked(answer.retryAfterMinutes()), jolt,
+                      digits};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ThrottleAnswer>> LockScreenState::matchesLockedUser(QString secret,
+                                                                              LockedSecret kind,
+                                                                              SecretTry how)
 {
     QCoro::Task<std::optional<User>> reload = m_services.loadUser();
     const std::optional<User> user = co_await std::move(reload);
     if (!user)
-        co_return false;
-    bool ok = false;
+        co_return std::nullopt;
     // A typed secret of the locked user counts toward the same throttle as the login, so
     // the lock screen offers no way around it.
+    std::optional<ThrottleAnswer> answer;
     if (kind != LockedSecret::password && !blank(user->pinHash)) {
-        QCoro::Task<bool> asPin = m_services.checkPin(*user, secret);
-        ok = co_await std::move(asPin);
+        QCoro::Task<ThrottleAnswer> asPin = m_services.checkPin(*user, secret, how);
+        answer = co_await std::move(asPin);
+        if (answer->accepted())
+            co_return answer;
     }
-    if (!ok && kind != LockedSecret::pin && !user->passwordHash.trimmed().isEmpty()) {
-        QCoro::Task<bool> asPassword = m_services.checkPassword(*user, secret);
-        ok = co_await std::move(asPassword);
+    if (kind != LockedSecret::pin && !user->passwordHash.trimmed().isEmpty()) {
+        QCoro::Task<ThrottleAnswer> asPassword = m_services.checkPassword(*user, secret, how);
+        const ThrottleAnswer own = co_await std::move(asPassword);
+        // A refusal outweighs a block: the screen then says the secret was wrong.
+        if (!answer || !own.blocked())
+            answer = own;
     }
-    co_return ok;
+    co_return answer;
 }
 
-QCoro::Task<bool> LockScreenState::passwordOrBadge(QString text)
+QCoro::Task<PinVerdict> LockScreenState::pinVerdict(QString pin)
+{
+    // A wrong PIN is never tried as a badge.
+    QCoro::Task<std::optional<ThrottleAnswer>> own = matchesLockedUser(
+        std::move(pin), LockedSecret::pin, SecretTry::counted);
+    const std::optional<ThrottleAnswer> answer = co_await std::move(own);
+    if (answer && answer->accepted())
+        co_return std::nullopt;
+    if (answer && answer->blocked())
+        co_return blockedRefusal(*answer, PinJolt::yes, PinDigitsAfterRefusal::clear);
+    co_return PinRefusal{currentLocalizations().authLockWrongPin(), PinJolt::yes,
+                         PinDigitsAfterRefusal::clear};
+}
+
+QCoro::Task<PinVerdict> LockScreenState::passwordVerdict(QString text)
 {
     QPointer<LockScreenState> self(this);
-    QCoro::Task<bool> own = matchesLockedUser(text, LockedSecret::password);
-    if (co_await std::move(own))
-        co_return true;
+    const PinRefusal wrong{currentLocalizations().authLockWrongPasswordOrBadge(), PinJolt::no,
+                           PinDigitsAfterRefusal::keep};
+    QCoro::Task<std::optional<ThrottleAnswer>> checking = matchesLockedUser(
+        text, LockedSecret::password, SecretTry::counted);
+    const std::optional<ThrottleAnswer> own = co_await std::move(checking);
+    if (own && own->accepted())
+        co_return std::nullopt;
     if (!self || m_gone)
-        co_return false;
-    // Perhaps a badge that landed in the field, or another user's credentials.
-    QCoro::Task<bool> badge = m_services.loginWithBadge(text);
-    const bool asBadge = co_await std::move(badge);
-    co_return asBadge;
+        co_return wrong;
+    // Perhaps a badge that landed in the field, or another user's credentials. A wrong
+    // password was counted against the locked user already: counting it again on the
+    // device's badge counter would let a few typos block every badge of the device. Only
+    // when nothing was counted yet (no password to check, or it is blocked) does the
+    // device counter take the try.
+    const bool countedHere = own && !own->blocked();
+    QCoro::Task<bool> badge = m_services.loginWithBadge(text, countedHere ? BadgeTry::unlessBlocked
+                                                                          : BadgeTry::counted);
+    if (co_await std::move(badge))
+        co_return std::nullopt;
+    if (own && own->blocked())
+        co_return blockedRefusal(*own, PinJolt::no, PinDigitsAfterRefusal::keep);
+    co_return wrong;
+}
+
+QCoro::Task<PinVerdict> LockScreenState::scanVerdict(QString code)
+{
+    // A scanned code is one try of the device's badge counter, whatever it is tried as: a
+    // product barcode scanned by mistake must not wear down the locked user's own PIN.
+    QCoro::Task<ThrottleAnswer> trying = m_services.scanTry(
+        [this, code] { return badgeOrOwnSecret(code); });
+    const ThrottleAnswer answer = co_await std::move(trying);
+    if (answer.accepted())
+        co_return std::nullopt;
+    if (answer.blocked())
+        co_return blockedRefusal(answer, PinJolt::yes, PinDigitsAfterRefusal::clear);
+    co_return PinRefusal{currentLocalizations().authLockUnknownBadge(), PinJolt::yes,
+                         PinDigitsAfterRefusal::clear};
 }
 
 QCoro::Task<bool> LockScreenState::badgeOrOwnSecret(QString code)
 {
     QPointer<LockScreenState> self(this);
-    QCoro::Task<bool> badge = m_services.loginWithBadge(code);
+    QCoro::Task<bool> badge = m_services.loginWithBadge(code, BadgeTry::heldByCaller);
     if (co_await std::move(badge))
         co_return true;
     if (!self || m_gone)
         co_return false;
-    QCoro::Task<bool> own = matchesLockedUser(code, LockedSecret::either);
-    const bool ok = co_await std::move(own);
-    co_return ok;
+    // The locked user's keys still refuse while blocked, but a miss is not theirs to count.
+    QCoro::Task<std::optional<ThrottleAnswer>> own = matchesLockedUser(code, LockedSecret::either,
+                                                                       SecretTry::countedElsewhere);
+    const std::optional<ThrottleAnswer> answer = co_await std::move(own);
+    co_return answer && answer->accepted();
 }
 
 QCoro::Task<> LockScreenState::checkPassword(QString text)
 {
     QPointer<LockScreenState> self(this);
-    QCoro::Task<bool> running = m_entry->check([this, text]() -> QCoro::Task<PinVerdict> {
-        return pinVerdictOf(
-            passwordOrBadge(text),
-            PinRefusal{currentLocalizations().authLockWrongPasswordOrBadge(),
-                       PinJolt::no, PinDigitsAfterRefusal::keep});
-    });
+    QCoro::Task<bool> running = m_entry->check(
+        [this, text]() -> QCoro::Task<PinVerdict> { return passwordVerdict(text); });
     const bool ok = co_await std::move(running);
     if (!ok && self && !m_gone)
         Q_EMIT passwordRefused();

@@ -16,12 +16,15 @@
 #include <optional>
 
 #include "core/database/tables/users_table.h"
+#include "core/providers/auth_provider.h"
+#include "core/security/login_throttle.h"
+#include "core/security/user_secret_check.h"
 #include "core/services/service_timer.h"
+#include "shared/widgets/pin_entry/pin_entry_state.h"
 
 namespace varnek {
 
 class Clock;
-class PinEntryState;
 class ProviderContainer;
 
 enum class LockUnlockMode { password, pin, noCredential };
@@ -34,11 +37,14 @@ struct LockScreenServices
 {
     // The locked user's row, read again for every check; none when it cannot be read.
     std::function<QCoro::Task<std::optional<User>>()> loadUser;
-    // The user's own secrets, counted toward the login throttle.
-    std::function<QCoro::Task<bool>(User, QString)> checkPassword;
-    std::function<QCoro::Task<bool>(User, QString)> checkPin;
+    // The user's own secrets under the login throttle.
+    std::function<QCoro::Task<ThrottleAnswer>(User, QString, SecretTry)> checkPassword;
+    std::function<QCoro::Task<ThrottleAnswer>(User, QString, SecretTry)> checkPin;
     // A badge, or another user's "name:password": true once that user is logged in.
-    std::function<QCoro::Task<bool>(QString)> loginWithBadge;
+    std::function<QCoro::Task<bool>(QString, BadgeTry)> loginWithBadge;
+    // One scanned code as one try of the device's badge counter: refused as blocked
+    // without running `attempt` while the counter is blocked.
+    std::function<QCoro::Task<ThrottleAnswer>(std::function<QCoro::Task<bool>()> attempt)> scanTry;
     std::function<void()> unlock;
     // Logs out and keeps the shop's daily closing lock planned.
     std::function<void()> endSession;
@@ -117,8 +123,12 @@ Q_SIGNALS:
 
 private:
     enum class LockedSecret { password, pin, either };
-    QCoro::Task<bool> matchesLockedUser(QString secret, LockedSecret kind);
-    QCoro::Task<bool> passwordOrBadge(QString text);
+    // None when the row has no such secret to check (nothing was counted).
+    QCoro::Task<std::optional<ThrottleAnswer>> matchesLockedUser(QString secret, LockedSecret kind,
+                                                                 SecretTry how);
+    QCoro::Task<PinVerdict> pinVerdict(QString pin);
+    QCoro::Task<PinVerdict> passwordVerdict(QString text);
+    QCoro::Task<PinVerdict> scanVerdict(QString code);
     QCoro::Task<bool> badgeOrOwnSecret(QString code);
     QCoro::Task<> checkPassword(QString text);
     void update(LockScreen next);

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "core/auth/financial_unlock.h"
-#include "shared/widgets/financial_unlock_dialog.h"
 #include "core/database/app_database.h"
 #include "core/database/queries/user_queries.h"
 #include "core/database/schema_creation.h"
@@ -13,6 +12,7 @@
 #include "core/security/login_throttle.h"
 #include "core/security/password_hasher.h"
 #include "platform/clock.h"
+#include "shared/widgets/financial_unlock_dialog.h"
 #include "support/fake_auth.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
@@ -24,12 +24,7 @@ namespace {
 class FinancialUnlockTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LoginThrottle::resetForTesting(); }
-    void TearDown() override
-    {
-        LoginThrottle::resetForTesting();
-        QCoro::waitFor(db->close());
-    }
+    void TearDown() override { QCoro::waitFor(db->close()); }
 
     void addUser(const QString& name, const QString& role, bool active, const QString& password,
                  const QString& pin)
@@ -76,7 +71,8 @@ TEST_F(FinancialUnlockTest, AcceptsThePasswordOrPinOfAnyActiveAdministratorOnly)
         {"4444", false},        {"cash", false},        {"", false}, {"   ", false},
     };
     for (const auto& c : cases) {
-        LoginThrottle::resetForTesting();
+        // Each code on a fresh window: the wrong ones together would block the key.
+        clock.advanceMs((LoginThrottle::kWindowSeconds + 1) * 1000);
         EXPECT_EQ(check(QString::fromUtf8(c.code)), c.accepted) << c.code;
     }
 }

@@ -80,7 +80,6 @@ class AuthNotifierTest : public ::testing::Test
 protected:
     AuthNotifierTest()
     {
-        LoginThrottle::resetForTesting();
         AuthNotifier::pendingAdminUsername.reset();
         prefs = std::make_shared<Preferences>(folders.root() + QStringLiteral("/prefs.json"));
     }
@@ -88,7 +87,6 @@ protected:
     {
         notifier.reset();
         QCoro::waitFor(db->close());
-        LoginThrottle::resetForTesting();
     }
 
     qint64 add(const Account& a)
@@ -103,6 +101,7 @@ protected:
         return result(UserQueries(*db).addUser(row));
     }
     User user(qint64 id) { return *result(UserQueries(*db).getUserById(id)); }
+    bool blocked(const QString& key) { return result(LoginThrottle::isBlocked(db, key)); }
 
     // The shop most cases log into.
     void seed()
@@ -264,22 +263,38 @@ TEST_F(AuthNotifierTest, TheFirstRunAccountSignsInWithoutPasswordAndMustSetOne)
     EXPECT_EQ(result(UserQueries(*db).userCount()), 1);
 }
 
-TEST_F(AuthNotifierTest, FiveWrongPasswordsBlockTheNameForTheWindow)
+TEST_F(AuthNotifierTest, FiveWrongPasswordsBlockTheAccountForTheWindow)
 {
-    add({QStringLiteral("SaLMa"), QStringLiteral("cashier"),
-         PasswordHasher::hashPbkdf2(QStringLiteral("right"))});
+    const qint64 id = add({QStringLiteral("SaLMa"), QStringLiteral("cashier"),
+                           PasswordHasher::hashPbkdf2(QStringLiteral("right"))});
     AuthNotifier& auth = start();
     EXPECT_FALSE(result(auth.login(QStringLiteral("Nobody"), QStringLiteral("x"))));
-    EXPECT_FALSE(LoginThrottle::isBlocked(LoginThrottle::passwordKey(QStringLiteral("Nobody"))));
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(result(auth.login(QStringLiteral("SaLMa"), QStringLiteral("wrong"))));
-    EXPECT_TRUE(LoginThrottle::isBlocked(QStringLiteral("pwd:salma")));
+    EXPECT_TRUE(blocked(LoginThrottle::passwordKey(id)));
     EXPECT_FALSE(result(auth.login(QStringLiteral("SaLMa"), QStringLiteral("right"))));
     // The re-check of the same account is throttled too.
     EXPECT_FALSE(result(auth.verifyCurrentPassword(QStringLiteral("right"))));
     clock.advanceMs(901'000);
     EXPECT_TRUE(result(auth.login(QStringLiteral("SaLMa"), QStringLiteral("right"))));
-    EXPECT_FALSE(LoginThrottle::isBlocked(QStringLiteral("pwd:salma")));
+    EXPECT_FALSE(blocked(LoginThrottle::passwordKey(id)));
+}
+
+// The login matches names with their letter case: "Admin" and "admin" are two accounts,
+// and guessing one's password leaves the other's alone.
+TEST_F(AuthNotifierTest, NamesThatDifferOnlyInCaseHaveACounterEach)
+{
+    seed();
+    const qint64 upper = add({QStringLiteral("Admin"), QStringLiteral("cashier"),
+                              hashedPassword(QStringLiteral("upper-pw"))});
+    AuthNotifier& auth = start();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(result(auth.login(QStringLiteral("Admin"), QStringLiteral("guess"))));
+    EXPECT_FALSE(result(auth.login(QStringLiteral("Admin"), QStringLiteral("upper-pw"))));
+    EXPECT_TRUE(blocked(LoginThrottle::passwordKey(upper)));
+    EXPECT_FALSE(blocked(LoginThrottle::passwordKey(namedAdmin)));
+    EXPECT_TRUE(result(auth.login(QStringLiteral("admin"), QStringLiteral("adminpw"))));
+    EXPECT_EQ(session().userId, namedAdmin);
 }
 
 TEST_F(AuthNotifierTest, PinAndBadgeGuessesAreThrottled)
@@ -288,17 +303,87 @@ TEST_F(AuthNotifierTest, PinAndBadgeGuessesAreThrottled)
     AuthNotifier& auth = start();
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(result(auth.loginWithPin(salma, QStringLiteral("0000"))));
-    EXPECT_TRUE(LoginThrottle::isBlocked(LoginThrottle::pinKey(salma)));
+    EXPECT_TRUE(blocked(LoginThrottle::pinKey(salma)));
     EXPECT_FALSE(result(auth.loginWithPin(salma, QStringLiteral("1234"))));
     // A user without a PIN is refused without counting.
     EXPECT_FALSE(result(auth.loginWithPin(boss, QStringLiteral("1"))));
-    EXPECT_FALSE(LoginThrottle::isBlocked(LoginThrottle::pinKey(boss)));
+    EXPECT_FALSE(blocked(LoginThrottle::pinKey(boss)));
 
     for (const char* guess : {"1111", "2222", "3333", "4444", "5555"})
         EXPECT_FALSE(result(auth.loginWithBadge(QLatin1String(guess))));
     // Trying every PIN through the badge field stops here, even the right one.
     EXPECT_FALSE(result(auth.loginWithBadge(QStringLiteral("2468"))));
     EXPECT_FALSE(session().isLoggedIn);
+}
+
+// A cashier guesses a colleague's PIN through the bare-PIN badge form, signing in with
+// their own PIN between guesses, and the app is restarted half-way: the guesses still add
+// up to a block.
+TEST_F(AuthNotifierTest, GuessesBetweenOwnGoodLoginsAndARestartStillEndInABlock)
+{
+    seed();
+    AuthNotifier* auth = &start();
+    const char* guesses[] = {"1111", "2222", "3333", "5555", "6666"};
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2) {
+            notifier.reset();
+            QCoro::waitFor(db->close());
+            LoginThrottle::startNewProcessForTesting();
+            db = std::make_shared<AppDatabase>(QStringLiteral("auth.db"), storeSchemaHooks());
+            auth = &start();
+        }
+        EXPECT_FALSE(result(auth->loginWithBadge(QLatin1String(guesses[i]))));
+        if (i == 4)
+            break;
+        ASSERT_TRUE(result(auth->loginWithBadge(QStringLiteral("1234"))));
+        EXPECT_EQ(session().userId, salma);
+    }
+    // Youssef's PIN is refused now, through the badge form...
+    EXPECT_FALSE(result(auth->loginWithBadge(QStringLiteral("2468"))));
+    EXPECT_EQ(session().userId, salma);
+    // ...while the PIN pad of each account still works for its owner.
+    EXPECT_TRUE(result(auth->loginWithPin(youssef, QStringLiteral("2468"))));
+    clock.advanceMs(901'000);
+    EXPECT_TRUE(result(auth->loginWithBadge(QStringLiteral("2468"))));
+}
+
+// Only the account the first opening made signs in with an empty password; any other row
+// without a password hash is refused, whatever its name or role.
+TEST_F(AuthNotifierTest, OnlyTheFirstRunAdministratorSignsInWithoutAPassword)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownerFirst; // a real account exists before the blank "admin" row
+        QString blankName;
+        QString blankRole;
+        bool signsIn;
+    };
+    const Case cases[] = {
+        {"the first-run administrator", false, QStringLiteral("admin"), QStringLiteral("admin"),
+         true},
+        {"a synced administrator row", true, QStringLiteral("admin"), QStringLiteral("admin"),
+         false},
+        {"a synced cashier row", true, QStringLiteral("Rachid"), QStringLiteral("cashier"), false},
+        {"a first row of another name", false, QStringLiteral("Rachid"), QStringLiteral("admin"),
+         false},
+    };
+    int store = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.reset();
+        QCoro::waitFor(db->close());
+        db = std::make_shared<AppDatabase>(QStringLiteral("blank-%1.db").arg(++store),
+                                           storeSchemaHooks());
+        if (c.ownerFirst)
+            add({QStringLiteral("Owner"), QStringLiteral("admin"),
+                 hashedPassword(QStringLiteral("owner-pw"))});
+        add({c.blankName, c.blankRole, QString()});
+        AuthNotifier& auth = start();
+        EXPECT_EQ(result(auth.login(c.blankName, QString())), c.signsIn);
+        EXPECT_EQ(session().isLoggedIn, c.signsIn);
+        EXPECT_EQ(session().mustSetPassword, c.signsIn);
+    }
 }
 
 TEST_F(AuthNotifierTest, OldHashesAreRewrittenAtTheNextGoodLogin)

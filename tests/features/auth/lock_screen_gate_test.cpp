@@ -8,7 +8,9 @@
 
 #include "core/auth/auto_lock_service.h"
 #include "core/l10n/current_language.h"
+#include "core/providers/app_providers.h"
 #include "core/providers/auth_provider.h"
+#include "core/security/login_throttle.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/lock_overlay.h"
 #include "features/auth/lock_screen_gate.h"
@@ -221,13 +223,59 @@ TEST_F(LockScreenGateTest, WrongPinsCountTowardTheLoginThrottle)
     overlay->submitPin();
     ASSERT_TRUE(testing::waitUntil([&] { return !overlay->busy(); }));
     EXPECT_TRUE(locked());
-    EXPECT_EQ(*overlay->error(), QStringLiteral("Wrong PIN"));
+    EXPECT_EQ(*overlay->error(), QStringLiteral("Too many tries. Try again in 15 min."));
 
     clock().advanceMs(901 * 1000);
     for (QChar ch : kPin)
         overlay->enterDigit(ch.digitValue());
     overlay->submitPin();
     ASSERT_TRUE(testing::waitUntil([&] { return !locked(); }));
+}
+
+// A scanner left on the till reads products into the lock screen: each is one refused
+// scan, and none of them wears down the locked user's own PIN.
+TEST_F(LockScreenGateTest, ProductBarcodesScannedOnTheLockScreenLeaveThePinWorking)
+{
+    build();
+    signInWithPin();
+    LockOverlay* overlay = lockAndLoad();
+    for (const char* product :
+         {"6111234567890", "6111234567891", "6111234567892", "6111234567893", "6111234567894"}) {
+        clock().advanceMs(1'000);
+        type(overlay, QString::fromLatin1(product), 20);
+        enter(overlay);
+        ASSERT_TRUE(testing::waitUntil([&] { return !overlay->busy(); }));
+        ASSERT_TRUE(overlay->error().has_value());
+        EXPECT_EQ(*overlay->error(), QStringLiteral("Unrecognized NFC badge or barcode"));
+    }
+    for (QChar ch : kPin)
+        overlay->enterDigit(ch.digitValue());
+    overlay->submitPin();
+    ASSERT_TRUE(testing::waitUntil([&] { return !locked(); }));
+    EXPECT_EQ(username(), QStringLiteral("youssef"));
+}
+
+// Wrong passwords count against the locked user only: a colleague's PIN typed as a badge
+// still opens the screen afterwards.
+TEST_F(LockScreenGateTest, WrongPasswordsDoNotBlockTheDevicesBadges)
+{
+    build();
+    addUser(QStringLiteral("karim"), std::nullopt, QStringLiteral("7351"), QStringLiteral("pin"));
+    signInWithPassword();
+    LockOverlay* overlay = lockAndLoad();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        overlay->passwordField()->setText(QStringLiteral("typo-%1").arg(attempt));
+        overlay->submitPassword();
+        ASSERT_TRUE(testing::waitUntil([&] { return !overlay->busy(); }));
+        ASSERT_TRUE(overlay->error().has_value());
+        EXPECT_EQ(*overlay->error(), QStringLiteral("Wrong password or badge"));
+    }
+    const auto db = container().read(databaseProvider);
+    EXPECT_FALSE(QCoro::waitFor(LoginThrottle::isBlocked(db, LoginThrottle::kBadgeKey)));
+    overlay->passwordField()->setText(QStringLiteral("7351"));
+    overlay->submitPassword();
+    ASSERT_TRUE(testing::waitUntil([&] { return !locked(); }));
+    EXPECT_EQ(username(), QStringLiteral("karim"));
 }
 
 TEST_F(LockScreenGateTest, PasswordFieldTakesPasswordsAndBadges)

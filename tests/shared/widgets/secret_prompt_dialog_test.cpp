@@ -229,7 +229,6 @@ protected:
     void SetUp() override
     {
         setCurrentLanguageCode(QStringLiteral("en"));
-        LoginThrottle::resetForTesting();
         UsersCompanion admin = UsersCompanion::insert(
             QStringLiteral("admin"), PasswordHasher::hashPbkdf2(QStringLiteral("s3cret")));
         admin.role = QStringLiteral("admin");
@@ -240,7 +239,6 @@ protected:
     }
     void TearDown() override
     {
-        LoginThrottle::resetForTesting();
         container.reset();
         QCoro::waitFor(db->close());
     }

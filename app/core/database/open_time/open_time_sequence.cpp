@@ -822,6 +822,11 @@ void runOpenTimeSequence(SqlConnection& connection, std::optional<int> storedVer
 
     applyPerOpenSettings(connection);
     shared_indexes::createLookupIndexes(connection);
+    try {
+        createLoginThrottleTries(connection);
+    } catch (const std::exception&) {
+        // The throttle makes it again before every use and fails the login if it cannot.
+    }
 
     if (storedVersion && *storedVersion == currentVersion
         && markerHolds(connection, currentVersion)) {

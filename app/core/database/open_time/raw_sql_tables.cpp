@@ -441,4 +441,16 @@ QStringList refundTablesSql()
 
 QStringList customerPricesSql() { return {kCreateCustomerPrices, kIndexCustomerPrices}; }
 
+void createLoginThrottleTries(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS login_throttle_tries ("
+                                      "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                      "throttle_key TEXT NOT NULL, "
+                                      "tried_at_ms INTEGER NOT NULL, "
+                                      "process_token TEXT NOT NULL, "
+                                      "elapsed_ms INTEGER NOT NULL)"));
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_login_throttle_tries_key "
+                                      "ON login_throttle_tries(throttle_key)"));
+}
+
 } // namespace varnek::open_time

@@ -40,6 +40,10 @@ void ensureDeliveryCallLogs(SqlConnection& connection);
 // columns.
 void ensureMeshAndPrintTables(SqlConnection& connection);
 
+// login_throttle_tries and its key index: the failed secret checks of the login throttle.
+// Made at every opening, and again by the throttle before each use; throws on a failure.
+void createLoginThrottleTries(SqlConnection& connection);
+
 // The declared restaurant catalogue tables (ingredients, recipe_items, addons,
 // product_addons, product_variants), each made by its fallback statement when missing.
 void ensureRestaurantCatalogueTables(SqlConnection& connection);

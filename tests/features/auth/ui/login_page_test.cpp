@@ -214,10 +214,11 @@ TEST_F(LoginPageTest, InvalidCredentialsTextComesFromTheCatalogueWithArabicForOt
 
 TEST_F(LoginPageTest, NoPasswordUserIsCompactAndSignsInWithTheEmptyField)
 {
-    store.addUser({.username = QStringLiteral("guest")});
+    // Only the first-run administrator has no password and still signs in.
+    store.addUser({.username = QStringLiteral("admin"), .role = QStringLiteral("admin")});
     openPage(QSize(1280, 900));
     EXPECT_FALSE(page->isCompact());
-    page->_selectUser(userNamed(QStringLiteral("guest")));
+    page->_selectUser(userNamed(QStringLiteral("admin")));
     EXPECT_EQ(page->mode(), LoginMode::noPassword);
     EXPECT_TRUE(page->isCompact());
     QCoro::waitFor(page->_submitPassword());
