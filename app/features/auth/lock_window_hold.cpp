@@ -251,8 +251,10 @@ bool LockWindowHold::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Show:
         // Sent before the platform window appears: kept off the screen from the start, it
-        // is never drawn and never blocks the lock screen as a modal window.
-        if (isHoldable(widget) && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
+        // is never drawn and never blocks the lock screen as a modal window. (A spontaneous
+        // one is the desktop's, for a window already shown.)
+        if (!event->spontaneous() && isHoldable(widget)
+            && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
             widget->setAttribute(Qt::WA_DontShowOnScreen);
             m_arriving.emplace_back(widget);
         }
