@@ -26,6 +26,13 @@ QCoro::Task<Failure> captureFailure(QCoro::Task<T> task)
     co_return Failure{};
 }
 
+// A task that is done at once with `value`: what a stand-in for a dialog answers.
+template <class T>
+QCoro::Task<T> answered(T value)
+{
+    co_return value;
+}
+
 // What a task failed with, rethrown here; nothing when it succeeded.
 template <class T>
 void rethrowFailure(QCoro::Task<T> task)

@@ -5,6 +5,7 @@
 
 #include "core/auth/auto_lock_service.h"
 #include "features/auth/lock_overlay.h"
+#include "features/auth/lock_window_hold.h"
 
 namespace varnek {
 
@@ -16,6 +17,7 @@ LockScreenGate::LockScreenGate(ProviderContainer& container, QWidget* child, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
+    m_windows = new LockWindowHold(container, this);
     m_subscription = container.listen(isLockedProvider,
                                       [this](const bool& locked) { follow(locked); });
     follow(container.read(isLockedProvider));
@@ -30,10 +32,14 @@ void LockScreenGate::follow(bool locked)
     if (locked) {
         QWidget* focused = QApplication::focusWidget();
         m_focusBeforeLock = focused && m_child->isAncestorOf(focused) ? focused : nullptr;
+        // The dialogs first: disabling the page would take the focus out of a dialog that
+        // stands on it before the hold could note where it was.
+        m_windows->lockEngaged();
         // Out of reach while covered: a disabled page takes no keys, no clicks and no
         // shortcuts, and keeps everything else.
         m_child->setEnabled(false);
         m_overlay = new LockOverlay(*m_container, this);
+        m_windows->setLockScreen(m_overlay);
         m_overlay->setGeometry(rect());
         m_overlay->show();
         m_overlay->raise();
@@ -46,6 +52,7 @@ void LockScreenGate::follow(bool locked)
     if (m_focusBeforeLock)
         m_focusBeforeLock->setFocus();
     m_focusBeforeLock = nullptr;
+    m_windows->lockOpened();
 }
 
 void LockScreenGate::resizeEvent(QResizeEvent* event)

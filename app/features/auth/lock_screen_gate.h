@@ -2,7 +2,8 @@
 
 // Shows the app, and the lock screen over all of it while the till is locked. The page
 // underneath is never rebuilt: it is only put out of reach (no input, no shortcuts, no
-// focus) and comes back exactly as it was, focus included, when the lock opens.
+// focus) and comes back exactly as it was, focus included, when the lock opens. The
+// program's other windows (its dialogs) are held out of reach too, by a LockWindowHold.
 
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 namespace varnek {
 
 class LockOverlay;
+class LockWindowHold;
 
 class LockScreenGate : public QWidget
 {
@@ -22,6 +24,8 @@ public:
     QWidget* child() const { return m_child; }
     // The lock screen while it is shown.
     LockOverlay* overlay() const;
+    // What keeps the other windows out of reach while locked.
+    LockWindowHold* windows() const { return m_windows; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,6 +36,7 @@ private:
     ProviderContainer* m_container;
     QWidget* m_child;
     QPointer<LockOverlay> m_overlay;
+    LockWindowHold* m_windows = nullptr;
     QPointer<QWidget> m_focusBeforeLock;
     ProviderSubscription m_subscription;
 };

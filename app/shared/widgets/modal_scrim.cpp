@@ -76,8 +76,9 @@ bool ModalScrim::eventFilter(QObject* watched, QEvent* event)
 void ModalScrim::dialogShown(QDialog* dialog)
 {
     // Only a dialog with a window of its own, modal over the one it came from.
+    // One kept off the screen (held back behind the lock screen) covers nothing.
     if (!dialog->isWindow() || dialog->windowModality() == Qt::NonModal
-        || m_layers.contains(dialog))
+        || dialog->testAttribute(Qt::WA_DontShowOnScreen) || m_layers.contains(dialog))
         return;
     QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible())
@@ -91,8 +92,12 @@ void ModalScrim::dialogShown(QDialog* dialog)
 
 void ModalScrim::dialogGone(QObject* dialog)
 {
-    if (QPointer<QWidget> layer = m_layers.take(dialog))
+    if (QPointer<QWidget> layer = m_layers.take(dialog)) {
+        // Off the window at once, not at the next turn: what comes up instead (the lock
+        // screen) is not dimmed for a frame.
+        layer->hide();
         layer->deleteLater();
+    }
 }
 
 } // namespace varnek

@@ -382,6 +382,7 @@ QCoro::Task<bool> VkConfirmDialog::show(QWidget* context, QString title, QString
     auto* dialog = new VkConfirmDialog(std::move(title), std::move(message),
                                        std::move(confirmLabel), std::move(cancelLabel),
                                        std::move(highlightLabel), barrier);
+    dialog->m_context = context;
     barrier->setDialog(dialog);
     barrier->show();
     barrier->raise();

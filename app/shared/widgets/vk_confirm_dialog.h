@@ -4,6 +4,7 @@
 // something, answering true only when the red button was pressed.
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +42,9 @@ public:
     // Whether the red pill with the highlight label is shown.
     bool showsHighlight() const;
 
+    // The widget it was asked from (the `context` of show()); null once that is gone.
+    QWidget* context() const { return m_context; }
+
     // Ends the dialog with `confirmed` (only the first call counts).
     void close(bool confirmed);
 
@@ -53,6 +57,7 @@ protected:
 
 private:
     QString m_highlightLabel;
+    QPointer<QWidget> m_context;
     bool m_done = false;
 };
 

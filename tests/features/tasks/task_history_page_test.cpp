@@ -227,7 +227,7 @@ TEST_F(TaskHistoryPageTest, ACustomRangeComesFromThePickerAndCancelChangesNothin
     QList<QDate> asked;
     page->setRangePicker([&](QWidget*, QDate first, QDate last, QDate start, QDate end) {
         asked = {first, last, start, end};
-        return answer;
+        return testing::answered(answer);
     });
     EXPECT_EQ(chip(*page, RangePreset::custom)->text(), QStringLiteral("Custom…"));
     chip(*page, RangePreset::custom)->click();

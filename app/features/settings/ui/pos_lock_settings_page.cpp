@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QTimeEdit>
@@ -20,6 +21,8 @@
 #include "core/router/app_routes.h"
 #include "core/theme/token_roles.h"
 #include "core/theme/vk_theme_tokens.h"
+#include "platform/detached_task.h"
+#include "shared/widgets/secret_prompt_dialog.h"
 
 namespace varnek {
 
@@ -93,21 +96,26 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-std::optional<QTime> standardTimePicker(QWidget* parent, QTime start)
+// Waits without a loop of its own, so the lock screen can hold it and give it back.
+QCoro::Task<std::optional<QTime>> standardTimePicker(QWidget* parent, QTime start)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(currentLocalizations().settingsPosLockLockTime());
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* edit = new QTimeEdit(start, &dialog);
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(currentLocalizations().settingsPosLockLockTime());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* edit = new QTimeEdit(start, dialog);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return edit->time();
+    // Read as it is accepted: the dialog deletes itself once it closes.
+    auto picked = std::make_shared<std::optional<QTime>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [picked, edit] { *picked = edit->time(); });
+    QCoro::Task<int> answer = SecretPromptDialog::run(dialog);
+    co_await std::move(answer);
+    co_return *picked;
 }
 
 } // namespace
@@ -188,7 +196,9 @@ PosLockSettingsPage::PosLockSettingsPage(ProviderContainer& container, QWidget* 
     const auto controller = [this] { return m_container->read(autoLockControllerProvider); };
 
     switchRow(currentLocalizations().settingsPosLockScheduledLock(), m_scheduled);
-    m_timeRow = new TapRow([this] { pickTime(); }, list);
+    m_timeRow = new TapRow(
+        [this] { runDetached(QStringLiteral("pos_lock_settings_page#pickTime"), pickTime()); },
+        list);
     {
         auto* h = new QHBoxLayout(m_timeRow);
         h->setContentsMargins(0, 10, 0, 10);
@@ -272,12 +282,16 @@ void PosLockSettingsPage::refresh()
     m_showButton->setChecked(c.read(lockShowButtonProvider));
 }
 
-void PosLockSettingsPage::pickTime()
+QCoro::Task<> PosLockSettingsPage::pickTime()
 {
     const QTime start = pickerStart(m_container->read(lockScheduledTimeProvider));
-    const std::optional<QTime> picked = m_timePicker ? m_timePicker(this, start) : std::nullopt;
-    if (!picked)
-        return;
+    if (!m_timePicker)
+        co_return;
+    QPointer<PosLockSettingsPage> self(this);
+    auto asking = m_timePicker(this, start);
+    const std::optional<QTime> picked = co_await std::move(asking);
+    if (!self || !picked)
+        co_return;
     m_container->read(autoLockControllerProvider)->setScheduledTime(timeText(*picked));
     refresh();
 }

@@ -7,6 +7,8 @@
 #include <QTime>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -37,7 +39,8 @@ public:
     static QString timeText(const QTime& time);
 
     // Asks for a time starting at the given one; nothing when cancelled.
-    using TimePicker = std::function<std::optional<QTime>(QWidget* parent, QTime start)>;
+    using TimePicker =
+        std::function<QCoro::Task<std::optional<QTime>>(QWidget* parent, QTime start)>;
 
     explicit PosLockSettingsPage(ProviderContainer& container, QWidget* parent = nullptr);
 
@@ -51,8 +54,8 @@ public:
     QLabel* timeValue() const { return m_timeValue; }
     QWidget* timeoutRow() const { return m_timeoutRow; }
     QComboBox* timeoutBox() const { return m_timeout; }
-    // Opens the time picker as a tap on the time row does.
-    void pickTime();
+    // Opens the time picker as a tap on the time row does; done once it is answered.
+    QCoro::Task<> pickTime();
 
 private:
     void refresh();

@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/detached_task.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/secret_prompt_dialog.h"
 #include "shared/widgets/vk_gradient_kpi_card.h"
 
 namespace varnek {
@@ -69,17 +70,17 @@ QString formatted(const QDate& date, const QString& pattern)
     return toLatinDigits(QLocale(currentLanguageCode()).toString(date, pattern));
 }
 
-// The platform date-range picker has no Qt counterpart: two calendars, start and end.
-std::optional<std::pair<QDate, QDate>> pickRangeInDialog(QWidget* parent, QDate firstDate,
-                                                         QDate lastDate, QDate initialStart,
-                                                         QDate initialEnd)
+// The platform date-range picker has no Qt counterpart: two calendars, start and end. It
+// waits without a loop of its own, so the lock screen can hold it and give it back.
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickRangeInDialog(
+    QWidget* parent, QDate firstDate, QDate lastDate, QDate initialStart, QDate initialEnd)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(TaskHistoryPage::_thT(THK::customRange));
-    auto* layout = new QVBoxLayout(&dialog);
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(TaskHistoryPage::_thT(THK::customRange));
+    auto* layout = new QVBoxLayout(dialog);
     auto* calendars = new QHBoxLayout;
-    auto* start = new QCalendarWidget(&dialog);
-    auto* end = new QCalendarWidget(&dialog);
+    auto* start = new QCalendarWidget(dialog);
+    auto* end = new QCalendarWidget(dialog);
     for (QCalendarWidget* calendar : {start, end}) {
         calendar->setDateRange(firstDate, lastDate);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -92,13 +93,18 @@ std::optional<std::pair<QDate, QDate>> pickRangeInDialog(QWidget* parent, QDate 
     QObject::connect(start, &QCalendarWidget::selectionChanged, end,
                      [start, end] { end->setMinimumDate(start->selectedDate()); });
     layout->addLayout(calendars);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return std::make_pair(start->selectedDate(), end->selectedDate());
+    // Read as it is accepted: the dialog deletes itself once it closes.
+    auto picked = std::make_shared<std::optional<std::pair<QDate, QDate>>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [picked, start, end] {
+        *picked = std::make_pair(start->selectedDate(), end->selectedDate());
+    });
+    QCoro::Task<int> answer = SecretPromptDialog::run(dialog);
+    co_await std::move(answer);
+    co_return *picked;
 }
 
 TaskHistoryPeriodKey keyOf(const TaskPeriod& period)
@@ -263,7 +269,8 @@ void TaskHistoryPage::buildChrome()
         chip->setObjectName(QStringLiteral("taskHistoryChip%1").arg(static_cast<int>(preset)));
         connect(chip, &QPushButton::clicked, this, [this, preset] {
             if (preset == RangePreset::custom)
-                _pickCustomRange();
+                runDetached(QStringLiteral("task_history_page#_pickCustomRange"),
+                            _pickCustomRange());
             else
                 selectPreset(preset);
         });
@@ -339,18 +346,24 @@ void TaskHistoryPage::selectEmployee(std::optional<QString> employee)
     renderContent();
 }
 
-void TaskHistoryPage::_pickCustomRange()
+QCoro::Task<> TaskHistoryPage::_pickCustomRange()
 {
     const QDate today = Clock::current().now().toLocalTime().date();
     const QDate first(today.year() - 2, 1, 1);
     const QDate start = m_customStart.value_or(today.addDays(-7));
     const QDate end = m_customEnd.value_or(today);
-    const auto picked = m_rangePicker ? m_rangePicker(this, first, today, start, end)
-                                      : std::nullopt;
+    std::optional<std::pair<QDate, QDate>> picked;
+    if (m_rangePicker) {
+        QPointer<TaskHistoryPage> self(this);
+        auto asking = m_rangePicker(this, first, today, start, end);
+        picked = co_await std::move(asking);
+        if (!self)
+            co_return;
+    }
     if (!picked) {
         // The custom chip does not stay highlighted when the picker is cancelled.
         retranslate();
-        return;
+        co_return;
     }
     m_preset = RangePreset::custom;
     m_customStart = picked->first;

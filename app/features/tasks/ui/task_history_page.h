@@ -33,7 +33,7 @@ class TaskHistoryPage : public QWidget
 public:
     // Asks for a range of dates between `firstDate` and `lastDate`, starting on the given
     // range; none when cancelled.
-    using RangePicker = std::function<std::optional<std::pair<QDate, QDate>>(
+    using RangePicker = std::function<QCoro::Task<std::optional<std::pair<QDate, QDate>>>(
         QWidget* parent, QDate firstDate, QDate lastDate, QDate initialStart, QDate initialEnd)>;
 
     explicit TaskHistoryPage(ProviderContainer& container, QWidget* parent = nullptr);
@@ -52,7 +52,7 @@ public:
     void selectPreset(RangePreset preset);
     void selectEmployee(std::optional<QString> employee);
     // Opens the range picker; a picked range becomes the custom period.
-    void _pickCustomRange();
+    QCoro::Task<> _pickCustomRange();
     // Reads the current period again.
     void refresh();
     // Exports the current period (all employees); a failure is logged and shown.

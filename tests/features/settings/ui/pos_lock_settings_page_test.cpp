@@ -11,6 +11,7 @@
 #include "platform/preferences.h"
 #include "support/auto_lock_fixture.h"
 #include "support/shot_looks.h"
+#include "support/task_result.h"
 #include "support/wait.h"
 
 namespace varnek {
@@ -103,13 +104,13 @@ TEST_F(PosLockSettingsPageTest, PickedTimeIsStoredWithLeadingZeros)
     std::optional<QTime> answer;
     page->setTimePicker([&](QWidget*, QTime start) {
         offered = start;
-        return answer;
+        return testing::answered(answer);
     });
-    page->pickTime(); // cancelled
+    testing::rethrowFailure(page->pickTime()); // cancelled
     EXPECT_EQ(offered, QTime(22, 0));
     EXPECT_EQ(prefs().getString(QStringLiteral("poslock_scheduled_time")), QStringLiteral("soon"));
     answer = QTime(9, 5);
-    page->pickTime();
+    testing::rethrowFailure(page->pickTime());
     EXPECT_EQ(prefs().getString(QStringLiteral("poslock_scheduled_time")), QStringLiteral("09:05"));
     EXPECT_EQ(page->timeValue()->text(), QStringLiteral("09:05"));
 }
