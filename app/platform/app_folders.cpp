@@ -1,8 +1,18 @@
 #include "platform/app_folders.h"
 
+#include "platform/atomic_file.h"
+
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace varnek {
 namespace {
@@ -33,6 +43,26 @@ QString overriddenPath(const QString& root, AppFolders::Kind kind)
     return root;
 }
 
+// The support folder holds the shop's store, its secrets and its preferences: only its
+// owner may list or open it. Made 0700 whatever the umask; one made by an older version
+// (0755 from the umask) is narrowed once per run.
+void makePrivate(const QString& folder)
+{
+    static QMutex mutex;
+    static QSet<QString> done;
+    QMutexLocker lock(&mutex);
+    if (done.contains(folder) && QFileInfo::exists(folder))
+        return;
+    const QString parent = QFileInfo(folder).absolutePath();
+    QDir().mkpath(parent);
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        qWarning().noquote() << "cannot create" << folder << ":" << std::strerror(errno);
+    if (!restrictToOwner(folder))
+        qWarning().noquote() << "cannot restrict" << folder << "to its owner";
+    done.insert(folder);
+}
+
 } // namespace
 
 QString AppFolders::path(Kind kind)
@@ -43,7 +73,10 @@ QString AppFolders::path(Kind kind)
         root = g_overrideRoot;
     }
     const QString folder = root.isEmpty() ? standardPath(kind) : overriddenPath(root, kind);
-    QDir().mkpath(folder);
+    if (kind == Kind::Support)
+        makePrivate(folder);
+    else
+        QDir().mkpath(folder);
     return QDir(folder).absolutePath();
 }
 

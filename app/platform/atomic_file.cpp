@@ -74,6 +74,41 @@ void syncFolderOf(const QByteArray& path)
 
 } // namespace
 
+bool prepareOwnerOnlyFile(const QString& path, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = createExclusive(name, FileAccess::OwnerOnly);
+    if (fd >= 0) {
+        ::close(fd);
+        syncFolderOf(name);
+        return true;
+    }
+    if (errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("cannot create %1: %2").arg(path, errnoText(errno));
+        return false;
+    }
+    if (!restrictToOwner(path)) {
+        if (error)
+            *error =
+                QStringLiteral("cannot restrict %1 to its owner: %2").arg(path, errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+bool restrictToOwner(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {};
+    if (::stat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    if ((info.st_mode & 077) == 0)
+        return true;
+    return ::chmod(name.constData(), info.st_mode & 07700) == 0;
+}
+
 FileContents readWholeFile(const QString& path)
 {
     FileContents contents;

@@ -17,6 +17,18 @@ struct FileContents
     QString error;
 };
 
+// Makes sure `path` exists and is readable by its owner alone, before anything else opens
+// it: a missing file is created empty with mode 0600 (whatever the umask), an existing one
+// loses any group and other bits. For files whose companions take their mode from them
+// (SQLite makes "-wal", "-shm" and "-journal" with the main file's permissions). On failure
+// returns false and, when `error` is given, says why.
+bool prepareOwnerOnlyFile(const QString& path, QString* error = nullptr);
+
+// Takes group and other bits off a file or folder that is already there (a lock file Qt
+// made with the umask's mode, a folder made by an older version). False when it could
+// not be changed; a path that is missing or already narrow enough is left alone.
+bool restrictToOwner(const QString& path);
+
 // Reads a whole file. A file that exists but cannot be read is Unreadable, never Missing,
 // so a caller does not take it for an empty store and write over it.
 FileContents readWholeFile(const QString& path);

@@ -1,5 +1,7 @@
 #include "platform/file_lock.h"
 
+#include "platform/atomic_file.h"
+
 #include <QDeadlineTimer>
 #include <QLockFile>
 #include <QThread>
@@ -25,8 +27,12 @@ FileWriteLock::FileWriteLock(const QString& path, int waitMs)
         QThread::msleep(pauseMs);
         pauseMs = std::min(pauseMs * 2, 8);
     }
-    if (m_acquired)
+    if (m_acquired) {
+        // QLockFile makes the file with the umask's mode; it names our process and host,
+        // which is nobody else's business in a private folder.
+        restrictToOwner(path + QStringLiteral(".lock"));
         return;
+    }
     switch (m_lock->error()) {
     case QLockFile::LockFailedError:
         m_error = QStringLiteral("%1.lock is held by another writer").arg(path);

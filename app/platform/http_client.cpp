@@ -13,9 +13,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+
 #include <QSslConfiguration>
 #include <QTimer>
 #include <cstring>
+#include <limits>
 
 #include <coroutine>
 
@@ -218,6 +220,31 @@ std::variant<QUrl, HttpError> resolveTarget(const QUrl& base, const QString& tar
     if (hasQuery || !query.isEmpty())
         url.setQuery(QString::fromUtf8(encoded), QUrl::TolerantMode);
     return url;
+}
+
+// Every exchange ends: a server that sends a byte now and then would never trip the
+// transfer timeout on its own.
+int deadlineMsFor(const HttpRequest& request, const HttpClientOptions& options,
+                  int transferTimeoutMs)
+{
+    // QTimer counts in int milliseconds.
+    constexpr qint64 kLongestMs = std::numeric_limits<int>::max();
+    for (const auto& given : {request.deadline, options.deadline}) {
+        if (given && given->count() > 0)
+            return int(std::min<qint64>(given->count(), kLongestMs));
+    }
+    constexpr qint64 kWithoutTransferTimeoutMs = 120'000;
+    return int(
+        std::min(transferTimeoutMs > 0 ? 4 * qint64(transferTimeoutMs) : kWithoutTransferTimeoutMs,
+                 kLongestMs));
+}
+
+qint64 maxBytesFor(const HttpRequest& request, const HttpClientOptions& options)
+{
+    if (request.maxResponseBytes && *request.maxResponseBytes > 0)
+        return *request.maxResponseBytes;
+    return options.maxResponseBytes > 0 ? options.maxResponseBytes
+                                        : HttpClientOptions::kDefaultMaxResponseBytes;
 }
 
 class Exchange;
@@ -1028,9 +1055,8 @@ struct HttpClient::Private
         plan.redirectsLeft = options.maxRedirects;
         plan.transferTimeoutMs = int(
             request.transferTimeout.value_or(options.transferTimeout).count());
-        plan.deadlineMs = int(request.deadline.value_or(options.deadline).count());
-        plan.maxBytes = request.maxResponseBytes ? request.maxResponseBytes
-                                                 : options.maxResponseBytes;
+        plan.deadlineMs = deadlineMsFor(request, options, plan.transferTimeoutMs);
+        plan.maxBytes = maxBytesFor(request, options);
         plan.credentialHeaders = options.credentialHeaders;
         plan.token = request.cancelToken;
 

@@ -220,12 +220,18 @@ struct HttpClientOptions
     HttpHeaders defaultHeaders;
     // The transfer is abandoned when no byte moves either way for this long; zero for never.
     std::chrono::milliseconds transferTimeout{30'000};
-    // The whole exchange, redirects included, must end within this; zero for no limit.
-    std::chrono::milliseconds deadline{0};
+    // The whole exchange, redirects included, must end within this. Absent (or not
+    // positive): four times the transfer timeout, or two minutes when that is zero. A
+    // server that trickles a byte now and then never trips the transfer timeout, so no
+    // request goes without one.
+    std::optional<std::chrono::milliseconds> deadline;
     // Trusted on top of the system's authorities (self-hosted servers, tests); verification
     // itself is never switched off.
     QList<QSslCertificate> extraCaCertificates;
-    std::optional<qint64> maxResponseBytes;
+    // An answer past this many bytes ends as TooLarge: no server can make us hold an
+    // endless body in memory. A value that is not positive means the default.
+    static constexpr qint64 kDefaultMaxResponseBytes = 16 * 1024 * 1024;
+    qint64 maxResponseBytes = kDefaultMaxResponseBytes;
     int maxRedirects = 10;
     // Dropped when a redirect leaves the origin they were meant for.
     QList<QByteArray> credentialHeaders{

@@ -2,12 +2,21 @@
 
 #include "platform/app_folders.h"
 #include "platform/atomic_file.h"
+#include "platform/detached_task.h"
 #include "platform/file_lock.h"
 
+#include <QCoreApplication>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -17,6 +26,25 @@ Q_LOGGING_CATEGORY(lcPreferences, "varnek.preferences", QtInfoMsg)
 
 namespace varnek {
 namespace {
+
+// Long enough to gather a burst of changes into one write, short enough that a crash
+// right after a change rarely loses it.
+constexpr int kCoalesceMs = 100;
+
+// The error log listens on the application's thread.
+void reportFailure(const QString& message)
+{
+    const QString kind = QStringLiteral("platform");
+    const QString source = QStringLiteral("preferences/write");
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        reportBackgroundError(kind, source, message);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [kind, source, message] { reportBackgroundError(kind, source, message); },
+        Qt::QueuedConnection);
+}
 
 const QString kType = QStringLiteral("t");
 const QString kValue = QStringLiteral("v");
@@ -156,9 +184,34 @@ QByteArray fileText(const QMap<QString, QJsonObject>& entries)
 Preferences::Preferences(QString filePath, QObject* parent)
     : QObject(parent),
       m_path(filePath.isEmpty() ? AppFolders::support() + QStringLiteral("/preferences.json")
-                                : std::move(filePath))
+                                : std::move(filePath)),
+      m_coalesce(new QTimer(this)), m_worker(std::make_unique<QThreadPool>())
 {
+    // One thread: writes reach the file in the order they were made.
+    m_worker->setMaxThreadCount(1);
+    m_coalesce->setSingleShot(true);
+    m_coalesce->setInterval(kCoalesceMs);
+    connect(m_coalesce, &QTimer::timeout, this, &Preferences::startWrite);
+    // The store may outlive the event loop (the process keeps one to the end): what is
+    // waiting goes to disk while the error log can still hear of a failure.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
     load();
+}
+
+Preferences::~Preferences()
+{
+    m_coalesce->stop();
+    m_worker->waitForDone();
+    Pending batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        batch = std::exchange(m_pending, {});
+        m_inFlight = std::exchange(m_waiting, {});
+        m_writing = !batch.isEmpty();
+    }
+    if (!batch.isEmpty())
+        write(batch, false);
 }
 
 Preferences::Salvage Preferences::salvage(const QByteArray& bytes)
@@ -271,24 +324,155 @@ QStringList Preferences::keys() const
     return m_entries.keys();
 }
 
-bool Preferences::remove(const QString& key)
-{
-    return update(key, [&key](Entries& entries) { entries.remove(key); });
-}
+bool Preferences::remove(const QString& key) { return store(key, std::nullopt); }
 
 bool Preferences::clear()
 {
-    return update(QStringLiteral("every key"), [](Entries& entries) { entries.clear(); });
+    QStringList gone;
+    {
+        QMutexLocker lock(&m_mutex);
+        gone = m_entries.keys();
+        m_entries.clear();
+        m_pending = Pending{true, {}};
+    }
+    scheduleWrite();
+    emitChanged(gone);
+    return true;
 }
 
 bool Preferences::store(const QString& key, std::optional<QJsonObject> entry)
 {
-    return update(key, [&key, &entry](Entries& entries) {
+    bool differs = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_entries.constFind(key);
+        differs = entry ? (it == m_entries.constEnd() || *it != *entry)
+                        : it != m_entries.constEnd();
         if (entry)
-            entries.insert(key, *entry);
+            m_entries.insert(key, *entry);
         else
-            entries.remove(key);
-    });
+            m_entries.remove(key);
+        // Also when memory holds it already: the file may hold something else by now.
+        m_pending.keys.insert(key, entry);
+    }
+    scheduleWrite();
+    if (differs)
+        emitChanged({key});
+    return true;
+}
+
+void Preferences::Pending::applyTo(Entries& entries) const
+{
+    if (clearFirst)
+        entries.clear();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if (it.value())
+            entries.insert(it.key(), *it.value());
+        else
+            entries.remove(it.key());
+    }
+}
+
+void Preferences::Pending::add(const Pending& newer)
+{
+    if (newer.clearFirst) {
+        *this = newer;
+        return;
+    }
+    for (auto it = newer.keys.begin(); it != newer.keys.end(); ++it)
+        keys.insert(it.key(), it.value());
+}
+
+void Preferences::emitChanged(const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return;
+    if (QThread::currentThread() == thread()) {
+        for (const QString& key : keys)
+            Q_EMIT changed(key);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, keys] {
+            for (const QString& key : keys)
+                Q_EMIT changed(key);
+        },
+        Qt::QueuedConnection);
+}
+
+void Preferences::scheduleWrite()
+{
+    // A burst of changes (a form saved field by field, a slider) becomes one write.
+    if (QThread::currentThread() == thread()) {
+        if (!m_coalesce->isActive())
+            m_coalesce->start();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_coalesce->isActive())
+                m_coalesce->start();
+        },
+        Qt::QueuedConnection);
+}
+
+void Preferences::startWrite()
+{
+    Pending batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        // A write that is running starts the next one when it ends.
+        if (m_writing || m_pending.isEmpty())
+            return;
+        batch = std::exchange(m_pending, {});
+        m_inFlight = std::exchange(m_waiting, {});
+        m_writing = true;
+    }
+    m_worker->start([this, batch] { write(batch, true); });
+}
+
+bool Preferences::flush()
+{
+    if (QThread::currentThread() == thread())
+        m_coalesce->stop();
+    m_worker->waitForDone();
+    Pending batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_pending.isEmpty())
+            return true;
+        batch = std::exchange(m_pending, {});
+        m_inFlight = std::exchange(m_waiting, {});
+        m_writing = true;
+    }
+    return write(batch, true);
+}
+
+QCoro::Task<bool> Preferences::flushed()
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> done = promise->future();
+    bool startNow = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_pending.isEmpty()) {
+            m_waiting.append(promise);
+            startNow = !m_writing;
+        } else if (m_writing) {
+            m_inFlight.append(promise);
+        } else {
+            promise->addResult(true);
+            promise->finish();
+        }
+    }
+    if (startNow) {
+        m_coalesce->stop();
+        startWrite();
+    }
+    co_return co_await done;
 }
 
 namespace {
@@ -313,62 +497,122 @@ QStringList differingKeys(const QMap<QString, QJsonObject>& before,
 
 } // namespace
 
-bool Preferences::update(const QString& what, const std::function<void(Entries&)>& change)
+namespace {
+
+struct WriteOutcome
 {
+    bool ok = false;
+    bool wrote = false;
+    QString error;
+    QMap<QString, QJsonObject> result; // what the file holds afterwards
+};
+
+// Re-reads the file under its lock, applies `batch` to what it holds and writes the result
+// when it differs.
+template <typename Apply>
+WriteOutcome writeMerged(const QString& path, const Apply& apply)
+{
+    WriteOutcome outcome;
+    // Another process or another object over this file may have written since we last
+    // looked: the changes go into what the file holds now, never into an old copy.
+    const FileWriteLock fileLock(path);
+    if (!fileLock.acquired()) {
+        outcome.error = fileLock.error();
+        return outcome;
+    }
+    const FileContents file = readWholeFile(path);
+    QMap<QString, QJsonObject> current;
+    std::optional<QByteArray> damagedBytes;
+    switch (file.state) {
+    case FileContents::State::Missing: break;
+    case FileContents::State::Unreadable:
+        outcome.error = QStringLiteral("%1 cannot be read (%2), so it is not written over")
+                            .arg(path, file.error);
+        return outcome;
+    case FileContents::State::Read: {
+        Parsed parsed = parseFile(file.bytes);
+        current = std::move(parsed.entries);
+        if (parsed.damaged)
+            damagedBytes = file.bytes;
+        break;
+    }
+    }
+
+    QMap<QString, QJsonObject> next = current;
+    apply(next);
+    if (next != current) {
+        if (damagedBytes) {
+            const QString copy = keepDamagedCopy(path, *damagedBytes, FileAccess::OwnerOnly);
+            if (copy.isEmpty()) {
+                outcome.error = QStringLiteral("no copy of the damaged %1 could be kept, so it "
+                                               "is not written over")
+                                    .arg(path);
+                return outcome;
+            }
+            qCWarning(lcPreferences) << "damaged" << path << "kept as" << copy;
+        }
+        if (!writeFileAtomically(path, fileText(next), FileAccess::OwnerOnly, &outcome.error))
+            return outcome;
+        outcome.wrote = true;
+    }
+    outcome.ok = true;
+    outcome.result = std::move(next);
+    return outcome;
+}
+
+} // namespace
+
+bool Preferences::write(const Pending& batch, bool emitSignals)
+{
+    const WriteOutcome outcome = writeMerged(
+        m_path, [&batch](Entries& entries) { batch.applyTo(entries); });
+    if (outcome.wrote)
+        m_fileWrites.fetchAndAddRelaxed(1);
+
     QStringList changedKeys;
+    Waiters waiters;
+    bool again = false;
     {
         QMutexLocker lock(&m_mutex);
-        // Another process or another object over this file may have written since we last
-        // looked: the change goes into what the file holds now, never into an old copy.
-        const FileWriteLock fileLock(m_path);
-        if (!fileLock.acquired()) {
-            qCWarning(lcPreferences).noquote() << "not stored:" << what << "-" << fileLock.error();
-            return false;
+        m_writing = false;
+        waiters = std::exchange(m_inFlight, {});
+        // What was changed while the file was being written gets its own write; after a
+        // failure it waits for the next change or the exit rather than hammering a full
+        // disk, unless someone is waiting for an answer.
+        again = (outcome.ok && !m_pending.isEmpty()) || !m_waiting.isEmpty();
+        if (outcome.ok) {
+            Entries next = outcome.result;
+            m_pending.applyTo(next);
+            changedKeys = differingKeys(m_entries, next);
+            m_entries = std::move(next);
+        } else {
+            // Memory keeps the new values; the file gets them with the next write.
+            Pending waiting = batch;
+            waiting.add(m_pending);
+            m_pending = std::move(waiting);
         }
-        const FileContents file = readWholeFile(m_path);
-        Entries current;
-        std::optional<QByteArray> damagedBytes;
-        switch (file.state) {
-        case FileContents::State::Missing: break;
-        case FileContents::State::Unreadable:
-            qCWarning(lcPreferences)
-                << "not writing" << m_path << "because it cannot be read:" << file.error;
-            return false;
-        case FileContents::State::Read: {
-            Parsed parsed = parseFile(file.bytes);
-            current = std::move(parsed.entries);
-            if (parsed.damaged)
-                damagedBytes = file.bytes;
-            break;
-        }
-        }
-
-        Entries next = current;
-        change(next);
-        // Saving what is already stored costs a disk write and wakes every listener for
-        // nothing (carts are saved after each change, often unchanged).
-        if (next != current) {
-            if (damagedBytes) {
-                const QString copy = keepDamagedCopy(m_path, *damagedBytes, FileAccess::Shared);
-                if (copy.isEmpty()) {
-                    qCWarning(lcPreferences) << "cannot keep a copy of the damaged" << m_path
-                                             << "so it is not written over";
-                    return false;
-                }
-                qCWarning(lcPreferences) << "damaged" << m_path << "kept as" << copy;
-            }
-            QString error;
-            if (!writeFileAtomically(m_path, fileText(next), FileAccess::Shared, &error)) {
-                qCWarning(lcPreferences).noquote() << "not stored:" << what << "-" << error;
-                return false;
-            }
-        }
-        changedKeys = differingKeys(m_entries, next);
-        m_entries = std::move(next);
     }
-    for (const QString& key : std::as_const(changedKeys))
-        Q_EMIT changed(key);
-    return true;
+    for (const auto& waiter : std::as_const(waiters)) {
+        waiter->addResult(outcome.ok);
+        waiter->finish();
+    }
+    if (!outcome.ok) {
+        const QString message = QStringLiteral("not written: %1").arg(outcome.error);
+        qCWarning(lcPreferences).noquote() << message;
+        reportFailure(message);
+    }
+    if (emitSignals) {
+        emitChanged(changedKeys);
+        if (again)
+            QMetaObject::invokeMethod(this, &Preferences::startWrite, Qt::QueuedConnection);
+    }
+    return outcome.ok;
+}
+
+void reportRefusedPreference(const QString& where, const QString& key)
+{
+    reportBackgroundError(QStringLiteral("platform"), QStringLiteral("prefs/") + where,
+                          QStringLiteral("the preference %1 was not stored").arg(key));
 }
 
 } // namespace varnek

@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/atomic_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,14 +70,16 @@ SingleInstance::Claim SingleInstance::claim(int waitMs)
     waited.start();
     for (;;) {
         if (m_lock->tryLock(0)) {
+            // Made by QLockFile with the umask's mode; every file of the folder is private.
+            restrictToOwner(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
             listen();
             return Claim::primary;
         }
         // A lock file that is there belongs to a copy that holds the folder, even when it
         // could not be read (its holder may be writing it right now): only a lock that
         // cannot be made at all lets this copy run without the guard.
-        const bool lockFileThere =
-            QFileInfo::exists(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
+        const bool lockFileThere = QFileInfo::exists(
+            QDir(m_folder).filePath(QStringLiteral("instance.lock")));
         if (m_lock->error() != QLockFile::LockFailedError && !lockFileThere) {
             m_lockProblem = QStringLiteral("cannot create %1 (%2)")
                                 .arg(QDir(m_folder).filePath(QStringLiteral("instance.lock")),

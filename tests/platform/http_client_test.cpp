@@ -711,6 +711,61 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"untilCloseOver", 5000, CannedReply::Framing::UntilClose, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A client made with nothing but its address still bounds every answer: an endless body
+// stops at the default cap, and a server that keeps the transfer alive with a byte now and
+// then still meets a deadline (four times the transfer timeout when none is given).
+struct DefaultLimitCase
+{
+    const char* name;
+    std::function<CannedReply()> reply;
+    std::chrono::milliseconds transferTimeout;
+    Kind kind;
+};
+
+void PrintTo(const DefaultLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultLimitTest : public ::testing::TestWithParam<DefaultLimitCase>
+{
+protected:
+    LoopbackHttpServer server;
+};
+
+TEST_P(DefaultLimitTest, EndsInAClearError)
+{
+    const DefaultLimitCase& c = GetParam();
+    server.onAny([&](const ReceivedRequest&) { return c.reply(); });
+    HttpClientOptions options;
+    options.baseUrl = server.url();
+    options.transferTimeout = c.transferTimeout;
+    HttpClient client(options);
+    const HttpResult result = run(client.get(QStringLiteral("/endless")));
+    EXPECT_TRUE(result.isError(c.kind)) << describe(result);
+    EXPECT_TRUE(server.waitForConnectionsClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultLimitTest,
+    ::testing::Values(
+        DefaultLimitCase{"bodyPastTheDefaultCap",
+                         [] {
+                             CannedReply reply = CannedReply::text(
+                                 200,
+                                 QByteArray(HttpClientOptions::kDefaultMaxResponseBytes + 1, 'x'));
+                             reply.framing = CannedReply::Framing::UntilClose;
+                             reply.pieceBytes = 1024 * 1024;
+                             return reply;
+                         },
+                         5s, Kind::TooLarge},
+        DefaultLimitCase{"tricklesWithoutEnd",
+                         [] {
+                             CannedReply reply = CannedReply::text(200, QByteArray(1000, 'x'));
+                             reply.pieceBytes = 1;
+                             reply.pieceIntervalMs = 40;
+                             return reply;
+                         },
+                         200ms, Kind::Timeout}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // ---- cancellation ----
 
 class CancelTest : public HttpClientTest

@@ -1,18 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "platform/app_folders.h"
 #include "platform/clock.h"
+#include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
+#include "support/self_child.h"
 #include "support/temp_folders.h"
+#include "support/wait.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include <functional>
 #include <limits>
@@ -118,6 +129,7 @@ TEST_P(PreferencesValueTest, KeepsValueAndTypeAcrossReload)
     Preferences writer(path());
     ASSERT_TRUE(setValue(writer, QStringLiteral("k"), GetParam().value));
     expectOnlyItsOwnType(writer, GetParam().value);
+    ASSERT_TRUE(writer.flush());
 
     Preferences reader(path());
     expectOnlyItsOwnType(reader, GetParam().value);
@@ -150,6 +162,7 @@ TEST_F(PreferencesTest, UnusualKeysSurviveReload)
     Preferences writer(path());
     for (const QString& key : keys)
         ASSERT_TRUE(writer.setInt(key, keys.indexOf(key)));
+    ASSERT_TRUE(writer.flush());
 
     Preferences reader(path());
     for (const QString& key : keys)
@@ -163,6 +176,8 @@ TEST_F(PreferencesTest, NonFiniteDoubleIsRefused)
     ASSERT_TRUE(prefs.setDouble(QStringLiteral("rate"), 1.5));
     EXPECT_FALSE(prefs.setDouble(QStringLiteral("rate"), std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(prefs.setDouble(QStringLiteral("rate"), std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(prefs.getDouble(QStringLiteral("rate")), 1.5);
+    ASSERT_TRUE(prefs.flush());
     EXPECT_EQ(Preferences(path()).getDouble(QStringLiteral("rate")), 1.5);
 }
 
@@ -181,10 +196,12 @@ TEST_F(PreferencesTest, SetRemoveAndClearAreStoredAndSignalled)
     EXPECT_TRUE(prefs.remove(QStringLiteral("a")));
     EXPECT_TRUE(prefs.remove(QStringLiteral("never-set")));
     EXPECT_FALSE(prefs.contains(QStringLiteral("a")));
+    ASSERT_TRUE(prefs.flush());
     EXPECT_EQ(Preferences(path()).keys(), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
 
     EXPECT_TRUE(prefs.clear());
     EXPECT_TRUE(prefs.keys().isEmpty());
+    ASSERT_TRUE(prefs.flush());
     EXPECT_TRUE(Preferences(path()).keys().isEmpty());
 
     QStringList signalled;
@@ -234,6 +251,7 @@ TEST_P(PreferencesDamagedTest, KeepsReadableEntriesAndACopyOfTheFile)
     EXPECT_EQ(readBytes(path()), damaged) << "loading alone must not touch the file";
 
     ASSERT_TRUE(prefs.setString(QStringLiteral("new"), QStringLiteral("value")));
+    ASSERT_TRUE(prefs.flush());
     ASSERT_EQ(damagedCopies(),
               QStringList{QStringLiteral("preferences.json.damaged-20240315-142501")});
     EXPECT_EQ(readBytes(folder() + QLatin1Char('/') + damagedCopies().first()), damaged);
@@ -244,6 +262,7 @@ TEST_P(PreferencesDamagedTest, KeepsReadableEntriesAndACopyOfTheFile)
 
     // The rewritten file is whole again: later writes keep no further copies.
     ASSERT_TRUE(prefs.setString(QStringLiteral("later"), QStringLiteral("x")));
+    ASSERT_TRUE(prefs.flush());
     EXPECT_EQ(damagedCopies().size(), 1);
 }
 
@@ -286,6 +305,7 @@ TEST_F(PreferencesTest, EachDamagedFileGetsItsOwnCopy)
         writeBytes(path(), garbage);
         Preferences prefs(path());
         ASSERT_TRUE(prefs.setBool(QStringLiteral("x"), true));
+        ASSERT_TRUE(prefs.flush());
     }
     const QStringList copies = damagedCopies();
     ASSERT_EQ(copies.size(), 2);
@@ -304,6 +324,7 @@ TEST_F(PreferencesTest, EntriesOfUnknownTypeAreWrittenBackUnchanged)
     EXPECT_TRUE(prefs.contains(QStringLiteral("till")));
     EXPECT_FALSE(prefs.getString(QStringLiteral("till")).has_value());
     ASSERT_TRUE(prefs.setInt(QStringLiteral("other"), 1));
+    ASSERT_TRUE(prefs.flush());
 
     EXPECT_EQ(QJsonDocument::fromJson(readBytes(path())).object().value("till"), future);
     EXPECT_TRUE(damagedCopies().isEmpty());
@@ -311,45 +332,82 @@ TEST_F(PreferencesTest, EntriesOfUnknownTypeAreWrittenBackUnchanged)
 
 // --- writes that cannot happen -------------------------------------------------------------
 
-TEST_F(PreferencesTest, WriteBelowARegularFileFailsAndChangesNothing)
+// Records what reaches the background error sink (the error log in the app).
+class RecordedFailures
 {
+public:
+    RecordedFailures()
+    {
+        setBackgroundErrorKindSink(
+            [this](const QString& kind, const QString& source, const QString& message) {
+                m_lines.append(kind + QLatin1Char(' ') + source + QLatin1Char(' ') + message);
+            });
+    }
+    ~RecordedFailures() { setBackgroundErrorKindSink({}); }
+    RecordedFailures(const RecordedFailures&) = delete;
+    RecordedFailures& operator=(const RecordedFailures&) = delete;
+
+    const QStringList& lines() const { return m_lines; }
+    int count() const { return int(m_lines.size()); }
+
+private:
+    QStringList m_lines;
+};
+
+// A write the disk refuses leaves the file as it was and is logged; the value stays in
+// memory (the user sees what was chosen) and reaches the file with the next write that
+// can be made.
+TEST_F(PreferencesTest, WriteBelowARegularFileIsLoggedAndKeptInMemory)
+{
+    RecordedFailures failures;
     writeBytes(folder() + QStringLiteral("/not-a-folder"), "x");
     Preferences prefs(folder() + QStringLiteral("/not-a-folder/preferences.json"));
     QSignalSpy spy(&prefs, &Preferences::changed);
 
-    EXPECT_FALSE(prefs.setString(QStringLiteral("till"), QStringLiteral("Caisse 1")));
-    EXPECT_FALSE(prefs.getString(QStringLiteral("till")).has_value());
-    EXPECT_FALSE(prefs.contains(QStringLiteral("till")));
-    EXPECT_TRUE(spy.isEmpty());
+    EXPECT_TRUE(prefs.setString(QStringLiteral("till"), QStringLiteral("Caisse 1")));
+    EXPECT_EQ(prefs.getString(QStringLiteral("till")), QStringLiteral("Caisse 1"));
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_FALSE(prefs.flush());
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_TRUE(failures.lines().first().startsWith("platform preferences/write "))
+        << failures.lines().first().toStdString();
+    EXPECT_EQ(readBytes(folder() + QStringLiteral("/not-a-folder")), "x");
 }
 
-TEST_F(PreferencesTest, DiskFullMidWriteKeepsTheOldFileWhole)
+TEST_F(PreferencesTest, DiskFullMidWriteKeepsTheOldFileWholeAndLogs)
 {
+    RecordedFailures failures;
     Preferences prefs(path());
     ASSERT_TRUE(prefs.setString(QStringLiteral("till"), QStringLiteral("Caisse 1")));
     ASSERT_TRUE(prefs.setInt(QStringLiteral("count"), 3));
+    ASSERT_TRUE(prefs.flush());
     const QByteArray before = readBytes(path());
     const QStringList filesBefore = filesInFolder();
-    QSignalSpy spy(&prefs, &Preferences::changed);
     {
         testing::FileSizeLimit limit(rlim_t(before.size()) + 64);
-        EXPECT_FALSE(prefs.setString(QStringLiteral("note"), QString(8192, QLatin1Char('x'))));
+        ASSERT_TRUE(prefs.setString(QStringLiteral("note"), QString(8192, QLatin1Char('x'))));
+        // Through the worker, as the UI thread writes it.
+        EXPECT_FALSE(QCoro::waitFor(prefs.flushed()));
     }
     EXPECT_EQ(readBytes(path()), before);
     EXPECT_EQ(filesInFolder(), filesBefore) << "a temporary file was left behind";
-    EXPECT_FALSE(prefs.contains(QStringLiteral("note")));
-    EXPECT_TRUE(spy.isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return failures.count() == 1; }));
+    EXPECT_TRUE(failures.lines().first().startsWith("platform preferences/write "));
+    EXPECT_TRUE(prefs.contains(QStringLiteral("note")));
 
-    // The refused value does not ride along with the next write.
+    // The value that did not fit rides along with the next write that can be made.
     ASSERT_TRUE(prefs.setInt(QStringLiteral("count"), 4));
+    ASSERT_TRUE(prefs.flush());
     Preferences reloaded(path());
-    EXPECT_FALSE(reloaded.contains(QStringLiteral("note")));
+    EXPECT_EQ(reloaded.getString(QStringLiteral("note")), QString(8192, QLatin1Char('x')));
     EXPECT_EQ(reloaded.getInt(QStringLiteral("count")), 4);
     EXPECT_EQ(reloaded.getString(QStringLiteral("till")), QStringLiteral("Caisse 1"));
+    EXPECT_EQ(failures.count(), 1);
 }
 
 TEST_F(PreferencesTest, DamagedFileIsNotReplacedWhenItsCopyCannotBeKept)
 {
+    RecordedFailures failures;
     // Large enough that its copy hits the size limit, while the new file would fit.
     QByteArray damaged = "{\n\"till\": {\"t\":\"string\",\"v\":\"Caisse 1\"},\n";
     damaged += QByteArray(4096, '#');
@@ -358,16 +416,125 @@ TEST_F(PreferencesTest, DamagedFileIsNotReplacedWhenItsCopyCannotBeKept)
     ASSERT_EQ(prefs.getString(QStringLiteral("till")), QStringLiteral("Caisse 1"));
     {
         testing::FileSizeLimit limit(1024);
-        EXPECT_FALSE(prefs.setInt(QStringLiteral("count"), 1));
+        ASSERT_TRUE(prefs.setInt(QStringLiteral("count"), 1));
+        EXPECT_FALSE(prefs.flush());
     }
     EXPECT_EQ(readBytes(path()), damaged);
     EXPECT_TRUE(damagedCopies().isEmpty());
-    EXPECT_FALSE(prefs.contains(QStringLiteral("count")));
+    EXPECT_EQ(failures.count(), 1);
 
     // Once the copy can be kept, writing goes on.
-    ASSERT_TRUE(prefs.setInt(QStringLiteral("count"), 1));
+    ASSERT_TRUE(prefs.flush());
     ASSERT_EQ(damagedCopies().size(), 1);
     EXPECT_EQ(readBytes(folder() + QLatin1Char('/') + damagedCopies().first()), damaged);
+    EXPECT_EQ(Preferences(path()).getInt(QStringLiteral("count")), 1);
+}
+
+// --- writes off the UI thread -----------------------------------------------------------------
+
+// A burst of changes costs one write of the file, made off the calling thread; every value
+// is in memory at once and in the file once it is written.
+TEST_F(PreferencesTest, ABurstOfChangesIsOneWrite)
+{
+    Preferences prefs(path());
+    QSignalSpy spy(&prefs, &Preferences::changed);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(prefs.setInt(QStringLiteral("k%1").arg(i), i));
+    ASSERT_TRUE(prefs.remove(QStringLiteral("k0")));
+    EXPECT_EQ(prefs.getInt(QStringLiteral("k49")), 49);
+    EXPECT_EQ(spy.size(), 51);
+    EXPECT_EQ(prefs.fileWrites(), 0u) << "written on the calling thread";
+    EXPECT_FALSE(QFile::exists(path()));
+
+    ASSERT_TRUE(testing::waitUntil([&] { return prefs.fileWrites() > 0; }));
+    ASSERT_TRUE(QCoro::waitFor(prefs.flushed()));
+    EXPECT_EQ(prefs.fileWrites(), 1u);
+    const Preferences reloaded(path());
+    EXPECT_EQ(reloaded.keys().size(), 49);
+    EXPECT_FALSE(reloaded.contains(QStringLiteral("k0")));
+    EXPECT_EQ(reloaded.getInt(QStringLiteral("k49")), 49);
+    EXPECT_EQ(spy.size(), 51) << "our own write changes nothing in memory";
+}
+
+// What the object holds when it goes away still reaches the file.
+TEST_F(PreferencesTest, WhatIsWaitingIsWrittenWhenTheObjectGoesAway)
+{
+    {
+        Preferences prefs(path());
+        ASSERT_TRUE(prefs.setString(QStringLiteral("till"), QStringLiteral("Caisse 2")));
+        ASSERT_TRUE(prefs.setStringList(QStringLiteral("carts"), {QStringLiteral("a")}));
+    }
+    const Preferences reloaded(path());
+    EXPECT_EQ(reloaded.getString(QStringLiteral("till")), QStringLiteral("Caisse 2"));
+    EXPECT_EQ(reloaded.getStringList(QStringLiteral("carts")), QStringList{QStringLiteral("a")});
+}
+
+const char* const kQuitFileVariable = "VARNEK_PREFERENCES_QUIT_FILE";
+
+// Changes values and quits the event loop before they were written, then ends the process
+// without running a single destructor: only the quit can have put them in the file.
+TEST(PreferencesQuitChildMode, SetAndQuit)
+{
+    const QString file = testing::childValue(kQuitFileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "only runs inside a child started by a Preferences test";
+    auto* prefs = new Preferences(file); // never deleted, like the app's own
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(prefs->setInt(QStringLiteral("k%1").arg(i), i));
+    ASSERT_EQ(prefs->fileWrites(), 0u);
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    std::fflush(stdout);
+    std::_Exit(prefs->fileWrites() == 1 ? 0 : 3);
+}
+
+TEST_F(PreferencesTest, WhatIsWaitingIsWrittenWhenTheApplicationQuits)
+{
+    testing::SelfChild child(QStringLiteral("PreferencesQuitChildMode.SetAndQuit"),
+                             {{QLatin1String(kQuitFileVariable), path()}});
+    ASSERT_TRUE(child.waitForEnd()) << child.output().constData();
+    EXPECT_EQ(child.exitCode(), 0) << child.output().constData();
+    const Preferences reloaded(path());
+    EXPECT_EQ(reloaded.keys().size(), 20);
+    EXPECT_EQ(reloaded.getInt(QStringLiteral("k19")), 19);
+}
+
+// Another writer's key found at our write is taken into memory and signalled there.
+TEST_F(PreferencesTest, AnotherWritersKeyArrivesWithOurWrite)
+{
+    Preferences ours(path());
+    {
+        Preferences theirs(path());
+        ASSERT_TRUE(theirs.setString(QStringLiteral("theirs"), QStringLiteral("t")));
+    }
+    QSignalSpy spy(&ours, &Preferences::changed);
+    ASSERT_TRUE(ours.setString(QStringLiteral("ours"), QStringLiteral("o")));
+    ASSERT_TRUE(QCoro::waitFor(ours.flushed()));
+    ASSERT_TRUE(testing::waitUntil([&] { return spy.size() == 2; }));
+    EXPECT_EQ(ours.getString(QStringLiteral("theirs")), QStringLiteral("t"));
+    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("theirs"));
+}
+
+// The file and what the writer leaves beside it are the owner's alone, whatever the umask.
+TEST_F(PreferencesTest, FilesAreOwnerOnly)
+{
+    const mode_t previous = ::umask(0);
+    writeBytes(path(), "damaged");
+    ::chmod(QFile::encodeName(path()).constData(), 0644);
+    {
+        Preferences prefs(path());
+        ASSERT_TRUE(prefs.setBool(QStringLiteral("x"), true));
+        ASSERT_TRUE(prefs.flush());
+    }
+    ::umask(previous);
+    for (const QString& name : filesInFolder()) {
+        struct stat info
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder() + QLatin1Char('/') + name).constData(), &info),
+                  0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name.toStdString();
+    }
+    EXPECT_EQ(damagedCopies().size(), 1);
 }
 
 } // namespace

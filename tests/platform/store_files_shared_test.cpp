@@ -50,7 +50,8 @@ TEST(SharedStoreFilesChildMode, Write)
     std::unique_ptr<FileSecureStore> secrets;
     if (testing::childValue(kKindVariable) == QLatin1String("preferences")) {
         prefs = std::make_unique<Preferences>(file);
-        write = [&](const QString& key) { return prefs->setString(key, key); };
+        // Each key on its own write, so that the two processes' writes interleave.
+        write = [&](const QString& key) { return prefs->setString(key, key) && prefs->flush(); };
     } else {
         secrets = std::make_unique<FileSecureStore>(file);
         write = [&](const QString& key) { return QCoro::waitFor(secrets->write(key, key)); };
@@ -161,24 +162,25 @@ TEST(SharedPreferencesTest, EachObjectWritesIntoWhatTheOtherLeftAndSeesIt)
     Preferences b(path);
     QSignalSpy changedInA(&a, &Preferences::changed);
 
-    ASSERT_TRUE(a.setString(QStringLiteral("till"), QStringLiteral("Caisse 1")));
-    ASSERT_TRUE(b.setInt(QStringLiteral("copies"), 2));
-    ASSERT_TRUE(b.setBool(QStringLiteral("drawer"), true));
+    ASSERT_TRUE(a.setString(QStringLiteral("till"), QStringLiteral("Caisse 1")) && a.flush());
+    ASSERT_TRUE(b.setInt(QStringLiteral("copies"), 2) && b.flush());
+    ASSERT_TRUE(b.setBool(QStringLiteral("drawer"), true) && b.flush());
     // b removes what a wrote; a's next write must not bring it back.
-    ASSERT_TRUE(b.remove(QStringLiteral("till")));
-    ASSERT_TRUE(a.setString(QStringLiteral("theme"), QStringLiteral("dark")));
+    ASSERT_TRUE(b.remove(QStringLiteral("till")) && b.flush());
+    ASSERT_TRUE(a.setString(QStringLiteral("theme"), QStringLiteral("dark")) && a.flush());
 
     const Preferences reloaded(path);
     EXPECT_EQ(reloaded.keys(), (QStringList{"copies", "drawer", "theme"}));
     EXPECT_EQ(reloaded.getInt(QStringLiteral("copies")), 2);
 
-    // a's view was refreshed by its own write, and a told its listeners what moved.
+    // a's view was refreshed by its own write, and a told its listeners what moved: its
+    // own change at once, b's when its write found them.
     EXPECT_EQ(a.keys(), reloaded.keys());
     EXPECT_EQ(a.getBool(QStringLiteral("drawer")), true);
     QStringList signalled;
     for (const QList<QVariant>& args : std::as_const(changedInA))
         signalled.append(args.at(0).toString());
-    EXPECT_EQ(signalled, (QStringList{"till", "copies", "drawer", "theme", "till"}));
+    EXPECT_EQ(signalled, (QStringList{"till", "theme", "copies", "drawer", "till"}));
 }
 
 TEST(SharedPreferencesTest, SettingWhatTheFileAlreadyHoldsRefreshesTheViewWithoutWriting)
@@ -187,11 +189,11 @@ TEST(SharedPreferencesTest, SettingWhatTheFileAlreadyHoldsRefreshesTheViewWithou
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
     Preferences a(path);
     Preferences b(path);
-    ASSERT_TRUE(b.setString(QStringLiteral("till"), QStringLiteral("Caisse 2")));
+    ASSERT_TRUE(b.setString(QStringLiteral("till"), QStringLiteral("Caisse 2")) && b.flush());
     const ino_t written = inodeOf(path);
 
     QSignalSpy changedInA(&a, &Preferences::changed);
-    ASSERT_TRUE(a.setString(QStringLiteral("till"), QStringLiteral("Caisse 2")));
+    ASSERT_TRUE(a.setString(QStringLiteral("till"), QStringLiteral("Caisse 2")) && a.flush());
     EXPECT_EQ(a.getString(QStringLiteral("till")), QStringLiteral("Caisse 2"));
     EXPECT_EQ(changedInA.size(), 1) << "a saw the value change from nothing";
     EXPECT_EQ(inodeOf(path), written) << "the file was written again";

@@ -18,6 +18,7 @@
 
 #include "core/database/kill_points.h"
 #include "platform/app_folders.h"
+#include "platform/atomic_file.h"
 #include "platform/detached_task.h"
 
 namespace varnek {
@@ -227,6 +228,8 @@ void backupInto(const QString& from, const QString& to)
     if (rc == SQLITE_OK) {
         // The older file must stay as it is: no checkpoint of its WAL when we let go.
         sqlite3_db_config(source, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // Made owner-only first: the copy and its journal hold the whole shop.
+        prepareOwnerOnlyFile(to);
         rc = sqlite3_open_v2(to.toUtf8().constData(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     }
@@ -290,9 +293,7 @@ void moveOlderCopy(const QString& name, const QString& path)
         removeWithCompanions(partial);
         return;
     }
-    QFile markerFile(marker);
-    if (markerFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        markerFile.write(stamp);
+    writeFileAtomically(marker, stamp, FileAccess::OwnerOnly);
 }
 
 // ---- Connection settings ----

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/atomic_file.h"
+
 namespace varnek {
 namespace {
 
@@ -139,6 +141,11 @@ QVariant SqlRows::value(std::size_t row, const QString& column) const
 
 SqlConnection::SqlConnection(const QString& path) : m_path(path)
 {
+    // SQLite makes a new file with the umask's mode and gives its "-wal" and "-shm" the
+    // mode of the main file: a store made owner-only before SQLite sees it keeps all three
+    // private. When this fails, SQLite's own open says what is wrong with the place.
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char(':')) && !path.startsWith(u"file:"))
+        prepareOwnerOnlyFile(path);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);

@@ -146,12 +146,12 @@ bool PreferencesSanitizer::inspectAndHeal(const QString& path, ForceReset force)
                + path;
     const QString backup = backupPathFor(path);
     QString error;
-    if (!writeFileAtomically(backup, file.bytes, FileAccess::Shared, &error)) {
+    if (!writeFileAtomically(backup, file.bytes, FileAccess::OwnerOnly, &error)) {
         writeFailed(path, QStringLiteral("no backup could be kept (%1); left as it is").arg(error));
         return false;
     }
     const Preferences::Salvage salvage = Preferences::salvage(file.bytes);
-    if (!writeFileAtomically(path, salvage.fileBytes, FileAccess::Shared, &error)) {
+    if (!writeFileAtomically(path, salvage.fileBytes, FileAccess::OwnerOnly, &error)) {
         writeFailed(path, error);
         return false;
     }

@@ -10,8 +10,8 @@
 #include "core/diagnostics/auto_writes.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
-#include "core/services/offline_image_service.h"
 #include "core/providers/active_store_provider.h"
+#include "core/services/offline_image_service.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
@@ -232,9 +232,11 @@ QCoro::Task<StoreOpenFailure> checkStoreOpens(std::shared_ptr<AppDatabase> db)
 
 } // namespace
 
-const FutureProvider<StoreOpenFailure> storeOpeningProvider(
-    QStringLiteral("storeOpeningProvider"),
-    [](Ref& ref) { return checkStoreOpens(ref.watch(databaseProvider)); });
+const FutureProvider<StoreOpenFailure> storeOpeningProvider(QStringLiteral("storeOpeningProvider"),
+                                                            [](Ref& ref) {
+                                                                return checkStoreOpens(
+                                                                    ref.watch(databaseProvider));
+                                                            });
 
 std::shared_ptr<SecureStore> appSecureStore()
 {
@@ -264,9 +266,9 @@ void LocaleNotifier::setLocale(const QString& locale)
 {
     const QString code = canonicalLanguageCode(locale);
     setState(code);
-    // Shown at once; kept only when the real store is there and the write succeeds.
-    if (m_prefs)
-        m_prefs->setString(kKey, code);
+    // Shown at once; kept only when the real store is there and takes it.
+    if (m_prefs && !m_prefs->setString(kKey, code))
+        reportRefusedPreference(QStringLiteral("locale"), kKey);
 }
 
 QString themeModeName(ThemeMode mode)
@@ -295,8 +297,8 @@ ThemeModeNotifier::ThemeModeNotifier(std::shared_ptr<Preferences> prefs)
 void ThemeModeNotifier::setThemeMode(ThemeMode mode)
 {
     setState(mode);
-    if (m_prefs)
-        m_prefs->setString(kKey, themeModeName(mode));
+    if (m_prefs && !m_prefs->setString(kKey, themeModeName(mode)))
+        reportRefusedPreference(QStringLiteral("themeMode"), kKey);
 }
 
 NavRailCollapsedNotifier::NavRailCollapsedNotifier(std::shared_ptr<Preferences> prefs)
@@ -307,8 +309,8 @@ void NavRailCollapsedNotifier::toggle()
 {
     const bool next = !state();
     setState(next);
-    if (m_prefs)
-        m_prefs->setBool(kKey, next);
+    if (m_prefs && !m_prefs->setBool(kKey, next))
+        reportRefusedPreference(QStringLiteral("navRailCollapsed"), kKey);
 }
 
 const NotifierProvider<LocaleNotifier> localeProvider(QStringLiteral("localeProvider"),

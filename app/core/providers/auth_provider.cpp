@@ -289,8 +289,9 @@ void AuthNotifier::_applyDefaultWarehouse(const User& user)
     if (!user.defaultWarehouseId || !m_shared->services.preferences)
         return;
     try {
-        if (const std::shared_ptr<Preferences> prefs = m_shared->services.preferences())
-            prefs->setInt(kDeviceWarehouseKey, *user.defaultWarehouseId);
+        const std::shared_ptr<Preferences> prefs = m_shared->services.preferences();
+        if (prefs && !prefs->setInt(kDeviceWarehouseKey, *user.defaultWarehouseId))
+            reportRefusedPreference(QStringLiteral("auth/defaultWarehouse"), kDeviceWarehouseKey);
     } catch (const std::exception& e) {
         reportBackgroundError(QStringLiteral("auth/defaultWarehouse"), QString::fromUtf8(e.what()));
     }

@@ -11,6 +11,7 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/app_providers.h"
+#include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 
@@ -70,6 +71,24 @@ QString encodeMap(const BadgeMap& map)
     return out + QLatin1Char('}');
 }
 
+// The plain copy of a moved map must not stay on disk: its removal is awaited until it is
+// in the file. When that fails it is logged, and the next read that finds both copies
+// (at the latest after the next start) removes it again.
+QCoro::Task<> dropLegacyMap(std::shared_ptr<Preferences> prefs)
+{
+    const QString key = BadgeLoginService::kPrefsKey;
+    if (!prefs->remove(key)) {
+        reportRefusedPreference(QStringLiteral("badges/move"), key);
+        co_return;
+    }
+    QCoro::Task<bool> writing = prefs->flushed();
+    if (!co_await std::move(writing))
+        reportBackgroundError(QStringLiteral("platform"), QStringLiteral("prefs/badges/move"),
+                              QStringLiteral("the badge map is in the secure store but its "
+                                             "plain copy could not be removed from the "
+                                             "preferences file yet"));
+}
+
 } // namespace
 
 BadgeLoginService::BadgeLoginService(std::shared_ptr<SecureStore> store, QString storeId,
@@ -86,20 +105,27 @@ QCoro::Task<QString> BadgeLoginService::_readRaw()
 {
     QCoro::Task<std::optional<QString>> reading = m_store->read(m_key);
     const std::optional<QString> stored = co_await std::move(reading);
-    if (stored)
-        co_return QString(*stored);
     // A map of an older version sat in the plain preferences, for whichever store was
     // open: it is moved into this store's secure entry once and leaves the preferences.
     const std::shared_ptr<Preferences> prefs = m_legacyPrefs ? m_legacyPrefs() : nullptr;
-    if (!prefs)
-        co_return QString();
-    const std::optional<QString> legacy = prefs->getString(kPrefsKey);
+    const std::optional<QString> legacy = prefs ? prefs->getString(kPrefsKey) : std::nullopt;
+    if (stored) {
+        // Moved before, but its removal never reached the file: the move ends now.
+        if (legacy) {
+            QCoro::Task<> dropping = dropLegacyMap(prefs);
+            co_await std::move(dropping);
+        }
+        co_return QString(*stored);
+    }
     if (!legacy)
         co_return QString();
     const QString text = *legacy;
     QCoro::Task<bool> moving = m_store->write(m_key, text);
-    if (co_await std::move(moving))
-        prefs->remove(kPrefsKey);
+    // Only once the secrets hold it: a failed move keeps the one copy there is.
+    if (co_await std::move(moving)) {
+        QCoro::Task<> dropping = dropLegacyMap(prefs);
+        co_await std::move(dropping);
+    }
     co_return text;
 }
 

@@ -15,6 +15,22 @@ QString pathSegment(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// Said in our words: the body of a refusal is the server's to word and may hold anything.
+const char* reasonOf(int status)
+{
+    switch (status) {
+    case 400: return "bad request";
+    case 401: return "not signed in";
+    case 403: return "forbidden";
+    case 404: return "not found";
+    case 409: return "already exists";
+    case 413: return "too large";
+    case 429: return "too many requests";
+    default: break;
+    }
+    return status >= 500 ? "server error" : "refused";
+}
+
 void throwUnlessSuccess(const HttpResult& result, const char* what)
 {
     if (!result.hasResponse()) {
@@ -22,20 +38,22 @@ void throwUnlessSuccess(const HttpResult& result, const char* what)
                                  + HttpError::kindName(result.error().kind).toStdString() + " "
                                  + result.error().message.toStdString());
     }
-    if (!result.response().isSuccess()) {
-        throw std::runtime_error(std::string(what) + ": HTTP "
-                                 + std::to_string(result.response().statusCode) + " "
-                                 + result.response().body.left(300).toStdString());
-    }
+    const int status = result.response().statusCode;
+    if (!result.response().isSuccess())
+        throw std::runtime_error(std::string(what) + ": HTTP " + std::to_string(status) + " "
+                                 + reasonOf(status));
 }
 
 } // namespace
 
-HostedStorageClient::HostedStorageClient(QUrl projectUrl, QByteArray apiKey)
+HostedStorageClient::HostedStorageClient(QUrl projectUrl, QByteArray apiKey, Limits limits)
     : m_projectUrl(std::move(projectUrl)), m_apiKey(std::move(apiKey))
 {
     HttpClientOptions options;
     options.baseUrl = m_projectUrl;
+    options.transferTimeout = limits.transferTimeout;
+    options.deadline = limits.deadline;
+    options.maxResponseBytes = limits.maxResponseBytes;
     options.defaultHeaders.set("apikey", m_apiKey);
     options.defaultHeaders.set("Authorization", "Bearer " + m_apiKey);
     m_http = std::make_unique<HttpClient>(std::move(options));

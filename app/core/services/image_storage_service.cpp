@@ -137,7 +137,7 @@ QCoro::Task<QString> ImageStorageService::saveBytes(QByteArray bytes, QString ki
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return QStringLiteral("cannot create the folder of ") + target;
         QString error;
-        if (!writeFileAtomically(target, stored, FileAccess::Shared, &error))
+        if (!writeFileAtomically(target, stored, FileAccess::OwnerOnly, &error))
             return error.isEmpty() ? QStringLiteral("cannot write ") + target : error;
         return {};
     });

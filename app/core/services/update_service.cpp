@@ -233,7 +233,7 @@ QCoro::Task<OtaResponse> UpdateApiClient::checkUpdate(QString currentVersion)
         auto identifying = deviceUuid();
         const QString device = co_await std::move(identifying);
         HttpRequest request = HttpRequest::get(QStringLiteral("/app/check-update"));
-        request.addQuery(QStringLiteral("platform"), QStringLiteral("windows"))
+        request.addQuery(QStringLiteral("platform"), QStringLiteral("linux"))
             .addQuery(QStringLiteral("current_version"), currentVersion)
             .addQuery(QStringLiteral("app_type"), QStringLiteral("pos"))
             .addQuery(QStringLiteral("device_uuid"), device)
@@ -504,6 +504,7 @@ QCoro::Task<void> UpdateService::_download(UpdateInfo info, QString path, QStrin
 
     HttpClientOptions options;
     options.transferTimeout = m_options.downloadTransferTimeout;
+    options.deadline = m_options.downloadDeadline;
     options.maxRedirects = 5;
     HttpClient http(options);
     const QString rangePath = path + QStringLiteral(".range");

@@ -126,6 +126,9 @@ struct UpdateServiceOptions
     // installers over https alone.
     bool allowHttpDownloadsForTests = false;
     std::chrono::milliseconds downloadTransferTimeout{900'000};
+    // The whole installer must arrive within this; a failed download starts over, so it is
+    // set for a slow line rather than for the usual one.
+    std::chrono::milliseconds downloadDeadline{4 * 3600'000};
 };
 
 class UpdateService : public QObject

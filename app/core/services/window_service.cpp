@@ -82,8 +82,8 @@ QCoro::Task<> WindowService::setFullscreen(bool fullscreen)
     co_await std::move(applying);
     // Stored whatever the host answered: the buttons already show the requested state.
     try {
-        if (auto prefs = preferences())
-            prefs->setBool(kFullscreenKey, fullscreen);
+        if (auto prefs = preferences(); prefs && !prefs->setBool(kFullscreenKey, fullscreen))
+            reportRefusedPreference(QStringLiteral("window"), kFullscreenKey);
     } catch (const std::exception&) {}
 }
 

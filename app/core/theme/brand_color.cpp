@@ -28,15 +28,15 @@ BrandColorNotifier::BrandColorNotifier(std::shared_ptr<Preferences> prefs)
 void BrandColorNotifier::setColor(QColor colour)
 {
     setState(colour);
-    if (m_prefs)
-        m_prefs->setInt(kBrandKey, static_cast<qint64>(colour.rgba()));
+    if (m_prefs && !m_prefs->setInt(kBrandKey, static_cast<qint64>(colour.rgba())))
+        reportRefusedPreference(QStringLiteral("brandColor"), kBrandKey);
 }
 
 void BrandColorNotifier::reset()
 {
     setState(QColor::fromRgba(kDefault));
-    if (m_prefs)
-        m_prefs->remove(kBrandKey);
+    if (m_prefs && !m_prefs->remove(kBrandKey))
+        reportRefusedPreference(QStringLiteral("brandColor"), kBrandKey);
 }
 
 const NotifierProvider<BrandColorNotifier> brandColorProvider(

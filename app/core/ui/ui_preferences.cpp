@@ -61,8 +61,8 @@ void BoolPreferenceNotifier::setEnabled(bool enabled)
     if (enabled == state())
         return;
     setState(enabled);
-    if (m_prefs)
-        m_prefs->setBool(m_key, enabled);
+    if (m_prefs && !m_prefs->setBool(m_key, enabled))
+        reportRefusedPreference(QStringLiteral("uiPreferences"), m_key);
 }
 
 FastPerformanceModeNotifier::FastPerformanceModeNotifier(std::shared_ptr<Preferences> prefs)
@@ -89,8 +89,8 @@ void TextScaleNotifier::setScale(double scale)
 {
     const double clamped = std::clamp(scale, kMin, kMax);
     setState(clamped);
-    if (m_prefs)
-        m_prefs->setInt(kTextScaleKey, std::lround(clamped * 100.0));
+    if (m_prefs && !m_prefs->setInt(kTextScaleKey, std::lround(clamped * 100.0)))
+        reportRefusedPreference(QStringLiteral("uiPreferences"), kTextScaleKey);
 }
 
 QString productCardStyleText(ProductCardStyle style)
@@ -114,8 +114,8 @@ ProductCardStyleNotifier::ProductCardStyleNotifier(std::shared_ptr<Preferences> 
 void ProductCardStyleNotifier::setStyle(ProductCardStyle style)
 {
     setState(style);
-    if (m_prefs)
-        m_prefs->setString(kCardStyleKey, productCardStyleText(style));
+    if (m_prefs && !m_prefs->setString(kCardStyleKey, productCardStyleText(style)))
+        reportRefusedPreference(QStringLiteral("uiPreferences"), kCardStyleKey);
 }
 
 ProductGridDensityNotifier::ProductGridDensityNotifier(std::shared_ptr<Preferences> prefs)
@@ -148,16 +148,20 @@ void ProductGridDensityNotifier::setColumns(int columns)
     const int clamped = std::clamp(columns, kMinColumns, kMaxColumns);
     // The stored copy leads here: a failed write must not leave the grid on a count that
     // the next start would not find.
-    if (m_prefs && !m_prefs->setInt(kGridDensityKey, clamped))
+    if (m_prefs && !m_prefs->setInt(kGridDensityKey, clamped)) {
+        reportRefusedPreference(QStringLiteral("uiPreferences"), kGridDensityKey);
         return;
+    }
     m_userOverride = true;
     setState(clamped);
 }
 
 void ProductGridDensityNotifier::reset()
 {
-    if (m_prefs && !m_prefs->remove(kGridDensityKey))
+    if (m_prefs && !m_prefs->remove(kGridDensityKey)) {
+        reportRefusedPreference(QStringLiteral("uiPreferences"), kGridDensityKey);
         return;
+    }
     m_userOverride = false;
     setState(kDefaultColumns);
 }

@@ -43,6 +43,7 @@ protected:
         Preferences prefs;
         ASSERT_TRUE(prefs.setString(QStringLiteral("locale"), QStringLiteral("ar")));
         ASSERT_TRUE(prefs.setBool(QStringLiteral("navRailCollapsed"), true));
+        ASSERT_TRUE(prefs.flush());
         sound = readAll(file());
     }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/security/badge_login_service.h"
+#include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "support/file_size_limit.h"
 #include "support/task_result.h"
 #include "support/temp_folders.h"
 
@@ -100,7 +102,43 @@ TEST_F(BadgeLoginServiceTest, AnOldPlainMapMovesIntoTheSecureStore)
     BadgeLoginService service{store, QStringLiteral("pos_tarvel.db"), [prefs] { return prefs; }};
     EXPECT_EQ(QCoro::waitFor(service.resolveUserId(QStringLiteral("card"))), 8);
     EXPECT_FALSE(prefs->contains(BadgeLoginService::kPrefsKey));
+    // Gone from the file itself, not only from memory, by the time the lookup answers.
+    EXPECT_FALSE(Preferences(prefs->filePath()).contains(BadgeLoginService::kPrefsKey));
     EXPECT_EQ(raw(QStringLiteral("pos_tarvel.db")), QStringLiteral("{\"card\":8}"));
+}
+
+// The plain copy's removal cannot reach the file (a full disk until the program ends): that
+// is logged, the badge still works, and the next start finishes the move.
+TEST_F(BadgeLoginServiceTest, AMoveWhoseRemovalFailedEndsAtTheNextStart)
+{
+    testing::TempFolders folders;
+    const QString path = folders.root() + QStringLiteral("/prefs.json");
+    {
+        Preferences writer(path);
+        ASSERT_TRUE(writer.setString(BadgeLoginService::kPrefsKey, QStringLiteral("{\"card\":8}")));
+    }
+    QStringList logged;
+    setBackgroundErrorKindSink([&logged](const QString&, const QString& source, const QString&) {
+        logged.append(source);
+    });
+    {
+        // Declared first, so it still holds while the store writes what it has left.
+        testing::FileSizeLimit full(0);
+        auto prefs = std::make_shared<Preferences>(path);
+        BadgeLoginService service{store, QStringLiteral("pos_tarvel.db"),
+                                  [prefs] { return prefs; }};
+        EXPECT_EQ(QCoro::waitFor(service.resolveUserId(QStringLiteral("card"))), 8);
+        EXPECT_EQ(raw(QStringLiteral("pos_tarvel.db")), QStringLiteral("{\"card\":8}"));
+    }
+    EXPECT_TRUE(logged.contains(QStringLiteral("prefs/badges/move")))
+        << logged.join(u',').toStdString();
+    ASSERT_TRUE(Preferences(path).contains(BadgeLoginService::kPrefsKey));
+
+    auto prefs = std::make_shared<Preferences>(path);
+    BadgeLoginService service{store, QStringLiteral("pos_tarvel.db"), [prefs] { return prefs; }};
+    EXPECT_EQ(QCoro::waitFor(service.resolveUserId(QStringLiteral("card"))), 8);
+    EXPECT_FALSE(Preferences(path).contains(BadgeLoginService::kPrefsKey));
+    setBackgroundErrorKindSink({});
 }
 
 } // namespace

@@ -344,7 +344,7 @@ TEST_F(UpdateServiceTest, SendsTheVendorHeadersAndQuery)
     EXPECT_EQ(request.header("X-App-Version"), "3.4.0");
     EXPECT_EQ(request.header("X-Bundle-Id"), "com.varnek.app");
     const QList<std::pair<QString, QString>> expected{
-        {QStringLiteral("platform"), QStringLiteral("windows")},
+        {QStringLiteral("platform"), QStringLiteral("linux")},
         {QStringLiteral("current_version"), QStringLiteral("3.4.0")},
         {QStringLiteral("app_type"), QStringLiteral("pos")},
         {QStringLiteral("device_uuid"), kDevice},
