@@ -99,7 +99,10 @@ TEST_F(WmsSeedBootTest, AVersionOneStoreGetsItsFirstOpeningsHere)
                                               "movement_type = 'opening' AND quantity_delta = 48")),
                   1);
         QCoreApplication::processEvents();
-        EXPECT_EQ(cloud->callsOf(QStringLiteral("pushWmsMovement")).size(), 1u);
+        // Each opening goes out like any other movement.
+        EXPECT_EQ(qint64(cloud->callsOf(QStringLiteral("pushWmsMovement")).size()),
+                  countOf(*db, QStringLiteral("SELECT COUNT(*) FROM stock_ledger")))
+            << cloud->journal().join(QLatin1Char('\n')).toStdString();
         expectSeededOnce(*db, container);
     }
     QCoro::waitFor(db->close());

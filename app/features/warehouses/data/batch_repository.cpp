@@ -324,8 +324,13 @@ QList<BatchShare> BatchRepository::adjustForWarehouseDelta(Transaction& tx,
         throw StockInputError(
             currentLocalizations().stockErrorNotWholeUnits(ledgerNumberText(delta)));
     const qint64 units = qint64(whole);
-    if (units == 0)
+    if (units == 0) {
+        // Exactly nothing is no change; a crumb that rounds to nothing is no whole unit.
+        if (delta != 0)
+            throw StockInputError(
+                currentLocalizations().stockErrorNotWholeUnits(ledgerNumberText(delta)));
         return {};
+    }
     QList<BatchShare> shares;
     if (units < 0) {
         QList<qint64> touched;
