@@ -1,5 +1,6 @@
 #include "composition/app_engine.h"
 
+#include "composition/core_boot_steps.h"
 #include "composition/pre_run.h"
 #include "core/diagnostics/error_log.h"
 
@@ -23,6 +24,7 @@ std::unique_ptr<AppEngine> AppEngine::start(EngineProject project)
 {
     // Before the first screen: the preferences file is checked, the store chosen and the
     // error hooks installed.
+    registerStockPreRunSteps();
     runPreRunSteps();
     return start(std::move(project), &buildRootView);
 }

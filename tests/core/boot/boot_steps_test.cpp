@@ -7,10 +7,10 @@
 
 #include <stdexcept>
 
-#include "core/boot/app_process.h"
-#include "core/boot/boot_steps.h"
 #include "composition/core_boot_steps.h"
 #include "composition/pre_run.h"
+#include "core/boot/app_process.h"
+#include "core/boot/boot_steps.h"
 #include "core/diagnostics/error_log.h"
 #include "core/diagnostics/prefs_sanitizer.h"
 #include "platform/provider_container.h"
@@ -108,11 +108,12 @@ TEST(BootSequenceTest, TheCoreStepsAreAddedOnceInTheirPlaces)
         sources << step.source;
         orders << step.order;
     }
-    EXPECT_EQ(sources,
-              (QStringList{QStringLiteral("boot/activeCurrency"),
-                           QStringLiteral("boot/offlineImageDownload"),
-                           QStringLiteral("boot/windowBoot"), QStringLiteral("boot/router")}));
-    EXPECT_EQ(orders, (QList<int>{2, 6, 7, 12}));
+    EXPECT_EQ(
+        sources,
+        (QStringList{QStringLiteral("boot/activeCurrency"),
+                     QStringLiteral("boot/offlineImageDownload"), QStringLiteral("boot/windowBoot"),
+                     QStringLiteral("boot/wmsSeed"), QStringLiteral("boot/router")}));
+    EXPECT_EQ(orders, (QList<int>{2, 6, 7, 10, 12}));
 }
 
 TEST(BootSequenceTest, CriticalMessagesReachTheErrorLogAsPlatformErrors)

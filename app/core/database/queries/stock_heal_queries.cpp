@@ -173,6 +173,15 @@ void StockHealQueries::ensureMainWarehouseRule(SqlConnection& connection,
     if (hasLiveMainWarehouse(connection))
         return;
 
+    // The placeholder's identity is unique across deleted rows too: a deleted placeholder
+    // comes back as the main warehouse instead of blocking a new one.
+    if (connection.execute(
+            QStringLiteral("UPDATE warehouses SET deleted_at = NULL, is_main = 1, is_active = 1, "
+                           "updated_at_sync = ? WHERE sync_uuid = 'wh-main-default'"),
+            {Clock::current().nowSeconds()})
+        > 0)
+        return;
+
     WarehousesCompanion warehouse;
     warehouse.code = QStringLiteral("SHOP");
     const bool named = options.name && !options.name->trimmed().isEmpty();
