@@ -87,13 +87,22 @@ PdfCanvas::PdfCanvas(QPaintDevice& device, const PdfTheme& theme, Qt::LayoutDire
 
 QFont PdfCanvas::font(const PdfTextStyle& style) const
 {
-    return m_theme.font(style.size, style.bold);
+    QFont f = m_theme.font(style.size, style.bold);
+    // Without a theme (its fonts failed to load) the bold font is Qt's plain default.
+    if (style.bold)
+        f.setBold(true);
+    return f;
 }
 
 qreal PdfCanvas::textHeight(const QString& text, const PdfTextStyle& style, qreal width) const
 {
     return layOut(text, font(style), m_device, style, m_direction, width * m_scale).height
            / m_scale;
+}
+
+qreal PdfCanvas::lineHeight(const PdfTextStyle& style) const
+{
+    return QFontMetricsF(font(style), &m_device).height() / m_scale;
 }
 
 qreal PdfCanvas::textWidth(const QString& text, const PdfTextStyle& style) const

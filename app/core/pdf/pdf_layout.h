@@ -86,6 +86,8 @@ public:
 
     // Height of the text laid out in `width`; every text goes through PdfTextUtils::prepare.
     qreal textHeight(const QString& text, const PdfTextStyle& style, qreal width) const;
+    // Height of one line of the style's font, whatever script a text brings in.
+    qreal lineHeight(const PdfTextStyle& style) const;
     // Width of the text on one line.
     qreal textWidth(const QString& text, const PdfTextStyle& style) const;
     void drawText(const QRectF& rect, const QString& text, const PdfTextStyle& style);

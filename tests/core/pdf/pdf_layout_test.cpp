@@ -3,11 +3,13 @@
 // pages drawn as the mirror of left-to-right ones.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include "core/pdf/pdf_layout.h"
+#include "core/utils/pdf_text_utils.h"
 #include "support/pdf_inspect.h"
 #include "support/qt_printers.h"
 
@@ -53,7 +55,8 @@ protected:
 
 TEST_F(PagedDocumentTest, BlocksMoveWholeToTheNextPageAndEveryPageCountsThePages)
 {
-    // A4 less margins (28 pt each side), header 30 + 10, footer 20 + 8: 707.89 pt of body.
+    // A4 (842 pt high as Qt writes it) less margins of 28 pt, header 30 + 10 and footer
+    // 20 + 8: 718 pt of body.
     const struct
     {
         const char* label;
@@ -62,7 +65,7 @@ TEST_F(PagedDocumentTest, BlocksMoveWholeToTheNextPageAndEveryPageCountsThePages
     } cases[] = {
         {"fits one page", {300, 300}, {1, 1}},
         {"third block moves on", {300, 300, 300, 300, 300}, {1, 1, 2, 2, 3}},
-        {"exactly full", {707, 1}, {1, 2}},
+        {"full to a fraction", {717.9, 0.5}, {1, 2}},
         {"a block taller than a page stands alone", {100, 900, 100}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -99,8 +102,8 @@ TEST_F(PagedDocumentTest, ALongTableRepeatsItsHeaderAndNeverCutsARow)
     doc->addText(QStringLiteral("Batches report"), PdfTextStyle{.size = 16, .bold = true});
     doc->addSpacing(12);
     PdfTable table;
-    table.columns = {{QStringLiteral("Product"), 3},
-                     {QStringLiteral("Batch"), 1},
+    table.columns = {{QStringLiteral("Product"), 2},
+                     {QStringLiteral("Batch"), 2},
                      {QStringLiteral("Qty"), 1, PdfAlign::trailing}};
     // Every fifth row wraps its name over three lines in the narrow column: a cut row would
     // leave its first word on one page and its last on the next.
@@ -108,8 +111,10 @@ TEST_F(PagedDocumentTest, ALongTableRepeatsItsHeaderAndNeverCutsARow)
     for (int i = 1; i <= kRows; ++i) {
         const QString id = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
         const QString name = i % 5 ? QStringLiteral("First%1 Last%1").arg(id)
-                                   : QStringLiteral("First%1 honey from the Atlas mountains "
-                                                    "in glass jars of half a kilogram Last%1")
+                                   : QStringLiteral("First%1 wild thyme honey from the high "
+                                                    "Atlas mountains, in glass jars of half a "
+                                                    "kilogram, packed by the cooperative of "
+                                                    "Imlil for the spring market Last%1")
                                          .arg(id);
         table.rows.push_back({name, QStringLiteral("L-%1").arg(id), QString::number(i)});
     }
@@ -117,6 +122,11 @@ TEST_F(PagedDocumentTest, ALongTableRepeatsItsHeaderAndNeverCutsARow)
     doc->addText(QStringLiteral("After the table"));
 
     const QByteArray pdf = doc->render();
+    if (const QString folder = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !folder.isEmpty()) {
+        QFile out(folder + QStringLiteral("/paged_table.pdf"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(pdf);
+    }
     const QStringList pages = readablePages(pdf);
     ASSERT_GT(pages.size(), 2);
     EXPECT_EQ(doc->pageCount(), pages.size());
@@ -169,10 +179,16 @@ TEST_F(PagedDocumentTest, ArabicPagesKeepTheirTextInReadingOrder)
     doc->addTable(table);
 
     const QByteArray pdf = doc->render();
+    if (const QString folder = qEnvironmentVariable("VARNEK_SHOTS_DIR"); !folder.isEmpty()) {
+        QFile out(folder + QStringLiteral("/paged_arabic.pdf"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(pdf);
+    }
     const QString text = PdfInspect::readable(PdfInspect(pdf).text());
     for (const QString& expected :
          {title, line, QStringLiteral("زيت الزيتون البكر"), QStringLiteral("المنتج")}) {
-        EXPECT_TRUE(text.contains(PdfInspect::readable(expected)))
+        // Drawn text is cleaned first: the vowel marks go.
+        EXPECT_TRUE(text.contains(PdfInspect::readable(PdfTextUtils::prepare(expected))))
             << expected.toStdString() << "\n--- got ---\n"
             << text.toStdString();
     }

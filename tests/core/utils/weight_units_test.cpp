@@ -123,7 +123,8 @@ TEST(WeightUnitsTest, PricedQtySqlCountsLinesInTheirPriceUnitNetOfRefunds)
 {
     testing::ScratchDatabase scratch;
     SqlConnection& db = scratch.connection();
-    // The lines stand alone here; their orders and products do not matter to the sum.
+    // The lines stand alone here; their orders and products do not matter to the sum. The
+    // store keeps no line without a refunded quantity (it defaults to 0).
     db.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     scratch.create<OrderItem>();
 
@@ -139,14 +140,14 @@ TEST(WeightUnitsTest, PricedQtySqlCountsLinesInTheirPriceUnitNetOfRefunds)
         {"weighed, all refunded", 0.5, "kg", 1, 1, 0},
         {"weighed, half refunded", 0.5, "g", 2, 1, 250},
         {"weighed per 100 g", 0.25, "100g", 1, 0, 2.5},
-        {"weighed in pounds", 1.0, "lb", 1, QVariant(), 2.2046226218},
+        {"weighed in pounds", 1.0, "lb", 1, 0, 2.2046226218},
         {"litres as millilitres", 0.75, "ml", 1, 0, 750},
         {"unknown unit counts as kilograms", 1.5, "G", 1, 0, 1.5},
         {"no unit counts as kilograms", 1.5, QVariant(), 1, 0, 1.5},
         {"weighed with quantity 0", 2.0, "kg", 0, 0, 0},
         {"over-refunded weighed line", 2.0, "kg", 1, 3, 0},
         {"unweighed, one refunded", QVariant(), QVariant(), 3, 1, 2},
-        {"unweighed, refund missing", QVariant(), "g", 4, QVariant(), 4},
+        {"unweighed with a unit", QVariant(), "g", 4, 0, 4},
         {"unweighed over-refund is not clamped", QVariant(), QVariant(), 1, 3, -2},
     };
     const QString insert = QStringLiteral(

@@ -25,7 +25,8 @@ namespace {
 
 const QString kFrench = QStringLiteral("fr");
 
-// One line of the report, cut short with "…" when it is wider than the page.
+// One line of the report, cut short with "…" when it is wider than the page. Every line of
+// a size is as tall as the next, an Arabic name in it or not.
 void addLine(PdfPagedDocument& document, const QString& text, qreal pointSize, bool bold,
              qreal indent)
 {
@@ -35,9 +36,7 @@ void addLine(PdfPagedDocument& document, const QString& text, qreal pointSize, b
     style.vertical = PdfVAlign::center;
     style.wrap = PdfWrap::elide;
     document.addBlock(
-        [text, style, indent](const PdfCanvas& canvas, qreal width) {
-            return canvas.textHeight(text, style, width - indent) * 1.25;
-        },
+        [style](const PdfCanvas& canvas, qreal) { return canvas.lineHeight(style) * 1.25; },
         [text, style, indent](PdfCanvas& canvas, const QRectF& area) {
             canvas.drawText(area.adjusted(indent, 0, 0, 0), text, style);
         });
