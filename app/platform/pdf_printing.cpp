@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFuture>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
@@ -31,12 +32,15 @@ class DesktopPrintDialog final : public PdfPrintDialog
 public:
     QCoro::Task<PrintChoice> ask(QPrinter& printer, int pageCount) override
     {
-        QPrintDialog dialog(&printer, QApplication::activeWindow());
-        dialog.setMinMax(1, std::max(pageCount, 1));
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.open();
+        // Owned by the window it sits over, which may close first: it is deleted here only
+        // while it is still there.
+        QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, QApplication::activeWindow());
+        dialog->setMinMax(1, std::max(pageCount, 1));
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->open();
         // The event loop goes on while the dialog is up; nothing here blocks it.
-        const int result = co_await qCoro(&dialog, &QDialog::finished);
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        delete dialog.data();
         co_return printChoiceOf(printer, result == QDialog::Accepted);
     }
 };

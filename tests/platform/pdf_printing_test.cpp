@@ -3,9 +3,13 @@
 // read back).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/pdf/pdf_layout.h"
 #include "platform/pdf_printing.h"
@@ -150,6 +154,33 @@ TEST_F(PdfPrintingTest, AFileThatCannotBeWrittenIsReported)
     dialog.answer = PrintChoice::Kind::toFile;
     dialog.outputPath = dir.filePath(QStringLiteral("missing-folder/out.pdf"));
     EXPECT_FALSE(testing::errorOf(printPdfSmart(threePages())).isEmpty());
+}
+
+// The desktop's own dialog, offscreen: it opens over the event loop and its cancel ends the
+// call with nothing printed.
+TEST_F(PdfPrintingTest, TheDesktopDialogOpensAndItsCancelPrintsNothing)
+{
+    PdfPrintDialog::setCurrent(nullptr);
+    QPointer<QPrintDialog> seen;
+    bool opened = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&seen, &opened] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QPrintDialog*>(widget);
+            if (dialog && dialog->isVisible()) {
+                seen = dialog;
+                opened = true;
+                dialog->reject();
+            }
+        }
+    });
+    poll.start(20);
+    EXPECT_FALSE(QCoro::waitFor(printPdfSmart(threePages(), QStringLiteral("cloture-7"))));
+    poll.stop();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(seen.isNull()) << "the dialog is deleted once closed";
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QPrintDialog*>(widget), nullptr);
 }
 
 TEST(PrintChoiceTest, TheDesktopDialogsPrintToFileIsAPdfOutputWithAFileName)
