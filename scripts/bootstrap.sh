@@ -24,6 +24,9 @@ packages=(
   fonts-material-design-icons-iconfont
   # Qt's own texts (its dialogs' and pickers' buttons) in Arabic and French
   qt6-translations-l10n
+  # the print dialog (Qt Print Support, in qt6-base-dev) hands printers pictures of a PDF's
+  # pages drawn by Poppler
+  libpoppler-qt6-dev
   "$@"
 )
 

@@ -1,13 +1,7 @@
 #include "features/tasks/services/task_history_pdf.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QUrl>
 
 #include <qcoro/qcorofuture.h>
@@ -18,8 +12,8 @@
 #include "core/database/queries/settings_queries.h"
 #include "core/database/queries/task_queries.h"
 #include "core/pdf/pdf_font_cache.h"
+#include "core/pdf/pdf_layout.h"
 #include "core/services/background_work.h"
-#include "core/utils/pdf_text_utils.h"
 #include "features/tasks/domain/task_history.h"
 #include "platform/app_folders.h"
 #include "platform/clock.h"
@@ -31,43 +25,22 @@ namespace {
 
 const QString kFrench = QStringLiteral("fr");
 
-// Draws lines of text down the page and starts a new page when one is full.
-class PageCursor
+// One line of the report, cut short with "…" when it is wider than the page. Every line of
+// a size is as tall as the next, an Arabic name in it or not.
+void addLine(PdfPagedDocument& document, const QString& text, qreal pointSize, bool bold,
+             qreal indent)
 {
-public:
-    PageCursor(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter)
-    {
-        m_width = painter.viewport().width();
-        m_height = painter.viewport().height();
-    }
-
-    void line(const QString& text, qreal pointSize, bool bold = false, qreal indent = 0)
-    {
-        const QFont font = PdfFontCache::defaultTheme().font(pointSize, bold);
-        m_painter.setFont(font);
-        const QFontMetricsF metrics(font, &m_writer);
-        const qreal height = metrics.height() * 1.25;
-        if (m_y + height > m_height) {
-            if (!m_writer.newPage())
-                throw std::runtime_error("Cannot start a new PDF page");
-            m_y = 0;
-        }
-        // The report is French: every line runs left to right, an Arabic name inside it too.
-        m_painter.drawText(
-            QRectF(indent, m_y, m_width - indent, height),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
-            metrics.elidedText(PdfTextUtils::prepare(text), Qt::ElideRight, m_width - indent));
-        m_y += height;
-    }
-    void gap(qreal points) { m_y += points * m_writer.resolution() / 72.0; }
-
-private:
-    QPdfWriter& m_writer;
-    QPainter& m_painter;
-    qreal m_width = 0;
-    qreal m_height = 0;
-    qreal m_y = 0;
-};
+    PdfTextStyle style;
+    style.size = pointSize;
+    style.bold = bold;
+    style.vertical = PdfVAlign::center;
+    style.wrap = PdfWrap::elide;
+    document.addBlock(
+        [style](const PdfCanvas& canvas, qreal) { return canvas.lineHeight(style) * 1.25; },
+        [text, style, indent](PdfCanvas& canvas, const QRectF& area) {
+            canvas.drawText(area.adjusted(indent, 0, 0, 0), text, style);
+        });
+}
 
 QString frenchDate(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
 
@@ -79,77 +52,70 @@ QByteArray TaskHistoryPdf::build(const QString& shopName,
                                  const std::vector<EmployeeTaskCompletion>& newestFirst,
                                  const QDateTime& from, const QDateTime& to)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(32, 32, 32, 32), QPageLayout::Point));
-        writer.setTitle(QStringLiteral("Rapport d'activité employés"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("Cannot draw the PDF document");
-        PageCursor page(writer, painter);
+    // The report is French: every line runs left to right, an Arabic name inside it too.
+    PdfPageSetup setup;
+    setup.margins = QMarginsF(32, 32, 32, 32);
+    PdfPagedDocument document(setup, PdfFontCache::defaultTheme());
+    document.setTitle(QStringLiteral("Rapport d'activité employés"));
+    const auto line = [&document](const QString& text, qreal pointSize, bool bold = false,
+                                  qreal indent = 0) {
+        addLine(document, text, pointSize, bold, indent);
+    };
+    const auto gap = [&document](qreal points) { document.addSpacing(points); };
 
-        page.line(QStringLiteral("Rapport d'activité employés"), 18, true);
-        if (!shopName.trimmed().isEmpty())
-            page.line(shopName.trimmed(), 11);
-        const QDate lastDay = to.toLocalTime().date().addDays(-1);
-        page.line(QStringLiteral("Période : ") + frenchDate(from.toLocalTime().date())
-                      + QStringLiteral(" au ") + frenchDate(lastDay),
-                  11);
-        page.gap(12);
+    line(QStringLiteral("Rapport d'activité employés"), 18, true);
+    if (!shopName.trimmed().isEmpty())
+        line(shopName.trimmed(), 11);
+    const QDate lastDay = to.toLocalTime().date().addDays(-1);
+    line(QStringLiteral("Période : ") + frenchDate(from.toLocalTime().date())
+             + QStringLiteral(" au ") + frenchDate(lastDay),
+         11);
+    gap(12);
 
-        const TaskHistorySummary summary = summarizeTaskHistory(newestFirst, std::nullopt);
-        if (summary.completed == 0) {
-            page.line(QStringLiteral("Aucune tâche complétée pendant cette période."), 11);
-        } else {
-            page.line(QStringLiteral("Résumé"), 14, true);
-            page.line(taskHistoryText(kFrench, THK::completed) + QStringLiteral(" : ")
-                          + QString::number(summary.completed),
-                      11);
-            page.line(taskHistoryText(kFrench, THK::employees) + QStringLiteral(" : ")
-                          + QString::number(summary.employeeCount),
-                      11);
-            for (const EmployeeTaskKind kind : kEmployeeTaskKinds) {
-                const int count = summary.kindCounts[static_cast<std::size_t>(kind)];
-                if (count > 0)
-                    page.line(taskHistoryText(kFrench, employeeTaskKindBreakdownKey(kind))
-                                  + QStringLiteral(" : ") + QString::number(count),
-                              11, false, 12);
-            }
-            page.gap(12);
+    const TaskHistorySummary summary = summarizeTaskHistory(newestFirst, std::nullopt);
+    if (summary.completed == 0) {
+        line(QStringLiteral("Aucune tâche complétée pendant cette période."), 11);
+    } else {
+        line(QStringLiteral("Résumé"), 14, true);
+        line(taskHistoryText(kFrench, THK::completed) + QStringLiteral(" : ")
+                 + QString::number(summary.completed),
+             11);
+        line(taskHistoryText(kFrench, THK::employees) + QStringLiteral(" : ")
+                 + QString::number(summary.employeeCount),
+             11);
+        for (const EmployeeTaskKind kind : kEmployeeTaskKinds) {
+            const int count = summary.kindCounts[static_cast<std::size_t>(kind)];
+            if (count > 0)
+                line(taskHistoryText(kFrench, employeeTaskKindBreakdownKey(kind))
+                         + QStringLiteral(" : ") + QString::number(count),
+                     11, false, 12);
+        }
+        gap(12);
 
-            page.line(QStringLiteral("Détail par employé"), 14, true);
-            for (const QString& employee : summary.employees) {
-                const TaskHistorySummary own = summarizeTaskHistory(newestFirst, employee);
-                page.line(employee + QStringLiteral(" : ") + QString::number(own.completed), 11,
-                          false, 12);
-            }
-            page.gap(12);
+        line(QStringLiteral("Détail par employé"), 14, true);
+        for (const QString& employee : summary.employees) {
+            const TaskHistorySummary own = summarizeTaskHistory(newestFirst, employee);
+            line(employee + QStringLiteral(" : ") + QString::number(own.completed), 11, false, 12);
+        }
+        gap(12);
 
-            page.line(QStringLiteral("Journal chronologique"), 14, true);
-            for (const TaskDay& day : summary.days) {
-                page.gap(4);
-                page.line(frenchDate(day.date), 12, true);
-                for (const EmployeeTaskCompletion& completion : day.completions) {
-                    const QString kind = taskHistoryText(
-                        kFrench, employeeTaskKindRowKey(employeeTaskKindOf(completion.kind)));
-                    QString text = completionLocalTime(completion).toString(QStringLiteral("HH:mm"))
-                                   + QStringLiteral("  ") + completion.completedBy
-                                   + QStringLiteral(" · ") + kind;
-                    if (!completion.productName.isEmpty())
-                        text += QStringLiteral(" · ") + completion.productName;
-                    page.line(text, 10, false, 12);
-                }
+        line(QStringLiteral("Journal chronologique"), 14, true);
+        for (const TaskDay& day : summary.days) {
+            gap(4);
+            line(frenchDate(day.date), 12, true);
+            for (const EmployeeTaskCompletion& completion : day.completions) {
+                const QString kind = taskHistoryText(
+                    kFrench, employeeTaskKindRowKey(employeeTaskKindOf(completion.kind)));
+                QString text = completionLocalTime(completion).toString(QStringLiteral("HH:mm"))
+                               + QStringLiteral("  ") + completion.completedBy
+                               + QStringLiteral(" · ") + kind;
+                if (!completion.productName.isEmpty())
+                    text += QStringLiteral(" · ") + completion.productName;
+                line(text, 10, false, 12);
             }
         }
-        if (!painter.end())
-            throw std::runtime_error("Cannot finish the PDF document");
     }
-    return bytes;
+    return document.render();
 }
 
 namespace {
