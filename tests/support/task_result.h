@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <optional>
 
 namespace varnek::testing {
 
@@ -39,6 +40,17 @@ void rethrowFailure(QCoro::Task<T> task)
 {
     if (const Failure failure = QCoro::waitFor(captureFailure(std::move(task))); failure.error)
         std::rethrow_exception(failure.error);
+}
+
+// The task's value; a failure is thrown here instead of hanging the wait.
+template <class T>
+T valueOf(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    rethrowFailure([](QCoro::Task<T> inner, std::optional<T>* out) -> QCoro::Task<> {
+        out->emplace(co_await std::move(inner));
+    }(std::move(task), &value));
+    return std::move(*value);
 }
 
 // The error text a task ends with, or empty when it succeeds.

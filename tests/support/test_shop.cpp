@@ -32,21 +32,6 @@ QString quickPasswordHash(const QString& password)
            + QString::fromLatin1(key.toBase64());
 }
 
-template <class T>
-QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T>* out)
-{
-    *out = co_await std::move(task);
-}
-
-// The task's value; a failure is thrown here instead of hanging the wait.
-template <class T>
-T valueOf(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    rethrowFailure(storeInto(std::move(task), &out));
-    return std::move(*out);
-}
-
 } // namespace
 
 TestShop::TestShop(TestShopOptions options)

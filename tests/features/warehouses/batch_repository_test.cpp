@@ -16,17 +16,8 @@ namespace {
 
 using testing::StockShop;
 using testing::StockUnit;
+using testing::valueOf;
 using testing::WarehouseRole;
-
-template <class T>
-T valueOf(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    testing::rethrowFailure([](QCoro::Task<T> inner, std::optional<T>* out) -> QCoro::Task<> {
-        out->emplace(co_await std::move(inner));
-    }(std::move(task), &value));
-    return std::move(*value);
-}
 
 class BatchRepositoryTest : public ::testing::Test
 {
