@@ -96,7 +96,9 @@ QCoro::Task<QString> WriterIdentity::require()
         g_inFlight = lookup;
         runDetached(QStringLiteral("writerIdentity/lookup"), drive(lookup, _lookup()));
     }
-    QString id = co_await LookupAwaiter{lookup};
+    // A named awaiter: GCC 12 destroys a temporary one holding a shared_ptr twice.
+    LookupAwaiter awaiter{std::move(lookup)};
+    QString id = co_await awaiter;
     co_return id;
 }
 
