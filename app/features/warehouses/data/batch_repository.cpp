@@ -182,6 +182,16 @@ QCoro::Task<qint64> BatchRepository::addBatch(NewBatch batch)
     });
 }
 
+QCoro::Task<std::pair<QString, std::optional<qint64>>> BatchRepository::writerAndWarehouse() const
+{
+    WarehouseRepository warehouses(*m_db, m_preferences);
+    auto identity = WriterIdentity::require();
+    QString writerId = co_await std::move(identity);
+    auto finding = warehouses.deviceOrMainWarehouseId();
+    const std::optional<qint64> warehouseId = co_await std::move(finding);
+    co_return std::make_pair(std::move(writerId), warehouseId);
+}
+
 QCoro::Task<> BatchRepository::adjustBatch(qint64 batchId, qint64 delta,
                                            std::optional<QString> notes)
 {
@@ -189,11 +199,8 @@ QCoro::Task<> BatchRepository::adjustBatch(qint64 batchId, qint64 delta,
         co_return;
     AppDatabase* db = m_db;
     std::shared_ptr<SyncService> sync = m_sync;
-    WarehouseRepository warehouses(*db, m_preferences);
-    auto identity = WriterIdentity::require();
-    const QString writerId = co_await std::move(identity);
-    auto finding = warehouses.deviceOrMainWarehouseId();
-    const std::optional<qint64> warehouseId = co_await std::move(finding);
+    auto finding = writerAndWarehouse();
+    const auto [writerId, warehouseId] = co_await std::move(finding);
     auto adjusting = db->transaction([=](Transaction& tx) {
         SqlConnection& c = tx.connection();
         std::optional<BatchState> batch = readBatch(c, batchId);
@@ -232,11 +239,8 @@ QCoro::Task<> BatchRepository::markExpired(qint64 batchId)
 {
     AppDatabase* db = m_db;
     std::shared_ptr<SyncService> sync = m_sync;
-    WarehouseRepository warehouses(*db, m_preferences);
-    auto identity = WriterIdentity::require();
-    const QString writerId = co_await std::move(identity);
-    auto finding = warehouses.deviceOrMainWarehouseId();
-    const std::optional<qint64> warehouseId = co_await std::move(finding);
+    auto finding = writerAndWarehouse();
+    const auto [writerId, warehouseId] = co_await std::move(finding);
     auto expiring = db->transaction([=](Transaction& tx) {
         SqlConnection& c = tx.connection();
         std::optional<BatchState> batch = readBatch(c, batchId);

@@ -105,6 +105,10 @@ public:
                                        const QList<qint64>& batchIds);
 
 private:
+    // Who writes and where a batch change lands in the ledger, looked up before its
+    // transaction (nothing is awaited inside one).
+    QCoro::Task<std::pair<QString, std::optional<qint64>>> writerAndWarehouse() const;
+
     AppDatabase* m_db;
     std::shared_ptr<SyncService> m_sync;
     std::shared_ptr<Preferences> m_preferences;
